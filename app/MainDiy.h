@@ -1,0 +1,176 @@
+#pragma once
+#include "theme/ThemeSettings.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class EventLabel;
+class EventPanel;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class TCustomDiyClass;
+class TImageButton;
+class Tfrm_Select;
+class UpDown;
+
+// The editor's main window. One class by design; its member functions are
+// defined in the folder of their subsystem:
+//   app/MainDiy.cpp          layout, start, show, close, end
+//   app/ChromeForm.cpp       dragging, hover pictures, hand cursor
+//   workspace/WorkspaceForm.cpp  PrepareWorkspace
+//   editor/PreviewForm.cpp   RefreshPreview, menu label, guards, mode switch
+//   editor/RenderingForm.cpp RedrawTitle, PictureSizeText
+//   editor/PlacementForm.cpp double click, right click, read-out, bar drag
+//   editor/BackgroundForm.cpp picture selection and adoption
+//   editor/FontsForm.cpp     title and menu font dialogs
+//   save/SaveForm.cpp        the save pipeline
+//   save/RestoreForm.cpp     restore defaults
+class TForm5 final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm5(QWidget* parent = nullptr);
+    ~TForm5() override;
+
+    // Start-up checks and program-wide values. False when a check failed; the
+    // process has then been ended through platform::dialogs::exitProcess (a
+    // test hook may return instead).
+    bool FormCreate();
+    // Prepares the workspace and fills the controls (every showing).
+    void FormShow();
+    // Removes the private temporary folder; the catalogue is freed.
+    void FormDestroy();
+    // Deletes Backup.bak and ends the process at once with exit code 0.
+    void ReturnToMainInterface();
+
+    TCustomDiyClass* CustomDiyClass() const { return FCustomDiyClass.get(); }
+    QString TempPath() const { return FTempPath; }
+    ThemeSettings& Settings() { return FSettings; }
+    const ThemeSettings& Settings() const { return FSettings; }
+    bool CustomBackground() const { return FCustomBackground; }
+    QPoint LastTitlePoint() const { return FLastTitlePoint; }
+    QString DefaultDir() const { return FDefaultDir; }
+    QString ModifyDir() const { return FModifyDir; }
+    QString TempBackground() const { return FTempBackground; }
+    QString TempBackgroundNew() const { return FTempBackgroundNew; }
+    QString TempDesktopNew() const { return FTempDesktopNew; }
+    bool SaveRunning() const { return FSaveRunning; }
+    void setSelectDialog(Tfrm_Select* dlg) { FSelect = dlg; }
+
+    // ---- controls (public so tests can drive them by name as a person would) ----
+    EventPanel* pnl_DiyImg = nullptr;
+    EventLabel* img_background = nullptr;
+    EventLabel* img_Diy = nullptr;
+    EventLabel* lbl_grldrMenu = nullptr;
+    EventLabel* lbl_MoseInfo = nullptr;
+    EventLabel* lbl_MouseXY = nullptr;
+    EventLabel* img_Close = nullptr;
+    EventLabel* img_Bar = nullptr;
+    EventLabel* lbl_Caption = nullptr;
+    EventLabel* img_recoveryDefault = nullptr;
+    EventLabel* img_SaveSetting = nullptr;
+    TImageButton* ImageButton1 = nullptr;
+    QGroupBox* grp_BgSet = nullptr;
+    EventLabel* img_SelectImage = nullptr;
+    QCheckBox* chk_StartupBackground = nullptr;
+    QCheckBox* chk_PEbackground = nullptr;
+    QCheckBox* chk_ImgQulity = nullptr;
+    QGroupBox* grp_FontSet = nullptr;
+    EventLabel* img_TitleFont = nullptr;
+    EventLabel* img_MenuFont = nullptr;
+    QGroupBox* grp_TitleSet = nullptr;
+    QLineEdit* edt_grldrTitle = nullptr;
+    EventLabel* img_PreView = nullptr;
+    QGroupBox* grp_MenuSet = nullptr;
+    EventLabel* lbl_DefaultStartup = nullptr;
+    EventLabel* lbl_timeout = nullptr;
+    QLineEdit* edt_defaultItem = nullptr;
+    UpDown* ud_defaultItem = nullptr;
+    QLineEdit* edt_timeout = nullptr;
+    UpDown* ud_timeout = nullptr;
+    QProgressBar* pbr_Busy = nullptr;   // shown while a save runs
+
+    // ---- Part of the window's work, one group per subsystem ----
+    // workspace
+    void PrepareWorkspace();
+    // preview synchronisation
+    void RefreshPreview();
+    void LayoutMenuLabel();
+    void ShowMenuOptions();
+    void edt_defaultItemChange();
+    void edt_timeoutChange();
+    void chk_StartupBackgroundClick();
+    void chk_PEbackgroundClick();
+    bool DesktopMode() const;
+    // rendering
+    void RedrawTitle(bool restoreFactoryBackground);
+    QString PictureSizeText(const QString& file);
+    // placement
+    void img_DiyDblClick(QObject* sender);
+    void img_DiyMouseDown(Qt::MouseButton button);
+    void img_DiyMouseMove();
+    void img_BarMouseDown();
+    void img_BarMouseMove();
+    void img_BarMouseUp();
+    void img_PreViewClick();
+    // backgrounds
+    void img_SelectImageClick();
+    bool AdoptBootBackground(const QString& pic);
+    void AdoptDesktopBackground(const QString& pic);
+    // fonts
+    void img_TitleFontClick();
+    void img_MenuFontClick();
+    // save and restore
+    void img_SaveSettingClick();
+    void CommitItemSelection();
+    void img_recoveryDefaultClick();
+    // chrome
+    void img_CloseClick();
+    void ImageButton1Click();
+    void LoadResourcePicture(EventLabel* picture, const QString& resourceName);
+
+    // The client point of the mouse cursor (handlers read the cursor, not the event).
+    QPoint CursorClientPoint() const;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void BuildLayout();
+    void ConnectEvents();
+    void ConnectChrome();
+    void SetBusy(bool busy);
+    void StartWindowMove();
+    void ShowError(const QString& text);
+
+    std::unique_ptr<TCustomDiyClass> FCustomDiyClass;
+    QString FTempPath;
+    QString FTempBackground;
+    QString FTempBackgroundNew;
+    QString FTempDesktopNew;
+    bool FCustomBackground = false;
+    QPoint FLastTitlePoint{-1, -1};
+
+    QString FDefaultDir;
+    QString FModifyDir;
+    ThemeSettings FSettings;
+
+    // menu label position and computed size (preview coordinates)
+    double FLabelX = 0;
+    double FLabelY = 0;
+    double FLabelWidth = 0;
+    double FLabelHeight = 0;
+    // timeout bar drag
+    bool FBarDragging = false;
+    // guards against re-entrant edits while a save runs
+    bool FSaveRunning = false;
+    bool FClosing = false;
+    bool FDestroyed = false;
+
+    Tfrm_Select* FSelect = nullptr;
+};

@@ -1,0 +1,51 @@
+#pragma once
+#include <QFrame>
+#include <QLabel>
+
+// A picture or text control that reports its mouse events as signals, the way
+// the window's event handlers expect them: press, move, release, click, double
+// click, enter and leave. With autoSize it takes the size of its picture.
+class EventLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit EventLabel(QWidget* parent = nullptr);
+
+    void setAutoSize(bool on) { m_autoSize = on; }
+    bool autoSize() const { return m_autoSize; }
+    // Shows a picture; with autoSize the control takes its size.
+    void setPicture(const QPixmap& pm);
+
+signals:
+    void mousePressed(Qt::MouseButton button);
+    void mouseMoved();
+    void mouseReleased(Qt::MouseButton button);
+    void clicked();
+    void doubleClicked();
+    void entered();
+    void left();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    bool m_autoSize = false;
+    bool m_pressedLeft = false;
+};
+
+// A plain panel that reports presses on its own surface.
+class EventPanel final : public QFrame {
+    Q_OBJECT
+public:
+    explicit EventPanel(QWidget* parent = nullptr);
+
+signals:
+    void mousePressed(Qt::MouseButton button);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+};

@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+namespace platform {
+
+// File names in the data folder and the theme folders are matched without
+// regard to letter case. Given a path, returns the path of an existing entry
+// whose last component matches it in any letter case (the exact spelling is
+// preferred); when none exists, returns the path unchanged, so a new file
+// takes the spelling the caller gave.
+QString resolveCi(const QString& path);
+
+// True when an entry of any letter case exists at the path.
+bool existsCi(const QString& path);
+
+// True when a regular file of any letter case exists at the path.
+bool fileExistsCi(const QString& path);
+
+} // namespace platform

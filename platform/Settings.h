@@ -1,0 +1,18 @@
+#pragma once
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The editor's own settings file: $XDG_CONFIG_HOME/Kestovan/ThemeEditor.conf.
+
+// Password of the add-on catalogue archive (default A9F3E6C0B5E1).
+QString resArchivePassword();
+
+// Typeface aliases: a face name as the kit's files spell it (such as 黑体)
+// mapped to installed family names to try in order. Defaults are built in; the
+// settings file's [FontAliases] group adds to and overrides them.
+QMap<QString, QStringList> fontAliases();
+
+} // namespace platform

@@ -1,0 +1,12 @@
+// Test entry for display-free tests: a GUI application object on the
+// offscreen platform is enough for QImage, QPainter and fonts.
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
