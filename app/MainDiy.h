@@ -137,6 +137,7 @@ public:
     QPoint CursorClientPoint() const;
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 

@@ -64,5 +64,20 @@ EventPanel::EventPanel(QWidget* parent)
 
 void EventPanel::mousePressEvent(QMouseEvent* e)
 {
+    if (m_movesItself) {
+        m_dragging = true;
+        m_grab = e->globalPosition().toPoint() - pos();
+    }
     emit mousePressed(e->button());
+}
+
+void EventPanel::mouseMoveEvent(QMouseEvent* e)
+{
+    if (m_dragging)
+        move(e->globalPosition().toPoint() - m_grab);
+}
+
+void EventPanel::mouseReleaseEvent(QMouseEvent*)
+{
+    m_dragging = false;
 }

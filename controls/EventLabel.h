@@ -37,15 +37,25 @@ private:
     bool m_pressedLeft = false;
 };
 
-// A plain panel that reports presses on its own surface.
+// A plain panel that reports presses on its own surface. With
+// movesItself, a press on its uncovered border drags the panel inside its
+// parent until the button is released.
 class EventPanel final : public QFrame {
     Q_OBJECT
 public:
     explicit EventPanel(QWidget* parent = nullptr);
+    void setMovesItself(bool on) { m_movesItself = on; }
 
 signals:
     void mousePressed(Qt::MouseButton button);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool m_movesItself = false;
+    bool m_dragging = false;
+    QPoint m_grab;
 };

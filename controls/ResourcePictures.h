@@ -1,0 +1,19 @@
+#pragma once
+#include <QPixmap>
+#include <QString>
+
+class EventLabel;
+
+// Pictures compiled into the program, looked up by name without regard to
+// letter case (":/res/<name>"). Decoded pictures are cached. A missing
+// resource raises AppError.
+QPixmap ResourcePicture(const QString& name);
+
+// The hover rule of the picture buttons: every move over the control shows
+// its hover picture and sets the application-wide hand cursor; leaving it
+// shows the normal picture and puts the default cursor back.
+void AttachHoverPictures(EventLabel* picture, const QString& normalName, const QString& hoverName);
+
+// The application-wide hand cursor and its reset.
+void SetHandCursor();
+void ResetCursor();

@@ -1,0 +1,17 @@
+#include "platform/Privileges.h"
+
+#include <unistd.h>
+
+namespace platform {
+
+bool EnablePrivilege(const QString&)
+{
+    uid_t r = 0, e = 0, s = 0;
+    return ::getresuid(&r, &e, &s) == 0;
+}
+
+void DisableFsRedirection()
+{
+}
+
+} // namespace platform

@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+namespace platform {
+
+// Linux has no debug privilege to enable; the check reads the process's own
+// credentials instead, which always succeeds for a running process. The
+// program never needs root.
+bool EnablePrivilege(const QString& name);
+
+// File-system redirection exists only for 32-bit programs on 64-bit Windows.
+void DisableFsRedirection();
+
+} // namespace platform
