@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+
+// A private copy of the sample kit for one test: a temporary folder used as
+// XDG_DATA_HOME (the kit lies in <root>/data/Kestovan/), XDG_CONFIG_HOME and
+// TMPDIR, so the program's data folder, settings and temporary folders all
+// live inside it. The kit is made once per test process with the real
+// kestovan-sample-kit program and copied for each test.
+class KitFolder final {
+public:
+    // withKit false gives the same environment with an empty data folder.
+    explicit KitFolder(bool withKit = true);
+    ~KitFolder();
+    KitFolder(const KitFolder&) = delete;
+    KitFolder& operator=(const KitFolder&) = delete;
+
+    QString root() const;      // no trailing slash
+    QString dataPath() const;  // the kit's data folder, ending with "/"
+    QString tempPath() const;  // TMPDIR, no trailing slash
+    QString file(const QString& name) const { return dataPath() + name; }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldData, m_oldConfig, m_oldTmp;
+};
+
+// The folder holding the sample kit made for this process (made on first use).
+QString SampleKitTemplate();
+
+// Copies a folder tree; true on success.
+bool CopyTree(const QString& from, const QString& to);
+
+// Runs a program with arguments and returns its exit code (-1 when it could
+// not start); its standard output is returned in *out when given.
+int RunTool(const QString& program, const QStringList& args, const QString& workDir = QString(),
+            QByteArray* out = nullptr);
