@@ -1,0 +1,202 @@
+#include "items/SevenZip.h"
+
+#include "platform/Log.h"
+#include "workspace/CpioArchive.h"
+#include "workspace/uCommonFunction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr quint32 kSevenZipTimeoutMs = 5 * 60 * 1000;
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// 7-Zip's own complaint from its standard error, without the password prompt
+// and blank lines.
+QString sevenZipMessage(const ProgramOutcome& r)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(r.err).split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(QStringLiteral("Enter password")))
+            continue;
+        lines << t;
+    }
+    QString text = lines.join(QLatin1Char(' '));
+    if (text.isEmpty())
+        text = QStringLiteral("7zz ended with exit code %1").arg(r.exitCode);
+    // "Wrong password?" is 7-Zip saying it cannot tell a wrong password from
+    // damaged data.
+    if (text.contains(QStringLiteral("Wrong password?"), Qt::CaseInsensitive))
+        return QStringLiteral("wrong password or damaged archive (7-Zip: %1)").arg(text);
+    return text;
+}
+
+QString runFailure(const ProgramOutcome& r)
+{
+    if (!r.started)
+        return QStringLiteral("7zz could not be started");
+    if (r.timedOut)
+        return QStringLiteral("7zz did not finish in time and was stopped");
+    return sevenZipMessage(r);
+}
+
+// Why one listed item is refused, or empty when it is a plain file or folder
+// with a relative name inside the destination.
+QString itemProblem(const QMap<QString, QString>& item)
+{
+    const QString path = item.value(QStringLiteral("Path"));
+    const QString shown = QLatin1Char('"') + path + QLatin1Char('"');
+    if (path.isEmpty())
+        return QStringLiteral("an item has no name");
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')) || drive.match(path).hasMatch())
+        return QStringLiteral("item %1 has an absolute name").arg(shown);
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    for (const QString& part : path.split(separators)) {
+        if (part == QStringLiteral(".."))
+            return QStringLiteral("item %1 has a \"..\" part in its name").arg(shown);
+    }
+    for (const char* key : {"Symbolic Link", "Hard Link", "Link"}) {
+        if (!item.value(QLatin1String(key)).isEmpty())
+            return QStringLiteral("item %1 is a link").arg(shown);
+    }
+    if (item.value(QStringLiteral("Anti")) == QStringLiteral("+"))
+        return QStringLiteral("item %1 is a deletion mark").arg(shown);
+    static const QRegularExpression unixMode(QStringLiteral("^[-a-zA-Z][-rwxsStT]{9}$"));
+    const QStringList tokens = item.value(QStringLiteral("Attributes")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& token : tokens) {
+        if (unixMode.match(token).hasMatch()) {
+            const QChar type = token.at(0);
+            if (type != QLatin1Char('-') && type != QLatin1Char('d'))
+                return type == QLatin1Char('l') ? QStringLiteral("item %1 is a link").arg(shown)
+                                                : QStringLiteral("item %1 is not a plain file or folder").arg(shown);
+            const QChar u = token.at(3);
+            const QChar g = token.at(6);
+            if (u == QLatin1Char('s') || u == QLatin1Char('S') || g == QLatin1Char('s') || g == QLatin1Char('S'))
+                return QStringLiteral("item %1 has the set-user or set-group bit").arg(shown);
+        } else if (token.contains(QLatin1Char('L'))) {
+            // Windows reparse point: a link or a junction.
+            return QStringLiteral("item %1 is a link").arg(shown);
+        }
+    }
+    return {};
+}
+
+// Reads the item blocks of a "7zz l -slt" listing (they follow the line
+// "----------"; each is a run of "Key = Value" lines).
+QList<QMap<QString, QString>> parseListing(const QByteArray& out)
+{
+    QList<QMap<QString, QString>> items;
+    bool inItems = false;
+    QMap<QString, QString> current;
+    auto flush = [&] {
+        if (!current.isEmpty())
+            items << current;
+        current.clear();
+    };
+    for (QString line : QString::fromUtf8(out).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!inItems) {
+            inItems = line == QStringLiteral("----------");
+            continue;
+        }
+        if (line.isEmpty()) {
+            flush();
+            continue;
+        }
+        const int eq = line.indexOf(QStringLiteral(" = "));
+        QString key;
+        QString value;
+        if (eq >= 0) {
+            key = line.left(eq);
+            value = line.mid(eq + 3);
+        } else if (line.endsWith(QStringLiteral(" ="))) {
+            key = line.left(line.size() - 2);
+        } else {
+            continue;
+        }
+        if (key == QStringLiteral("Path"))
+            flush();
+        current.insert(key, value);
+    }
+    flush();
+    return items;
+}
+
+} // namespace
+
+bool IsSevenZipArchive(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(6);
+    static const char signature[] = {'7', 'z', char(0xBC), char(0xAF), char(0x27), char(0x1C)};
+    return head.size() == 6 && head == QByteArray(signature, 6);
+}
+
+bool ExtractArchive(const QString& archive, const QString& destFolder, const QString& password,
+                    QString* errorText)
+{
+    setError(errorText, QString());
+    if (!IsSevenZipArchive(archive))
+        return false;
+    const QString sevenZip = FindProgram(QStringLiteral("7zz"));
+    if (sevenZip.isEmpty()) {
+        setError(errorText, QStringLiteral("the program 7zz is not installed (Debian package 7zip)"));
+        return false;
+    }
+    if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r'))) {
+        setError(errorText, QStringLiteral("the archive password must not contain a line break"));
+        return false;
+    }
+    // 7zz asks for the password on its standard input when it needs it; the
+    // input is closed after one line, so it can never wait for more.
+    const QByteArray answer = password.toUtf8() + '\n';
+
+    const ProgramOutcome listing = RunProgram(
+        sevenZip, {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-t7z"), QStringLiteral("--"), archive},
+        QString(), answer, kSevenZipTimeoutMs, 16 << 20);
+    if (!listing.started || listing.timedOut || listing.exitCode != 0) {
+        setError(errorText, runFailure(listing));
+        return false;
+    }
+    const QList<QMap<QString, QString>> items = parseListing(listing.out);
+    for (const auto& item : items) {
+        const QString problem = itemProblem(item);
+        if (!problem.isEmpty()) {
+            setError(errorText, QStringLiteral("%1: %2, nothing was unpacked").arg(archive, problem));
+            return false;
+        }
+    }
+
+    if (!QDir().mkpath(destFolder)) {
+        setError(errorText, QStringLiteral("the folder %1 cannot be created").arg(destFolder));
+        return false;
+    }
+    const ProgramOutcome extraction = RunProgram(
+        sevenZip,
+        {QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-snl-"), QStringLiteral("-snh-"),
+         QStringLiteral("-y"), QStringLiteral("-o") + destFolder, QStringLiteral("--"), archive},
+        QString(), answer, kSevenZipTimeoutMs);
+    if (!extraction.started || extraction.timedOut || extraction.exitCode != 0) {
+        setError(errorText, runFailure(extraction));
+        return false;
+    }
+    QString treeError;
+    if (!CheckExtractedTree(destFolder, &treeError)) {
+        setError(errorText, QStringLiteral("%1: %2").arg(archive, treeError));
+        return false;
+    }
+    qCDebug(lcTrace) << "unpacked" << items.size() << "items of" << archive;
+    return true;
+}

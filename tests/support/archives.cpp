@@ -1,0 +1,211 @@
+#include "archives.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr quint32 kMtime = 1700000000u;
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+void pad(QByteArray& out, int align)
+{
+    while (out.size() % align != 0)
+        out.append('\0');
+}
+
+void putWord(QByteArray& out, quint32 v, bool big)
+{
+    const char lo = char(v & 0xFF);
+    const char hi = char((v >> 8) & 0xFF);
+    if (big) {
+        out.append(hi);
+        out.append(lo);
+    } else {
+        out.append(lo);
+        out.append(hi);
+    }
+}
+
+QByteArray octal(quint64 v, int width)
+{
+    return QByteArray::number(v, 8).rightJustified(width, '0', true);
+}
+
+QByteArray hex8(quint32 v)
+{
+    return QByteArray::number(v, 16).toUpper().rightJustified(8, '0', true);
+}
+
+void appendMember(QByteArray& out, const CpioMember& m, quint32 ino, CpioFormat format)
+{
+    const quint32 nameSize = quint32(m.name.size() + 1);
+    const quint32 fileSize = quint32(m.data.size());
+    const quint32 nlink = (m.mode & 0170000) == 0040000 ? 2 : 1;
+    switch (format) {
+    case CpioFormat::BinLittle:
+    case CpioFormat::BinBig: {
+        const bool big = format == CpioFormat::BinBig;
+        putWord(out, 070707, big);
+        putWord(out, 0, big);          // dev
+        putWord(out, ino, big);        // ino
+        putWord(out, m.mode, big);     // mode
+        putWord(out, 0, big);          // uid
+        putWord(out, 0, big);          // gid
+        putWord(out, nlink, big);      // nlink
+        putWord(out, 0, big);          // rdev
+        putWord(out, kMtime >> 16, big);
+        putWord(out, kMtime & 0xFFFF, big);
+        putWord(out, nameSize, big);
+        putWord(out, fileSize >> 16, big);
+        putWord(out, fileSize & 0xFFFF, big);
+        out.append(m.name);
+        out.append('\0');
+        pad(out, 2);
+        out.append(m.data);
+        pad(out, 2);
+        break;
+    }
+    case CpioFormat::Odc:
+        out.append("070707");
+        out.append(octal(0, 6));       // dev
+        out.append(octal(ino, 6));
+        out.append(octal(m.mode, 6));
+        out.append(octal(0, 6));       // uid
+        out.append(octal(0, 6));       // gid
+        out.append(octal(nlink, 6));
+        out.append(octal(0, 6));       // rdev
+        out.append(octal(kMtime, 11));
+        out.append(octal(nameSize, 6));
+        out.append(octal(fileSize, 11));
+        out.append(m.name);
+        out.append('\0');
+        out.append(m.data);
+        break;
+    case CpioFormat::Newc:
+    case CpioFormat::Crc: {
+        quint32 check = 0;
+        if (format == CpioFormat::Crc) {
+            for (char c : m.data)
+                check += static_cast<unsigned char>(c);
+        }
+        out.append(format == CpioFormat::Crc ? "070702" : "070701");
+        for (quint32 v : {ino, m.mode, 0u, 0u, nlink, kMtime, fileSize, 0u, 0u, 0u, 0u, nameSize, check})
+            out.append(hex8(v));
+        out.append(m.name);
+        out.append('\0');
+        pad(out, 4);
+        out.append(m.data);
+        pad(out, 4);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+bool WriteTestFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(data) == data.size();
+}
+
+QByteArray ReadTestFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool TruncateTestFile(const QString& path, qint64 size)
+{
+    QFile f(path);
+    return f.resize(size);
+}
+
+bool MakeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
+                      const QString& format, QString* error)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    p.setStandardOutputFile(archivePath, QIODevice::Truncate);
+    p.start(QStringLiteral("cpio"), {QStringLiteral("-o"), QStringLiteral("-H"), format});
+    if (!p.waitForStarted(10000)) {
+        setError(error, QStringLiteral("cpio could not be started"));
+        return false;
+    }
+    p.write((names.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        setError(error, QStringLiteral("cpio did not finish"));
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        setError(error, QString::fromLocal8Bit(p.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+QByteArray BuildCpio(const QList<CpioMember>& members, CpioFormat format, bool withTrailer)
+{
+    QByteArray out;
+    quint32 ino = 1;
+    for (const CpioMember& m : members)
+        appendMember(out, m, ino++, format);
+    if (withTrailer)
+        appendMember(out, CpioMember{"TRAILER!!!", 0, {}}, 0, format);
+    return out;
+}
+
+bool MakeSevenZip(const QString& workDir, const QStringList& names, const QString& archivePath,
+                  const QString& password, bool encryptHeaders, const QStringList& extraSwitches, QString* error)
+{
+    QStringList args{QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-y")};
+    if (!password.isEmpty()) {
+        // "-p" without a value makes 7zz ask; the answer comes on stdin.
+        args << QStringLiteral("-p");
+        args << (encryptHeaders ? QStringLiteral("-mhe=on") : QStringLiteral("-mhe=off"));
+    }
+    args << extraSwitches << QStringLiteral("--") << archivePath << names;
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    // Without a controlling terminal 7zz reads the password from stdin.
+    p.setChildProcessModifier([] { ::setsid(); });
+    p.start(QStringLiteral("7zz"), args);
+    if (!p.waitForStarted(10000)) {
+        setError(error, QStringLiteral("7zz could not be started"));
+        return false;
+    }
+    if (!password.isEmpty())
+        p.write(password.toUtf8() + '\n');
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        setError(error, QStringLiteral("7zz did not finish"));
+        return false;
+    }
+    const QString output = QString::fromUtf8(p.readAll());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        setError(error, output);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Builders of real archives for tests: cpio archives made by the installed
+// cpio, hand-made cpio headers for members an ordinary user cannot make, and
+// password-protected 7-Zip archives made by the installed 7zz.
+
+// Writes data to path, creating the folders above it. True on success.
+bool WriteTestFile(const QString& path, const QByteArray& data);
+
+// Reads a whole file; empty when it cannot be read.
+QByteArray ReadTestFile(const QString& path);
+
+// Runs "cpio -o -H <format>" in workDir with the given member names on its
+// standard input (one per line, as given) and writes the archive to
+// archivePath. False (with the reason in *error) when cpio fails.
+bool MakeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
+                      const QString& format = QStringLiteral("bin"), QString* error = nullptr);
+
+// Hand-made cpio archives, for members the real tool would need special
+// rights for, or headers it never writes (old binary in big-endian order).
+enum class CpioFormat { BinLittle, BinBig, Odc, Newc, Crc };
+
+struct CpioMember {
+    QByteArray name;
+    quint32 mode = 0100644; // type and permission bits as in st_mode
+    QByteArray data;        // file data, or the target of a link
+};
+
+// The archive bytes: each member, then the trailer when withTrailer.
+QByteArray BuildCpio(const QList<CpioMember>& members, CpioFormat format, bool withTrailer = true);
+
+// Runs "7zz a -t7z" in workDir on the given names and writes archivePath.
+// The password goes to 7zz on its standard input. Headers are encrypted when
+// encryptHeaders. extraSwitches come before "--" (for example "-snl" to store
+// links, "-spf" to store the names exactly as given). False (with 7zz's
+// output in *error) when 7zz fails.
+bool MakeSevenZip(const QString& workDir, const QStringList& names, const QString& archivePath,
+                  const QString& password, bool encryptHeaders = true, const QStringList& extraSwitches = {},
+                  QString* error = nullptr);
+
+// Keeps only the first size bytes of a file.
+bool TruncateTestFile(const QString& path, qint64 size);

@@ -1,0 +1,269 @@
+#include "workspace/Workspace.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Errors.h"
+#include "platform/FileNames.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "workspace/CpioArchive.h"
+#include "workspace/uCommonFunction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+bool lstatPath(const QString& path, struct stat* st)
+{
+    return ::lstat(encoded(path).constData(), st) == 0;
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A name as a shell command text spells it: plain names as they are, others
+// quoted.
+QString shellName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.][A-Za-z0-9_.-]*$"));
+    return plain.match(name).hasMatch() ? name : ShellQuote(name);
+}
+
+// Removes every entry of folder except the one named keep.
+void emptyFolderExcept(const QString& folder, const QString& keep)
+{
+    for (const QString& e : folderEntries(folder)) {
+        if (e != keep)
+            ShellDelete(folder + QLatin1Char('/') + e);
+    }
+}
+
+// Gives the owner read and write access to everything extracted (and search
+// access to folders), so the working copy can later be edited, copied and
+// deleted whatever modes the archive carried.
+void grantOwnerAccess(const QString& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root(encoded(folder).toStdString());
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec)
+            break;
+        if (fs::is_directory(st))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        else if (fs::is_regular_file(st))
+            fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+        ec.clear();
+    }
+}
+
+QString lastLines(const QByteArray& text, int count)
+{
+    QStringList lines = QString::fromLocal8Bit(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() > count)
+        lines = lines.mid(lines.size() - count);
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+bool ExtractResourceToFile(const QString& resourceName, const QString& path)
+{
+    const QDir res(QStringLiteral(":/res"));
+    QString found;
+    for (const QString& e : res.entryList(QDir::Files)) {
+        if (e.compare(resourceName, Qt::CaseInsensitive) == 0) {
+            found = e;
+            break;
+        }
+    }
+    if (found.isEmpty())
+        throw AppError(QStringLiteral("The program's resource \"%1\" is missing.").arg(resourceName));
+    QFile f(res.filePath(found));
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("The program's resource \"%1\" cannot be read.").arg(resourceName));
+    const QByteArray data = f.readAll();
+    QString err;
+    if (!platform::writeFileAtomic(path, data, &err))
+        throw AppError(err);
+    return true;
+}
+
+bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
+{
+    const int slash = sourcePattern.lastIndexOf(QLatin1Char('/'));
+    const QString srcFolder = slash > 0 ? sourcePattern.left(slash) : QStringLiteral(".");
+    const QString pattern = slash >= 0 ? sourcePattern.mid(slash + 1) : sourcePattern;
+    const QString dest = platform::withoutSlash(destFolder);
+    if (!QFileInfo(srcFolder).isDir())
+        return false;
+    if (!QDir().mkpath(dest))
+        return false;
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern.isEmpty()
+                                                                                    ? QStringLiteral("*")
+                                                                                    : pattern),
+                                QRegularExpression::CaseInsensitiveOption);
+    bool ok = true;
+    for (const QString& e : folderEntries(srcFolder)) {
+        if (!re.match(e).hasMatch())
+            continue;
+        const QString src = srcFolder + QLatin1Char('/') + e;
+        const QString dst = platform::resolveCi(dest + QLatin1Char('/') + e);
+        struct stat st {};
+        if (!lstatPath(src, &st)) {
+            ok = false;
+        } else if (S_ISDIR(st.st_mode)) {
+            ok = CopyFolderContents(src + QStringLiteral("/*"), dst) && ok;
+        } else if (S_ISREG(st.st_mode)) {
+            QString err;
+            if (!platform::copyFileAtomic(src, dst, &err)) {
+                qCDebug(lcTrace) << "copy failed:" << err;
+                ok = false;
+            }
+        } else {
+            // Links and special files are never copied.
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void DeleteFolderTree(const QString& folder)
+{
+    const QString root = platform::withoutSlash(folder);
+    struct stat st {};
+    if (root.isEmpty() || !lstatPath(root, &st))
+        return;
+    if (!S_ISDIR(st.st_mode)) {
+        ::unlink(encoded(root).constData());
+        return;
+    }
+    for (const QString& e : folderEntries(root)) {
+        const QString p = root + QLatin1Char('/') + e;
+        struct stat est {};
+        if (lstatPath(p, &est) && S_ISDIR(est.st_mode))
+            DeleteFolderTree(p);
+        else
+            ::unlink(encoded(p).constData());
+    }
+    ::rmdir(encoded(root).constData());
+}
+
+quint64 FileSizeOrZero(const QString& path)
+{
+    const QFileInfo fi(platform::resolveCi(path));
+    if (!fi.exists() || fi.isDir())
+        return 0;
+    return quint64(fi.size());
+}
+
+bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QString* error)
+{
+    const QString target = platform::withoutSlash(folder);
+    const QString data = platform::withSlash(appDataPath);
+    if (!QDir().mkpath(target)) {
+        setError(error, QStringLiteral("The folder %1 cannot be created.").arg(target));
+        return false;
+    }
+
+    QString source = platform::resolveCi(data + QStringLiteral("MSG.ok"));
+    if (!QFileInfo(source).isFile())
+        source = platform::resolveCi(data + QStringLiteral("MSG"));
+    if (!QFileInfo(source).isFile()) {
+        setError(error, QStringLiteral("The theme archive %1 is missing.").arg(data + QStringLiteral("MSG")));
+        return false;
+    }
+
+    QString err;
+    const QString copy = platform::resolveCi(target + QStringLiteral("/MSG"));
+    if (!platform::copyFileAtomic(source, copy, &err)) {
+        setError(error, err);
+        return false;
+    }
+    const QString copyName = QFileInfo(copy).fileName();
+
+    const CpioInspection inspection = InspectCpioArchive(copy);
+    if (!inspection.ok) {
+        setError(error, QStringLiteral("The theme archive %1 was not unpacked: it %2.").arg(source, inspection.error));
+        return false;
+    }
+
+    if (QStandardPaths::findExecutable(QStringLiteral("cpio")).isEmpty()) {
+        setError(error, QStringLiteral("The theme archive %1 cannot be unpacked: the program cpio is not installed "
+                                       "(Debian package cpio).")
+                            .arg(source));
+        return false;
+    }
+
+    const QString listName = QFileInfo(platform::resolveCi(target + QStringLiteral("/list.txt"))).fileName();
+    const QString msg = shellName(copyName);
+    const QString fmt = inspection.format;
+    const QString command = QStringLiteral("cpio -t -H %1 <%2 >%3 && cpio -i --no-absolute-filenames -H %1 <%2")
+                                .arg(fmt, msg, shellName(listName));
+    ShellOutcome outcome;
+    if (!RunShellCommand(command, 0, target, &outcome)) {
+        emptyFolderExcept(target, copyName);
+        const QString detail = lastLines(outcome.errorOutput, 5);
+        if (!outcome.started)
+            setError(error, QStringLiteral("The theme archive %1 cannot be unpacked: /bin/sh could not be started.")
+                                .arg(source));
+        else
+            setError(error, QStringLiteral("cpio could not unpack the theme archive %1 (exit code %2)%3")
+                                .arg(source)
+                                .arg(outcome.exitCode)
+                                .arg(detail.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detail));
+        return false;
+    }
+
+    grantOwnerAccess(target);
+    if (!CheckExtractedTree(target, &err)) {
+        emptyFolderExcept(target, copyName);
+        setError(error, QStringLiteral("The theme archive %1 was refused after unpacking: %2.").arg(source, err));
+        return false;
+    }
+    return true;
+}
+
+bool PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir, const QString& modifyDir,
+                             QString* error)
+{
+    const QString def = platform::withoutSlash(defaultDir);
+    const QString mod = platform::withoutSlash(modifyDir);
+    QDir().mkpath(mod);
+
+    if (!platform::fileExistsCi(def + QStringLiteral("/back.jpg"))) {
+        ShellDelete(def + QStringLiteral("/*"));
+        ShellDelete(mod + QStringLiteral("/*"));
+        if (!UnpackThemeArchive(def, appDataPath, error))
+            return false;
+        CopyFolderContents(def + QStringLiteral("/*"), mod);
+    }
+    if (!platform::fileExistsCi(mod + QStringLiteral("/back.jpg"))) {
+        ShellDelete(mod + QStringLiteral("/*"));
+        CopyFolderContents(def + QStringLiteral("/*"), mod);
+    }
+    return true;
+}
