@@ -122,11 +122,15 @@ ProgramOutcome runProcess(const RunRequest& req)
         return result;
     }
     // Whatever is still buffered.
-    const QByteArray restOut = proc.readAllStandardOutput();
-    if (req.captureOut && result.out.size() < req.maxOut)
-        result.out.append(restOut.left(req.maxOut - result.out.size()));
-    result.err.append(proc.readAllStandardError());
-    keepTail(result.err, req.maxErr);
+    if (req.captureOut) {
+        const QByteArray rest = proc.readAllStandardOutput();
+        if (result.out.size() < req.maxOut)
+            result.out.append(rest.left(req.maxOut - result.out.size()));
+    }
+    if (req.captureErr) {
+        result.err.append(proc.readAllStandardError());
+        keepTail(result.err, req.maxErr);
+    }
     result.exitCode = proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : 128 + proc.exitCode();
     return result;
 }
