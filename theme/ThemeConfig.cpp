@@ -1,0 +1,359 @@
+#include "theme/ThemeConfig.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Errors.h"
+#include "platform/FileNames.h"
+#include "platform/Log.h"
+#include "theme/Regex.h"
+#include "workspace/IniFile.h"
+#include "workspace/uIniFiles.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace {
+
+const QString kSection = QStringLiteral("Config");
+const QByteArray kBom("\xEF\xBB\xBF");
+
+// Trims characters up to and including the space from both ends.
+QString trimControls(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20)
+        --e;
+    return s.mid(b, e - b);
+}
+
+[[noreturn]] void failWrite(const QString& file, const QString& reason = QString())
+{
+    if (!reason.isEmpty())
+        qCDebug(lcTrace) << reason;
+    throw AppError(QStringLiteral("Unable to write to %1").arg(file));
+}
+
+double readFloat(const IniFile& ini, const QString& key, double def)
+{
+    double v = 0;
+    if (ParseNumber(ini.read(kSection, key, QString()), &v))
+        return v;
+    return def;
+}
+
+QString decodeBytes(const QByteArray& bytes, bool utf8)
+{
+    if (utf8)
+        return QString::fromUtf8(bytes);
+    QStringDecoder dec("GB18030", QStringDecoder::Flag::Stateless);
+    return dec.isValid() ? dec.decode(bytes) : QString::fromLatin1(bytes);
+}
+
+bool isValidUtf8(const QByteArray& bytes)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString s = dec.decode(bytes);
+    Q_UNUSED(s);
+    return !dec.hasError();
+}
+
+// A section header line: trimmed, one bracketed name and nothing else.
+bool isHeaderLine(const QString& line)
+{
+    const QString t = trimControls(line);
+    if (t.size() < 3 || t.front() != u'[' || t.back() != u']')
+        return false;
+    const QStringView inner = QStringView(t).mid(1, t.size() - 2);
+    return !inner.contains(u'[') && !inner.contains(u']');
+}
+
+// The section check of gfxboot.cfg. The file's lines (ended by CR LF or LF)
+// are taken with CR LF after each. When the text has no bracketed text at
+// all, "[Config]" goes on top; when its first bracketed text is not exactly
+// "[Config]", every section header line is renamed to "[Config]" (bracketed
+// text inside values stays as it is). Either rewrite ends with one more CR LF
+// and keeps the file's encoding and byte-order mark. Returns the bytes to
+// read the values from; *rewrite tells whether the file must be replaced.
+QByteArray sectionCheck(const QByteArray& fileBytes, bool* rewrite, bool* blank)
+{
+    *rewrite = false;
+    *blank = false;
+    const bool bom = fileBytes.startsWith(kBom);
+    const QByteArray body = bom ? fileBytes.mid(kBom.size()) : fileBytes;
+    const bool utf8 = isValidUtf8(body);
+
+    QList<QByteArray> lines = body.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast(); // the file ended with a line end
+    for (QByteArray& l : lines) {
+        if (l.endsWith('\r'))
+            l.chop(1);
+    }
+    QString joined;
+    for (const QByteArray& l : lines)
+        joined += decodeBytes(l, utf8) + QStringLiteral("\r\n");
+    if (trimControls(joined).isEmpty()) {
+        *blank = true;
+        return fileBytes;
+    }
+
+    static const Regex bracketed(QStringLiteral("\\[(.+)\\]"));
+    RegexMatch m;
+    QByteArray out = bom ? kBom : QByteArray();
+    if (!bracketed.match(joined, 0, &m)) {
+        out += QByteArrayLiteral("[Config]\r\n");
+        for (const QByteArray& l : lines)
+            out += l + QByteArrayLiteral("\r\n");
+    } else {
+        if (trimControls(joined.mid(m.start, m.length())) == QLatin1String("[Config]"))
+            return fileBytes;
+        for (const QByteArray& l : lines) {
+            if (isHeaderLine(decodeBytes(l, utf8))) {
+                // Blanks are single bytes in every encoding read here.
+                qsizetype b = 0;
+                qsizetype e = l.size();
+                while (b < e && quint8(l[b]) <= 0x20)
+                    ++b;
+                while (e > b && quint8(l[e - 1]) <= 0x20)
+                    --e;
+                out += l.left(b) + QByteArrayLiteral("[Config]") + l.mid(e);
+            } else {
+                out += l;
+            }
+            out += QByteArrayLiteral("\r\n");
+        }
+    }
+    out += QByteArrayLiteral("\r\n");
+    *rewrite = true;
+    return out;
+}
+
+} // namespace
+
+bool ColorFromHexString(const QString& text, quint32* value)
+{
+    QString t = text;
+    if (t.trimmed().isEmpty())
+        t = QStringLiteral("0x000000");
+    const qsizetype at = t.indexOf(QLatin1String("0x"), 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        t.replace(at, 2, QStringLiteral("$"));
+    qint32 v = 0;
+    if (!ParseIniInteger(t, &v))
+        return false;
+    *value = quint32(v);
+    return true;
+}
+
+QString SwapColorHex(const QString& text, bool* ok)
+{
+    QString t = text;
+    t.replace(QLatin1String("0x"), QLatin1String("$"), Qt::CaseInsensitive);
+    if (!t.startsWith(u'$'))
+        t.prepend(u'$');
+    qint32 sv = 0;
+    if (!ParseIniInteger(t, &sv)) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    const quint32 v = quint32(sv);
+    const quint32 swapped = (v & 0xFF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+    if (ok)
+        *ok = true;
+    return QStringLiteral("%1").arg(swapped, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+QString FormatNumber(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    // QString::number does not depend on the locale: always a dot.
+    QString s = QString::number(value, 'g', 15);
+    const qsizetype e = s.indexOf(u'e');
+    if (e < 0)
+        return s;
+    // Exponent as "E20" or "E-5": no plus sign, no leading zeros.
+    QString mantissa = s.left(e);
+    QString exponent = s.mid(e + 1);
+    bool negative = false;
+    if (exponent.startsWith(u'+')) {
+        exponent.remove(0, 1);
+    } else if (exponent.startsWith(u'-')) {
+        negative = true;
+        exponent.remove(0, 1);
+    }
+    while (exponent.size() > 1 && exponent.front() == u'0')
+        exponent.remove(0, 1);
+    return mantissa + QStringLiteral("E") + (negative ? QStringLiteral("-") : QString()) + exponent;
+}
+
+bool ParseNumber(const QString& text, double* value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    double v = t.toDouble(&ok); // C form: a dot, no group separators
+    if (!ok) {
+        const QString sep = QLocale().decimalPoint();
+        if (sep != QLatin1String(".") && !t.contains(u'.') && t.contains(sep)) {
+            QString dotted = t;
+            dotted.replace(sep, QLatin1String("."));
+            v = dotted.toDouble(&ok);
+        }
+    }
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+QString CfgReadString(const QString& file, const QString& section, const QString& key, const QString& def)
+{
+    IniFile ini;
+    ini.load(file);
+    return ini.read(section, key, def);
+}
+
+double CfgReadFloat(const QString& file, const QString& section, const QString& key, double def)
+{
+    double v = 0;
+    if (ParseNumber(CfgReadString(file, section, key, QString()), &v))
+        return v;
+    return def;
+}
+
+void CfgWriteString(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    const QString path = platform::resolveCi(file);
+    ClearFileAttributes(path, 1);
+    IniFile ini;
+    if (!ini.load(path))
+        failWrite(file);
+    ini.write(section, key, value);
+    QString error;
+    if (!ini.save(path, &error))
+        failWrite(file, error);
+}
+
+void CfgWriteFloat(const QString& file, const QString& section, const QString& key, double value)
+{
+    CfgWriteString(file, section, key, FormatNumber(value));
+}
+
+void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
+{
+    const QString path = platform::resolveCi(cfgPath);
+    if (!QFileInfo(path).isFile())
+        return;
+    QByteArray bytes;
+    QString error;
+    if (!platform::readWholeFile(path, &bytes, 64ll * 1024 * 1024, &error))
+        throw AppError(error);
+
+    bool rewrite = false;
+    bool blank = false;
+    bytes = sectionCheck(bytes, &rewrite, &blank);
+    if (blank)
+        return;
+    if (rewrite) {
+        qCDebug(lcTrace) << "LoadThemeConfig: rewriting the section headers of" << path;
+        if (!platform::writeFileAtomic(path, bytes, &error))
+            throw AppError(error);
+    }
+    const IniFile ini = IniFile::fromBytes(bytes);
+
+    s.MenuFont = QStringLiteral("\u9ED1\u4F53");
+    s.MenuFontSize = 12;
+    s.FontColor = QStringLiteral("0xFFFFFF");
+    s.MenuTextColor = QStringLiteral("0xFFFFFF");
+
+    const double x = readFloat(ini, QStringLiteral("menu_start_x"), 227);
+    const double y = readFloat(ini, QStringLiteral("menu_start_y"), 132);
+    s.MenuX = x * 800 / s.CustomWidth + 7 + s.PreviewOriginX;
+    s.MenuY = y * 600 / s.CustomHeight + 5 + s.PreviewOriginY;
+
+    const QString t = ini.read(kSection, QStringLiteral("menu_text_normal"), QStringLiteral("0xFFFFFF"));
+    bool ok = false;
+    const QString swapped = SwapColorHex(t, &ok);
+    s.MenuTextColor = ok ? QStringLiteral("0x") + swapped : t;
+
+    s.MenuFont = ini.read(kSection, QStringLiteral("menu_font"), s.MenuFont);
+    s.FontColor = ini.read(kSection, QStringLiteral("Font_Color"), s.FontColor);
+
+    s.MenuFontSize = readFloat(ini, QStringLiteral("font_size"), s.MenuFontSize);
+    s.WaterX = readFloat(ini, QStringLiteral("Water_x"), s.WaterX);
+    s.WaterY = readFloat(ini, QStringLiteral("Water_y"), s.WaterY);
+
+    const double bx = readFloat(ini, QStringLiteral("timeout_bar_x"), s.TimeoutBarX);
+    const double by = readFloat(ini, QStringLiteral("timeout_bar_Y"), s.TimeoutBarY);
+    s.TimeoutBarX = bx * 800 / s.CustomWidth + s.PreviewOriginX;
+    s.TimeoutBarY = by * 600 / s.CustomHeight + s.PreviewOriginY;
+
+    s.TimeoutBarWidth = readFloat(ini, QStringLiteral("timeout_bar_width"), s.TimeoutBarWidth);
+    s.TimeoutBarHeight = readFloat(ini, QStringLiteral("timeout_bar_height"), s.TimeoutBarHeight);
+
+    s.MenuFontSizeAtLoad = s.MenuFontSize;
+    s.MenuFontAtLoad = s.MenuFont;
+}
+
+void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
+{
+    const QString path = platform::resolveCi(cfgPath);
+    ClearFileAttributes(path, 1);
+    IniFile ini;
+    if (!ini.load(path))
+        failWrite(cfgPath);
+    auto put = [&](const char* key, const QString& value) { ini.write(kSection, QString::fromLatin1(key), value); };
+    auto save = [&] {
+        QString error;
+        if (!ini.save(path, &error))
+            failWrite(cfgPath, error);
+    };
+
+    put("menu_start_x", FormatNumber((s.MenuX - s.PreviewOriginX - 7) * s.CustomWidth / 800));
+    put("menu_start_y", FormatNumber((s.MenuY - s.PreviewOriginY - 5) * s.CustomHeight / 600));
+    bool ok = false;
+    const QString rgb = SwapColorHex(s.MenuTextColor, &ok);
+    if (!ok) {
+        save();
+        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(s.MenuTextColor));
+    }
+    put("menu_text_normal", QStringLiteral("0x") + rgb);
+    put("custom_width", FormatNumber(s.CustomWidth));
+    put("custom_height", FormatNumber(s.CustomHeight));
+    put("menu_font", s.MenuFont);
+    put("Font_Color", s.FontColor);
+    put("font_size", FormatNumber(s.MenuFontSize));
+    put("Water_x", FormatNumber(s.WaterX));
+    put("Water_y", FormatNumber(s.WaterY));
+
+    const double j = (s.TimeoutBarX - s.PreviewOriginX) * s.CustomWidth / 800;
+    const double k = (s.TimeoutBarY - s.PreviewOriginY) * s.CustomHeight / 600;
+    put("timeout_bar_x", FormatNumber(j));
+    put("timeout_bar_Y", FormatNumber(k));
+
+    const double w = s.TimeoutBarWidth;
+    double digitX = 0;
+    double digitY = 0;
+    if (s.CustomWidth - w - 15 >= j) {
+        digitX = j + w + 15;
+        digitY = k;
+    } else {
+        digitX = j + w / 2;
+        digitY = k > 20 ? k - 18 : k + 18;
+    }
+    put("timeout_digit_x", FormatNumber(digitX));
+    put("timeout_digit_y", FormatNumber(digitY));
+    save();
+}
