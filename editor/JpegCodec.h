@@ -1,0 +1,27 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// JPEG through libjpeg-turbo, bounded: a memory limit, at most 100
+// progressive scans, every warning of the decoder is an error, and at most
+// 100 million pixels.
+
+// Largest picture (in pixels) any decoder of this program accepts.
+inline constexpr qint64 kMaxPicturePixels = 100'000'000;
+
+// Decodes a JPEG into an RGB32 picture (grey-scale and CMYK become RGB). The
+// picture's resolution is the file's density, 96 dpi when it states none.
+// With minSize given, decodes at the smallest scale M/8 of the picture whose
+// size is still at least minSize in both dimensions (never larger than the
+// picture itself). On failure returns false and puts the reason into *error.
+bool DecodeJpeg(const QByteArray& data, QImage* out, QString* error, QSize minSize = {});
+
+// Encodes a picture as a baseline, 8-bit, three-component YCbCr JPEG with
+// 4:2:0 sampling and no restart markers, at any quality 1..100 (grey-scale
+// pictures too). The density written is the picture's resolution in dpi.
+bool EncodeJpeg(const QImage& img, int quality, QByteArray* out, QString* error);
+
+// Reads the size from the header of a JPEG without decoding its pixels.
+bool ReadJpegSize(const QByteArray& data, QSize* size);

@@ -1,0 +1,36 @@
+#pragma once
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Picture files: type by content, bounded loading, JPEG saving.
+
+// Type tests by the first bytes of the file: FF D8 FF (JPEG), "BM" (BMP),
+// 89 50 4E 47 0D 0A 1A 0A (PNG). A file shorter than the signature, or one
+// that cannot be opened, has no type.
+bool IsJpegFile(const QString& path);
+bool IsBmpFile(const QString& path);
+bool IsPngFile(const QString& path);
+
+// Largest picture file read, in bytes.
+inline constexpr qint64 kMaxPictureFileBytes = 128ll * 1024 * 1024;
+
+// Loads a JPEG, PNG or BMP picture, its type decided by content. With minSize
+// given, a JPEG may be decoded at a reduced scale that is still at least that
+// large. On failure returns false and puts a message naming the file into
+// *error.
+bool LoadPicture(const QString& path, QImage* out, QString* error, QSize minSize = {});
+
+// Encodes the picture as a baseline 4:2:0 JPEG of the given quality and
+// replaces the file at path atomically.
+bool SaveJpegFile(const QImage& img, const QString& path, int quality, QString* error);
+
+// A JPEG-ready copy of a picture: with width > 0 or height > 0, of that size
+// (a side of 0 or less keeps the picture's own) with the picture stretched
+// over it; otherwise of the picture's size. Transparent parts lie on white.
+// The result is RGB888 at 96 dpi; the caller saves it at quality 90.
+QImage PictureToJpeg(const QImage& picture, int width, int height);
+
+// The pixel size of a JPEG, PNG or BMP file from its header, without decoding
+// the pixels. False when the file is not a readable picture of these types.
+bool ReadPictureSize(const QString& path, QSize* size);

@@ -1,0 +1,34 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Installed fonts as fontconfig sees them. A face counts as installed when its
+// own name or one of its aliases (platform::fontAliases) names an installed
+// family.
+namespace platform {
+
+// Every family name of every installed face, in every language it carries
+// (each name once). Read once per run and cached.
+QStringList InstalledFamilies();
+
+// The family to draw a face with: the face itself when an installed family
+// has that name (any letter case), else the first alias that names an
+// installed family, else empty (the face is not installed).
+QString InstalledFamilyFor(const QString& face);
+
+struct FontFileInfo {
+    QString path;      // full path of the font file
+    QString fileName;  // bare file name
+    QString faceNames; // every family name of every face in the file, joined with "&"
+};
+
+// fontconfig's list of installed font files, sorted by path. Cached.
+QList<FontFileInfo> InstalledFontFiles();
+
+// The face description of one font file: every family name of every face in
+// it (all languages), joined with "&". A bare name (no "/") is looked up among
+// the installed font files. Empty when the file cannot be read as a font.
+QString FontFileFaceNames(const QString& file);
+
+} // namespace platform

@@ -1,0 +1,83 @@
+// Installed fonts through fontconfig: families in every language, the alias
+// table for Windows face names, and the face description of font files.
+#include "platform/Fonts.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The installed WenQuanYi Zen Hei collection, found through fontconfig.
+platform::FontFileInfo zenHeiCollection()
+{
+    for (const platform::FontFileInfo& info : platform::InstalledFontFiles()) {
+        if (info.fileName.compare(QLatin1String("wqy-zenhei.ttc"), Qt::CaseInsensitive) == 0)
+            return info;
+    }
+    return {};
+}
+
+TEST(FontsTest, FamiliesCarryEveryLanguage)
+{
+    QStringList families = platform::InstalledFamilies();
+    EXPECT_TRUE(families.contains(QStringLiteral("WenQuanYi Zen Hei")));
+    EXPECT_TRUE(families.contains(QStringLiteral("文泉驿正黑")));
+    EXPECT_EQ(families.removeDuplicates(), 0);
+}
+
+TEST(FontsTest, InstalledFamilyForUsesTheFaceThenItsAliases)
+{
+    struct Case {
+        const char* face;
+        const char* expected; // empty: not installed
+    } cases[] = {
+        {"WenQuanYi Zen Hei", "WenQuanYi Zen Hei"},
+        {"wenquanyi zen hei", "wenquanyi zen hei"},
+        {"文泉驿正黑", "文泉驿正黑"},
+        {"黑体", "WenQuanYi Zen Hei"},
+        {"SimHei", "WenQuanYi Zen Hei"},
+        {"simhei", "WenQuanYi Zen Hei"},
+        {"No Such Face Kestovan", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        EXPECT_EQ(platform::InstalledFamilyFor(QString::fromUtf8(c.face)), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(FontsTest, CollectionDescriptionJoinsEveryFaceName)
+{
+    const platform::FontFileInfo zenHei = zenHeiCollection();
+    ASSERT_FALSE(zenHei.path.isEmpty()) << "fonts-wqy-zenhei is not installed";
+    EXPECT_TRUE(zenHei.path.endsWith(QLatin1Char('/') + zenHei.fileName));
+
+    const QString description = platform::FontFileFaceNames(zenHei.path);
+    const QStringList names = description.split(QLatin1Char('&'));
+    EXPECT_GT(names.size(), 1) << description.toStdString();
+    EXPECT_EQ(names.first(), QStringLiteral("WenQuanYi Zen Hei")) << description.toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("WenQuanYi Zen Hei Mono")));
+    EXPECT_TRUE(names.contains(QStringLiteral("文泉驿正黑")));
+
+    // The installed list, the path and the bare name all give the same text.
+    EXPECT_EQ(zenHei.faceNames, description);
+    EXPECT_EQ(platform::FontFileFaceNames(zenHei.fileName), description);
+}
+
+TEST(FontsTest, FilesThatAreNoFontsHaveNoDescription)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.ttf"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a font");
+    f.close();
+    EXPECT_TRUE(platform::FontFileFaceNames(text).isEmpty());
+    EXPECT_TRUE(platform::FontFileFaceNames(dir.filePath(QStringLiteral("missing.ttc"))).isEmpty());
+    EXPECT_TRUE(platform::FontFileFaceNames(QStringLiteral("no-such-font-kestovan.ttf")).isEmpty());
+    EXPECT_TRUE(platform::FontFileFaceNames(QString()).isEmpty());
+}
+
+} // namespace

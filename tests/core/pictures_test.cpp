@@ -1,0 +1,535 @@
+// Picture files: type by content, bounded decoders against damaged and
+// oversized pictures, and the layout of every JPEG the program writes.
+#include "editor/BmpCodec.h"
+#include "editor/JpegCodec.h"
+#include "editor/Pictures.h"
+#include "editor/PngCodec.h"
+#include "tests/support/JpegLayout.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace {
+
+// ---- builders of test pictures ----
+
+QImage gradient(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 255 / qMax(1, w - 1), y * 255 / qMax(1, h - 1), (x + y) % 256));
+    }
+    return img;
+}
+
+QByteArray jpegOf(const QImage& img, int quality = 90)
+{
+    QByteArray out;
+    QString error;
+    EXPECT_TRUE(EncodeJpeg(img, quality, &out, &error)) << error.toStdString();
+    return out;
+}
+
+QByteArray qtEncoded(const QImage& img, const char* format)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(img.save(&buffer, format));
+    return out;
+}
+
+quint32 crc32(const QByteArray& data)
+{
+    static quint32 table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        ready = true;
+    }
+    quint32 c = 0xFFFFFFFFu;
+    for (char ch : data)
+        c = table[(c ^ quint8(ch)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& body)
+{
+    const QByteArray typed = QByteArray(type) + body;
+    return be32(quint32(body.size())) + typed + be32(crc32(typed));
+}
+
+// zlib stream of data (qCompress puts a 4-byte length in front of it).
+QByteArray zlibOf(const QByteArray& data)
+{
+    return qCompress(data, 9).mid(4);
+}
+
+// A PNG of one-bit grey pixels, all zero, built chunk by chunk.
+QByteArray zeroPng(quint32 w, quint32 h, const QByteArray& extraChunks = {})
+{
+    QByteArray ihdr = be32(w) + be32(h);
+    ihdr += char(1); // bit depth
+    ihdr += char(0); // grey
+    ihdr += QByteArray(3, '\0');
+    const qsizetype rowBytes = 1 + (qsizetype(w) + 7) / 8;
+    const QByteArray raw(rowBytes * qsizetype(h), '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + extraChunks
+        + pngChunk("IDAT", zlibOf(raw)) + pngChunk("IEND", {});
+}
+
+// A BMP with a 40-byte header and 24-bit pixels, rows bottom-up unless the
+// height is negative; the pixel data holds rows x stride bytes of colour.
+QByteArray bmp24(qint32 width, qint32 height, qint64 rowsStored, quint16 bpp = 24)
+{
+    const qint64 stride = ((qint64(width) * bpp + 31) / 32) * 4;
+    QByteArray pixels;
+    if (rowsStored > 0 && stride > 0)
+        pixels = QByteArray(stride * rowsStored, '\0');
+    QByteArray h(54, '\0');
+    h[0] = 'B';
+    h[1] = 'M';
+    qToLittleEndian<quint32>(quint32(54 + pixels.size()), h.data() + 2);
+    qToLittleEndian<quint32>(54, h.data() + 10);
+    qToLittleEndian<quint32>(40, h.data() + 14);
+    qToLittleEndian<qint32>(width, h.data() + 18);
+    qToLittleEndian<qint32>(height, h.data() + 22);
+    qToLittleEndian<quint16>(1, h.data() + 26);
+    qToLittleEndian<quint16>(bpp, h.data() + 28);
+    return h + pixels;
+}
+
+// Rewrites the size in the frame header of a JPEG.
+QByteArray withFrameSize(QByteArray jpeg, quint16 w, quint16 h)
+{
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    EXPECT_GT(sof, 0);
+    qToBigEndian(h, jpeg.data() + sof + 5);
+    qToBigEndian(w, jpeg.data() + sof + 7);
+    return jpeg;
+}
+
+// A progressive JPEG whose script sends every AC coefficient of every
+// component in a scan of its own: 1 + 3 * 63 scans, a valid progression.
+QByteArray manyScanJpeg()
+{
+    const int w = 16, h = 16;
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = w;
+    cinfo.image_height = h;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    static jpeg_scan_info scans[1 + 3 * 63];
+    scans[0] = {3, {0, 1, 2, 0}, 0, 0, 0, 0};
+    int n = 1;
+    for (int c = 0; c < 3; ++c) {
+        for (int k = 1; k <= 63; ++k)
+            scans[n++] = {1, {c, 0, 0, 0}, k, k, 0, 0};
+    }
+    cinfo.scan_info = scans;
+    cinfo.num_scans = n;
+    jpeg_start_compress(&cinfo, TRUE);
+    unsigned char row[w * 3];
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w * 3; ++x)
+            row[x] = static_cast<unsigned char>((x * 7 + y * 13) & 0xFF);
+        JSAMPROW rows[1] = {row};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
+class PicturesTest : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& data)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return path;
+    }
+    QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        return f.readAll();
+    }
+    QTemporaryDir dir;
+};
+
+// ---- type by content ----
+
+TEST_F(PicturesTest, TypeIsDecidedByTheFirstBytes)
+{
+    const QByteArray jpeg = jpegOf(gradient(8, 8));
+    const QByteArray png = qtEncoded(gradient(8, 8), "PNG");
+    struct Case {
+        const char* name;
+        QByteArray data;
+        bool jpg, bmp, pngType;
+        bool loads;
+    } cases[] = {
+        {"photo.png", jpeg, true, false, false, true},
+        {"photo.jpg", png, false, false, true, true},
+        {"plain.bmp", qtEncoded(gradient(8, 8), "BMP"), false, true, false, true},
+        {"anim.gif", QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), false, false, false, false},
+        {"short.jpg", QByteArray("\xFF\xD8", 2), false, false, false, false},
+        {"seven.png", QByteArray("\x89PNG\r\n\x1a", 7), false, false, false, false},
+        {"letter.bmp", QByteArray("B"), false, false, false, false},
+        {"empty.jpg", QByteArray(), false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString::fromLatin1(c.name), c.data);
+        EXPECT_EQ(IsJpegFile(path), c.jpg);
+        EXPECT_EQ(IsBmpFile(path), c.bmp);
+        EXPECT_EQ(IsPngFile(path), c.pngType);
+        QImage img;
+        QString error;
+        EXPECT_EQ(LoadPicture(path, &img, &error), c.loads) << error.toStdString();
+        if (c.loads) {
+            EXPECT_EQ(img.size(), QSize(8, 8));
+        } else {
+            EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        }
+    }
+    EXPECT_FALSE(IsJpegFile(dir.filePath(QStringLiteral("missing.jpg"))));
+}
+
+// ---- hostile pictures ----
+
+TEST_F(PicturesTest, DamagedAndOversizedPicturesGiveAClearError)
+{
+    const QByteArray jpeg = jpegOf(gradient(64, 48));
+    const QByteArray png = qtEncoded(gradient(16, 16), "PNG");
+    QByteArray badIhdrCrc = png;
+    badIhdrCrc[29] = char(badIhdrCrc[29] ^ 0x55); // last byte of the IHDR CRC
+    const QByteArray ancillary = pngChunk("tEXt", QByteArray("Comment\0hello", 13));
+    QByteArray badTextCrc = png;
+    QByteArray damagedText = ancillary;
+    damagedText[damagedText.size() - 1] = char(damagedText[damagedText.size() - 1] ^ 0x01);
+    badTextCrc.insert(33, damagedText);
+
+    struct Case {
+        const char* name;
+        QByteArray data;
+        const char* reason; // part of the expected message
+    } cases[] = {
+        {"truncated.jpg", jpeg.left(jpeg.size() / 2), "JPEG"},
+        {"giant.jpg", withFrameSize(jpeg, 65535, 65535), "JPEG"},
+        {"400mp.jpg", withFrameSize(jpeg, 20000, 20000), "100 million"},
+        {"scans.jpg", manyScanJpeg(), "progressive scans"},
+        {"bomb.png", zeroPng(20000, 20000), "100 million"},
+        {"toowide.png", zeroPng(40000, 1), "PNG"},
+        {"ihdrcrc.png", badIhdrCrc, "PNG"},
+        {"textcrc.png", badTextCrc, "PNG"},
+        {"truncated.png", png.left(png.size() - 20), "PNG"},
+        {"minheight.bmp", bmp24(4, qint32(0x80000000u), 0), "height"},
+        {"hugeheight.bmp", bmp24(4, 2000000000, 0), "too large"},
+        {"hugenegative.bmp", bmp24(4, -2000000000, 0), "too large"},
+        {"zeroheight.bmp", bmp24(4, 0, 0), "no pixels"},
+        {"rowsmissing.bmp", bmp24(4, 4, 2), "ends early"},
+        {"oddbits.bmp", bmp24(4, 4, 4, 7), "bits per pixel"},
+        {"zero.jpg", QByteArray(), "empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString::fromLatin1(c.name), c.data);
+        QImage img;
+        QString error;
+        EXPECT_FALSE(LoadPicture(path, &img, &error));
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+    }
+}
+
+TEST_F(PicturesTest, ProgressiveJpegWithinTheScanLimitDecodes)
+{
+    // The same kind of progression cut to fewer scans must still decode: the
+    // limit counts scans, it does not refuse progressive pictures.
+    QByteArray jpeg;
+    {
+        jpeg_compress_struct cinfo;
+        jpeg_error_mgr jerr;
+        cinfo.err = jpeg_std_error(&jerr);
+        jpeg_create_compress(&cinfo);
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&cinfo, &buffer, &size);
+        cinfo.image_width = 32;
+        cinfo.image_height = 16;
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_simple_progression(&cinfo);
+        jpeg_start_compress(&cinfo, TRUE);
+        unsigned char row[32 * 3] = {};
+        for (int y = 0; y < 16; ++y) {
+            JSAMPROW rows[1] = {row};
+            jpeg_write_scanlines(&cinfo, rows, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        jpeg = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
+        std::free(buffer);
+    }
+    QImage img;
+    QString error;
+    ASSERT_TRUE(DecodeJpeg(jpeg, &img, &error)) << error.toStdString();
+    EXPECT_EQ(img.size(), QSize(32, 16));
+}
+
+TEST_F(PicturesTest, PngTextBombIsDroppedWithoutHarm)
+{
+    // A compressed text chunk that inflates to 64 MiB is over the chunk limit:
+    // it is left out and the picture itself still decodes.
+    const QByteArray text = QByteArray("Comment\0\0", 9) + zlibOf(QByteArray(64 * 1024 * 1024, 'a'));
+    const QByteArray data = zeroPng(8, 4, pngChunk("zTXt", text));
+    QImage img;
+    QString error;
+    ASSERT_TRUE(DecodePng(data, &img, &error)) << error.toStdString();
+    EXPECT_EQ(img.size(), QSize(8, 4));
+    EXPECT_EQ(img.pixel(3, 2), qRgb(0, 0, 0));
+}
+
+// ---- decoders ----
+
+TEST_F(PicturesTest, PngKeepsTransparencyAndColours)
+{
+    QImage src(4, 2, QImage::Format_ARGB32);
+    src.fill(Qt::transparent);
+    src.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    src.setPixel(1, 0, qRgba(0, 0, 255, 128));
+    QImage img;
+    QString error;
+    ASSERT_TRUE(DecodePng(qtEncoded(src, "PNG"), &img, &error)) << error.toStdString();
+    ASSERT_TRUE(img.hasAlphaChannel());
+    EXPECT_EQ(img.pixel(0, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(img.pixel(1, 0), qRgba(0, 0, 255, 128));
+    EXPECT_EQ(qAlpha(img.pixel(3, 1)), 0);
+
+    // Palette and grey pictures come out as RGB.
+    QImage grey(3, 1, QImage::Format_Grayscale8);
+    grey.fill(200);
+    ASSERT_TRUE(DecodePng(qtEncoded(grey, "PNG"), &img, &error)) << error.toStdString();
+    EXPECT_EQ(img.pixel(2, 0), qRgb(200, 200, 200));
+    QImage indexed = src.convertToFormat(QImage::Format_Indexed8);
+    ASSERT_TRUE(DecodePng(qtEncoded(indexed, "PNG"), &img, &error)) << error.toStdString();
+    EXPECT_EQ(img.pixel(0, 0), qRgba(255, 0, 0, 255));
+}
+
+TEST_F(PicturesTest, BmpTopDownRowsKeepTheirOrder)
+{
+    // Height -2: the first stored row is the top one.
+    QByteArray data = bmp24(1, -2, 2);
+    // Row 0 (top): blue pixel stored as B, G, R.
+    data[54] = char(0xFF);
+    data[55] = 0;
+    data[56] = 0;
+    // Row 1: red.
+    data[58] = 0;
+    data[59] = 0;
+    data[60] = char(0xFF);
+    QImage img;
+    QString error;
+    ASSERT_TRUE(DecodeBmp(data, &img, &error)) << error.toStdString();
+    ASSERT_EQ(img.size(), QSize(1, 2));
+    EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(img.pixel(0, 1), qRgb(255, 0, 0));
+}
+
+TEST_F(PicturesTest, JpegDecodesAtTheSmallestScaleCoveringTheTarget)
+{
+    const QByteArray jpeg = jpegOf(gradient(1600, 1200));
+    struct Case {
+        QSize minSize;
+        QSize expected;
+    } cases[] = {
+        {{}, {1600, 1200}},
+        {{800, 600}, {800, 600}},
+        {{801, 600}, {1000, 750}},
+        {{200, 150}, {200, 150}},
+        {{100, 10}, {200, 150}},
+        {{1024, 768}, {1200, 900}},
+        {{3000, 3000}, {1600, 1200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minSize.width() << "x" << c.minSize.height());
+        QImage img;
+        QString error;
+        ASSERT_TRUE(DecodeJpeg(jpeg, &img, &error, c.minSize)) << error.toStdString();
+        EXPECT_EQ(img.size(), c.expected);
+    }
+}
+
+TEST_F(PicturesTest, JpegResolutionComesFromTheFileOr96)
+{
+    QImage src = gradient(16, 16);
+    src.setDotsPerMeterX(qRound(300 / 0.0254));
+    src.setDotsPerMeterY(qRound(300 / 0.0254));
+    QImage img;
+    QString error;
+    ASSERT_TRUE(DecodeJpeg(jpegOf(src), &img, &error));
+    EXPECT_EQ(img.logicalDpiY(), 300);
+
+    // A JFIF header with density unit 0 (aspect ratio only) states no resolution.
+    QByteArray noDensity = jpegOf(src);
+    const qsizetype jfif = noDensity.indexOf("JFIF");
+    ASSERT_GT(jfif, 0);
+    noDensity[jfif + 7] = 0;
+    ASSERT_TRUE(DecodeJpeg(noDensity, &img, &error));
+    EXPECT_EQ(img.logicalDpiY(), 96);
+}
+
+// ---- encoders and writers ----
+
+TEST_F(PicturesTest, EveryJpegWrittenIsBaselineThreeComponent420)
+{
+    QImage grey(33, 17, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        memset(grey.scanLine(y), y * 10, size_t(grey.width()));
+    QImage argb(20, 10, QImage::Format_ARGB32);
+    argb.fill(qRgba(10, 200, 30, 100));
+    const QImage sources[] = {gradient(40, 30), grey, argb, gradient(1, 1)};
+    for (const QImage& src : sources) {
+        for (int quality : {75, 90, 100}) {
+            SCOPED_TRACE(testing::Message() << "format " << src.format() << " quality " << quality);
+            QByteArray out;
+            QString error;
+            ASSERT_TRUE(EncodeJpeg(src, quality, &out, &error)) << error.toStdString();
+            const JpegLayout layout = readJpegLayout(out);
+            EXPECT_TRUE(layout.bootLoaderReadable());
+            EXPECT_EQ(layout.frameMarker, 0xC0);
+            EXPECT_EQ(layout.sampling, (QList<int>{0x22, 0x11, 0x11}));
+            EXPECT_FALSE(layout.restartMarkers);
+            EXPECT_EQ(QSize(layout.width, layout.height), src.size());
+
+            const QString path = dir.filePath(QStringLiteral("saved.jpg"));
+            ASSERT_TRUE(SaveJpegFile(src, path, quality, &error)) << error.toStdString();
+            EXPECT_TRUE(readJpegLayout(read(path)).bootLoaderReadable());
+        }
+    }
+}
+
+TEST_F(PicturesTest, QualityChangesTheFileAndGreyStaysGrey)
+{
+    const QImage src = gradient(64, 64);
+    QByteArray q75, q100;
+    QString error;
+    ASSERT_TRUE(EncodeJpeg(src, 75, &q75, &error));
+    ASSERT_TRUE(EncodeJpeg(src, 100, &q100, &error));
+    EXPECT_LT(q75.size(), q100.size());
+
+    QImage grey(16, 16, QImage::Format_Grayscale8);
+    grey.fill(90);
+    QImage back;
+    ASSERT_TRUE(DecodeJpeg(jpegOf(grey, 100), &back, &error));
+    const QRgb p = back.pixel(8, 8);
+    EXPECT_NEAR(qRed(p), 90, 2);
+    EXPECT_NEAR(qGreen(p), 90, 2);
+    EXPECT_NEAR(qBlue(p), 90, 2);
+}
+
+TEST_F(PicturesTest, SaveFailureLeavesNoFile)
+{
+    const QString path = dir.filePath(QStringLiteral("no/such/folder/out.jpg"));
+    QString error;
+    EXPECT_FALSE(SaveJpegFile(gradient(8, 8), path, 90, &error));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(SaveJpegFile(QImage(), dir.filePath(QStringLiteral("null.jpg")), 90, &error));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("null.jpg"))));
+}
+
+TEST_F(PicturesTest, PictureToJpegPutsTransparencyOnWhiteAndStretches)
+{
+    QImage png(10, 10, QImage::Format_ARGB32);
+    png.fill(Qt::transparent);
+    for (int y = 0; y < 10; ++y)
+        png.setPixel(0, y, qRgba(0, 0, 255, 255));
+
+    const QImage same = PictureToJpeg(png, png.width(), png.height());
+    EXPECT_EQ(same.format(), QImage::Format_RGB888);
+    EXPECT_EQ(same.size(), QSize(10, 10));
+    EXPECT_EQ(same.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(same.pixel(0, 5), qRgb(0, 0, 255));
+    EXPECT_EQ(same.logicalDpiX(), 96);
+
+    struct Case {
+        int w, h;
+        QSize expected;
+    } cases[] = {
+        {20, 0, {20, 10}},
+        {0, 30, {10, 30}},
+        {-1, 5, {10, 5}},
+        {0, 0, {10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        EXPECT_EQ(PictureToJpeg(png, c.w, c.h).size(), c.expected);
+    }
+
+    // An opaque picture keeps its pixels.
+    const QImage opaque = gradient(7, 5);
+    const QImage copy = PictureToJpeg(opaque, 7, 5);
+    EXPECT_EQ(copy.convertToFormat(QImage::Format_RGB32), opaque);
+}
+
+TEST_F(PicturesTest, ReadPictureSizeReadsHeaders)
+{
+    struct Case {
+        const char* name;
+        QByteArray data;
+        bool ok;
+        QSize size;
+    } cases[] = {
+        {"a.jpg", jpegOf(gradient(40, 30)), true, {40, 30}},
+        {"b.png", qtEncoded(gradient(12, 7), "PNG"), true, {12, 7}},
+        {"c.bmp", qtEncoded(gradient(5, 9), "BMP"), true, {5, 9}},
+        {"d.gif", QByteArray("GIF89a"), false, {}},
+        {"e.png", QByteArray("\x89PNG\r\n\x1a\n", 8), false, {}},
+        {"f.jpg", QByteArray(), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSize size;
+        EXPECT_EQ(ReadPictureSize(write(QString::fromLatin1(c.name), c.data), &size), c.ok);
+        if (c.ok)
+            EXPECT_EQ(size, c.size);
+    }
+}
+
+} // namespace
