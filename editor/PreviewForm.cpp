@@ -1,0 +1,190 @@
+// Preview synchronisation: the theme values shown in the preview and the
+// controls, the guards of the two menu number fields and the switch between
+// the boot background and WinPE desktop modes.
+#include "app/MainDiy.h"
+
+#include "controls/EventLabel.h"
+#include "controls/ResourcePictures.h"
+#include "controls/UpDown.h"
+#include "editor/Pictures.h"
+#include "items/uCustomDiyClass.h"
+#include "platform/Errors.h"
+#include "platform/FileNames.h"
+#include "platform/Fonts.h"
+#include "theme/ThemeConfig.h"
+#include "workspace/Workspace.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+
+#include <cfenv>
+#include <cmath>
+
+namespace {
+
+// Round to nearest with halves to the even neighbour.
+double RoundEven(double v)
+{
+    const int old = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(v);
+    std::fesetround(old);
+    return r;
+}
+
+int Trunc(double v)
+{
+    return static_cast<int>(std::trunc(v));
+}
+
+// The number conversion error of the platform, as an error that ends the handler.
+[[noreturn]] void InvalidNumber(const QString& text)
+{
+    throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+int StrToInt(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        InvalidNumber(text);
+    return v;
+}
+
+QColor ColorOf(const QString& colorString)
+{
+    quint32 v = 0;
+    if (!ColorFromHexString(colorString, &v))
+        InvalidNumber(colorString);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+// A picture file for a preview control; a damaged or missing file is the
+// picture loader's error.
+QPixmap LoadPreviewPicture(const QString& file)
+{
+    QImage img;
+    QString error;
+    if (!LoadPicture(platform::resolveCi(file), &img, &error))
+        throw AppError(error);
+    return QPixmap::fromImage(img);
+}
+
+} // namespace
+
+void TForm5::RefreshPreview()
+{
+    // 1.
+    img_Diy->setPicture(LoadPreviewPicture(FTempBackground));
+    // 2-3.
+    LayoutMenuLabel();
+    ShowMenuOptions();
+    // 4. The built-in bar picture for the preview.
+    const QString diybar = FModifyDir + QStringLiteral("/diybar.jpg");
+    ExtractResourceToFile(QStringLiteral("bar"), diybar);
+    // 5. The bar is set up only when the theme has one.
+    if (platform::fileExistsCi(FModifyDir + QStringLiteral("/bar.jpg"))) {
+        img_Bar->setPicture(LoadPreviewPicture(diybar));
+        img_Bar->setGeometry(Trunc(FSettings.TimeoutBarX), Trunc(FSettings.TimeoutBarY),
+                             Trunc(FSettings.TimeoutBarWidth * 800 / FSettings.CustomWidth),
+                             Trunc(FSettings.TimeoutBarHeight * 600 / FSettings.CustomHeight));
+    }
+}
+
+void TForm5::LayoutMenuLabel()
+{
+    const ThemeSettings& s = FSettings;
+    FLabelX = s.MenuX;
+    FLabelY = s.MenuY;
+    const qint64 p = qint64(RoundEven(s.MenuFontSize / 3 * 4));
+    FLabelWidth = double(22 * p * 800) / s.CustomWidth;
+    FLabelHeight = RoundEven(12000 / s.CustomHeight + s.MenuFontSize / 3 * 4) * s.MenuTitleCount;
+    lbl_grldrMenu->setGeometry(Trunc(FLabelX), Trunc(FLabelY), Trunc(FLabelWidth), Trunc(FLabelHeight));
+
+    QString text = s.MenuTitles;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lbl_grldrMenu->setText(text);
+
+    const QColor color = ColorOf(s.MenuTextColor);
+    QFont font = lbl_grldrMenu->font();
+    const QString family = platform::InstalledFamilyFor(s.MenuFont);
+    font.setFamily(family.isEmpty() ? s.MenuFont : family);
+    // Points at the window's fixed 96 dots per inch (the window is not scaled).
+    const int points = Trunc(s.MenuFontSize * 800 / s.CustomWidth);
+    font.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
+    font.setBold(s.MenuFontBold);
+    lbl_grldrMenu->setFont(font);
+    QPalette pal = lbl_grldrMenu->palette();
+    pal.setColor(QPalette::WindowText, color);
+    lbl_grldrMenu->setPalette(pal);
+    // The label sizes itself to its text.
+    lbl_grldrMenu->adjustSize();
+}
+
+void TForm5::ShowMenuOptions()
+{
+    edt_defaultItem->setText(QString::number(StrToInt(FSettings.DefaultEntry) + 1));
+    edt_timeout->setText(FSettings.Timeout);
+    ud_defaultItem->setMaximum(Trunc(FSettings.MenuTitleCount));
+}
+
+void TForm5::edt_defaultItemChange()
+{
+    bool ok = false;
+    const int v = edt_defaultItem->text().trimmed().toInt(&ok);
+    if (!ok || v == -1) {
+        edt_defaultItem->setText(QString::number(StrToInt(FSettings.DefaultEntry) + 1));
+        return;
+    }
+    if (v > FSettings.MenuTitleCount)
+        edt_defaultItem->setText(FormatNumber(FSettings.MenuTitleCount));
+}
+
+void TForm5::edt_timeoutChange()
+{
+    bool ok = false;
+    const int v = edt_timeout->text().trimmed().toInt(&ok);
+    if (!ok || v == -1) {
+        edt_timeout->setText(FSettings.Timeout);
+        return;
+    }
+    if (v > 30)
+        edt_timeout->setText(QStringLiteral("30"));
+}
+
+bool TForm5::DesktopMode() const
+{
+    return chk_PEbackground->isChecked();
+}
+
+// The two boxes act as a pair of radio choices: each handler unchecks the
+// other box and sets its own to the opposite; the program-made changes run
+// the handlers again until both settle, the clicked mode applied last.
+void TForm5::chk_StartupBackgroundClick()
+{
+    chk_PEbackground->setChecked(false);
+    chk_StartupBackground->setChecked(!chk_PEbackground->isChecked());
+    chk_ImgQulity->setEnabled(true);
+    lbl_grldrMenu->setVisible(true);
+    img_TitleFont->setEnabled(true);
+    img_MenuFont->setEnabled(true);
+    img_Bar->setVisible(true);
+    img_Diy->setPicture(LoadPreviewPicture(FTempBackground));
+}
+
+void TForm5::chk_PEbackgroundClick()
+{
+    chk_StartupBackground->setChecked(false);
+    chk_PEbackground->setChecked(!chk_StartupBackground->isChecked());
+    chk_ImgQulity->setEnabled(false);
+    lbl_grldrMenu->setVisible(false);
+    img_TitleFont->setEnabled(false);
+    img_MenuFont->setEnabled(false);
+    img_Bar->setVisible(false);
+    const QString desktop = QFile::exists(FTempDesktopNew)
+        ? FTempDesktopNew
+        : FCustomDiyClass->AppDataPath() + QStringLiteral("DeskTop.jpg");
+    img_Diy->setPicture(LoadPreviewPicture(desktop));
+}

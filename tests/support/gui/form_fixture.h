@@ -1,0 +1,40 @@
+#pragma once
+#include "app/MainDiy.h"
+#include "kit.h"
+
+#include <QList>
+#include <QPoint>
+
+#include <memory>
+
+// The main window started on a private copy of the sample kit, with every
+// dialog answered through the seam and the process end recorded instead of
+// ending the test.
+class FormFixture final {
+public:
+    explicit FormFixture(bool withKit = true);
+    ~FormFixture();
+
+    // Runs FormCreate and, when it passes and show is true, shows the window
+    // (which runs FormShow). Returns FormCreate's result.
+    bool start(bool show = true);
+
+    TForm5& form() { return *m_form; }
+    KitFolder& kit() { return m_kit; }
+    int exitCode() const { return m_exitCode; } // -1 while the process was not ended
+
+    // Moves the mouse cursor to a client point of the window (as a person
+    // moving the mouse there) and returns the widget under it.
+    QWidget* moveTo(QPoint client);
+    // Real mouse events at a client point, on the widget that lies there.
+    void click(QPoint client, Qt::MouseButton button = Qt::LeftButton);
+    void doubleClick(QPoint client);
+    void press(QPoint client, Qt::MouseButton button = Qt::LeftButton);
+    void release(QPoint client, Qt::MouseButton button = Qt::LeftButton);
+    void drag(QPoint to); // a move with the left button held
+
+private:
+    KitFolder m_kit;
+    std::unique_ptr<TForm5> m_form;
+    int m_exitCode = -1;
+};

@@ -1,0 +1,49 @@
+// Workspace preparation, run at every showing of the main window.
+#include "app/MainDiy.h"
+
+#include "items/uCustomDiyClass.h"
+#include "platform/AtomicFile.h"
+#include "platform/Dialogs.h"
+#include "platform/FileNames.h"
+#include "theme/MenuFile.h"
+#include "theme/ThemeConfig.h"
+#include "workspace/Workspace.h"
+
+void TForm5::PrepareWorkspace()
+{
+    const QString appData = FCustomDiyClass->AppDataPath();
+
+    // 1-2. Screen size and title values start from their defaults.
+    FSettings.CustomWidth = 800;
+    FSettings.CustomHeight = 600;
+    FSettings.TitleX = 202;
+    FSettings.TitleY = 42;
+    FSettings.TitleFontSize = 27;
+    FSettings.TitleStyle = 0;
+    FSettings.TitleFont = QStringLiteral("黑体");
+    FSettings.TitleColor = QStringLiteral("0xFFFFFF");
+
+    // 3-5. Reference copy unpacked from the theme archive, working copy from it.
+    QString error;
+    if (!PrepareWorkspaceFolders(appData, FDefaultDir, FModifyDir, &error))
+        platform::dialogs::messageBox(this, error, QStringLiteral("提醒！"), platform::dialogs::Icon::Error,
+                                      platform::dialogs::Ok);
+
+    // 6. The window's working pictures.
+    FTempBackground = FTempPath + QStringLiteral("Back.jpg");
+    FTempBackgroundNew = FTempPath + QStringLiteral("Backnew.jpg");
+    FTempDesktopNew = FTempPath + QStringLiteral("Desk.jpg");
+
+    // 7. A working background of another size than the reference one is custom.
+    const QString defaultBack = FDefaultDir + QStringLiteral("/back.jpg");
+    const QString modifyBack = FModifyDir + QStringLiteral("/back.jpg");
+    FCustomBackground = FileSizeOrZero(defaultBack) != FileSizeOrZero(modifyBack);
+
+    // 8-9. The working background, whose size is the boot screen size.
+    platform::copyFileAtomic(modifyBack, FTempBackground);
+    PictureSizeText(FTempBackground);
+
+    // 10-11. Theme values (the size must be known before gfxboot.cfg is read).
+    LoadThemeConfig(FSettings, FModifyDir + QStringLiteral("/gfxboot.cfg"));
+    ReadMenuValues(FSettings, appData + QStringLiteral("gfba"));
+}
