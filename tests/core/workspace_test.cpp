@@ -1,0 +1,464 @@
+// Workspace preparation against real theme archives made and unpacked by the
+// installed cpio.
+#include "platform/Errors.h"
+#include "tests/support/archives.h"
+#include "tests/support/kit.h"
+#include "workspace/CpioArchive.h"
+#include "workspace/Workspace.h"
+#include "workspace/uCommonFunction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QResource>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QStringList kMembers{QStringLiteral("gfxboot.cfg"), QStringLiteral("back.jpg"), QStringLiteral("16x16.fnt"),
+                           QStringLiteral("bar.jpg")};
+
+QStringList entriesOf(const QString& folder)
+{
+    QStringList e = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    e.sort();
+    return e;
+}
+
+QStringList sorted(QStringList l)
+{
+    l.sort();
+    return l;
+}
+
+class WorkspaceTest : public ::testing::Test {
+protected:
+    KitFolder kit{false};
+    int sources = 0;
+
+    QString data() const { return kit.dataPath(); }
+    QString def() const { return data() + QStringLiteral("Default"); }
+    QString mod() const { return data() + QStringLiteral("Modify"); }
+    QString scratch(const QString& name) const { return kit.root() + QStringLiteral("/scratch/") + name; }
+
+    // A theme archive made by cpio from fresh member files; back.jpg holds
+    // backBytes.
+    void makeTheme(const QString& archive, const QByteArray& backBytes, const QString& format = QStringLiteral("bin"))
+    {
+        const QString src = scratch(QStringLiteral("theme%1").arg(++sources));
+        ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/gfxboot.cfg"), "[Config]\nmenu.x=10\n"));
+        ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/back.jpg"), backBytes));
+        ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/16x16.fnt"), QByteArray(300, 'f')));
+        ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/bar.jpg"), "bar"));
+        QString err;
+        ASSERT_TRUE(MakeCpioWithTool(src, kMembers, archive, format, &err)) << qPrintable(err);
+    }
+
+    bool prepare(QString* error)
+    {
+        return PrepareWorkspaceFolders(data(), def(), mod(), error);
+    }
+};
+
+TEST_F(WorkspaceTest, FirstShowFillsReferenceAndWorkingCopy)
+{
+    makeTheme(data() + QStringLiteral("MSG"), "factory background");
+    QString err;
+    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    const QStringList expected =
+        sorted(kMembers + QStringList{QStringLiteral("MSG"), QStringLiteral("list.txt")});
+    for (const QString& folder : {def(), mod()}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_EQ(entriesOf(folder), expected); // nothing written for the tool, no .dll files
+        EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/list.txt")), kMembers.join(QLatin1Char('\n')).toUtf8() + '\n');
+        EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/MSG")), ReadTestFile(data() + QStringLiteral("MSG")));
+        EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/back.jpg")), QByteArray("factory background"));
+        EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/16x16.fnt")), QByteArray(300, 'f'));
+    }
+}
+
+TEST_F(WorkspaceTest, SavedArchiveIsPreferredInAnyLetterCase)
+{
+    makeTheme(data() + QStringLiteral("MSG"), "factory background");
+    makeTheme(data() + QStringLiteral("msg.OK"), "saved background");
+    QString err;
+    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/back.jpg")), QByteArray("saved background"));
+    EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/back.jpg")), QByteArray("saved background"));
+    EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/MSG")), ReadTestFile(data() + QStringLiteral("msg.OK")));
+}
+
+TEST_F(WorkspaceTest, LostWorkingBackgroundRestoresTheWholeWorkingCopy)
+{
+    makeTheme(data() + QStringLiteral("MSG"), "factory background");
+    QString err;
+    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    ASSERT_TRUE(WriteTestFile(mod() + QStringLiteral("/gfxboot.cfg"), "edited"));
+    ASSERT_TRUE(WriteTestFile(mod() + QStringLiteral("/diybar.jpg"), "working only"));
+    ASSERT_TRUE(WriteTestFile(def() + QStringLiteral("/marker"), "reference untouched"));
+
+    // While the working background exists (any letter case), edits stay.
+    ASSERT_TRUE(QFile::rename(mod() + QStringLiteral("/back.jpg"), mod() + QStringLiteral("/Back.JPG")));
+    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/gfxboot.cfg")), QByteArray("edited"));
+
+    ASSERT_TRUE(QFile::remove(mod() + QStringLiteral("/Back.JPG")));
+    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/gfxboot.cfg")), QByteArray("[Config]\nmenu.x=10\n"));
+    EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/back.jpg")), QByteArray("factory background"));
+    EXPECT_FALSE(QFileInfo::exists(mod() + QStringLiteral("/diybar.jpg")));
+    EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/marker")), QByteArray("reference untouched"));
+    EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/marker")), QByteArray("reference untouched"));
+}
+
+TEST_F(WorkspaceTest, LostReferenceBackgroundUnpacksAgain)
+{
+    makeTheme(data() + QStringLiteral("MSG"), "first");
+    QString err;
+    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    ASSERT_TRUE(QFile::remove(def() + QStringLiteral("/back.jpg")));
+    ASSERT_TRUE(WriteTestFile(def() + QStringLiteral("/stale.txt"), "old"));
+    ASSERT_TRUE(WriteTestFile(mod() + QStringLiteral("/sub/edited.txt"), "old"));
+    makeTheme(data() + QStringLiteral("MSG"), "second");
+
+    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    const QStringList expected =
+        sorted(kMembers + QStringList{QStringLiteral("MSG"), QStringLiteral("list.txt")});
+    EXPECT_EQ(entriesOf(def()), expected);
+    EXPECT_EQ(entriesOf(mod()), expected);
+    EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/back.jpg")), QByteArray("second"));
+    EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/back.jpg")), QByteArray("second"));
+}
+
+TEST_F(WorkspaceTest, EveryHeaderFormatIsUnpackedWithItsOwnName)
+{
+    for (const QString& format : {QStringLiteral("bin"), QStringLiteral("odc"), QStringLiteral("newc"),
+                                  QStringLiteral("crc")}) {
+        SCOPED_TRACE(format.toStdString());
+        makeTheme(data() + QStringLiteral("MSG"), format.toUtf8(), format);
+        const CpioInspection inspection = InspectCpioArchive(data() + QStringLiteral("MSG"));
+        EXPECT_TRUE(inspection.ok) << qPrintable(inspection.error);
+        EXPECT_EQ(inspection.format, format);
+        EXPECT_EQ(inspection.members, kMembers);
+        ShellDelete(def());
+        ShellDelete(mod());
+        QString err;
+        ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+        EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/back.jpg")), format.toUtf8());
+    }
+}
+
+TEST_F(WorkspaceTest, OldBinaryHeadersInEitherByteOrder)
+{
+    const QList<CpioMember> members{{"back.jpg", 0100644, "odd length"}, {"gfxboot.cfg", 0100600, "cfg"}};
+    for (CpioFormat order : {CpioFormat::BinLittle, CpioFormat::BinBig}) {
+        ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MSG"), BuildCpio(members, order)));
+        ShellDelete(def());
+        ShellDelete(mod());
+        QString err;
+        ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+        EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/list.txt")), QByteArray("back.jpg\ngfxboot.cfg\n"));
+        EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/back.jpg")), QByteArray("odd length"));
+        EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/gfxboot.cfg")), QByteArray("cfg"));
+    }
+}
+
+TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& archive)> make;
+        QString reason;            // part of the error text
+        QStringList mustNotExist;  // paths outside the folder
+    };
+    const QString h = kit.root() + QStringLiteral("/hostile");
+    const QString in = h + QStringLiteral("/in");
+    const QString outsideFile = h + QStringLiteral("/outside/evil.txt");
+    const QString absTarget = h + QStringLiteral("/abs.txt");
+    const QByteArray back = "background";
+
+    const QList<Case> cases{
+        {"a member climbing out with ..",
+         [&](const QString& a) {
+             WriteTestFile(in + QStringLiteral("/back.jpg"), back);
+             WriteTestFile(h + QStringLiteral("/escape.txt"), "escape");
+             QString e;
+             ASSERT_TRUE(MakeCpioWithTool(in, {QStringLiteral("back.jpg"), QStringLiteral("../escape.txt")}, a,
+                                          QStringLiteral("bin"), &e)) << qPrintable(e);
+         },
+         QStringLiteral("\"../escape.txt\" has a \"..\" part"),
+         {data() + QStringLiteral("escape.txt"), data() + QStringLiteral("Default/../escape.txt")}},
+        {"an absolute member",
+         [&](const QString& a) {
+             WriteTestFile(in + QStringLiteral("/back.jpg"), back);
+             WriteTestFile(absTarget, "absolute");
+             QString e;
+             ASSERT_TRUE(MakeCpioWithTool(in, {QStringLiteral("back.jpg"), absTarget}, a, QStringLiteral("bin"), &e))
+                 << qPrintable(e);
+             QFile::remove(absTarget);
+         },
+         QStringLiteral("has an absolute name"),
+         {absTarget}},
+        {"a link member, then a file written through it",
+         [&](const QString& a) {
+             WriteTestFile(in + QStringLiteral("/back.jpg"), back);
+             WriteTestFile(outsideFile, "evil");
+             QFile::link(h + QStringLiteral("/outside"), in + QStringLiteral("/themes"));
+             QString e;
+             ASSERT_TRUE(MakeCpioWithTool(in,
+                                          {QStringLiteral("back.jpg"), QStringLiteral("themes"),
+                                           QStringLiteral("themes/evil.txt")},
+                                          a, QStringLiteral("bin"), &e)) << qPrintable(e);
+             QFile::remove(outsideFile);
+         },
+         QStringLiteral("\"themes\" is not a plain file or folder"),
+         {outsideFile}},
+        {"a device node",
+         [&](const QString& a) {
+             QString e;
+             ASSERT_TRUE(MakeCpioWithTool(QStringLiteral("/"), {QStringLiteral("dev/null")}, a, QStringLiteral("bin"),
+                                          &e)) << qPrintable(e);
+         },
+         QStringLiteral("\"dev/null\" is not a plain file or folder"),
+         {}},
+        {"a truncated archive",
+         [&](const QString& a) {
+             makeTheme(a, QByteArray(4000, 'b'));
+             TruncateTestFile(a, 2000);
+         },
+         QStringLiteral("truncated"),
+         {}},
+        {"no trailer",
+         [&](const QString& a) { WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}}, CpioFormat::Newc, false)); },
+         QStringLiteral("no trailer"),
+         {}},
+        {"a member named twice",
+         [&](const QString& a) {
+             WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"./BACK.jpg", 0100644, "again"}},
+                                        CpioFormat::Odc));
+         },
+         QStringLiteral("appears twice"),
+         {}},
+        {"a line feed in a name",
+         [&](const QString& a) {
+             WriteTestFile(a, BuildCpio({{"back.jpg\ngfxboot.cfg", 0100644, back}}, CpioFormat::BinLittle));
+         },
+         QStringLiteral("control character"),
+         {}},
+        {"a set-user program",
+         [&](const QString& a) {
+             WriteTestFile(a, BuildCpio({{"back.jpg", 0104755, back}}, CpioFormat::Crc));
+         },
+         QStringLiteral("set-user"),
+         {}},
+        {"not an archive at all",
+         [&](const QString& a) { WriteTestFile(a, "JFIF this is a picture"); },
+         QStringLiteral("not a cpio archive"),
+         {}},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellDelete(h);
+        ShellDelete(def());
+        ShellDelete(mod());
+        c.make(data() + QStringLiteral("MSG"));
+        QString err;
+        EXPECT_FALSE(prepare(&err));
+        EXPECT_TRUE(err.contains(data() + QStringLiteral("MSG"))) << qPrintable(err);
+        EXPECT_TRUE(err.contains(c.reason)) << qPrintable(err);
+        // Only the archive copy itself is in the reference folder.
+        EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
+        EXPECT_EQ(entriesOf(mod()), QStringList());
+        for (const QString& p : c.mustNotExist)
+            EXPECT_FALSE(QFileInfo::exists(p)) << qPrintable(p);
+    }
+}
+
+TEST_F(WorkspaceTest, FailingCpioIsReportedAndLeavesNothingExtracted)
+{
+    // A member inside a folder the archive does not hold: cpio cannot create it.
+    const QString src = scratch(QStringLiteral("nodir"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/sub/inner.txt"), "x"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/back.jpg"), "x"));
+    QString e;
+    ASSERT_TRUE(MakeCpioWithTool(src, {QStringLiteral("back.jpg"), QStringLiteral("sub/inner.txt")},
+                                 data() + QStringLiteral("MSG"), QStringLiteral("bin"), &e)) << qPrintable(e);
+    QString err;
+    EXPECT_FALSE(prepare(&err));
+    EXPECT_TRUE(err.startsWith(QStringLiteral("cpio could not unpack"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("sub/inner.txt"))) << qPrintable(err); // cpio's own words
+    EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
+
+    // The next preparation tries again and succeeds once the archive is sound.
+    makeTheme(data() + QStringLiteral("MSG"), "fixed");
+    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/back.jpg")), QByteArray("fixed"));
+}
+
+TEST_F(WorkspaceTest, MissingCpioNamesProgramAndPackage)
+{
+    makeTheme(data() + QStringLiteral("MSG"), "factory background");
+    const QByteArray oldPath = qgetenv("PATH");
+    QDir().mkpath(scratch(QStringLiteral("emptybin")));
+    qputenv("PATH", QFile::encodeName(scratch(QStringLiteral("emptybin"))));
+    QString err;
+    const bool ok = UnpackThemeArchive(def(), data(), &err);
+    qputenv("PATH", oldPath);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(err.contains(QStringLiteral("cpio is not installed"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("Debian package cpio"))) << qPrintable(err);
+}
+
+TEST_F(WorkspaceTest, MissingArchiveIsReported)
+{
+    QString err;
+    EXPECT_FALSE(UnpackThemeArchive(def(), data(), &err));
+    EXPECT_TRUE(err.contains(QStringLiteral("MSG"))) << qPrintable(err);
+}
+
+TEST_F(WorkspaceTest, ExtractedTreeCheck)
+{
+    const QString t = scratch(QStringLiteral("tree"));
+    ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/a/b/c.txt"), "c"));
+    ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/d.txt"), "d"));
+    QString err;
+    EXPECT_TRUE(CheckExtractedTree(t, &err)) << qPrintable(err);
+
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), t + QStringLiteral("/a/b/link")));
+    EXPECT_FALSE(CheckExtractedTree(t, &err));
+    EXPECT_TRUE(err.contains(QStringLiteral("\"a/b/link\" is not a plain file or folder"))) << qPrintable(err);
+    QFile::remove(t + QStringLiteral("/a/b/link"));
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(t + QStringLiteral("/pipe")).constData(), 0600), 0);
+    EXPECT_FALSE(CheckExtractedTree(t, &err));
+    EXPECT_TRUE(err.contains(QStringLiteral("pipe"))) << qPrintable(err);
+    QFile::remove(t + QStringLiteral("/pipe"));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(t + QStringLiteral("/d.txt")).constData(), 02755), 0);
+    EXPECT_FALSE(CheckExtractedTree(t, &err));
+    EXPECT_TRUE(err.contains(QStringLiteral("set-user or set-group"))) << qPrintable(err);
+
+    EXPECT_FALSE(CheckExtractedTree(t + QStringLiteral("/missing"), &err));
+}
+
+TEST_F(WorkspaceTest, DeleteFolderTreeRemovesNestedFolders)
+{
+    const QString t = scratch(QStringLiteral("tree"));
+    ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/a/b/c/d.txt"), "d"));
+    ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/.hidden/e"), "e"));
+    ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/f.txt"), "f"));
+    ASSERT_TRUE(WriteTestFile(scratch(QStringLiteral("outside/keep.txt")), "keep"));
+    ASSERT_TRUE(QFile::link(scratch(QStringLiteral("outside")), t + QStringLiteral("/a/link")));
+    DeleteFolderTree(t);
+    EXPECT_FALSE(QFileInfo::exists(t));
+    EXPECT_EQ(ReadTestFile(scratch(QStringLiteral("outside/keep.txt"))), QByteArray("keep"));
+    DeleteFolderTree(t); // a missing folder is left alone
+}
+
+TEST_F(WorkspaceTest, DeleteFolderTreeKeepsAnUndeletableFileWithItsFolders)
+{
+    const QString t = scratch(QStringLiteral("tree"));
+    const QString locked = t + QStringLiteral("/keep/inner/locked.txt");
+    ASSERT_TRUE(WriteTestFile(locked, "locked"));
+    ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/keep/other.txt"), "other"));
+    ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/gone/x.txt"), "x"));
+    const QString inner = t + QStringLiteral("/keep/inner");
+    // An ordinary user cannot delete from a folder without write permission;
+    // root can, so there the file is made immutable instead.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        QProcess chattr;
+        chattr.start(QStringLiteral("chattr"), {QStringLiteral("+i"), locked});
+        if (!chattr.waitForFinished(10000) || chattr.exitCode() != 0)
+            GTEST_SKIP() << "running as root on a file system without immutable files";
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(inner).constData(), 0555), 0);
+    }
+    DeleteFolderTree(t);
+    if (root)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
+    else
+        ::chmod(QFile::encodeName(inner).constData(), 0755);
+    EXPECT_EQ(ReadTestFile(locked), QByteArray("locked"));
+    EXPECT_TRUE(QFileInfo(inner).isDir());
+    EXPECT_TRUE(QFileInfo(t).isDir());
+    EXPECT_FALSE(QFileInfo::exists(t + QStringLiteral("/keep/other.txt")));
+    EXPECT_FALSE(QFileInfo::exists(t + QStringLiteral("/gone")));
+}
+
+TEST_F(WorkspaceTest, CopyFolderContentsReplacesInAnyLetterCase)
+{
+    const QString src = scratch(QStringLiteral("src"));
+    const QString dst = scratch(QStringLiteral("dst/new/deeper"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/back.jpg"), "new picture"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/sub/inner/f.txt"), "inner"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/.dot"), "dot"));
+    EXPECT_TRUE(CopyFolderContents(src + QStringLiteral("/*"), dst));
+    EXPECT_EQ(ReadTestFile(dst + QStringLiteral("/sub/inner/f.txt")), QByteArray("inner"));
+    EXPECT_EQ(ReadTestFile(dst + QStringLiteral("/.dot")), QByteArray("dot"));
+
+    const QString other = scratch(QStringLiteral("other"));
+    ASSERT_TRUE(WriteTestFile(other + QStringLiteral("/BACK.JPG"), "old picture"));
+    ASSERT_TRUE(WriteTestFile(other + QStringLiteral("/Sub/kept.txt"), "kept"));
+    EXPECT_TRUE(CopyFolderContents(src + QStringLiteral("/*"), other + QLatin1Char('/')));
+    EXPECT_EQ(entriesOf(other), sorted({QStringLiteral("BACK.JPG"), QStringLiteral("Sub"), QStringLiteral(".dot")}));
+    EXPECT_EQ(ReadTestFile(other + QStringLiteral("/BACK.JPG")), QByteArray("new picture"));
+    EXPECT_EQ(ReadTestFile(other + QStringLiteral("/Sub/inner/f.txt")), QByteArray("inner"));
+    EXPECT_EQ(ReadTestFile(other + QStringLiteral("/Sub/kept.txt")), QByteArray("kept"));
+
+    EXPECT_FALSE(CopyFolderContents(scratch(QStringLiteral("missing/*")), dst));
+}
+
+TEST_F(WorkspaceTest, FileSizeOrZero)
+{
+    ASSERT_TRUE(WriteTestFile(scratch(QStringLiteral("Back.jpg")), QByteArray(1234, 'x')));
+    EXPECT_EQ(FileSizeOrZero(scratch(QStringLiteral("Back.jpg"))), 1234u);
+    EXPECT_EQ(FileSizeOrZero(scratch(QStringLiteral("back.JPG"))), 1234u);
+    EXPECT_EQ(FileSizeOrZero(scratch(QStringLiteral("missing.jpg"))), 0u);
+    EXPECT_EQ(FileSizeOrZero(kit.root()), 0u);
+}
+
+TEST_F(WorkspaceTest, ExtractResourceToFile)
+{
+    EXPECT_THROW(ExtractResourceToFile(QStringLiteral("no-such-resource"), scratch(QStringLiteral("x"))), AppError);
+
+    // A resource bundle of our own, compiled by the real rcc and registered.
+    const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
+    if (!QFileInfo(rcc).isExecutable())
+        GTEST_SKIP() << "rcc not found";
+    const QString dir = scratch(QStringLiteral("rcc"));
+    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/blob.bin"), QByteArray("\x00\x01resource\xff", 11)));
+    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/test.qrc"),
+                              "<RCC><qresource prefix=\"/res\"><file alias=\"TestBlob\">blob.bin</file>"
+                              "</qresource></RCC>\n"));
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(rcc, {QStringLiteral("-binary"), QStringLiteral("test.qrc"), QStringLiteral("-o"), QStringLiteral("test.rcc")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    const QString bundle = dir + QStringLiteral("/test.rcc");
+    ASSERT_TRUE(QResource::registerResource(bundle));
+
+    const QString target = scratch(QStringLiteral("out/Blob.DLL"));
+    QDir().mkpath(scratch(QStringLiteral("out")));
+    EXPECT_TRUE(ExtractResourceToFile(QStringLiteral("testblob"), target));
+    EXPECT_EQ(ReadTestFile(target), QByteArray("\x00\x01resource\xff", 11));
+    // An existing file of another letter case is the one replaced.
+    EXPECT_TRUE(ExtractResourceToFile(QStringLiteral("TESTBLOB"), scratch(QStringLiteral("out/blob.dll"))));
+    EXPECT_EQ(entriesOf(scratch(QStringLiteral("out"))), QStringList{QStringLiteral("Blob.DLL")});
+    // A file that cannot be written.
+    EXPECT_THROW(ExtractResourceToFile(QStringLiteral("TestBlob"), scratch(QStringLiteral("no/such/folder/x"))),
+                 AppError);
+    QResource::unregisterResource(bundle);
+}
+
+} // namespace
