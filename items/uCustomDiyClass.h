@@ -1,0 +1,73 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One add-on item of the kit's catalogue.
+struct TItemRec {
+    quint8 Index = 0;   // position of its section among all sections of Config.ini
+    QString Name;       // the section name; the item's key in MYSET
+    QString Pic;        // its picture, relative to the archive root
+    bool Selected = false;
+    quint8 Exclusive = 0; // exclusivity group, 0: none
+};
+using TArrItem = std::vector<TItemRec>;
+
+// The add-on catalogue: the password-protected archive Res.7z in the data
+// folder holds Config.ini and the item pictures. BeginToGetRes unpacks it into
+// a private temporary folder, the readers look at the unpacked Config.ini,
+// EndToGetRes removes the folder again. The user's choice of items lives in
+// section [Kestovan] of MYSET.
+class TCustomDiyClass final {
+public:
+    TCustomDiyClass();
+    ~TCustomDiyClass();
+    TCustomDiyClass(const TCustomDiyClass&) = delete;
+    TCustomDiyClass& operator=(const TCustomDiyClass&) = delete;
+
+    QString AppDataPath() const { return FAppDataPath; }     // ends with "/"
+    QString CustomDiyPath() const { return FCustomDiyPath; } // ends with "/"
+    QString TempPath() const { return FTempPath; }           // ends with "/" once set
+    QString ErrorMessage() const { return FErrorMessage; }
+
+    // Unpacks Res.7z into a fresh private folder; true on success. On failure
+    // ErrorMessage says why (empty when the archive is missing or no 7-Zip
+    // archive) and the folder is removed again.
+    bool BeginToGetRes();
+    // Removes the unpacked folder with everything in it.
+    void EndToGetRes();
+
+    // Number of sections of the unpacked Config.ini (0 when there is none).
+    quint8 Count() const;
+    // Name of the section at that position, or empty.
+    QString Names(quint8 index) const;
+    // Rebuilds Items from the catalogue: every section with a "png" value.
+    // True when at least one item was found.
+    bool GetItems();
+    TArrItem& Items() { return FItems; }
+    const TArrItem& Items() const { return FItems; }
+
+    // The stored choice (MYSET in the Custom folder when it exists, else the
+    // one in the data folder; a missing key reads as selected, no file at all
+    // as not selected).
+    bool Selected(const QString& name) const;
+    // Stores the choice in the data folder's MYSET as "1" or "0".
+    void SetSelected(const QString& name, bool value);
+
+    bool Visible(const QString& name) const;             // key "show" of the item, default true
+    bool Visibled() const;                               // key "show" of [Config], default true
+    bool GetOriginalSelected(const QString& name) const; // key "sel" of the item, default true
+    QStringList Imgs(const QString& name) const;         // key "img" of the item, split at ","
+
+private:
+    QString catalogueFile() const;
+    QString GetPic(const QString& name) const;
+    bool readBool(const QString& section, const QString& key) const;
+
+    QString FAppDataPath;
+    QString FCustomDiyPath;
+    QString FTempPath;
+    QString FErrorMessage;
+    TArrItem FItems;
+};
