@@ -101,11 +101,13 @@ private:
     qsizetype m_unit = 0;
 };
 
-RegexMatch toUtf16Match(const RegexMatch& raw, const QByteArray& utf8)
+// cursor is moved to the match start; successive matches of one subject
+// therefore cost one pass over it in all.
+RegexMatch toUtf16Match(const RegexMatch& raw, Utf8Cursor& cursor)
 {
     RegexMatch m;
-    Utf8Cursor start(utf8.constData(), utf8.size());
-    m.start = start.toUtf16(raw.start);
+    m.start = cursor.toUtf16(raw.start);
+    const Utf8Cursor start = cursor;
     for (qsizetype i = 0; i < raw.groupStart.size(); ++i) {
         if (raw.groupStart[i] < 0) {
             m.groupStart.append(-1);
@@ -260,7 +262,7 @@ bool Regex::match(const QString& subject, qsizetype offset, RegexMatch* m) const
     RegexMatch raw;
     if (!rawMatch(utf8.constData(), utf8.size(), cur.toUtf8(offset), &raw))
         return false;
-    *m = toUtf16Match(raw, utf8);
+    *m = toUtf16Match(raw, cur);
     return true;
 }
 
@@ -270,10 +272,11 @@ QList<RegexMatch> Regex::matchAll(const QString& subject) const
     if (!m_code)
         return out;
     const QByteArray utf8 = subject.toUtf8();
+    Utf8Cursor cur(utf8.constData(), utf8.size());
     qsizetype offset = 0;
     RegexMatch raw;
     while (offset <= utf8.size() && rawMatch(utf8.constData(), utf8.size(), offset, &raw)) {
-        out.append(toUtf16Match(raw, utf8));
+        out.append(toUtf16Match(raw, cur));
         offset = raw.end > raw.start ? raw.end : nextStart(utf8.constData(), utf8.size(), raw.start);
     }
     return out;

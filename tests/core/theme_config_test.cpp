@@ -1,0 +1,431 @@
+// gfxboot.cfg: conversions between the file and ThemeSettings, the section
+// check, number and colour forms, on real files in temporary folders.
+#include "platform/Errors.h"
+#include "theme/ThemeConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    ASSERT_EQ(f.write(data), data.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+QString u8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+QByteArray gbk(const QString& text)
+{
+    QStringEncoder enc("GB18030");
+    return enc.encode(text);
+}
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(KESTOVAN_FIXTURES_DIR "/theme/") + QString::fromLatin1(name);
+}
+
+// The record as the program has it when gfxboot.cfg is read.
+ThemeSettings freshSettings(double width = 800, double height = 600)
+{
+    ThemeSettings s;
+    s.PreviewOriginX = 1;
+    s.PreviewOriginY = 51;
+    s.CustomWidth = width;
+    s.CustomHeight = height;
+    return s;
+}
+
+QString cfgValue(const QString& file, const char* key)
+{
+    return CfgReadString(file, QStringLiteral("Config"), QString::fromLatin1(key), QStringLiteral("<none>"));
+}
+
+class ThemeConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString path(const char* name = "gfxboot.cfg") const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir m_dir;
+};
+
+TEST(NumberFormTest, FormatAndParse)
+{
+    const struct {
+        double value;
+        const char* text;
+    } formats[] = {
+        {227, "227"},
+        {226.56, "226.56"},
+        {1.0 / 3, "0.333333333333333"},
+        {185.34375, "185.34375"},
+        {-18.5, "-18.5"},
+        {-0.0, "0"},
+        {0.1 + 0.2, "0.3"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {1e20, "1E20"},
+        {123456789012345678.0, "1.23456789012346E17"},
+    };
+    for (const auto& f : formats)
+        EXPECT_EQ(FormatNumber(f.value), QString::fromLatin1(f.text)) << f.text;
+
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } parses[] = {
+        {"227", true, 227}, {" 226.56 ", true, 226.56}, {"-3", true, -3}, {"1e3", true, 1000},
+        {"", false, 0},     {"abc", false, 0},          {"12px", false, 0}, {"inf", false, 0},
+        {"nan", false, 0},  {"1,5", false, 0},
+    };
+    for (const auto& p : parses) {
+        double v = -1;
+        EXPECT_EQ(ParseNumber(QString::fromLatin1(p.text), &v), p.ok) << p.text;
+        if (p.ok) {
+            EXPECT_EQ(v, p.value) << p.text;
+        }
+    }
+
+    // A file written where the decimal separator is a comma still reads, and
+    // numbers are still written with a dot.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    double v = 0;
+    EXPECT_TRUE(ParseNumber(QStringLiteral("226,56"), &v));
+    EXPECT_EQ(v, 226.56);
+    EXPECT_TRUE(ParseNumber(QStringLiteral("226.56"), &v));
+    EXPECT_EQ(v, 226.56);
+    EXPECT_EQ(FormatNumber(226.56), QStringLiteral("226.56"));
+    QLocale::setDefault(saved);
+}
+
+TEST(ColourTest, SwapAndRead)
+{
+    const struct {
+        const char* text;
+        const char* swapped; // nullptr: not a hexadecimal number
+    } swaps[] = {
+        {"0x0000FF", "FF0000"}, {"0xff0000", "0000FF"}, {"0X00ff00", "00FF00"}, {"0x12345678", "785634"},
+        {"FF", "FF0000"},       {"0x1", "010000"},      {"", nullptr},          {"0x", nullptr},
+        {"blue", nullptr},      {"0xGG0000", nullptr},
+    };
+    for (const auto& c : swaps) {
+        bool ok = true;
+        const QString got = SwapColorHex(QString::fromLatin1(c.text), &ok);
+        EXPECT_EQ(ok, c.swapped != nullptr) << c.text;
+        if (c.swapped) {
+            EXPECT_EQ(got, QString::fromLatin1(c.swapped)) << c.text;
+        }
+    }
+
+    const struct {
+        const char* text;
+        bool ok;
+        quint32 value;
+    } colours[] = {
+        {"", true, 0},           {"   ", true, 0},  {"0xffffff", true, 16777215}, {"0x0000FF", true, 255},
+        {"0XFF0000", true, 0xFF0000}, {"255", true, 255}, {"red", false, 0},      {"0x12zz", false, 0},
+    };
+    for (const auto& c : colours) {
+        quint32 v = 12345;
+        EXPECT_EQ(ColorFromHexString(QString::fromLatin1(c.text), &v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST_F(ThemeConfigTest, PositionsConvertBothWays)
+{
+    const struct {
+        double width, height, menuX, menuY;
+    } cases[] = {
+        {800, 600, 235, 188},
+        {1024, 768, 185.34375, 159.125},
+    };
+    for (const auto& c : cases) {
+        writeBytes(path(), "[Config]\r\nmenu_start_x=227\r\nmenu_start_y=132\r\ntimeout_bar_x=244\r\n"
+                           "timeout_bar_Y=520\r\ntimeout_bar_width=300\r\n");
+        ThemeSettings s = freshSettings(c.width, c.height);
+        LoadThemeConfig(s, path());
+        EXPECT_EQ(s.MenuX, c.menuX) << c.width;
+        EXPECT_EQ(s.MenuY, c.menuY) << c.width;
+        EXPECT_EQ(s.TimeoutBarX, 244 * 800 / c.width + 1) << c.width;
+        EXPECT_EQ(s.TimeoutBarY, 520 * 600 / c.height + 51) << c.width;
+        SaveThemeConfig(s, path());
+        EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("227")) << c.width;
+        EXPECT_EQ(cfgValue(path(), "menu_start_y"), QStringLiteral("132")) << c.width;
+        EXPECT_EQ(cfgValue(path(), "timeout_bar_x"), QStringLiteral("244")) << c.width;
+        EXPECT_EQ(cfgValue(path(), "timeout_bar_Y"), QStringLiteral("520")) << c.width;
+        EXPECT_EQ(cfgValue(path(), "custom_width"), FormatNumber(c.width));
+        EXPECT_EQ(cfgValue(path(), "custom_height"), FormatNumber(c.height));
+    }
+}
+
+TEST_F(ThemeConfigTest, KitFileLoadSaveKeepsTheRestOfTheFile)
+{
+    const QByteArray original = readBytes(fixture("gfxboot.cfg"));
+    writeBytes(path(), original);
+    ThemeSettings s = freshSettings();
+    LoadThemeConfig(s, path());
+    EXPECT_EQ(readBytes(path()), original); // first bracketed text is [Config]: no rewrite
+    EXPECT_EQ(s.MenuX, 235);
+    EXPECT_EQ(s.MenuY, 188);
+    EXPECT_EQ(s.MenuTextColor, QStringLiteral("0x0000FF")); // red, file order FF0000
+    EXPECT_EQ(s.MenuFont, u8("黑体"));
+    EXPECT_EQ(s.MenuFontAtLoad, u8("黑体"));
+    EXPECT_EQ(s.MenuFontSize, 12);
+    EXPECT_EQ(s.MenuFontSizeAtLoad, 12);
+    EXPECT_EQ(s.FontColor, QStringLiteral("0xFFFFFF"));
+    EXPECT_EQ(s.WaterX, 600);
+    EXPECT_EQ(s.WaterY, 560);
+    EXPECT_EQ(s.TimeoutBarX, 245);
+    EXPECT_EQ(s.TimeoutBarY, 571);
+    EXPECT_EQ(s.TimeoutBarWidth, 300);
+    EXPECT_EQ(s.TimeoutBarHeight, 12);
+
+    SaveThemeConfig(s, path());
+    // Known keys keep their lines, the four new ones follow the last key line
+    // of [Config], and everything else stays byte for byte.
+    QByteArray expected = original;
+    expected.replace("timeout_bar_height=12\r\n",
+                     "timeout_bar_height=12\r\ncustom_width=800\r\ncustom_height=600\r\n"
+                     "timeout_digit_x=559\r\ntimeout_digit_y=520\r\n");
+    EXPECT_EQ(readBytes(path()), expected);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("gfxboot.cfg")});
+}
+
+TEST_F(ThemeConfigTest, MissingAndEmptyKeys)
+{
+    writeBytes(path(), "[Config]\r\nfont_size=abc\r\nmenu_font=\r\nmenu_text_normal=blue\r\n");
+    ThemeSettings s = freshSettings();
+    s.WaterX = 33;
+    s.WaterY = 44;
+    s.TimeoutBarX = 10;
+    s.TimeoutBarY = 20;
+    s.TimeoutBarWidth = 280;
+    LoadThemeConfig(s, path());
+    EXPECT_EQ(s.MenuFontSize, 12);
+    EXPECT_EQ(s.MenuFont, QString());
+    EXPECT_EQ(s.MenuTextColor, QStringLiteral("blue"));
+    EXPECT_EQ(s.FontColor, QStringLiteral("0xFFFFFF"));
+    EXPECT_EQ(s.MenuX, 235); // defaults 227 and 132
+    EXPECT_EQ(s.MenuY, 188);
+    EXPECT_EQ(s.WaterX, 33);
+    EXPECT_EQ(s.WaterY, 44);
+    EXPECT_EQ(s.TimeoutBarX, 11); // the current value, converted
+    EXPECT_EQ(s.TimeoutBarY, 71);
+    EXPECT_EQ(s.TimeoutBarWidth, 280);
+
+    writeBytes(path(), "[Config]\r\nfont_size=\r\nmenu_text_normal=\r\n");
+    ThemeSettings e = freshSettings();
+    LoadThemeConfig(e, path());
+    EXPECT_EQ(e.MenuFontSize, 12);
+    EXPECT_EQ(e.MenuFont, u8("黑体"));
+    EXPECT_EQ(e.MenuTextColor, QString());
+
+    // A colour that is no number stops the save after the menu position.
+    writeBytes(path(), "[Config]\r\nmenu_start_x=1\r\n");
+    EXPECT_THROW(SaveThemeConfig(s, path()), AppError);
+    EXPECT_EQ(readBytes(path()), QByteArray("[Config]\r\nmenu_start_x=227\r\nmenu_start_y=132\r\n"));
+}
+
+TEST_F(ThemeConfigTest, BlankOrMissingFileLeavesTheRecord)
+{
+    ThemeSettings s = freshSettings();
+    s.MenuX = 5;
+    s.MenuFont = QStringLiteral("keep");
+    LoadThemeConfig(s, path());
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_EQ(s.MenuX, 5);
+
+    const QByteArray blank(" \r\n\t\r\n\x01\n");
+    writeBytes(path(), blank);
+    LoadThemeConfig(s, path());
+    EXPECT_EQ(readBytes(path()), blank);
+    EXPECT_EQ(s.MenuX, 5);
+    EXPECT_EQ(s.MenuFont, QStringLiteral("keep"));
+    EXPECT_EQ(s.MenuTextColor, QString());
+}
+
+TEST_F(ThemeConfigTest, SectionCheckRewrites)
+{
+    const struct {
+        const char* what;
+        QByteArray before;
+        QByteArray after;
+        double menuX; // from menu_start_x, 800 x 600
+    } cases[] = {
+        {"no bracketed text: [Config] on top, one blank line at the end", "menu_start_x=100\r\nfont_size=14",
+         "[Config]\r\nmenu_start_x=100\r\nfont_size=14\r\n\r\n", 108},
+        {"other letter case, LF line ends", "[config]\nmenu_start_x=100\n", "[Config]\r\nmenu_start_x=100\r\n\r\n",
+         108},
+        {"other section names renamed, bracketed values kept",
+         "[Main]\r\nmenu_start_x=100\r\nhelp=[A] and [B]\r\n[Other]\r\nk=1\r\n",
+         "[Config]\r\nmenu_start_x=100\r\nhelp=[A] and [B]\r\n[Config]\r\nk=1\r\n\r\n", 108},
+        {"first bracketed text in a value", "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n",
+         "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n\r\n", 108},
+        {"blanks around a header stay", "  [CONFIG]  \r\nmenu_start_x=100\r\n",
+         "  [Config]  \r\nmenu_start_x=100\r\n\r\n", 108},
+        {"byte-order mark kept", "\xEF\xBB\xBF[Main]\r\nmenu_start_x=100\r\n",
+         "\xEF\xBB\xBF[Config]\r\nmenu_start_x=100\r\n\r\n", 108},
+        {"[Config] first: untouched", "[Config]\nmenu_start_x=100\n[Other]\nk=[x]\n",
+         "[Config]\nmenu_start_x=100\n[Other]\nk=[x]\n", 108},
+        {"[Config] first after blanks: untouched", "\r\n  [Config]\r\nmenu_start_x=50",
+         "\r\n  [Config]\r\nmenu_start_x=50", 58},
+    };
+    for (const auto& c : cases) {
+        writeBytes(path(), c.before);
+        ThemeSettings s = freshSettings();
+        LoadThemeConfig(s, path());
+        EXPECT_EQ(readBytes(path()), c.after) << c.what;
+        EXPECT_EQ(s.MenuX, c.menuX) << c.what;
+    }
+}
+
+TEST_F(ThemeConfigTest, Gb18030FileRewrittenInItsEncoding)
+{
+    const QByteArray original = readBytes(fixture("gfxboot_gbk.cfg"));
+    ASSERT_EQ(original, gbk(u8("[config]\r\nmenu_font=宋体\r\nmenu_start_x=100\r\n\r\n[说明]\r\nnote=菜单 [默认]\r\n")));
+    writeBytes(path(), original);
+    ThemeSettings s = freshSettings();
+    LoadThemeConfig(s, path());
+    EXPECT_EQ(readBytes(path()),
+              gbk(u8("[Config]\r\nmenu_font=宋体\r\nmenu_start_x=100\r\n\r\n[Config]\r\nnote=菜单 [默认]\r\n\r\n")));
+    EXPECT_EQ(s.MenuFont, u8("宋体"));
+    EXPECT_EQ(s.MenuX, 108);
+
+    s.MenuFont = u8("楷体");
+    SaveThemeConfig(s, path());
+    const QByteArray saved = readBytes(path());
+    EXPECT_TRUE(saved.startsWith(gbk(u8("[Config]\r\nmenu_font=楷体\r\nmenu_start_x=100\r\nmenu_start_y=132\r\nmenu_text_normal="))))
+        << saved.constData();
+    EXPECT_EQ(cfgValue(path(), "menu_font"), u8("楷体"));
+}
+
+TEST_F(ThemeConfigTest, ColourRoundTrip)
+{
+    writeBytes(path(), "[Config]\r\nmenu_text_normal=0xFF0000\r\n");
+    ThemeSettings s = freshSettings();
+    LoadThemeConfig(s, path());
+    EXPECT_EQ(s.MenuTextColor, QStringLiteral("0x0000FF"));
+    SaveThemeConfig(s, path());
+    EXPECT_EQ(cfgValue(path(), "menu_text_normal"), QStringLiteral("0xFF0000"));
+    LoadThemeConfig(s, path());
+    EXPECT_EQ(s.MenuTextColor, QStringLiteral("0x0000FF"));
+}
+
+TEST_F(ThemeConfigTest, TimeoutDigits)
+{
+    const struct {
+        double barX, barY, width, digitX, digitY;
+    } cases[] = {
+        {244, 520, 300, 559, 520}, // fits to the right of the bar
+        {500, 520, 300, 650, 502}, // does not fit: above
+        {500, 20, 300, 650, 38},   // does not fit, too near the top: below
+        {500, 21, 300, 650, 3},
+        {485, 100, 300, 800, 100}, // right end plus 15 exactly on the width still fits
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path());
+        ThemeSettings s = freshSettings();
+        s.MenuTextColor = QStringLiteral("0xFFFFFF");
+        s.TimeoutBarX = c.barX + 1;
+        s.TimeoutBarY = c.barY + 51;
+        s.TimeoutBarWidth = c.width;
+        SaveThemeConfig(s, path());
+        EXPECT_EQ(cfgValue(path(), "timeout_digit_x"), FormatNumber(c.digitX)) << c.barX << "," << c.barY;
+        EXPECT_EQ(cfgValue(path(), "timeout_digit_y"), FormatNumber(c.digitY)) << c.barX << "," << c.barY;
+    }
+}
+
+TEST_F(ThemeConfigTest, SaveCreatesTheFourteenKeysInOrder)
+{
+    ThemeSettings s = freshSettings(1024, 768);
+    s.MenuX = 185.34375;
+    s.MenuY = 159.125;
+    s.MenuTextColor = QStringLiteral("0x0000FF");
+    s.MenuFont = u8("黑体");
+    s.FontColor = QStringLiteral("0xFFFFFF");
+    s.MenuFontSize = 14.5;
+    s.WaterX = 600;
+    s.WaterY = 560;
+    s.TimeoutBarX = 1 + 244 * 800.0 / 1024;
+    s.TimeoutBarY = 51 + 520 * 600.0 / 768;
+    s.TimeoutBarWidth = 300;
+    SaveThemeConfig(s, path());
+    const QByteArray expected = QByteArray("[Config]\r\n"
+                                           "menu_start_x=227\r\n"
+                                           "menu_start_y=132\r\n"
+                                           "menu_text_normal=0xFF0000\r\n"
+                                           "custom_width=1024\r\n"
+                                           "custom_height=768\r\n"
+                                           "menu_font=")
+        + u8("黑体").toUtf8()
+        + "\r\n"
+          "Font_Color=0xFFFFFF\r\n"
+          "font_size=14.5\r\n"
+          "Water_x=600\r\n"
+          "Water_y=560\r\n"
+          "timeout_bar_x=244\r\n"
+          "timeout_bar_Y=520\r\n"
+          "timeout_digit_x=559\r\n"
+          "timeout_digit_y=520\r\n";
+    EXPECT_EQ(readBytes(path()), expected);
+}
+
+TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
+{
+    ThemeSettings s = freshSettings();
+    s.MenuTextColor = QStringLiteral("0xFFFFFF");
+
+    // A read-only file: the permission is cleared and the keys written.
+    writeBytes(path(), "[Config]\r\nmenu_start_x=1\r\n");
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    SaveThemeConfig(s, path());
+    EXPECT_TRUE(QFile::permissions(path()) & QFileDevice::WriteOwner);
+    EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("-8"));
+
+    // A folder that does not exist is not made: "Unable to write to".
+    const QString missing = m_dir.filePath(QStringLiteral("Modify/gfxboot.cfg"));
+    try {
+        SaveThemeConfig(s, missing);
+        ADD_FAILURE() << "no error raised";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to %1").arg(missing));
+    }
+    EXPECT_THROW(CfgWriteFloat(missing, QStringLiteral("Config"), QStringLiteral("k"), 1.5), AppError);
+    EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("Modify"))).exists());
+
+    // A file of another letter case is the one read and written.
+    QFile::remove(path());
+    writeBytes(path("GFXBOOT.CFG"), "[Config]\r\nfont_size=16\r\n");
+    ThemeSettings t = freshSettings();
+    LoadThemeConfig(t, path());
+    EXPECT_EQ(t.MenuFontSize, 16);
+    CfgWriteFloat(path(), QStringLiteral("Config"), QStringLiteral("font_size"), 226.56);
+    EXPECT_EQ(CfgReadFloat(path("GFXBOOT.CFG"), QStringLiteral("config"), QStringLiteral("FONT_SIZE"), 0), 226.56);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("GFXBOOT.CFG")});
+}
+
+} // namespace
