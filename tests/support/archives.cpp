@@ -183,6 +183,8 @@ bool MakeSevenZip(const QString& workDir, const QStringList& names, const QStrin
         args << (encryptHeaders ? QStringLiteral("-mhe=on") : QStringLiteral("-mhe=off"));
     }
     args << extraSwitches << QStringLiteral("--") << archivePath << names;
+    // 7zz would add to an existing archive; the caller asks for a new one.
+    QFile::remove(archivePath);
     QProcess p;
     p.setWorkingDirectory(workDir);
     p.setProcessChannelMode(QProcess::MergedChannels);

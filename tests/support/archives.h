@@ -33,7 +33,8 @@ struct CpioMember {
 // The archive bytes: each member, then the trailer when withTrailer.
 QByteArray BuildCpio(const QList<CpioMember>& members, CpioFormat format, bool withTrailer = true);
 
-// Runs "7zz a -t7z" in workDir on the given names and writes archivePath.
+// Runs "7zz a -t7z" in workDir on the given names and writes archivePath
+// (an existing file there is replaced).
 // The password goes to 7zz on its standard input. Headers are encrypted when
 // encryptHeaders. extraSwitches come before "--" (for example "-snl" to store
 // links, "-spf" to store the names exactly as given). False (with 7zz's

@@ -1,0 +1,330 @@
+// The add-on catalogue against real encrypted Res.7z archives made and
+// unpacked by the installed 7zz.
+#include "items/SevenZip.h"
+#include "items/uCustomDiyClass.h"
+#include "platform/Settings.h"
+#include "tests/support/archives.h"
+#include "tests/support/kit.h"
+#include "workspace/uCommonFunction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QByteArray kConfig = "[Config]\r\n"
+                           "show=0\r\n"
+                           "[WinPE Tools]\r\n"
+                           "png=pics/tools.png\r\n"
+                           "img= a.png, b c.png,,d.png \r\n"
+                           "[NoPicture]\r\n"
+                           "show=1\r\n"
+                           "[Office]\r\n"
+                           "png=pics/office.png\r\n"
+                           "show=0\r\n"
+                           "sel=0x0\r\n"
+                           "[Games]\r\n"
+                           "png=pics/games.png\r\n"
+                           "show=zero\r\n"
+                           "sel=0x10\r\n";
+
+class CatalogueTest : public ::testing::Test {
+protected:
+    KitFolder kit{false};
+
+    QString data() const { return kit.dataPath(); }
+    QString scratch(const QString& name) const { return kit.root() + QStringLiteral("/scratch/") + name; }
+    QString archive() const { return data() + QStringLiteral("Res.7z"); }
+
+    // The catalogue's source files in a fresh folder.
+    QString writeSource(const QString& name, const QByteArray& config = kConfig)
+    {
+        const QString src = scratch(name);
+        WriteTestFile(src + QStringLiteral("/Config.ini"), config);
+        WriteTestFile(src + QStringLiteral("/pics/tools.png"), "tools picture");
+        WriteTestFile(src + QStringLiteral("/pics/office.png"), "office picture");
+        WriteTestFile(src + QStringLiteral("/pics/games.png"), "games picture");
+        return src;
+    }
+
+    void makeArchive(const QString& password, bool encryptHeaders = true)
+    {
+        const QString src = writeSource(QStringLiteral("src"));
+        QString err;
+        ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), password,
+                                 encryptHeaders, {}, &err)) << qPrintable(err);
+    }
+
+    // Folders in the temporary folder: what the catalogue left behind.
+    QStringList tempEntries() const
+    {
+        return QDir(kit.tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(CatalogueTest, FoldersFollowTheDataFolder)
+{
+    TCustomDiyClass c;
+    EXPECT_EQ(c.AppDataPath(), data());
+    EXPECT_EQ(c.CustomDiyPath(), data() + QStringLiteral("Custom/"));
+    EXPECT_TRUE(c.TempPath().isEmpty());
+    EXPECT_TRUE(c.Items().empty());
+}
+
+TEST_F(CatalogueTest, ReadsItemsFromTheEncryptedArchive)
+{
+    makeArchive(platform::resArchivePassword());
+    TCustomDiyClass c;
+    ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
+    EXPECT_TRUE(c.ErrorMessage().isEmpty());
+    EXPECT_TRUE(c.TempPath().startsWith(kit.tempPath() + QLatin1Char('/')));
+    EXPECT_TRUE(c.TempPath().endsWith(QLatin1Char('/')));
+
+    EXPECT_EQ(c.Count(), 5);
+    EXPECT_EQ(c.Names(0), QStringLiteral("Config"));
+    EXPECT_EQ(c.Names(2), QStringLiteral("NoPicture"));
+    EXPECT_EQ(c.Names(5), QString());
+    EXPECT_EQ(c.Names(255), QString());
+
+    ASSERT_TRUE(c.GetItems());
+    struct Expected {
+        quint8 index;
+        QString name;
+        QString pic;
+        bool visible;
+        bool original;
+    };
+    const QList<Expected> expected{
+        {1, QStringLiteral("WinPE Tools"), QStringLiteral("pics/tools.png"), true, true},   // keys missing: defaults
+        {3, QStringLiteral("Office"), QStringLiteral("pics/office.png"), false, false},     // "0" and "0x0"
+        {4, QStringLiteral("Games"), QStringLiteral("pics/games.png"), true, true},         // not a number; "0x10"
+    };
+    ASSERT_EQ(c.Items().size(), size_t(expected.size()));
+    for (int i = 0; i < expected.size(); ++i) {
+        const TItemRec& item = c.Items()[size_t(i)];
+        SCOPED_TRACE(item.Name.toStdString());
+        EXPECT_EQ(item.Index, expected[i].index);
+        EXPECT_EQ(item.Name, expected[i].name);
+        EXPECT_EQ(item.Pic, expected[i].pic);
+        EXPECT_FALSE(item.Selected);
+        EXPECT_EQ(item.Exclusive, 0);
+        EXPECT_EQ(c.Visible(item.Name), expected[i].visible);
+        EXPECT_EQ(c.GetOriginalSelected(item.Name), expected[i].original);
+        EXPECT_TRUE(QFileInfo(c.TempPath() + item.Pic).isFile());
+    }
+    EXPECT_EQ(ReadTestFile(c.TempPath() + QStringLiteral("pics/office.png")), QByteArray("office picture"));
+    EXPECT_FALSE(c.Visibled());
+    EXPECT_TRUE(c.Visible(QStringLiteral("office")) == false); // section names ignore letter case
+
+    // The whole value is trimmed, the elements are not; empty elements stay.
+    EXPECT_EQ(c.Imgs(QStringLiteral("WinPE Tools")),
+              (QStringList{QStringLiteral("a.png"), QStringLiteral(" b c.png"), QString(), QStringLiteral("d.png")}));
+    EXPECT_EQ(c.Imgs(QStringLiteral("Office")), QStringList());
+
+    // Items keep the flags callers set until the next GetItems.
+    c.Items()[0].Selected = true;
+    EXPECT_TRUE(c.Items()[0].Selected);
+
+    const QString folder = c.TempPath();
+    c.EndToGetRes();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    // Outside the bracket the readers find no catalogue.
+    EXPECT_EQ(c.Count(), 0);
+    EXPECT_EQ(c.Names(0), QString());
+    EXPECT_TRUE(c.Visible(QStringLiteral("Office")));
+    EXPECT_TRUE(c.Visibled());
+    EXPECT_TRUE(c.GetOriginalSelected(QStringLiteral("Office")));
+    EXPECT_EQ(c.Imgs(QStringLiteral("WinPE Tools")), QStringList());
+    EXPECT_TRUE(c.Items()[0].Selected);
+    EXPECT_FALSE(c.GetItems());
+    EXPECT_TRUE(c.Items().empty());
+}
+
+TEST_F(CatalogueTest, EachUnpackingGetsItsOwnFolderAndNoneIsLeft)
+{
+    makeArchive(platform::resArchivePassword());
+    QString first;
+    {
+        TCustomDiyClass c;
+        ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
+        first = c.TempPath();
+        ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
+        EXPECT_NE(c.TempPath(), first);
+        EXPECT_TRUE(QFileInfo(c.TempPath() + QStringLiteral("Config.ini")).isFile());
+        EXPECT_FALSE(QFileInfo::exists(first)); // the earlier folder is not left behind
+        // The unpacking folder is private to this user.
+        EXPECT_FALSE(QFileInfo(c.TempPath()).permissions().testAnyFlags(QFile::ReadOther | QFile::ReadGroup));
+    }
+    EXPECT_EQ(tempEntries(), QStringList()); // the destructor removed the last one
+}
+
+TEST_F(CatalogueTest, MissingCatalogueFileInTheArchive)
+{
+    const QString src = scratch(QStringLiteral("nocfg"));
+    WriteTestFile(src + QStringLiteral("/pics/a.png"), "a");
+    QString err;
+    ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("pics")}, archive(), platform::resArchivePassword(), true, {}, &err))
+        << qPrintable(err);
+    TCustomDiyClass c;
+    ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
+    EXPECT_EQ(c.Count(), 0);
+    EXPECT_FALSE(c.GetItems());
+    EXPECT_TRUE(c.Visibled());
+    EXPECT_TRUE(c.Visible(QStringLiteral("x")));
+    EXPECT_EQ(c.Imgs(QStringLiteral("x")), QStringList());
+}
+
+TEST_F(CatalogueTest, StoredChoice)
+{
+    TCustomDiyClass c;
+    // No MYSET anywhere: nothing is selected.
+    EXPECT_FALSE(c.Selected(QStringLiteral("Office")));
+
+    ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MYSET"),
+                              "[Other]\r\nOffice=1\r\n[Kestovan]\r\nOffice=0\r\nGames=0x1\r\nWinPE Tools=word\r\n"));
+    EXPECT_FALSE(c.Selected(QStringLiteral("Office")));
+    EXPECT_FALSE(c.Selected(QStringLiteral("OFFICE")));
+    EXPECT_TRUE(c.Selected(QStringLiteral("Games")));
+    EXPECT_TRUE(c.Selected(QStringLiteral("WinPE Tools"))); // not a number: the default
+    EXPECT_TRUE(c.Selected(QStringLiteral("Missing")));     // a missing key reads as selected
+
+    // The copy in Custom wins, even where it lacks the key.
+    ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("Custom/myset"), "[kestovan]\r\nGames=0\r\n"));
+    EXPECT_FALSE(c.Selected(QStringLiteral("Games")));
+    EXPECT_TRUE(c.Selected(QStringLiteral("Office")));
+
+    // Writes go to the data folder's MYSET, in place, other lines untouched.
+    c.SetSelected(QStringLiteral("office"), true);
+    c.SetSelected(QStringLiteral("New Item"), false);
+    EXPECT_EQ(ReadTestFile(data() + QStringLiteral("MYSET")),
+              QByteArray("[Other]\r\nOffice=1\r\n[Kestovan]\r\nOffice=1\r\nGames=0x1\r\nWinPE Tools=word\r\n"
+                         "New Item=0\r\n"));
+    EXPECT_FALSE(c.Selected(QStringLiteral("Games"))); // still the Custom copy
+    ASSERT_TRUE(QFile::remove(data() + QStringLiteral("Custom/myset")));
+    EXPECT_TRUE(c.Selected(QStringLiteral("OFFICE")));
+    EXPECT_FALSE(c.Selected(QStringLiteral("new item")));
+}
+
+TEST_F(CatalogueTest, StoringAChoiceCreatesTheDataFolder)
+{
+    ASSERT_TRUE(QDir(data()).removeRecursively());
+    TCustomDiyClass c;
+    c.SetSelected(QStringLiteral("Office"), false);
+    const QByteArray written = ReadTestFile(data() + QStringLiteral("MYSET"));
+    EXPECT_TRUE(written.contains("[Kestovan]")) << written.constData();
+    EXPECT_TRUE(written.contains("Office=0")) << written.constData();
+    EXPECT_FALSE(c.Selected(QStringLiteral("Office")));
+}
+
+TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
+{
+    const QString outside = kit.root() + QStringLiteral("/outside");
+    const QString absFile = kit.root() + QStringLiteral("/abs/placed.txt");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        QString message; // part of ErrorMessage; empty: ErrorMessage must be empty
+        QStringList mustNotExist;
+    };
+    const QString pw = platform::resArchivePassword();
+    const QList<Case> cases{
+        {"wrong password, encrypted names", [&] { makeArchive(QStringLiteral("NOT-THE-PASSWORD")); },
+         QStringLiteral("wrong password or damaged archive"), {}},
+        {"wrong password, open names", [&] { makeArchive(QStringLiteral("NOT-THE-PASSWORD"), false); },
+         QStringLiteral("wrong password or damaged archive"), {}},
+        {"missing archive", [&] {}, QString(), {}},
+        {"not a 7-Zip file", [&] { WriteTestFile(archive(), "PK\x03\x04 a zip file, not ours"); }, QString(), {}},
+        {"an item climbing out with ..",
+         [&] {
+             const QString src = writeSource(QStringLiteral("dotdot"));
+             WriteTestFile(scratch(QStringLiteral("evil.txt")), "evil");
+             QString err;
+             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("../evil.txt")}, archive(),
+                                      pw, true, {QStringLiteral("-spf")}, &err)) << qPrintable(err);
+         },
+         QStringLiteral("\"../evil.txt\" has a \"..\" part"),
+         {kit.tempPath() + QStringLiteral("/evil.txt")}},
+        {"an absolute item",
+         [&] {
+             const QString src = writeSource(QStringLiteral("absolute"));
+             WriteTestFile(absFile, "placed");
+             QString err;
+             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), absFile}, archive(), pw, true,
+                                      {QStringLiteral("-spf")}, &err)) << qPrintable(err);
+             QFile::remove(absFile);
+         },
+         QStringLiteral("has an absolute name"),
+         {absFile}},
+        {"a link item",
+         [&] {
+             const QString src = writeSource(QStringLiteral("link"));
+             WriteTestFile(outside + QStringLiteral("/target.txt"), "target");
+             QFile::link(outside, src + QStringLiteral("/pics/link"));
+             QString err;
+             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
+                                      {QStringLiteral("-snl")}, &err)) << qPrintable(err);
+         },
+         QStringLiteral("\"pics/link\" is a link"),
+         {}},
+        {"a truncated archive",
+         [&] {
+             makeArchive(pw);
+             TruncateTestFile(archive(), QFileInfo(archive()).size() * 6 / 10);
+         },
+         QStringLiteral("Unexpected end of archive"), {}},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(archive());
+        c.make();
+        TCustomDiyClass cat;
+        EXPECT_FALSE(cat.BeginToGetRes());
+        if (c.message.isEmpty())
+            EXPECT_EQ(cat.ErrorMessage(), QString());
+        else
+            EXPECT_TRUE(cat.ErrorMessage().contains(c.message)) << qPrintable(cat.ErrorMessage());
+        EXPECT_FALSE(cat.ErrorMessage().contains(pw));
+        EXPECT_EQ(tempEntries(), QStringList()) << "the unpacking folder was left behind";
+        for (const QString& p : c.mustNotExist)
+            EXPECT_FALSE(QFileInfo::exists(p)) << qPrintable(p);
+        EXPECT_EQ(cat.Count(), 0);
+        EXPECT_FALSE(cat.GetItems());
+    }
+    // A sound archive afterwards works and clears the message.
+    makeArchive(pw);
+    TCustomDiyClass cat;
+    EXPECT_TRUE(cat.BeginToGetRes()) << qPrintable(cat.ErrorMessage());
+    EXPECT_TRUE(cat.ErrorMessage().isEmpty());
+}
+
+TEST_F(CatalogueTest, MissingSevenZipNamesProgramAndPackage)
+{
+    makeArchive(platform::resArchivePassword());
+    const QByteArray oldPath = qgetenv("PATH");
+    QDir().mkpath(scratch(QStringLiteral("emptybin")));
+    qputenv("PATH", QFile::encodeName(scratch(QStringLiteral("emptybin"))));
+    QString err;
+    const bool ok = ExtractArchive(archive(), scratch(QStringLiteral("out")), platform::resArchivePassword(), &err);
+    qputenv("PATH", oldPath);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(err.contains(QStringLiteral("7zz"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("Debian package 7zip"))) << qPrintable(err);
+}
+
+TEST_F(CatalogueTest, SignatureCheck)
+{
+    makeArchive(platform::resArchivePassword());
+    EXPECT_TRUE(IsSevenZipArchive(archive()));
+    WriteTestFile(scratch(QStringLiteral("short")), "7z\xBC\xAF\x27");
+    EXPECT_FALSE(IsSevenZipArchive(scratch(QStringLiteral("short"))));
+    EXPECT_FALSE(IsSevenZipArchive(scratch(QStringLiteral("missing"))));
+    EXPECT_FALSE(IsSevenZipArchive(kit.root()));
+}
+
+} // namespace
