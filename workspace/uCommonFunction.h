@@ -11,8 +11,9 @@
 // deleted again when keep is false. Empty text when no name could be made.
 QString MakeTempFileName(const QString& prefix, bool keep);
 
-// Runs a command line (program and arguments split as a shell would, without
-// running one) and waits up to timeoutMs for it to end; 4294967295 waits
+// Runs a command line (split into program and arguments at blanks, double
+// quotes grouping, as QProcess::splitCommand does; no shell is involved) and
+// waits up to timeoutMs for it to end; 4294967295 waits
 // without limit, 0 does not wait at all (exit code 0, true).
 // The working folder is workFolder when that folder exists, else the folder of
 // the program when the whole command line is the path of an existing file,
