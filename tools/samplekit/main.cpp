@@ -1,2 +1,257 @@
-// Writes a complete kit data folder. Usage: kestovan-sample-kit DIR
-int main() { return 0; }
+// Writes a complete kit data folder made by this project alone: the factory
+// pictures, the theme archive MSG (built with cpio, its boot font with
+// gfxboot-font), the two menu files, MYSET and the encrypted catalogue
+// Res.7z. Usage: kestovan-sample-kit DIR
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "tools/samplekit/KitPictures.h"
+#include "tools/samplekit/KitTexts.h"
+#include "tools/samplekit/KitTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitMissingTool = 3;
+constexpr int kExitFailed = 1;
+
+// Limits a sound boot font keeps to (see the save's font check).
+constexpr quint32 kFontMagic = 0xD2828E06u;
+constexpr qint64 kFontMaxBytes = 512 * 1024;
+constexpr quint32 kFontMinEntries = 3000;
+
+void report(const QString& message)
+{
+    std::fprintf(stderr, "kestovan-sample-kit: %s\n", message.toLocal8Bit().constData());
+}
+
+class StepFailed final {
+public:
+    explicit StepFailed(QString message)
+        : text(std::move(message))
+    {
+    }
+    QString text;
+};
+
+void check(bool ok, const QString& message)
+{
+    if (!ok)
+        throw StepFailed(message);
+}
+
+QByteArray readResource(const QString& name)
+{
+    QFile f(QStringLiteral(":/res/") + name);
+    check(f.open(QIODevice::ReadOnly), QStringLiteral("the built-in resource \"%1\" is missing").arg(name));
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QString error;
+    check(platform::writeFileAtomic(path, data, &error), error);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QByteArray data;
+    QString error;
+    check(platform::readWholeFile(path, &data, 256ll * 1024 * 1024, &error), error);
+    return data;
+}
+
+// Baseline JPEG, three components, 4:2:0, quality 90.
+void writeJpeg(const QImage& image, const QString& path)
+{
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(false);
+    writer.setOptimizedWrite(false);
+    check(writer.write(image.convertToFormat(QImage::Format_RGB32)),
+          QStringLiteral("cannot write %1: %2").arg(path, writer.errorString()));
+}
+
+void writePng(const QImage& image, const QString& path)
+{
+    QImageWriter writer(path, "png");
+    check(writer.write(image), QStringLiteral("cannot write %1: %2").arg(path, writer.errorString()));
+}
+
+struct Tools {
+    QString cpio;
+    QString font;
+    QString sevenZip;
+};
+
+// Builds the boot font as the editor's save does: the kit's character list
+// plus the listed ranges, line height 18, size 12 + 6, not bold.
+void buildFont(const Tools& tools, const QString& themeDir)
+{
+    QString fontFolder;
+    QString fontFile;
+    QString error;
+    check(samplekit::findHeiFontFile(&fontFolder, &fontFile, &error), error);
+
+    writeFile(themeDir + QStringLiteral("/chs.txt"), readResource(QStringLiteral("chs")));
+    const QStringList args{
+        QStringLiteral("-v"),
+        QStringLiteral("-l"),
+        QStringLiteral("18"),
+        QStringLiteral("-a"),
+        QStringLiteral("0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"),
+        QStringLiteral("-t"),
+        QStringLiteral("chs.txt"),
+        QStringLiteral("-p"),
+        fontFolder,
+        QStringLiteral("-f"),
+        fontFile + QStringLiteral(":prop=2:space_width=4:size=18:bold=0:nobitmap=1:autohint=1"),
+        QStringLiteral("16x16.fnt"),
+    };
+    QByteArray verbose;
+    check(samplekit::runProgram(tools.font, args, themeDir, {}, {}, &verbose, &error),
+          QStringLiteral("building the boot font failed: ") + error);
+    QFile::remove(themeDir + QStringLiteral("/chs.txt"));
+
+    // The font tool exits 0 even when it found no font, so its file is checked.
+    const QString fnt = themeDir + QStringLiteral("/16x16.fnt");
+    const QFileInfo info(fnt);
+    check(info.isFile() && info.size() >= 16 && info.size() <= kFontMaxBytes,
+          QStringLiteral("gfxboot-font wrote no usable 16x16.fnt (font %1/%2)").arg(fontFolder, fontFile));
+    const QByteArray head = readFile(fnt).left(8);
+    const quint32 magic = qFromLittleEndian<quint32>(head.constData());
+    const quint32 entries = qFromLittleEndian<quint32>(head.constData() + 4);
+    check(magic == kFontMagic && entries >= kFontMinEntries,
+          QStringLiteral("gfxboot-font wrote a font without the expected characters (%1 entries, font %2/%3)")
+              .arg(entries)
+              .arg(fontFolder, fontFile));
+}
+
+// The theme archive: back.jpg with the default title, gfxboot.cfg, the boot
+// font and the timeout bar, packed by cpio in the old binary format.
+QString buildThemeArchive(const Tools& tools, const QString& staging)
+{
+    const QString themeDir = staging + QStringLiteral("/theme");
+    check(QDir().mkpath(themeDir), QStringLiteral("cannot create %1").arg(themeDir));
+    writeJpeg(samplekit::drawTitledBootBackground(samplekit::defaultTitle()), themeDir + QStringLiteral("/back.jpg"));
+    writeFile(themeDir + QStringLiteral("/gfxboot.cfg"), samplekit::gfxbootConfig());
+    writeFile(themeDir + QStringLiteral("/bar.jpg"), readResource(QStringLiteral("bar")));
+    buildFont(tools, themeDir);
+
+    const QString archive = staging + QStringLiteral("/MSG");
+    QString error;
+    check(samplekit::runProgram(tools.cpio, {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin")},
+                                themeDir, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\n", archive, nullptr, &error),
+          QStringLiteral("packing the theme archive failed: ") + error);
+    const QByteArray head = readFile(archive).left(2);
+    check(head.size() == 2 && qFromLittleEndian<quint16>(head.constData()) == 0x71C7,
+          QStringLiteral("cpio did not write an old binary archive"));
+    return archive;
+}
+
+// The add-on catalogue: Config.ini and the item pictures in a 7-Zip archive
+// whose names and contents are encrypted with the catalogue password.
+QString buildCatalogue(const Tools& tools, const QString& staging)
+{
+    const QString dir = staging + QStringLiteral("/catalogue");
+    check(QDir().mkpath(dir + QStringLiteral("/pics")), QStringLiteral("cannot create %1").arg(dir));
+    const QList<samplekit::KitItem> items = samplekit::kitItems();
+    writeFile(dir + QStringLiteral("/Config.ini"), samplekit::catalogueIni(items));
+    for (const samplekit::KitItem& item : items)
+        writePng(samplekit::drawItemPicture(item.name, item.hue), dir + QLatin1Char('/') + item.picture);
+
+    const QString archive = staging + QStringLiteral("/Res.7z");
+    const QByteArray password = platform::resArchivePassword().toUtf8();
+    // The password goes on standard input ("-p" without a value makes 7zz
+    // ask for it), never onto the command line. Given twice in case 7zz asks
+    // for a confirmation.
+    const QByteArray answer = password + '\n' + password + '\n';
+    QString error;
+    check(samplekit::runProgram(tools.sevenZip,
+                                {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-mhe=on"),
+                                 QStringLiteral("-p"), QStringLiteral("-y"), QStringLiteral("-bd"),
+                                 QStringLiteral("--"), archive, QStringLiteral("Config.ini"), QStringLiteral("pics")},
+                                dir, answer, {}, nullptr, &error),
+          QStringLiteral("packing Res.7z failed: ") + error);
+
+    // Read it back with the password: Config.ini must be listed.
+    QByteArray listing;
+    check(samplekit::runProgram(tools.sevenZip, {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("--"), archive},
+                                dir, password + '\n', {}, &listing, &error),
+          QStringLiteral("Res.7z cannot be read back with its password: ") + error);
+    check(listing.contains("\nPath = Config.ini"), QStringLiteral("Res.7z does not list Config.ini"));
+    return archive;
+}
+
+int run(const QString& target)
+{
+    Tools tools{samplekit::findProgram(QStringLiteral("cpio")), samplekit::findProgram(QStringLiteral("gfxboot-font")),
+                samplekit::findProgram(QStringLiteral("7zz"))};
+    QStringList missing;
+    if (tools.cpio.isEmpty())
+        missing << QStringLiteral("cpio (Debian package: cpio)");
+    if (tools.font.isEmpty())
+        missing << QStringLiteral("gfxboot-font (Debian package: gfxboot-dev)");
+    if (tools.sevenZip.isEmpty())
+        missing << QStringLiteral("7zz (Debian package: 7zip)");
+    if (!missing.isEmpty()) {
+        for (const QString& m : missing)
+            report(QStringLiteral("the program %1 was not found").arg(m));
+        return kExitMissingTool;
+    }
+
+    // Everything is made in a private folder first; the kit folder is only
+    // written once every step has worked.
+    QTemporaryDir staging(platform::tempFolder() + QStringLiteral("/kestovan-kit-XXXXXX"));
+    check(staging.isValid(), QStringLiteral("cannot create a temporary folder: ") + staging.errorString());
+
+    const QString msg = buildThemeArchive(tools, staging.path());
+    const QString res = buildCatalogue(tools, staging.path());
+    const QString desk = staging.path() + QStringLiteral("/Desk.tmp");
+    const QString back = staging.path() + QStringLiteral("/Back.tmp");
+    writeJpeg(samplekit::drawDesktop(), desk);
+    writeJpeg(samplekit::drawBootBackground(), back);
+
+    check(QDir().mkpath(target), QStringLiteral("cannot create the folder %1").arg(target));
+    const QString dir = platform::withSlash(QDir(target).absolutePath());
+    const QByteArray menu = samplekit::menuText();
+    writeFile(dir + QStringLiteral("Desk.tmp"), readFile(desk));
+    writeFile(dir + QStringLiteral("Back.tmp"), readFile(back));
+    writeFile(dir + QStringLiteral("gfba"), menu);
+    writeFile(dir + QStringLiteral("MENU.LST"), menu);
+    writeFile(dir + QStringLiteral("MSG"), readFile(msg));
+    writeFile(dir + QStringLiteral("MYSET"), samplekit::mySet(samplekit::kitItems()));
+    writeFile(dir + QStringLiteral("Res.7z"), readFile(res));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Painting text needs a GUI application; no window is ever shown, so
+    // no display is needed either.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2 || args.at(1).isEmpty() || args.at(1).startsWith(QLatin1Char('-'))) {
+        report(QStringLiteral("usage: kestovan-sample-kit DIR"));
+        return kExitUsage;
+    }
+    try {
+        return run(args.at(1));
+    } catch (const StepFailed& e) {
+        report(e.text);
+        return kExitFailed;
+    }
+}

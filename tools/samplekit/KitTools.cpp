@@ -1,0 +1,126 @@
+#include "tools/samplekit/KitTools.h"
+
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <fontconfig/fontconfig.h>
+
+namespace samplekit {
+
+QString findProgram(const QString& name)
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    const QFileInfo info(beside);
+    if (info.isFile() && info.isExecutable())
+        return beside;
+    return QStandardPaths::findExecutable(name);
+}
+
+bool runProgram(const QString& program, const QStringList& args, const QString& workDir,
+                const QByteArray& stdinData, const QString& stdoutFile, QByteArray* output, QString* error)
+{
+    const QString name = QFileInfo(program).fileName();
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    if (!stdoutFile.isEmpty())
+        p.setStandardOutputFile(stdoutFile, QIODevice::Truncate);
+    p.start(program, args);
+    if (!p.waitForStarted(30000)) {
+        *error = QStringLiteral("%1 could not be started: %2").arg(name, p.errorString());
+        return false;
+    }
+    if (!stdinData.isEmpty())
+        p.write(stdinData);
+    p.closeWriteChannel();
+    // Generous: building a large bitmap font on a busy machine takes a while.
+    if (!p.waitForFinished(10 * 60 * 1000)) {
+        p.kill();
+        p.waitForFinished();
+        *error = QStringLiteral("%1 did not finish").arg(name);
+        return false;
+    }
+    const QByteArray out = stdoutFile.isEmpty() ? p.readAllStandardOutput() : QByteArray();
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        QString detail = err;
+        if (detail.isEmpty())
+            detail = QString::fromLocal8Bit(out).trimmed();
+        *error = p.exitStatus() != QProcess::NormalExit
+                   ? QStringLiteral("%1 crashed").arg(name)
+                   : QStringLiteral("%1 failed with exit code %2").arg(name).arg(p.exitCode());
+        if (!detail.isEmpty())
+            *error += QStringLiteral(": ") + detail;
+        return false;
+    }
+    if (output)
+        *output = out;
+    return true;
+}
+
+namespace {
+
+// Font files fontconfig knows for one family, regular style preferred.
+QStringList filesOfFamily(const QString& family)
+{
+    QStringList files;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_STYLE, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file)
+                continue;
+            const QString path = QString::fromUtf8(reinterpret_cast<const char*>(file));
+            FcChar8* style = nullptr;
+            const bool regular = FcPatternGetString(set->fonts[i], FC_STYLE, 0, &style) == FcResultMatch && style
+                && QString::fromUtf8(reinterpret_cast<const char*>(style)).compare(QLatin1String("Regular"),
+                                                                                  Qt::CaseInsensitive)
+                       == 0;
+            if (!files.contains(path)) {
+                if (regular)
+                    files.prepend(path);
+                else
+                    files.append(path);
+            }
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return files;
+}
+
+} // namespace
+
+bool findHeiFontFile(QString* folder, QString* fileName, QString* error)
+{
+    if (!FcInit()) {
+        *error = QStringLiteral("fontconfig could not be initialised");
+        return false;
+    }
+    const QStringList families = platform::fontAliases().value(QStringLiteral("黑体"));
+    for (const QString& family : families) {
+        for (const QString& path : filesOfFamily(family)) {
+            const QFileInfo info(path);
+            // The font tool splits its font path at ':' and its font spec
+            // at ':' too, so such names cannot be passed to it.
+            if (!info.isFile() || path.contains(QLatin1Char(':')))
+                continue;
+            *folder = info.absolutePath();
+            *fileName = info.fileName();
+            return true;
+        }
+    }
+    *error = QStringLiteral("no installed CJK Hei font was found (tried %1; Debian package: fonts-wqy-zenhei)")
+                 .arg(families.join(QStringLiteral(", ")));
+    return false;
+}
+
+} // namespace samplekit
