@@ -2,6 +2,7 @@
 // pictures, the theme archive MSG (built with cpio, its boot font with
 // gfxboot-font), the two menu files, MYSET and the encrypted catalogue
 // Res.7z. Usage: kestovan-sample-kit DIR
+#include "editor/Pictures.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -71,15 +72,12 @@ QByteArray readFile(const QString& path)
     return data;
 }
 
-// Baseline JPEG, three components, 4:2:0, quality 90.
+// Baseline JPEG, three components, 4:2:0, at the quality the editor uses
+// for converted backgrounds.
 void writeJpeg(const QImage& image, const QString& path)
 {
-    QImageWriter writer(path, "jpeg");
-    writer.setQuality(90);
-    writer.setProgressiveScanWrite(false);
-    writer.setOptimizedWrite(false);
-    check(writer.write(image.convertToFormat(QImage::Format_RGB32)),
-          QStringLiteral("cannot write %1: %2").arg(path, writer.errorString()));
+    QString error;
+    check(SaveJpegFile(image, path, 90, &error), error);
 }
 
 void writePng(const QImage& image, const QString& path)
