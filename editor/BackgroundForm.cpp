@@ -1,6 +1,237 @@
-// Background picture selection (placeholder until the feature lands).
+// Background picture selection: a JPEG, BMP or PNG file (type by content)
+// becomes the boot background, scaled to one of the two boot screen sizes and
+// given the title, or in WinPE desktop mode the desktop picture as it is.
 #include "app/MainDiy.h"
 
-void TForm5::img_SelectImageClick() {}
-bool TForm5::AdoptBootBackground(const QString&) { return false; }
-void TForm5::AdoptDesktopBackground(const QString&) {}
+#include "controls/EventLabel.h"
+#include "editor/Pictures.h"
+#include "editor/Rendering.h"
+#include "platform/AtomicFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "workspace/uCommonFunction.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace dlg = platform::dialogs;
+
+namespace {
+
+const QString kWindowTitle = QStringLiteral("自定义背景图片");
+
+// JPEG pictures are saved at this quality when made from BMP or PNG ones.
+constexpr int kConvertQuality = 90;
+
+int Trunc(double v)
+{
+    return static_cast<int>(std::trunc(v));
+}
+
+// Round to nearest with halves to the even neighbour (the default rounding
+// mode, which nothing in this program changes).
+double RoundEven(double v)
+{
+    return std::nearbyint(v);
+}
+
+// The file name part of a new unique temporary name that is free in folder.
+QString FreshName(const QString& folder)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = QFileInfo(MakeTempFileName(QString(), false)).fileName();
+        if (name.isEmpty())
+            break;
+        if (!QFileInfo::exists(folder + name) && !QFileInfo::exists(folder + name + QStringLiteral(".jpg"))
+            && !QFileInfo::exists(folder + name + QStringLiteral(".bmp"))
+            && !QFileInfo::exists(folder + name + QStringLiteral(".png")))
+            return name;
+    }
+    throw AppError(QStringLiteral("无法在临时文件夹 %1 中创建文件。").arg(folder));
+}
+
+QString WithExtension(const QString& path, const QString& ext)
+{
+    const QFileInfo info(path);
+    const QString dir = path.left(path.size() - info.fileName().size());
+    const QString stem = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    return dir + stem + ext;
+}
+
+// Removes the temporary copies when the handler ends, however it ends.
+class RemoveOnExit final {
+public:
+    explicit RemoveOnExit(QStringList* files)
+        : m_files(files)
+    {
+    }
+    ~RemoveOnExit()
+    {
+        for (const QString& f : *m_files)
+            QFile::remove(f);
+    }
+
+private:
+    QStringList* m_files;
+};
+
+// A chosen picture that cannot be used: the reason names the file the user
+// chose, not the temporary copy.
+[[noreturn]] void Unusable(const QString& chosen, const QString& copy, QString reason)
+{
+    reason.replace(copy, chosen);
+    throw AppError(QStringLiteral("所选图片无法使用，请重新选择。\n\n") + reason);
+}
+
+} // namespace
+
+void TForm5::img_SelectImageClick()
+{
+    // 1.
+    const QString chosen = dlg::openFileName(this, QStringLiteral("打开图片文件"),
+                                             QStringLiteral("JPG图片文件|*.jpg|BMP图片文件|*.bmp|所有文件|*.*"));
+    if (chosen.isEmpty())
+        return;
+
+    // 2. The type comes from the first bytes, in this order.
+    enum class Kind { Jpeg, Bmp, Png };
+    Kind kind;
+    if (IsJpegFile(chosen))
+        kind = Kind::Jpeg;
+    else if (IsBmpFile(chosen))
+        kind = Kind::Bmp;
+    else if (IsPngFile(chosen))
+        kind = Kind::Png;
+    else {
+        dlg::messageBox(this, QStringLiteral("您选择的图片不是bmp、jpg或png格式，请重新选择。"), kWindowTitle,
+                        dlg::Icon::Information, dlg::Ok);
+        return;
+    }
+
+    // 3. Copies live under fresh names in the private temporary folder.
+    QStringList temporary;
+    const RemoveOnExit cleanup(&temporary);
+    const QString base = FTempPath + FreshName(FTempPath);
+
+    QByteArray data;
+    QString error;
+    if (!platform::readWholeFile(chosen, &data, kMaxPictureFileBytes, &error))
+        Unusable(chosen, chosen, error);
+
+    QString pic;
+    if (kind == Kind::Jpeg) {
+        // 4. A JPEG is taken as it is, once it is known to decode (a large
+        // photo is checked at a reduced scale).
+        pic = WithExtension(base, QStringLiteral(".jpg"));
+        temporary << pic;
+        if (!platform::writeFileAtomic(pic, data, &error))
+            throw AppError(error);
+        QImage check;
+        if (!LoadPicture(pic, &check, &error, QSize(800, 600)))
+            Unusable(chosen, pic, error);
+    } else {
+        // 5. BMP and PNG pictures become JPEG pictures of their own size.
+        const QString copy = WithExtension(base, kind == Kind::Bmp ? QStringLiteral(".bmp") : QStringLiteral(".png"));
+        temporary << copy;
+        if (!platform::writeFileAtomic(copy, data, &error))
+            throw AppError(error);
+        data.clear();
+        QImage decoded;
+        if (!LoadPicture(copy, &decoded, &error))
+            Unusable(chosen, copy, error);
+        QImage jpeg = PictureToJpeg(decoded, decoded.width(), decoded.height());
+        decoded = QImage();
+        if (jpeg.isNull())
+            throw AppError(QStringLiteral("所选图片无法转换，内存不足：%1").arg(chosen));
+        pic = FTempPath + FreshName(FTempPath);
+        temporary << pic;
+        if (!SaveJpegFile(jpeg, pic, kConvertQuality, &error))
+            throw AppError(error);
+    }
+
+    // 6-7. The mode decides what the picture becomes. chk_ImgQulity is
+    // offered with the boot background mode; no step depends on it yet.
+    if (QFile::exists(pic) && chk_StartupBackground->isChecked()) {
+        if (AdoptBootBackground(pic))
+            FCustomBackground = true;
+    }
+    if (QFile::exists(pic) && chk_PEbackground->isChecked())
+        AdoptDesktopBackground(pic);
+    // 8. The copies are removed by cleanup.
+}
+
+bool TForm5::AdoptBootBackground(const QString& pic)
+{
+    const double oldWidth = FSettings.CustomWidth;
+    const double oldHeight = FSettings.CustomHeight;
+
+    // 1. Also takes the picture's size as the boot screen size.
+    const QString sizeText = PictureSizeText(pic);
+
+    // 2. Two sizes are taken as they are; any other is offered a conversion.
+    int width = 800;
+    int height = 600;
+    if (sizeText == QLatin1String("1024x768")) {
+        width = 1024;
+        height = 768;
+    } else if (sizeText != QLatin1String("800x600")) {
+        const QString question = QStringLiteral("你选择了") + sizeText
+            + QStringLiteral("分辨率图片，建议使用800 x 600分辨率的图片！") + QStringLiteral("\n\n")
+            + QStringLiteral("单击“是(Y)”自动生成“建议”的图片，单击“否(N)”返回。");
+        if (dlg::messageBox(this, question, QStringLiteral("信息提示"), dlg::Icon::Information, dlg::Yes | dlg::No)
+            != dlg::Yes) {
+            FSettings.CustomWidth = oldWidth;
+            FSettings.CustomHeight = oldHeight;
+            return false;
+        }
+    }
+    // The scaled picture replaces the working background in one step, so a
+    // failed scaling leaves the old one (and everything that goes with it).
+    if (!ScalePictureFile(pic, FTempBackground, width, height)) {
+        FSettings.CustomWidth = oldWidth;
+        FSettings.CustomHeight = oldHeight;
+        dlg::messageBox(this, QStringLiteral("无法生成背景图片，请重新选择。"), kWindowTitle, dlg::Icon::Error,
+                        dlg::Ok);
+        return false;
+    }
+    FSettings.CustomWidth = width;
+    FSettings.CustomHeight = height;
+
+    // 3. The title on the new background.
+    QFile::remove(FTempBackgroundNew);
+    RedrawTitle(false);
+
+    // 4. The timeout bar for the new size.
+    const ThemeSettings& s = FSettings;
+    img_Bar->setGeometry(Trunc(s.TimeoutBarX), Trunc(s.TimeoutBarY), Trunc(s.TimeoutBarWidth * 800 / s.CustomWidth),
+                         Trunc(s.TimeoutBarHeight * 600 / s.CustomHeight));
+
+    // 5. The menu label for the new size; no change of text or font follows,
+    // so it keeps this width and height.
+    QFont font = lbl_grldrMenu->font();
+    const int points = Trunc(s.MenuFontSize * 800 / s.CustomWidth);
+    font.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
+    lbl_grldrMenu->setFont(font);
+    FLabelX = s.MenuX;
+    FLabelY = s.MenuY;
+    FLabelWidth = Trunc(22 * RoundEven(s.MenuFontSize / 3 * 4) * 800 / s.CustomWidth);
+    FLabelHeight = Trunc(RoundEven(12000 / s.CustomHeight + s.MenuFontSize / 3 * 4) * s.MenuTitleCount);
+    lbl_grldrMenu->setGeometry(Trunc(FLabelX), Trunc(FLabelY), int(FLabelWidth), int(FLabelHeight));
+    // 6.
+    return true;
+}
+
+void TForm5::AdoptDesktopBackground(const QString& pic)
+{
+    QString error;
+    if (!platform::copyFileAtomic(pic, FTempDesktopNew, &error))
+        throw AppError(error);
+    // The preview shows 800 x 600: a large photo is decoded at a reduced scale.
+    QImage shown;
+    if (!LoadPicture(FTempDesktopNew, &shown, &error, QSize(800, 600)))
+        throw AppError(error);
+    img_Diy->setPicture(QPixmap::fromImage(shown));
+}

@@ -4,11 +4,18 @@
 #include "editor/JpegCodec.h"
 #include "editor/PngCodec.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileNames.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +119,47 @@ bool SaveJpegFile(const QImage& img, const QString& path, int quality, QString* 
         return false;
     }
     return platform::writeFileAtomic(path, jpeg, error);
+}
+
+bool WriteWorkingPicture(const QString& path, const QByteArray& data, QString* error)
+{
+    const QString target = platform::resolveCi(path);
+    const QFileInfo info(target);
+    QByteArray tmpl = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                        + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        setError(error, QStringLiteral("Unable to write to %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    ::fchmod(fd, 0644);
+    const char* p = data.constData();
+    qint64 left = data.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok) {
+            p += n;
+            left -= n;
+        }
+    }
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmpl.constData(), QFile::encodeName(target).constData()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmpl.constData());
+        setError(error, QStringLiteral("Unable to write to %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(err))));
+    }
+    return ok;
 }
 
 QImage PictureToJpeg(const QImage& picture, int width, int height)

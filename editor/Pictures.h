@@ -25,6 +25,13 @@ bool LoadPicture(const QString& path, QImage* out, QString* error, QSize minSize
 // replaces the file at path atomically.
 bool SaveJpegFile(const QImage& img, const QString& path, int quality, QString* error);
 
+// Replaces the file at path (resolved without regard to letter case) with
+// data: written to a unique file beside it and renamed over it, so a reader
+// or a failed write never sees a partial picture. Not flushed to disk: meant
+// for the working pictures in the private temporary folder, which do not
+// outlive the run; files of the theme go through platform::writeFileAtomic.
+bool WriteWorkingPicture(const QString& path, const QByteArray& data, QString* error = nullptr);
+
 // A JPEG-ready copy of a picture: with width > 0 or height > 0, of that size
 // (a side of 0 or less keeps the picture's own) with the picture stretched
 // over it; otherwise of the picture's size. Transparent parts lie on white.

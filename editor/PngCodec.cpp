@@ -102,18 +102,18 @@ int runDecode(PngJob* job)
         png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
+    if (job->hasAlpha) {
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    // ARGB32 words lie in memory as B, G, R, A.
-    png_set_bgr(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+        // ARGB32 words lie in memory as B, G, R, A.
+        png_set_bgr(png);
 #else
-    // ARGB32 words lie in memory as A, R, G, B.
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_BEFORE);
-    png_set_swap_alpha(png);
+        // ARGB32 words lie in memory as A, R, G, B.
+        png_set_swap_alpha(png);
 #endif
+    }
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4)
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * (job->hasAlpha ? 4 : 3))
         png_error(png, "unsupported pixel layout");
 
     int stride = 0;
@@ -129,11 +129,12 @@ int runDecode(PngJob* job)
     return 1;
 }
 
-// Pictures without transparency become RGB32 (the filler byte is 0xFF).
+// Pictures without transparency become RGB888 (R, G, B bytes), the layout
+// the JPEG encoder takes directly.
 unsigned char* allocateImage(void* ctx, int width, int height, int alpha, int* stride)
 {
     auto* img = static_cast<QImage*>(ctx);
-    *img = QImage(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    *img = QImage(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
     if (img->isNull())
         return nullptr;
     *stride = int(img->bytesPerLine());

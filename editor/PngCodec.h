@@ -8,8 +8,8 @@
 // pixels, ancillary chunks limited in size, a CRC error in any chunk is an
 // error.
 
-// Decodes a PNG into an ARGB32 picture with its transparency kept (RGB32 when
-// the file has no transparency); grey-scale, palette and 16-bit pictures
+// Decodes a PNG into an ARGB32 picture with its transparency kept (RGB888
+// when the file has no transparency); grey-scale, palette and 16-bit pictures
 // become 8-bit RGB. The resolution is taken from the pHYs chunk when it gives
 // one in metres, else 96 dpi. On failure returns false and puts the reason
 // into *error.

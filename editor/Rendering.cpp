@@ -2,7 +2,6 @@
 
 #include "editor/JpegCodec.h"
 #include "editor/Pictures.h"
-#include "platform/AtomicFile.h"
 #include "platform/Fonts.h"
 #include "platform/Log.h"
 #include "theme/ThemeConfig.h"
@@ -57,7 +56,7 @@ bool saveWithQuality(const QImage& picture, const QString& dest, int quality)
         if (!picture.save(&buffer, format))
             return false;
     }
-    return platform::writeFileAtomic(dest, data);
+    return WriteWorkingPicture(dest, data);
 }
 
 // The ARGB colour of a title colour string ("0x" + BBGGRR): fully opaque.

@@ -16,7 +16,8 @@ void DebugTrace(const QString& line);
 QString EncoderForExtension(const QString& ext);
 
 // Saves the picture with the encoder of dest's extension, quality 100,
-// replacing dest atomically.
+// replacing dest atomically (see WriteWorkingPicture: the destinations are
+// working pictures in the private temporary folder).
 bool SaveWithEncoder(const QImage& picture, const QString& dest);
 
 // Paints text onto the picture in source and saves the result to dest.

@@ -527,8 +527,9 @@ TEST_F(PicturesTest, ReadPictureSizeReadsHeaders)
         SCOPED_TRACE(c.name);
         QSize size;
         EXPECT_EQ(ReadPictureSize(write(QString::fromLatin1(c.name), c.data), &size), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(size, c.size);
+        }
     }
 }
 

@@ -187,8 +187,9 @@ TEST_F(RenderingTest, HeiAliasPaintsWithTheInstalledHeiFace)
     ASSERT_FALSE(alias.isEmpty());
     ASSERT_FALSE(zenHei.isEmpty());
     EXPECT_EQ(bytes(alias), bytes(zenHei));
-    if (!other.isEmpty())
+    if (!other.isEmpty()) {
         EXPECT_NE(bytes(alias), bytes(other));
+    }
 }
 
 TEST_F(RenderingTest, UninstalledFaceStopsAtTheFamilyAndWritesNothing)
