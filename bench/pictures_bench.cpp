@@ -388,10 +388,7 @@ int main(int argc, char** argv)
         const QString backNew = path("Backnew.jpg");
         auto ours = [&] {
             if (isPng) {
-                QImage decoded;
-                check(LoadPicture(src, &decoded, &error), "PNG decode");
-                const QImage jpeg = PictureToJpeg(decoded, decoded.width(), decoded.height());
-                check(SaveJpegFile(jpeg, pic, 90, &error), "PNG to JPEG");
+                check(ConvertPictureFile(src, pic, 90, &error), "PNG to JPEG");
             } else {
                 check(platform::copyFileAtomic(src, pic), "copy");
             }

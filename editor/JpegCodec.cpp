@@ -179,6 +179,8 @@ struct EncodeJob {
     int quality = 75;
     int dpiX = 96;
     int dpiY = 96;
+    bool (*waitRows)(void* ctx, int rows) = nullptr;
+    void* gateCtx = nullptr;
     unsigned char* outBuffer = nullptr; // malloc'd by libjpeg; the caller frees it
     unsigned long outSize = 0;
     char message[kMessageLength] = {};
@@ -239,6 +241,11 @@ int runEncode(EncodeJob* job)
             rows[n] = const_cast<unsigned char*>(job->bits)
                       + static_cast<size_t>(cinfo.next_scanline + n) * size_t(job->stride);
             ++n;
+        }
+        if (job->waitRows && !job->waitRows(job->gateCtx, int(cinfo.next_scanline + n))) {
+            std::snprintf(job->message, sizeof job->message, "the picture could not be read");
+            jpeg_destroy_compress(&cinfo);
+            return 0;
         }
         jpeg_write_scanlines(&cinfo, rows, n);
     }
@@ -334,7 +341,7 @@ bool ReadJpegSize(const QByteArray& data, QSize* size)
     return true;
 }
 
-bool EncodeJpeg(const QImage& img, int quality, QByteArray* out, QString* error)
+bool EncodeJpeg(const QImage& img, int quality, QByteArray* out, QString* error, const JpegRowGate* gate)
 {
     if (img.isNull() || img.width() <= 0 || img.height() <= 0) {
         setError(error, QStringLiteral("there is no picture to encode"));
@@ -346,8 +353,13 @@ bool EncodeJpeg(const QImage& img, int quality, QByteArray* out, QString* error)
     }
     QImage src = img;
     const bool rgb888 = src.format() == QImage::Format_RGB888;
-    if (!rgb888 && src.format() != QImage::Format_RGB32)
+    if (!rgb888 && src.format() != QImage::Format_RGB32) {
+        if (gate) {
+            setError(error, QStringLiteral("rows of this picture format cannot be encoded while they are written"));
+            return false;
+        }
         src = src.convertToFormat(QImage::Format_RGB32);
+    }
     if (src.isNull()) {
         setError(error, QStringLiteral("not enough memory to encode the picture"));
         return false;
@@ -358,6 +370,10 @@ bool EncodeJpeg(const QImage& img, int quality, QByteArray* out, QString* error)
     job.height = src.height();
     job.stride = int(src.bytesPerLine());
     job.rgb888 = rgb888 ? 1 : 0;
+    if (gate) {
+        job.waitRows = gate->wait;
+        job.gateCtx = gate->ctx;
+    }
     job.quality = qBound(1, quality, 100);
     job.dpiX = src.dotsPerMeterX() > 0 ? qBound(1, qRound(src.dotsPerMeterX() * 0.0254), 65535) : 96;
     job.dpiY = src.dotsPerMeterY() > 0 ? qBound(1, qRound(src.dotsPerMeterY() * 0.0254), 65535) : 96;

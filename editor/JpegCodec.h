@@ -21,7 +21,17 @@ bool DecodeJpeg(const QByteArray& data, QImage* out, QString* error, QSize minSi
 // Encodes a picture as a baseline, 8-bit, three-component YCbCr JPEG with
 // 4:2:0 sampling and no restart markers, at any quality 1..100 (grey-scale
 // pictures too). The density written is the picture's resolution in dpi.
-bool EncodeJpeg(const QImage& img, int quality, QByteArray* out, QString* error);
+// With a gate, the rows are read while another thread still writes them:
+// before encoding rows below n the encoder calls gate->wait(ctx, n), which
+// blocks until the first n rows are final and returns false when they never
+// will be (the encoding then fails). The picture must then be RGB888 or RGB32.
+bool EncodeJpeg(const QImage& img, int quality, QByteArray* out, QString* error,
+                const struct JpegRowGate* gate = nullptr);
+
+struct JpegRowGate {
+    bool (*wait)(void* ctx, int rows) = nullptr;
+    void* ctx = nullptr;
+};
 
 // Reads the size from the header of a JPEG without decoding its pixels.
 bool ReadJpegSize(const QByteArray& data, QSize* size);

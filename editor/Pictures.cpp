@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -73,21 +77,11 @@ bool IsPngFile(const QString& path)
     return fileStartsWith(path, kPngSignature, sizeof kPngSignature);
 }
 
-bool LoadPicture(const QString& path, QImage* out, QString* error, QSize minSize)
+namespace {
+
+// Decodes file data of any of the three types; the message names the file.
+bool decodePicture(const QByteArray& data, const QString& path, QImage* out, QString* error, QSize minSize)
 {
-    QByteArray data;
-    QString readError;
-    if (!QFile::exists(path)) {
-        setError(error, QStringLiteral("The picture \"%1\" does not exist.").arg(path));
-        return false;
-    }
-    if (!platform::readWholeFile(path, &data, kMaxPictureFileBytes, &readError)) {
-        setError(error, QStringLiteral("The picture \"%1\" cannot be read (larger than %2 MiB or not readable). %3")
-                            .arg(path)
-                            .arg(kMaxPictureFileBytes / (1024 * 1024))
-                            .arg(readError));
-        return false;
-    }
     QString why;
     bool ok = false;
     switch (kindOf(data)) {
@@ -108,6 +102,31 @@ bool LoadPicture(const QString& path, QImage* out, QString* error, QSize minSize
     if (!ok)
         setError(error, QStringLiteral("The picture \"%1\" cannot be loaded: %2").arg(path, why));
     return ok;
+}
+
+bool readPictureFile(const QString& path, QByteArray* data, QString* error)
+{
+    if (!QFile::exists(path)) {
+        setError(error, QStringLiteral("The picture \"%1\" does not exist.").arg(path));
+        return false;
+    }
+    QString readError;
+    if (!platform::readWholeFile(path, data, kMaxPictureFileBytes, &readError)) {
+        setError(error, QStringLiteral("The picture \"%1\" cannot be read (larger than %2 MiB or not readable). %3")
+                            .arg(path)
+                            .arg(kMaxPictureFileBytes / (1024 * 1024))
+                            .arg(readError));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoadPicture(const QString& path, QImage* out, QString* error, QSize minSize)
+{
+    QByteArray data;
+    return readPictureFile(path, &data, error) && decodePicture(data, path, out, error, minSize);
 }
 
 bool SaveJpegFile(const QImage& img, const QString& path, int quality, QString* error)
@@ -187,6 +206,116 @@ QImage PictureToJpeg(const QImage& picture, int width, int height)
     result.setDotsPerMeterX(dpm);
     result.setDotsPerMeterY(dpm);
     return result;
+}
+
+namespace {
+
+// Rows handed from the PNG decoding thread to the JPEG encoder.
+struct RowPipe {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool finished = false; // the decoder has returned
+    bool alpha = false;
+    int width = 0, height = 0, stride = 0;
+    const uchar* bits = nullptr;
+    int rows = 0;
+};
+
+void pipeStarted(void* ctx, int width, int height, int stride, bool alpha, const uchar* bits)
+{
+    auto* pipe = static_cast<RowPipe*>(ctx);
+    std::lock_guard lock(pipe->mutex);
+    pipe->started = true;
+    pipe->width = width;
+    pipe->height = height;
+    pipe->stride = stride;
+    pipe->alpha = alpha;
+    pipe->bits = bits;
+    pipe->changed.notify_all();
+}
+
+void pipeRowsDone(void* ctx, int rows)
+{
+    auto* pipe = static_cast<RowPipe*>(ctx);
+    // Wake the encoder once per band of 16 rows (one row of 4:2:0 blocks).
+    if (rows % 16 != 0 && rows != pipe->height)
+        return;
+    std::lock_guard lock(pipe->mutex);
+    pipe->rows = rows;
+    pipe->changed.notify_all();
+}
+
+bool pipeWait(void* ctx, int rows)
+{
+    auto* pipe = static_cast<RowPipe*>(ctx);
+    std::unique_lock lock(pipe->mutex);
+    pipe->changed.wait(lock, [&] { return pipe->rows >= rows || pipe->finished; });
+    return pipe->rows >= rows;
+}
+
+} // namespace
+
+bool ConvertPictureFile(const QString& source, const QString& dest, int quality, QString* error)
+{
+    QByteArray data;
+    if (!readPictureFile(source, &data, error))
+        return false;
+    if (kindOf(data) != Kind::Png) {
+        QImage picture;
+        if (!decodePicture(data, source, &picture, error, {}))
+            return false;
+        return SaveJpegFile(PictureToJpeg(picture, picture.width(), picture.height()), dest, quality, error);
+    }
+
+    RowPipe pipe;
+    PngProgress progress;
+    progress.started = pipeStarted;
+    progress.rowsDone = pipeRowsDone;
+    progress.ctx = &pipe;
+    QImage decoded;
+    QString decodeError;
+    bool decodedOk = false;
+    std::thread decoder([&] {
+        decodedOk = DecodePng(data, &decoded, &decodeError, &progress);
+        std::lock_guard lock(pipe.mutex);
+        pipe.finished = true;
+        pipe.changed.notify_all();
+    });
+
+    bool streamed = false;
+    QByteArray jpeg;
+    QString encodeError;
+    bool encodedOk = false;
+    {
+        std::unique_lock lock(pipe.mutex);
+        pipe.changed.wait(lock, [&] { return pipe.started || pipe.finished; });
+        streamed = pipe.started && !pipe.alpha;
+    }
+    if (streamed) {
+        // The rows are read in place while the decoder fills the rows below.
+        QImage rows(pipe.bits, pipe.width, pipe.height, pipe.stride, QImage::Format_RGB888);
+        const int dpm = qRound(96 / 0.0254);
+        rows.setDotsPerMeterX(dpm);
+        rows.setDotsPerMeterY(dpm);
+        JpegRowGate gate;
+        gate.wait = pipeWait;
+        gate.ctx = &pipe;
+        encodedOk = EncodeJpeg(rows, quality, &jpeg, &encodeError, &gate);
+    }
+    decoder.join();
+
+    if (!decodedOk) {
+        setError(error, QStringLiteral("The picture \"%1\" cannot be loaded: %2").arg(source, decodeError));
+        return false;
+    }
+    if (!streamed)
+        return SaveJpegFile(PictureToJpeg(decoded, decoded.width(), decoded.height()), dest, quality, error);
+    if (!encodedOk) {
+        setError(error, QStringLiteral("The picture \"%1\" cannot be saved: %2").arg(dest, encodeError));
+        return false;
+    }
+    return platform::writeFileAtomic(dest, jpeg, error);
 }
 
 bool ReadPictureSize(const QString& path, QSize* size)

@@ -38,6 +38,12 @@ bool WriteWorkingPicture(const QString& path, const QByteArray& data, QString* e
 // The result is RGB888 at 96 dpi; the caller saves it at quality 90.
 QImage PictureToJpeg(const QImage& picture, int width, int height);
 
+// A picture file (JPEG, BMP or PNG, by content) turned into a JPEG file of
+// its own size: LoadPicture, PictureToJpeg and SaveJpegFile at the given
+// quality in one call. An opaque PNG is decoded on a second thread while the
+// finished rows are already being encoded.
+bool ConvertPictureFile(const QString& source, const QString& dest, int quality, QString* error);
+
 // The pixel size of a JPEG, PNG or BMP file from its header, without decoding
 // the pixels. False when the file is not a readable picture of these types.
 bool ReadPictureSize(const QString& path, QSize* size);

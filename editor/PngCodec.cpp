@@ -27,6 +27,8 @@ struct PngJob {
     size_t pos = 0;
     AllocateRows allocate = nullptr;
     void* ctx = nullptr;
+    void (*rowsDone)(void* ctx, int rows) = nullptr;
+    void* progressCtx = nullptr;
     // results
     int width = 0;
     int height = 0;
@@ -121,8 +123,12 @@ int runDecode(PngJob* job)
     if (!bits)
         png_error(png, "not enough memory for the picture");
     for (int pass = 0; pass < passes; ++pass) {
-        for (png_uint_32 y = 0; y < height; ++y)
+        const int lastPass = pass == passes - 1;
+        for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(png, bits + static_cast<size_t>(y) * size_t(stride), nullptr);
+            if (lastPass && job->rowsDone)
+                job->rowsDone(job->progressCtx, int(y) + 1);
+        }
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -131,26 +137,39 @@ int runDecode(PngJob* job)
 
 // Pictures without transparency become RGB888 (R, G, B bytes), the layout
 // the JPEG encoder takes directly.
+struct Allocation {
+    QImage* img = nullptr;
+    const PngProgress* progress = nullptr;
+};
+
 unsigned char* allocateImage(void* ctx, int width, int height, int alpha, int* stride)
 {
-    auto* img = static_cast<QImage*>(ctx);
-    *img = QImage(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
-    if (img->isNull())
+    auto* a = static_cast<Allocation*>(ctx);
+    *a->img = QImage(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    if (a->img->isNull())
         return nullptr;
-    *stride = int(img->bytesPerLine());
-    return img->bits();
+    *stride = int(a->img->bytesPerLine());
+    unsigned char* bits = a->img->bits();
+    if (a->progress && a->progress->started)
+        a->progress->started(a->progress->ctx, width, height, *stride, alpha != 0, bits);
+    return bits;
 }
 
 } // namespace
 
-bool DecodePng(const QByteArray& data, QImage* out, QString* error)
+bool DecodePng(const QByteArray& data, QImage* out, QString* error, const PngProgress* progress)
 {
     QImage img;
+    Allocation allocation{&img, progress};
     PngJob job;
     job.data = reinterpret_cast<const unsigned char*>(data.constData());
     job.size = size_t(data.size());
     job.allocate = allocateImage;
-    job.ctx = &img;
+    job.ctx = &allocation;
+    if (progress) {
+        job.rowsDone = progress->rowsDone;
+        job.progressCtx = progress->ctx;
+    }
     if (!runDecode(&job)) {
         if (error)
             *error = QStringLiteral("damaged or unsupported PNG: %1").arg(QString::fromUtf8(job.message));

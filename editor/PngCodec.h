@@ -13,7 +13,19 @@
 // become 8-bit RGB. The resolution is taken from the pHYs chunk when it gives
 // one in metres, else 96 dpi. On failure returns false and puts the reason
 // into *error.
-bool DecodePng(const QByteArray& data, QImage* out, QString* error);
+bool DecodePng(const QByteArray& data, QImage* out, QString* error, const struct PngProgress* progress = nullptr);
+
+// Lets another thread read the rows of a picture while it is decoded.
+// started is called once the picture's memory exists, before any row is
+// decoded (alpha tells whether it is ARGB32 rather than RGB888); rowsDone is
+// called with the number of rows at the top that are final. For an
+// interlaced picture the rows are final only at the end. Both run on the
+// decoding thread and must return quickly without throwing.
+struct PngProgress {
+    void (*started)(void* ctx, int width, int height, int stride, bool alpha, const uchar* bits) = nullptr;
+    void (*rowsDone)(void* ctx, int rows) = nullptr;
+    void* ctx = nullptr;
+};
 
 // Reads the size from the IHDR chunk of a PNG (the first 24 bytes are enough).
 bool ReadPngSize(const QByteArray& data, QSize* size);

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <jpeglib.h>
+#include <png.h>
 
 namespace {
 
@@ -168,6 +169,31 @@ QByteArray manyScanJpeg()
     jpeg_destroy_compress(&cinfo);
     QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
     std::free(buffer);
+    return out;
+}
+
+// An interlaced (Adam7) RGB PNG of the picture, written with libpng.
+QByteArray interlacedPng(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    QByteArray out;
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t n) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), qsizetype(n));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < rgb.height(); ++y)
+        rows.push_back(const_cast<png_bytep>(rgb.constScanLine(y)));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return out;
 }
 
@@ -506,6 +532,73 @@ TEST_F(PicturesTest, PictureToJpegPutsTransparencyOnWhiteAndStretches)
     const QImage opaque = gradient(7, 5);
     const QImage copy = PictureToJpeg(opaque, 7, 5);
     EXPECT_EQ(copy.convertToFormat(QImage::Format_RGB32), opaque);
+}
+
+TEST_F(PicturesTest, ConvertPictureFileMatchesTheStepByStepConversion)
+{
+    QImage noisy = gradient(301, 203);
+    quint32 seed = 7;
+    for (int y = 0; y < noisy.height(); ++y) {
+        for (int x = 0; x < noisy.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            if ((seed >> 28) == 0)
+                noisy.setPixel(x, y, qRgb(int(seed >> 8) & 255, int(seed >> 16) & 255, int(seed) & 255));
+        }
+    }
+    QImage withAlpha = noisy.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < withAlpha.width(); ++x)
+        withAlpha.setPixel(x, 5, qRgba(0, 0, 0, 0));
+    struct Case {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"opaque.png", qtEncoded(noisy, "PNG")},
+        {"interlaced.png", interlacedPng(noisy)},
+        {"alpha.png", qtEncoded(withAlpha, "PNG")},
+        {"grey.png", qtEncoded(noisy.convertToFormat(QImage::Format_Grayscale8), "PNG")},
+        {"plain.bmp", qtEncoded(noisy, "BMP")},
+        {"photo.jpg", jpegOf(noisy)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = write(QString::fromLatin1(c.name), c.data);
+        const QString dest = dir.filePath(QStringLiteral("converted.jpg"));
+        QString error;
+        ASSERT_TRUE(ConvertPictureFile(src, dest, 90, &error)) << error.toStdString();
+
+        QImage picture;
+        ASSERT_TRUE(LoadPicture(src, &picture, &error));
+        QByteArray expected;
+        ASSERT_TRUE(EncodeJpeg(PictureToJpeg(picture, picture.width(), picture.height()), 90, &expected, &error));
+        const QByteArray written = read(dest);
+        EXPECT_EQ(written, expected);
+        EXPECT_TRUE(readJpegLayout(written).bootLoaderReadable());
+    }
+}
+
+TEST_F(PicturesTest, ConvertPictureFileWritesNothingForDamagedPictures)
+{
+    QImage noisy = gradient(400, 300);
+    for (int y = 0; y < 300; y += 3)
+        noisy.setPixel(y, y, qRgb(y % 7 * 30, 0, 255));
+    const QByteArray png = qtEncoded(noisy, "PNG");
+    struct Case {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"cut.png", png.left(png.size() * 3 / 5)},
+        {"cut.bmp", qtEncoded(noisy, "BMP").left(5000)},
+        {"text.png", QByteArray("not a picture")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = write(QString::fromLatin1(c.name), c.data);
+        const QString dest = dir.filePath(QStringLiteral("never.jpg"));
+        QString error;
+        EXPECT_FALSE(ConvertPictureFile(src, dest, 90, &error));
+        EXPECT_TRUE(error.contains(src)) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(dest));
+    }
 }
 
 TEST_F(PicturesTest, ReadPictureSizeReadsHeaders)
