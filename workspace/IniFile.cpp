@@ -67,6 +67,18 @@ QString cleanValue(const QString& value)
     return v.mid(i);
 }
 
+// Section and key names written into a new line: line breaks become spaces
+// and outer blanks go, so a name taken from outside stays on its one line.
+QString cleanName(const QString& name)
+{
+    QString n = name;
+    for (QChar& c : n) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return n.trimmed();
+}
+
 bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -213,7 +225,7 @@ void IniFile::parse()
 
 int IniFile::findSection(const QString& section) const
 {
-    const QString name = section.trimmed();
+    const QString name = cleanName(section);
     for (int i = 0; i < m_sectionLines.size(); ++i) {
         if (sameName(m_lines[m_sectionLines[i]].name, name))
             return i;
@@ -225,7 +237,7 @@ int IniFile::findKey(int sectionIndex, const QString& key) const
 {
     if (sectionIndex < 0)
         return -1;
-    const QString name = key.trimmed();
+    const QString name = cleanName(key);
     for (int i = m_sectionLines[sectionIndex] + 1; i < m_lines.size(); ++i) {
         const Line& l = m_lines[i];
         if (l.section != sectionIndex)
@@ -295,7 +307,7 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
             QByteArray ins;
             if (!l.hasLineEnd)
                 ins += eol;
-            ins += encode(key.trimmed()) + '=' + v + eol;
+            ins += encode(cleanName(key)) + '=' + v + eol;
             m_bytes.insert(l.end, ins);
         }
     } else {
@@ -303,8 +315,8 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
         const qsizetype bodyStart = m_bytes.startsWith(kBom) ? kBom.size() : 0;
         if (m_bytes.size() > bodyStart && !m_bytes.endsWith('\n'))
             m_bytes += eol;
-        m_bytes += '[' + encode(section.trimmed()) + ']' + eol;
-        m_bytes += encode(key.trimmed()) + '=' + v + eol;
+        m_bytes += '[' + encode(cleanName(section)) + ']' + eol;
+        m_bytes += encode(cleanName(key)) + '=' + v + eol;
     }
     parse();
 }

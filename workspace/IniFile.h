@@ -19,8 +19,8 @@
 // the section has no keys); a missing section is added at the end of the
 // file. Every other byte of the file stays as it was. New lines use the
 // file's own line end (CR LF for a file that has none yet). A written value
-// loses its leading blanks, and line breaks in it become spaces, so a value
-// can never add lines of its own.
+// loses its leading blanks, and line breaks in it (and in section and key
+// names) become spaces, so nothing written can add lines of its own.
 //
 // Encoding: a file that is valid UTF-8 is UTF-8 (a byte-order mark is kept);
 // any other file is GB18030 (the usual encoding of Chinese kits) and is

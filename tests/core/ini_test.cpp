@@ -128,6 +128,15 @@ TEST(IniFileTest, WritingKeepsEveryOtherByte)
     }
 }
 
+TEST(IniFileTest, NamesFromOutsideStayOnTheirLine)
+{
+    IniFile ini = IniFile::fromBytes("[A]\r\nk=1\r\n");
+    ini.write(QStringLiteral("New\r\n[A]"), QStringLiteral("x\ny"), QStringLiteral("2"));
+    EXPECT_EQ(ini.bytes(), QByteArray("[A]\r\nk=1\r\n[New  [A]]\r\nx y=2\r\n"));
+    EXPECT_EQ(ini.read(QStringLiteral("New\r\n[A]"), QStringLiteral("x\ny"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(ini.read(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("1"));
+}
+
 TEST(IniFileTest, SectionsAndKeysInFileOrder)
 {
     const IniFile ini = IniFile::fromBytes("[B]\r\nz=1\r\ny=2\r\nZ=3\r\n[A]\r\n[b]\r\nw=1\r\n[C\r\n");
