@@ -1,4 +1,20 @@
-// Restore defaults (placeholder until the feature lands).
+// Restore defaults: the working copy and the pictures made since the window
+// was shown are thrown away, the factory desktop picture and the factory item
+// selection come back, and the window is prepared again as when first shown.
+// The reference copy, MENU.LST, gfba and the results in Custom stay.
 #include "app/MainDiy.h"
 
-void TForm5::img_recoveryDefaultClick() {}
+#include "items/uCustomDiyClass.h"
+#include "save/SavePipeline.h"
+
+void TForm5::img_recoveryDefaultClick()
+{
+    if (FSaveRunning)
+        return;
+    RestoreWorkspaceFiles(FCustomDiyClass->AppDataPath(), FModifyDir,
+                          {FTempBackgroundNew, FTempBackground, FTempDesktopNew});
+    FCustomBackground = false;
+    ResetItemsToFactory(*FCustomDiyClass);
+    CommitItemSelection();
+    FormShow();
+}

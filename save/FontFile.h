@@ -1,0 +1,68 @@
+#pragma once
+#include "platform/Fonts.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Finding the font file of the menu typeface and building the boot font from
+// it with the installed font tool gfxboot-font.
+
+// The names of the entries of folder that match a file-name mask ("*",
+// "*.ttf"; matched without regard to letter case). kind 0 lists files and
+// folders, 1 only files, 2 only folders; any other kind lists nothing. The
+// names come back bare unless withPrefix, in which case the folder (ending
+// with one "/") is put in front. Runs of separators at the end of folder are
+// allowed. A mask holding \ / : > < | or only white space, or a missing
+// folder, gives an empty list. Links whose target is gone are left out.
+QStringList ListFolderEntries(const QString& folder, const QString& mask, bool withPrefix, int kind);
+
+struct FoundFontFile {
+    QString folder;   // the file's folder, no trailing "/"
+    QString fileName; // bare file name
+    bool isEmpty() const { return fileName.isEmpty(); }
+};
+
+// Looks up the font file of a typeface among the installed font files, in
+// their order. A file's extension is its last four characters, compared with
+// letter case counting: ".ttc" (a collection) matches when one of the face
+// names of its description, split at "&", equals the typeface exactly
+// (spaces included); ".ttf" and ".fon" likewise, so a single font carrying its
+// name in several languages matches any of them; any other extension is
+// skipped. When no file carries the typeface itself, its aliases (the alias
+// table, key matched without regard to letter case) are tried in order.
+// Files whose path holds ":" are skipped: the font tool splits both its font
+// path and its font specification at ":". Empty when nothing matches.
+FoundFontFile FindFontFile(const QString& menuFont, const QList<platform::FontFileInfo>& files,
+                           const QMap<QString, QStringList>& aliases);
+// The same over fontconfig's installed font files and the configured aliases.
+FoundFontFile FindFontFile(const QString& menuFont);
+
+// The font size the boot font is built with: the menu size in points plus 6,
+// cut toward zero (12 and 12.5 give 18, 13 gives 19), as decimal text.
+QString FontToolSize(double menuFontSize);
+
+// The shell command text that builds the boot font in the theme folder:
+//   <program> -v -l 18 -a <ranges> -t chs.txt -p '<folder>'
+//     -f '<file>:prop=2:space_width=4:size=<n>:bold=<0|1>:nobitmap=1:autohint=1'
+//     <output>>/dev/null
+// The folder and the whole -f value are single-quoted, so no character of a
+// font file's name can start another command or redirect anything; program
+// and output are quoted when they hold anything but plain name characters.
+// The verbose report goes to /dev/null; errors stay on standard error.
+QString FontToolCommand(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
+                        const QString& output);
+
+// The limits a usable boot font keeps to.
+inline constexpr quint32 kBootFontMagic = 0xD2828E06u; // bytes 06 8E 82 D2
+inline constexpr quint32 kBootFontMinEntries = 96;     // more than the 95 printable ASCII characters
+inline constexpr qint64 kBootFontMaxBytes = 512 * 1024;
+
+// Checks a font file written by the font tool, which exits 0 even when it
+// found no font or could not load it: the file must exist, start with the
+// format's magic number, hold more than 95 character entries (count at offset
+// 4, little-endian 32-bit) and be at most 512 KiB. On failure *why says what
+// is wrong.
+bool CheckBootFont(const QString& path, QString* why);

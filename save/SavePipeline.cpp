@@ -1,0 +1,394 @@
+#include "save/SavePipeline.h"
+
+#include "items/uCustomDiyClass.h"
+#include "platform/AtomicFile.h"
+#include "platform/Errors.h"
+#include "platform/FileNames.h"
+#include "platform/Log.h"
+#include "theme/MenuFile.h"
+#include "theme/ThemeConfig.h"
+#include "workspace/CpioArchive.h"
+#include "workspace/Workspace.h"
+#include "workspace/uCommonFunction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kFontStep = QStringLiteral("生成字体");
+const QString kPackStep = QStringLiteral("打包主题");
+const QString kFontTemporary = QStringLiteral("16x16.fnt.new");
+const QString kArchiveTemporary = QStringLiteral("msg.ok.new");
+
+QByteArray Encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+bool SyncPath(const QString& path, bool folder)
+{
+    const int fd = ::open(Encoded(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Removes every entry of path's folder whose name equals path's name in
+// another letter case; the entry spelled exactly as path stays.
+void RemoveOtherSpellings(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    const QDir dir = target.absoluteDir();
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        if (e != name && e.compare(name, Qt::CaseInsensitive) == 0)
+            ::unlink(Encoded(dir.filePath(e)).constData());
+    }
+}
+
+// The last lines of a program's error output, as the message shows them.
+QString ErrorTail(const QByteArray& errorOutput, int lines = 12)
+{
+    QStringList all = QString::fromLocal8Bit(errorOutput).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& l : all)
+        l = l.trimmed();
+    all.removeAll(QString());
+    if (all.size() > lines)
+        all = all.mid(all.size() - lines);
+    return all.join(QLatin1Char('\n'));
+}
+
+// What a failed shell run of program tells: its own error text and exit code.
+QString RunFailure(const ShellOutcome& out)
+{
+    if (!out.started)
+        return QStringLiteral("the shell /bin/sh could not be started");
+    if (out.timedOut)
+        return QStringLiteral("the program did not end");
+    const QString text = ErrorTail(out.errorOutput);
+    const QString code = QStringLiteral("exit code %1").arg(out.exitCode);
+    return text.isEmpty() ? code : text + QStringLiteral("\n(") + code + QLatin1Char(')');
+}
+
+QStringList ReadMemberList(const QByteArray& bytes)
+{
+    QStringList members;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            members.append(QString::fromUtf8(line));
+    }
+    return members;
+}
+
+QString ProgramWord(const QString& path)
+{
+    // The found program's path as a shell word; plain paths stay unquoted.
+    for (const QChar c : path) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('_')
+              || c == QLatin1Char('-') || c == QLatin1Char('+')) || c.unicode() > 127)
+            return ShellQuote(path);
+    }
+    return path;
+}
+
+} // namespace
+
+QString StepFailureText(const StepResult& r)
+{
+    if (r.missingProgram) {
+        return QStringLiteral("找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。\r\n"
+                              "保存没有完成，上次保存的结果保持不变。\r\n\r\n"
+                              "(The program %1 is missing: install the Debian package \"%3\".)")
+            .arg(r.program, r.step, r.package);
+    }
+    return QStringLiteral("保存没有完成：“%1”这一步失败了，上次保存的结果保持不变。\r\n\r\n%2：\r\n%3")
+        .arg(r.step, r.program, r.detail);
+}
+
+void RemoveAllSpellings(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    const QDir dir = target.absoluteDir();
+    if (name.isEmpty() || !dir.exists())
+        return;
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        if (e.compare(name, Qt::CaseInsensitive) == 0 && !QFileInfo(dir.filePath(e)).isDir())
+            ::unlink(Encoded(dir.filePath(e)).constData());
+    }
+}
+
+bool InstallCopy(const QString& src, const QString& dst)
+{
+    const QString source = platform::resolveCi(src);
+    if (!QFileInfo(source).isFile())
+        return false;
+    QString error;
+    const QString target = platform::resolveCi(dst);
+    if (!platform::copyFileAtomic(source, target, &error))
+        throw AppError(error);
+    RemoveOtherSpellings(target);
+    return true;
+}
+
+bool CommitTemporary(const QString& tmp, const QString& dst, QString* error)
+{
+    const QString target = platform::resolveCi(dst);
+    if (!SyncPath(tmp, false) || ::rename(Encoded(tmp).constData(), Encoded(target).constData()) != 0) {
+        const int err = errno;
+        ::unlink(Encoded(tmp).constData());
+        if (error)
+            *error = QStringLiteral("Unable to write to %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(err)));
+        return false;
+    }
+    SyncPath(QFileInfo(target).absolutePath(), true);
+    RemoveOtherSpellings(target);
+    return true;
+}
+
+SavePipeline::SavePipeline(SaveRequest request)
+    : m_request(std::move(request))
+{
+}
+
+void SavePipeline::WriteThemeConfig()
+{
+    SaveThemeConfig(m_request.settings, m_request.modifyDir + QStringLiteral("/gfxboot.cfg"));
+}
+
+bool SavePipeline::FontChanged() const
+{
+    const ThemeSettings& s = m_request.settings;
+    return s.MenuFontSize != s.MenuFontSizeAtLoad || s.MenuFont != s.MenuFontAtLoad;
+}
+
+StepResult SavePipeline::BuildFont()
+{
+    StepResult r;
+    r.step = kFontStep;
+    r.program = QStringLiteral("gfxboot-font");
+    r.package = QStringLiteral("gfxboot-dev");
+    if (!FontChanged())
+        return r;
+
+    const ThemeSettings& s = m_request.settings;
+    const FoundFontFile font = FindFontFile(s.MenuFont);
+    if (font.isEmpty()) {
+        // No installed font carries the typeface: the theme keeps its font.
+        qCDebug(lcTrace) << "no font file for the menu typeface" << s.MenuFont;
+        return r;
+    }
+    const QString program = FindProgram(r.program);
+    if (program.isEmpty()) {
+        r.ok = false;
+        r.missingProgram = true;
+        return r;
+    }
+
+    const QString dir = m_request.modifyDir;
+    ExtractResourceToFile(QStringLiteral("chs"), dir + QStringLiteral("/chs.txt"));
+    const QString tmp = dir + QLatin1Char('/') + kFontTemporary;
+    RemoveAllSpellings(tmp);
+    const QString command = FontToolCommand(program, font, s.MenuFontSize, s.MenuFontBold, kFontTemporary);
+    ShellOutcome out;
+    r.ran = true;
+    m_fontToolRan = true;
+    if (!RunShellCommand(command, 0, dir, &out)) {
+        ::unlink(Encoded(tmp).constData());
+        r.ok = false;
+        r.detail = RunFailure(out);
+        return r;
+    }
+    QString why;
+    if (!CheckBootFont(tmp, &why)) {
+        ::unlink(Encoded(tmp).constData());
+        r.ok = false;
+        r.detail = QStringLiteral("%1 (font file %2/%3)").arg(why, font.folder, font.fileName);
+        const QString text = ErrorTail(out.errorOutput);
+        if (!text.isEmpty())
+            r.detail += QLatin1Char('\n') + text;
+        return r;
+    }
+    QString error;
+    if (!CommitTemporary(tmp, dir + QStringLiteral("/16x16.fnt"), &error)) {
+        r.ok = false;
+        r.detail = error;
+    }
+    return r;
+}
+
+void SavePipeline::InstallBackground()
+{
+    InstallCopy(m_request.tempBackgroundNew, m_request.modifyDir + QStringLiteral("/back.jpg"));
+}
+
+StepResult SavePipeline::PackTheme()
+{
+    StepResult r;
+    r.step = kPackStep;
+    r.program = QStringLiteral("cpio");
+    r.package = QStringLiteral("cpio");
+    auto fail = [&r](const QString& detail) {
+        r.ok = false;
+        r.detail = detail;
+        return r;
+    };
+
+    const QString dir = m_request.modifyDir;
+    const QString listPath = platform::resolveCi(dir + QStringLiteral("/list.txt"));
+    QByteArray listBytes;
+    QString error;
+    if (!platform::readWholeFile(listPath, &listBytes, 1 << 20, &error))
+        return fail(QStringLiteral("the member list cannot be read: ") + error);
+    const QStringList members = ReadMemberList(listBytes);
+    if (members.isEmpty())
+        return fail(QStringLiteral("the member list %1 names no member").arg(listPath));
+
+    const QString program = FindProgram(r.program);
+    if (program.isEmpty()) {
+        r.ok = false;
+        r.missingProgram = true;
+        return r;
+    }
+
+    const QString tmp = m_request.appDataPath + kArchiveTemporary;
+    RemoveAllSpellings(tmp);
+    const QString command = ProgramWord(program) + QStringLiteral(" -o -H bin <")
+        + ShellQuote(QFileInfo(listPath).fileName()) + QStringLiteral(" >../") + kArchiveTemporary;
+    ShellOutcome out;
+    r.ran = true;
+    if (!RunShellCommand(command, 0, dir, &out)) {
+        ::unlink(Encoded(tmp).constData());
+        return fail(RunFailure(out));
+    }
+
+    const CpioInspection inspection = InspectCpioArchive(tmp);
+    QString wrong;
+    if (!inspection.ok)
+        wrong = QStringLiteral("the new archive is damaged: it %1").arg(inspection.error);
+    else if (inspection.format != QLatin1String("bin"))
+        wrong = QStringLiteral("the new archive is in the %1 format, not the old binary format").arg(inspection.format);
+    else if (inspection.members != members)
+        wrong = QStringLiteral("the new archive holds %1 instead of %2")
+                    .arg(inspection.members.join(QStringLiteral(", ")), members.join(QStringLiteral(", ")));
+    if (!wrong.isEmpty()) {
+        ::unlink(Encoded(tmp).constData());
+        return fail(wrong);
+    }
+    if (!CommitTemporary(tmp, m_request.appDataPath + QStringLiteral("msg.ok"), &error))
+        return fail(error);
+    return r;
+}
+
+void SavePipeline::UpdateMenu()
+{
+    bool ok = false;
+    const int entry = m_request.entryText.trimmed().toInt(&ok);
+    if (!ok)
+        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(m_request.entryText));
+    UpdateMenuFile(m_request.appDataPath + QStringLiteral("MENU.LST"), entry, m_request.timeoutText);
+}
+
+void SavePipeline::InstallResults()
+{
+    const QString data = m_request.appDataPath;
+    const QString custom = data + QStringLiteral("Custom/");
+    if (!QDir().mkpath(custom))
+        throw AppError(QStringLiteral("Unable to create the folder %1").arg(custom));
+    InstallCopy(m_request.tempDesktopNew, data + QStringLiteral("DeskTop.jpg"));
+    InstallCopy(data + QStringLiteral("DeskTop.jpg"), custom + QStringLiteral("Desk.jpg"));
+    InstallCopy(data + QStringLiteral("msg.ok"), custom + QStringLiteral("MESSAGE"));
+    InstallCopy(data + QStringLiteral("MENU.LST"), custom + QStringLiteral("MENU.LST"));
+}
+
+void SavePipeline::CommitItems()
+{
+    if (m_request.catalogue)
+        CommitItemSelection(*m_request.catalogue);
+    else
+        InstallCopy(m_request.appDataPath + QStringLiteral("MYSET"),
+                    m_request.appDataPath + QStringLiteral("Custom/MYSET"));
+}
+
+StepResult SavePipeline::RunAll(const std::function<StepResult(const std::function<StepResult()>&)>& runSlow)
+{
+    auto slow = [&runSlow](const std::function<StepResult()>& step) { return runSlow ? runSlow(step) : step(); };
+    WriteThemeConfig();
+    StepResult r = slow([this] { return BuildFont(); });
+    if (!r.ok)
+        return r;
+    InstallBackground();
+    r = slow([this] { return PackTheme(); });
+    if (!r.ok)
+        return r;
+    UpdateMenu();
+    InstallResults();
+    CommitItems();
+    return r;
+}
+
+void CommitItemSelection(TCustomDiyClass& catalogue)
+{
+    for (const TItemRec& item : catalogue.Items())
+        catalogue.SetSelected(item.Name, item.Selected);
+    // Custom exists once a save has made it; before that there is nothing to
+    // keep in step with.
+    if (QFileInfo(catalogue.CustomDiyPath()).isDir())
+        InstallCopy(catalogue.AppDataPath() + QStringLiteral("MYSET"), catalogue.CustomDiyPath() + QStringLiteral("MYSET"));
+}
+
+void RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir, const QStringList& tempPictures)
+{
+    for (const QString& picture : tempPictures) {
+        if (!picture.isEmpty())
+            RemoveAllSpellings(picture);
+    }
+    RemoveAllSpellings(appDataPath + QStringLiteral("MSG.ok"));
+    DeleteFolderTree(modifyDir);
+    // The factory desktop picture replaces the current one in one step; when
+    // it cannot be copied no DeskTop.jpg is left (the next start copies it).
+    const QString desktop = appDataPath + QStringLiteral("DeskTop.jpg");
+    if (platform::copyFileAtomic(appDataPath + QStringLiteral("Desk.tmp"), desktop))
+        RemoveOtherSpellings(platform::resolveCi(desktop));
+    else
+        RemoveAllSpellings(desktop);
+}
+
+bool ResetItemsToFactory(TCustomDiyClass& catalogue)
+{
+    if (!catalogue.BeginToGetRes())
+        return false;
+    try {
+        const int count = catalogue.Count();
+        for (int i = 0; i < count; ++i) {
+            const QString name = catalogue.Names(quint8(i));
+            if (name.isEmpty())
+                continue;
+            const bool factory = catalogue.GetOriginalSelected(name);
+            catalogue.SetSelected(name, factory);
+            for (TItemRec& item : catalogue.Items()) {
+                if (item.Name == name)
+                    item.Selected = factory;
+            }
+        }
+    } catch (...) {
+        catalogue.EndToGetRes();
+        throw;
+    }
+    catalogue.EndToGetRes();
+    return true;
+}

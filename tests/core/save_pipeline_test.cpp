@@ -1,0 +1,759 @@
+// The display-free save: folder listing, the font search, the font tool's
+// command line run for real (hostile font file names included), the font
+// file check, and whole saves on a copy of the sample kit with the real
+// gfxboot-font and cpio, including failing runs that must keep the last good
+// results whole.
+#include "archives.h"
+#include "kit.h"
+#include "probe_fonts.h"
+
+#include "items/uCustomDiyClass.h"
+#include "platform/Errors.h"
+#include "save/FontFile.h"
+#include "save/SavePipeline.h"
+#include "theme/ThemeConfig.h"
+#include "workspace/Workspace.h"
+#include "workspace/uCommonFunction.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Probe fonts, each with a typeface only it carries. The hostile names would
+// each create a file named PWNED if any part of them reached the shell as
+// code.
+struct Probe {
+    const char* file;
+    const char* family;
+};
+const Probe kProbes[] = {
+    {"probe-a.ttf", "Kestovan Probe A"},
+    {"a';touch PWNED;'.ttf", "Kestovan Probe B"},
+    {"x&touch PWNED&.ttf", "Kestovan Probe C"},
+    {"y;touch PWNED;.ttf", "Kestovan Probe D"},
+    {"$(touch PWNED)`touch PWNED`.ttf", "Kestovan Probe E"},
+    {"doomed.ttf", "Kestovan Probe F"},
+    {"UPPER.TTF", "Kestovan Probe G"},
+    {"probe-h.otf", "Kestovan Probe H"},
+    {"-dash.ttf", "Kestovan Probe I"},
+};
+
+QTemporaryDir& ProbeDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString ProbePath(const char* file)
+{
+    return ProbeDir().path() + QLatin1Char('/') + QString::fromUtf8(file);
+}
+
+// Made before any test runs, so the program's list of installed fonts (read
+// once per run) holds the probes.
+class ProbeFontEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ProbeDir().isValid());
+        for (const Probe& p : kProbes) {
+            QString error;
+            ASSERT_TRUE(WriteProbeFont(ProbePath(p.file), QString::fromUtf8(p.family), &error)) << error.toStdString();
+        }
+        ASSERT_TRUE(AddFontFolderToFontconfig(ProbeDir().path()));
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kProbeEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ProbeFontEnvironment);
+
+QByteArray Bytes(const QString& path)
+{
+    return ReadTestFile(path);
+}
+
+QByteArray Resource(const QString& name)
+{
+    QFile f(QStringLiteral(":/res/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file below root with its bytes, for before/after comparisons.
+QMap<QString, QByteArray> Snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(QDir(root).relativeFilePath(path), Bytes(path));
+    }
+    return out;
+}
+
+bool AnyFileNamed(const QString& root, const QString& name)
+{
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        if (QFileInfo(it.next()).fileName() == name)
+            return true;
+    }
+    return false;
+}
+
+// The sample kit's workspace prepared as the window prepares it on show.
+class KitWorkspace {
+public:
+    KitWorkspace()
+    {
+        appData = kit.dataPath();
+        defaultDir = appData + QStringLiteral("Default");
+        modifyDir = appData + QStringLiteral("Modify");
+        QString error;
+        prepared = PrepareWorkspaceFolders(appData, defaultDir, modifyDir, &error);
+        EXPECT_TRUE(prepared) << error.toStdString();
+        // The window copies the factory desktop picture at start.
+        QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
+        settings.CustomWidth = 800;
+        settings.CustomHeight = 600;
+        settings.PreviewOriginX = 1;
+        settings.PreviewOriginY = 51;
+        LoadThemeConfig(settings, modifyDir + QStringLiteral("/gfxboot.cfg"));
+    }
+
+    SaveRequest Request(const QString& entry = QStringLiteral("1"), const QString& timeout = QStringLiteral("5"))
+    {
+        SaveRequest r;
+        r.settings = settings;
+        r.appDataPath = appData;
+        r.modifyDir = modifyDir;
+        r.tempBackgroundNew = kit.tempPath() + QStringLiteral("/Backnew.jpg");
+        r.tempDesktopNew = kit.tempPath() + QStringLiteral("/Desk.jpg");
+        r.entryText = entry;
+        r.timeoutText = timeout;
+        return r;
+    }
+
+    StepResult Save(const SaveRequest& r, bool* fontRan = nullptr)
+    {
+        SavePipeline p(r);
+        const StepResult result = p.RunAll();
+        if (fontRan)
+            *fontRan = p.FontToolRan();
+        return result;
+    }
+
+    QString Mod(const QString& name) const { return modifyDir + QLatin1Char('/') + name; }
+
+    KitFolder kit;
+    QString appData, defaultDir, modifyDir;
+    ThemeSettings settings;
+    bool prepared = false;
+};
+
+QStringList CpioListing(const QByteArray& archive)
+{
+    const ProgramOutcome r = RunProgram(QStringLiteral("cpio"), {QStringLiteral("-t")}, QString(), archive, 60000);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QByteArray ArchiveMember(const QByteArray& archive, const QString& member)
+{
+    const ProgramOutcome r = RunProgram(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--to-stdout"), member},
+                                        QString(), archive, 60000);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return r.out;
+}
+
+QStringList ListLines(const QString& path)
+{
+    return QString::fromUtf8(Bytes(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Runs body with PATH pointing at an empty folder (so no outside program is
+// found), PATH restored afterwards.
+template <typename F>
+void WithoutPrograms(F&& body)
+{
+    QTemporaryDir empty;
+    const QByteArray old = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    body();
+    qputenv("PATH", old);
+}
+
+} // namespace
+
+// ---- ListFolderEntries ----
+
+struct ListCase {
+    const char* folderSuffix; // appended to the folder
+    const char* mask;
+    bool prefix;
+    int kind;
+    std::vector<const char*> expected; // bare names; the folder is put in front when prefix
+};
+
+TEST(ListFolderEntries, MasksKindsPrefixAndRefusals)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/a.ttf"), "x"));
+    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/B.TTF"), "x"));
+    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/c.txt"), "x"));
+    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/.hidden"), "x"));
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/sub.ttf")));
+    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/sub.ttf/inner.ttf"), "x"));
+    ASSERT_EQ(::symlink("gone", QFile::encodeName(dir + QStringLiteral("/dead.ttf")).constData()), 0);
+    ASSERT_EQ(::symlink("a.ttf", QFile::encodeName(dir + QStringLiteral("/link.ttf")).constData()), 0);
+
+    const QString p = dir + QLatin1Char('/');
+    const ListCase cases[] = {
+        {"", "*", false, 1, {".hidden", "a.ttf", "B.TTF", "c.txt", "link.ttf"}},
+        {"", "*", false, 0, {".hidden", "a.ttf", "B.TTF", "c.txt", "link.ttf", "sub.ttf"}},
+        {"", "*", false, 2, {"sub.ttf"}},
+        {"", "*.ttf", false, 1, {"a.ttf", "B.TTF", "link.ttf"}}, // letter case of the mask does not count
+        {"", "?.t*", false, 0, {"a.ttf", "B.TTF", "c.txt"}},
+        {"///", "*.txt", false, 1, {"c.txt"}},                // a run of separators at the end
+        {"", "*.txt", true, 1, {"c.txt"}}, // folder prefix
+        {"//", "sub*", true, 2, {"sub.ttf"}},
+        {"", "*", false, 3, {}},  // unknown kind
+        {"", "*", false, -1, {}},
+        {"", "", false, 0, {}},   // empty mask
+        {"", "  ", false, 0, {}}, // white space only
+        {"", "a/b", false, 0, {}},
+        {"", "a\\b", false, 0, {}},
+        {"", "c:*", false, 0, {}},
+        {"", "*>x", false, 0, {}},
+        {"", "*<x", false, 0, {}},
+        {"", "*|x", false, 0, {}},
+        {"/missing", "*", false, 0, {}},
+    };
+    for (const ListCase& c : cases) {
+        const QString folder = dir + QString::fromUtf8(c.folderSuffix);
+        const QString mask = QString::fromUtf8(c.mask);
+        QStringList expected;
+        for (const char* name : c.expected)
+            expected << (c.prefix ? p : QString()) + QString::fromUtf8(name);
+        EXPECT_EQ(ListFolderEntries(folder, mask, c.prefix, c.kind), expected)
+            << "folder suffix '" << c.folderSuffix << "' mask '" << c.mask << "' kind " << c.kind;
+    }
+}
+
+// ---- FindFontFile ----
+
+TEST(FindFontFile, RulesOfTheSearch)
+{
+    using platform::FontFileInfo;
+    const QList<FontFileInfo> files = {
+        {QStringLiteral("/f/upper.TTC"), QStringLiteral("upper.TTC"), QStringLiteral("Upper Face")},
+        {QStringLiteral("/f/open.otf"), QStringLiteral("open.otf"), QStringLiteral("Open Face")},
+        {QStringLiteral("/f/col.ttc"), QStringLiteral("col.ttc"), QStringLiteral("First&Second Face&第三")},
+        {QStringLiteral("/f/multi.ttf"), QStringLiteral("multi.ttf"), QStringLiteral("Multi&多语")},
+        {QStringLiteral("/f/old.fon"), QStringLiteral("old.fon"), QStringLiteral("Old Face")},
+        {QStringLiteral("/f/dup1.ttf"), QStringLiteral("dup1.ttf"), QStringLiteral("Dup")},
+        {QStringLiteral("/f/dup2.ttf"), QStringLiteral("dup2.ttf"), QStringLiteral("Dup")},
+        {QStringLiteral("/f:x/colon.ttf"), QStringLiteral("colon.ttf"), QStringLiteral("Colon Face")},
+        {QStringLiteral("/g/colon.ttf"), QStringLiteral("colon.ttf"), QStringLiteral("Colon Face")},
+        {QStringLiteral("/h/hei.ttc"), QStringLiteral("hei.ttc"), QStringLiteral("Installed Hei&正黑")},
+        {QStringLiteral("/h/real.ttf"), QStringLiteral("real.ttf"), QStringLiteral("黑体")},
+    };
+    const QMap<QString, QStringList> aliases = {
+        {QStringLiteral("SimHei"), {QStringLiteral("Not Here"), QStringLiteral("Installed Hei")}},
+        {QStringLiteral("黑体"), {QStringLiteral("Installed Hei")}},
+    };
+    struct Case {
+        const char* face;
+        const char* folder;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"Second Face", "/f", "col.ttc"},  // a piece of a collection
+        {"第三", "/f", "col.ttc"},
+        {"Second", "", ""},                // pieces compare whole
+        {" Second Face", "", ""},          // spaces count
+        {"second face", "", ""},           // letter case counts
+        {"Upper Face", "", ""},            // extension in capitals: skipped
+        {"Open Face", "", ""},             // other extensions: skipped
+        {"多语", "/f", "multi.ttf"},       // a single font's name in another language
+        {"Multi", "/f", "multi.ttf"},
+        {"Old Face", "/f", "old.fon"},
+        {"Dup", "/f", "dup1.ttf"},         // the first in the list order
+        {"Colon Face", "/g", "colon.ttf"}, // a path the font tool cannot take is passed over
+        {"simhei", "/h", "hei.ttc"},       // alias keys match without regard to letter case
+        {"黑体", "/h", "real.ttf"},        // a face that is installed itself needs no alias
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const FoundFontFile f = FindFontFile(QString::fromUtf8(c.face), files, aliases);
+        EXPECT_EQ(f.folder, QString::fromUtf8(c.folder)) << c.face;
+        EXPECT_EQ(f.fileName, QString::fromUtf8(c.file)) << c.face;
+    }
+}
+
+TEST(FindFontFile, InstalledFontsThroughFontconfig)
+{
+    // The Hei face of the kit's gfxboot.cfg is found through its alias, and
+    // the installed collection by any of its names.
+    for (const char* face : {"黑体", "WenQuanYi Zen Hei", "文泉驿正黑", "WenQuanYi Zen Hei Mono"}) {
+        const FoundFontFile f = FindFontFile(QString::fromUtf8(face));
+        EXPECT_EQ(f.fileName, QStringLiteral("wqy-zenhei.ttc")) << face;
+        EXPECT_TRUE(QFileInfo(f.folder + QLatin1Char('/') + f.fileName).isFile()) << face;
+    }
+    // Probe fonts (each face only in its own file), file names as they are.
+    for (const Probe& p : kProbes) {
+        const QString file = QString::fromUtf8(p.file);
+        const FoundFontFile f = FindFontFile(QString::fromUtf8(p.family));
+        const bool searchable = file.endsWith(QLatin1String(".ttf"));
+        EXPECT_EQ(f.fileName, searchable ? file : QString()) << p.file;
+        if (searchable) {
+            EXPECT_EQ(f.folder, ProbeDir().path());
+        }
+    }
+    EXPECT_TRUE(FindFontFile(QStringLiteral("No Such Typeface Anywhere")).isEmpty());
+}
+
+// ---- the font tool's command line ----
+
+TEST(FontToolCommand, SizeIsMenuSizePlusSixCutTowardZero)
+{
+    const std::pair<double, const char*> cases[] = {
+        {12, "18"}, {12.5, "18"}, {13, "19"}, {12.999, "18"}, {0, "6"}, {-5.5, "0"}, {-7, "-1"}, {1e6, "1000006"},
+    };
+    for (const auto& [size, text] : cases)
+        EXPECT_EQ(FontToolSize(size), QString::fromLatin1(text)) << size;
+}
+
+TEST(FontToolCommand, TextOfTheCommandLine)
+{
+    const FoundFontFile font{QStringLiteral("/usr/share/fonts"), QStringLiteral("simhei.ttf")};
+    const QString head = QStringLiteral(
+        "gfxboot-font -v -l 18 -a 0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff -t chs.txt "
+        "-p '/usr/share/fonts' -f 'simhei.ttf:prop=2:space_width=4:size=");
+    struct Case {
+        double size;
+        bool bold;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {12, false, "18:bold=0:nobitmap=1:autohint=1' 16x16.fnt>/dev/null"},
+        {12.5, false, "18:bold=0:nobitmap=1:autohint=1' 16x16.fnt>/dev/null"},
+        {13, true, "19:bold=1:nobitmap=1:autohint=1' 16x16.fnt>/dev/null"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FontToolCommand(QStringLiteral("gfxboot-font"), font, c.size, c.bold, QStringLiteral("16x16.fnt")),
+                  head + QString::fromLatin1(c.tail))
+            << c.size;
+    }
+    // Shell characters in the folder, the file name and the output name stay text.
+    const FoundFontFile odd{QStringLiteral("/f o'n;ts"), QStringLiteral("a'b&c.ttf")};
+    const QString cmd = FontToolCommand(QStringLiteral("/opt/my tools/gfxboot-font"), odd, 12, false,
+                                        QStringLiteral("out put.fnt"));
+    EXPECT_TRUE(cmd.startsWith(QStringLiteral("'/opt/my tools/gfxboot-font' -v "))) << cmd.toStdString();
+    EXPECT_TRUE(cmd.contains(QStringLiteral(" -p '/f o'\\''n;ts' -f 'a'\\''b&c.ttf:prop=2:"))) << cmd.toStdString();
+    EXPECT_TRUE(cmd.endsWith(QStringLiteral(" 'out put.fnt'>/dev/null"))) << cmd.toStdString();
+}
+
+TEST(FontToolCommand, HostileFontFileNamesRunNothingElse)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(WriteTestFile(work.path() + QStringLiteral("/chs.txt"), Resource(QStringLiteral("chs"))));
+    for (const Probe& p : kProbes) {
+        const QString file = QString::fromUtf8(p.file);
+        if (!file.endsWith(QLatin1String(".ttf")) || file == QLatin1String("doomed.ttf"))
+            continue;
+        const FoundFontFile font{ProbeDir().path(), file};
+        const QString out = work.path() + QStringLiteral("/16x16.fnt");
+        QFile::remove(out);
+        ShellOutcome outcome;
+        EXPECT_TRUE(RunShellCommand(FontToolCommand(QStringLiteral("gfxboot-font"), font, 12, false,
+                                                    QStringLiteral("16x16.fnt")),
+                                    0, work.path(), &outcome))
+            << p.file << ": " << outcome.errorOutput.toStdString();
+        // The tool got the name as it is: it found the font and built it.
+        QString why;
+        EXPECT_TRUE(CheckBootFont(out, &why)) << p.file << ": " << why.toStdString();
+        EXPECT_FALSE(AnyFileNamed(work.path(), QStringLiteral("PWNED"))) << p.file;
+        EXPECT_FALSE(AnyFileNamed(ProbeDir().path(), QStringLiteral("PWNED"))) << p.file;
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("PWNED"))) << p.file;
+    }
+}
+
+// ---- the font file check ----
+
+TEST(CheckBootFont, MagicEntriesAndSize)
+{
+    QTemporaryDir tmp;
+    auto font = [](quint32 magic, quint32 entries, qsizetype size) {
+        QByteArray b(size, '\0');
+        if (size >= 8) {
+            qToLittleEndian(magic, b.data());
+            qToLittleEndian(entries, b.data() + 4);
+        }
+        return b;
+    };
+    struct Case {
+        const char* name;
+        QByteArray data;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"empty", {}, false},
+        {"short", QByteArray("\x06\x8e\x82\xd2", 4), false},
+        {"wrong-magic", font(0x12345678u, 5000, 64), false},
+        {"no-font-found", font(kBootFontMagic, 0, 11), false},
+        {"ascii-only", font(kBootFontMagic, 95, 64), false},
+        {"just-enough", font(kBootFontMagic, 96, 64), true},
+        {"cjk", font(kBootFontMagic, 3900, 300000), true},
+        {"at-limit", font(kBootFontMagic, 3900, kBootFontMaxBytes), true},
+        {"too-large", font(kBootFontMagic, 3900, kBootFontMaxBytes + 1), false},
+    };
+    for (const Case& c : cases) {
+        const QString path = tmp.path() + QLatin1Char('/') + QString::fromLatin1(c.name);
+        ASSERT_TRUE(WriteTestFile(path, c.data));
+        QString why;
+        EXPECT_EQ(CheckBootFont(path, &why), c.ok) << c.name;
+        EXPECT_EQ(why.isEmpty(), c.ok) << c.name;
+    }
+    QString why;
+    EXPECT_FALSE(CheckBootFont(tmp.path() + QStringLiteral("/missing"), &why));
+    EXPECT_FALSE(why.isEmpty());
+}
+
+// ---- whole saves on the sample kit ----
+
+TEST(SavePipeline, WithoutFontChangeRunsNoFontToolAndWritesAllResults)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    const QByteArray fontBefore = Bytes(ws.Mod(QStringLiteral("16x16.fnt")));
+    ASSERT_FALSE(fontBefore.isEmpty());
+    // Only bold changes: that alone does not rebuild the font.
+    SaveRequest request = ws.Request(QStringLiteral("3"), QStringLiteral("9"));
+    request.settings.MenuFontBold = !request.settings.MenuFontBold;
+
+    bool fontRan = true;
+    const StepResult r = ws.Save(request, &fontRan);
+    ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+    EXPECT_FALSE(fontRan);
+    EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("chs.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("mkblfont.dll"))));
+    EXPECT_EQ(Bytes(ws.Mod(QStringLiteral("16x16.fnt"))), fontBefore);
+
+    // The new archive: old binary cpio, the members of list.txt in its order.
+    const QByteArray msg = Bytes(ws.appData + QStringLiteral("msg.ok"));
+    ASSERT_GE(msg.size(), 2);
+    EXPECT_EQ(qFromLittleEndian<quint16>(msg.constData()), 0x71C7);
+    const QStringList list = ListLines(ws.Mod(QStringLiteral("list.txt")));
+    EXPECT_EQ(list, (QStringList{QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt"),
+                                 QStringLiteral("bar.jpg")}));
+    EXPECT_EQ(CpioListing(msg), list);
+    EXPECT_EQ(ArchiveMember(msg, QStringLiteral("gfxboot.cfg")), Bytes(ws.Mod(QStringLiteral("gfxboot.cfg"))));
+    EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok.new")));
+
+    // MENU.LST: every default and timeout line rewritten.
+    const QString menu = QString::fromUtf8(Bytes(ws.appData + QStringLiteral("MENU.LST")));
+    EXPECT_TRUE(menu.contains(QStringLiteral("timeout 9\r\ndefault 2\r\n"))) << menu.toStdString();
+    EXPECT_FALSE(menu.contains(QStringLiteral("default 0")));
+    EXPECT_FALSE(menu.contains(QStringLiteral("timeout 5")));
+
+    // Custom holds the four results.
+    const QString custom = ws.appData + QStringLiteral("Custom/");
+    EXPECT_EQ(Bytes(custom + QStringLiteral("MESSAGE")), msg);
+    EXPECT_EQ(Bytes(custom + QStringLiteral("MENU.LST")), Bytes(ws.appData + QStringLiteral("MENU.LST")));
+    EXPECT_EQ(Bytes(custom + QStringLiteral("Desk.jpg")), Bytes(ws.appData + QStringLiteral("Desk.tmp")));
+    EXPECT_EQ(Bytes(custom + QStringLiteral("MYSET")), Bytes(ws.appData + QStringLiteral("MYSET")));
+    EXPECT_EQ(QDir(custom).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+TEST(SavePipeline, NewPicturesGoIntoTheThemeAndCustom)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    SaveRequest request = ws.Request();
+    const QByteArray background = Bytes(ws.appData + QStringLiteral("Back.tmp"));
+    ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, background));
+    const QByteArray desktop = Bytes(ws.appData + QStringLiteral("Desk.tmp")) + QByteArray("new");
+    ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, desktop));
+
+    const StepResult r = ws.Save(request);
+    ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+    EXPECT_EQ(Bytes(ws.Mod(QStringLiteral("back.jpg"))), background);
+    EXPECT_EQ(ArchiveMember(Bytes(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("back.jpg")), background);
+    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("DeskTop.jpg")), desktop);
+    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("Custom/Desk.jpg")), desktop);
+}
+
+TEST(SavePipeline, SizeOrTypefaceChangeRebuildsTheFont)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    const QByteArray factory = Bytes(ws.Mod(QStringLiteral("16x16.fnt")));
+    ASSERT_EQ(ws.settings.MenuFont, QStringLiteral("黑体"));
+
+    struct Change {
+        const char* what;
+        const char* font;
+        double size;
+        bool factorySize; // builds what the kit was built with (size 12 + 6)
+    };
+    const Change changes[] = {
+        {"size", "黑体", 14, false},
+        {"typeface", "Kestovan Probe A", 14, false},
+        {"half a point", "黑体", 12.5, true},
+    };
+    QList<QByteArray> seen{factory};
+    for (const Change& c : changes) {
+        SaveRequest request = ws.Request();
+        request.settings.MenuFont = QString::fromUtf8(c.font);
+        request.settings.MenuFontSize = c.size;
+        bool fontRan = false;
+        const StepResult r = ws.Save(request, &fontRan);
+        ASSERT_TRUE(r.ok) << c.what << ": " << StepFailureText(r).toStdString();
+        EXPECT_TRUE(fontRan) << c.what;
+        const QByteArray font = Bytes(ws.Mod(QStringLiteral("16x16.fnt")));
+        QString why;
+        EXPECT_TRUE(CheckBootFont(ws.Mod(QStringLiteral("16x16.fnt")), &why)) << c.what << ": " << why.toStdString();
+        if (c.factorySize) {
+            EXPECT_EQ(font, factory) << c.what;
+        } else {
+            EXPECT_FALSE(seen.contains(font)) << c.what << ": the font did not change";
+        }
+        seen.append(font);
+        EXPECT_EQ(ArchiveMember(Bytes(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("16x16.fnt")), font) << c.what;
+        EXPECT_EQ(Bytes(ws.Mod(QStringLiteral("chs.txt"))), Resource(QStringLiteral("chs")));
+        EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("16x16.fnt.new"))));
+    }
+}
+
+TEST(SavePipeline, TypefaceWithoutFontFileKeepsTheFontSilently)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    const QByteArray factory = Bytes(ws.Mod(QStringLiteral("16x16.fnt")));
+    for (const char* face : {"No Such Typeface Anywhere", "Kestovan Probe G" /* UPPER.TTF */}) {
+        SaveRequest request = ws.Request();
+        request.settings.MenuFont = QString::fromUtf8(face);
+        bool fontRan = true;
+        const StepResult r = ws.Save(request, &fontRan);
+        EXPECT_TRUE(r.ok) << face;
+        EXPECT_FALSE(fontRan) << face;
+        EXPECT_EQ(Bytes(ws.Mod(QStringLiteral("16x16.fnt"))), factory) << face;
+    }
+}
+
+TEST(SavePipeline, HostileFontFileNameBuildsTheFontAndRunsNothingElse)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    for (const char* face : {"Kestovan Probe B", "Kestovan Probe C", "Kestovan Probe D", "Kestovan Probe E",
+                             "Kestovan Probe I"}) {
+        SaveRequest request = ws.Request();
+        request.settings.MenuFont = QString::fromUtf8(face);
+        bool fontRan = false;
+        const StepResult r = ws.Save(request, &fontRan);
+        ASSERT_TRUE(r.ok) << face << ": " << StepFailureText(r).toStdString();
+        EXPECT_TRUE(fontRan) << face;
+        EXPECT_FALSE(AnyFileNamed(ws.kit.root(), QStringLiteral("PWNED"))) << face;
+        EXPECT_FALSE(AnyFileNamed(ProbeDir().path(), QStringLiteral("PWNED"))) << face;
+    }
+}
+
+TEST(SavePipeline, FailingCpioKeepsTheLastGoodResults)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    ASSERT_TRUE(ws.Save(ws.Request(QStringLiteral("2"), QStringLiteral("7"))).ok);
+    const QMap<QString, QByteArray> custom = Snapshot(ws.appData + QStringLiteral("Custom"));
+    const QByteArray msg = Bytes(ws.appData + QStringLiteral("msg.ok"));
+    const QByteArray menu = Bytes(ws.appData + QStringLiteral("MENU.LST"));
+    ASSERT_EQ(custom.size(), 4);
+
+    // A member named in list.txt is missing from the working copy.
+    ASSERT_TRUE(QFile::remove(ws.Mod(QStringLiteral("bar.jpg"))));
+    const QByteArray desktop("a new desktop picture");
+    SaveRequest request = ws.Request(QStringLiteral("4"), QStringLiteral("3"));
+    ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, desktop));
+    const StepResult r = ws.Save(request);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.step, QStringLiteral("打包主题"));
+    EXPECT_EQ(r.program, QStringLiteral("cpio"));
+    EXPECT_FALSE(r.missingProgram);
+    EXPECT_TRUE(r.detail.contains(QStringLiteral("bar.jpg"))) << r.detail.toStdString(); // cpio's own words
+    const QString text = StepFailureText(r);
+    EXPECT_TRUE(text.contains(QStringLiteral("打包主题")) && text.contains(r.detail)) << text.toStdString();
+
+    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("msg.ok")), msg);
+    EXPECT_EQ(Snapshot(ws.appData + QStringLiteral("Custom")), custom);
+    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("MENU.LST")), menu);
+    EXPECT_NE(Bytes(ws.appData + QStringLiteral("DeskTop.jpg")), desktop);
+    EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok.new")));
+}
+
+TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    ASSERT_TRUE(ws.Save(ws.Request()).ok);
+    const QMap<QString, QByteArray> data = Snapshot(ws.appData);
+    ASSERT_FALSE(data.isEmpty());
+    // The font file fontconfig listed at start is gone by the time of the
+    // save: the font tool exits 0 but writes a font without characters.
+    const QString doomed = ProbePath("doomed.ttf");
+    ASSERT_TRUE(QFile::remove(doomed));
+
+    SaveRequest request = ws.Request(QStringLiteral("4"), QStringLiteral("3"));
+    request.settings.MenuFont = QStringLiteral("Kestovan Probe F");
+    const StepResult r = ws.Save(request);
+    QString error;
+    ASSERT_TRUE(WriteProbeFont(doomed, QStringLiteral("Kestovan Probe F"), &error));
+
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.step, QStringLiteral("生成字体"));
+    EXPECT_EQ(r.program, QStringLiteral("gfxboot-font"));
+    EXPECT_TRUE(r.detail.contains(QStringLiteral("doomed.ttf"))) << r.detail.toStdString();
+    // Only the working copy's gfxboot.cfg (written before the font step) and
+    // the character list changed; the font, msg.ok, MENU.LST and Custom did not.
+    QMap<QString, QByteArray> after = Snapshot(ws.appData);
+    after.remove(QStringLiteral("Modify/gfxboot.cfg"));
+    after.remove(QStringLiteral("Modify/chs.txt"));
+    QMap<QString, QByteArray> before = data;
+    before.remove(QStringLiteral("Modify/gfxboot.cfg"));
+    EXPECT_EQ(after, before);
+}
+
+TEST(SavePipeline, MissingProgramsAreNamedWithTheirPackage)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    const QMap<QString, QByteArray> before = Snapshot(ws.appData + QStringLiteral("Custom"));
+    SaveRequest fontChange = ws.Request();
+    fontChange.settings.MenuFontSize = 15;
+    StepResult font, pack;
+    WithoutPrograms([&] {
+        font = ws.Save(fontChange);
+        pack = ws.Save(ws.Request());
+    });
+    EXPECT_FALSE(font.ok);
+    EXPECT_TRUE(font.missingProgram);
+    EXPECT_TRUE(StepFailureText(font).contains(QStringLiteral("gfxboot-font")));
+    EXPECT_TRUE(StepFailureText(font).contains(QStringLiteral("gfxboot-dev")));
+    EXPECT_FALSE(pack.ok);
+    EXPECT_TRUE(pack.missingProgram);
+    EXPECT_TRUE(StepFailureText(pack).contains(QStringLiteral("cpio")));
+    EXPECT_TRUE(StepFailureText(pack).contains(QStringLiteral("打包主题")));
+    EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
+    EXPECT_EQ(Snapshot(ws.appData + QStringLiteral("Custom")), before);
+}
+
+TEST(SavePipeline, ResultsKeepOneSpellingPerFile)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    // Files left in other spellings by earlier runs or by the kit.
+    ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("MSG.ok"), "old archive"));
+    ASSERT_TRUE(QFile::rename(ws.appData + QStringLiteral("MENU.LST"), ws.appData + QStringLiteral("Menu.lst")));
+    ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("Custom/message"), "old"));
+    ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("Custom/Message"), "older"));
+    ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("Custom/myset"), "old"));
+
+    ASSERT_TRUE(ws.Save(ws.Request(QStringLiteral("2"), QStringLiteral("8"))).ok);
+    auto spellings = [](const QString& folder, const QString& name) {
+        QStringList found;
+        for (const QString& e : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            if (e.compare(name, Qt::CaseInsensitive) == 0)
+                found << e;
+        }
+        return found;
+    };
+    EXPECT_EQ(spellings(ws.appData, QStringLiteral("msg.ok")).size(), 1);
+    EXPECT_EQ(spellings(ws.appData, QStringLiteral("MENU.LST")), QStringList{QStringLiteral("Menu.lst")});
+    EXPECT_EQ(spellings(ws.appData + QStringLiteral("Custom"), QStringLiteral("MESSAGE")).size(), 1);
+    EXPECT_EQ(spellings(ws.appData + QStringLiteral("Custom"), QStringLiteral("MYSET")).size(), 1);
+    const QString msg = ws.appData + spellings(ws.appData, QStringLiteral("msg.ok")).value(0);
+    EXPECT_EQ(qFromLittleEndian<quint16>(Bytes(msg).constData()), 0x71C7);
+    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("Custom/") + spellings(ws.appData + QStringLiteral("Custom"), QStringLiteral("MESSAGE")).value(0)),
+              Bytes(msg));
+    EXPECT_TRUE(QString::fromUtf8(Bytes(ws.appData + QStringLiteral("Menu.lst"))).contains(QStringLiteral("default 1")));
+}
+
+TEST(SavePipeline, EntryThatIsNoNumberStopsAtTheMenuStep)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    const QByteArray menu = Bytes(ws.appData + QStringLiteral("MENU.LST"));
+    EXPECT_THROW(ws.Save(ws.Request(QString(), QStringLiteral("5"))), AppError);
+    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("MENU.LST")), menu);
+    // The steps before it stay done; nothing reached Custom.
+    EXPECT_TRUE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
+    EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("Custom")));
+}
+
+TEST(SavePipeline, ItemChoiceGoesIntoMysetAndCustom)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    TCustomDiyClass catalogue;
+    ASSERT_EQ(catalogue.AppDataPath(), ws.appData);
+    TItemRec item;
+    item.Name = QStringLiteral("装机必备软件");
+    item.Selected = true;
+    catalogue.Items().push_back(item);
+    item.Name = QStringLiteral("浏览器主页");
+    item.Selected = false;
+    catalogue.Items().push_back(item);
+    SaveRequest request = ws.Request();
+    request.catalogue = &catalogue;
+
+    ASSERT_TRUE(ws.Save(request).ok);
+    const QString myset = QString::fromUtf8(Bytes(ws.appData + QStringLiteral("MYSET")));
+    EXPECT_TRUE(myset.contains(QStringLiteral("装机必备软件=1"))) << myset.toStdString();
+    EXPECT_TRUE(myset.contains(QStringLiteral("浏览器主页=0"))) << myset.toStdString();
+    EXPECT_TRUE(myset.contains(QStringLiteral("开机加速优化=1"))) << myset.toStdString();
+    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("Custom/MYSET")), Bytes(ws.appData + QStringLiteral("MYSET")));
+    EXPECT_TRUE(catalogue.Selected(QStringLiteral("装机必备软件")));
+    EXPECT_FALSE(catalogue.Selected(QStringLiteral("浏览器主页")));
+}
+
+// ---- restore, the file side ----
+
+TEST(RestoreWorkspaceFiles, RemovesTheWorkAndBringsBackTheFactoryDesktop)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("8"));
+    ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, "chosen desktop"));
+    ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, Bytes(ws.appData + QStringLiteral("Back.tmp"))));
+    const QString tempBack = ws.kit.tempPath() + QStringLiteral("/Back.jpg");
+    ASSERT_TRUE(WriteTestFile(tempBack, "working"));
+    ASSERT_TRUE(ws.Save(request).ok);
+    ASSERT_TRUE(QFile::rename(ws.appData + QStringLiteral("msg.ok"), ws.appData + QStringLiteral("MSG.ok")));
+    const QMap<QString, QByteArray> custom = Snapshot(ws.appData + QStringLiteral("Custom"));
+    const QMap<QString, QByteArray> defaults = Snapshot(ws.defaultDir);
+    const QByteArray menu = Bytes(ws.appData + QStringLiteral("MENU.LST"));
+
+    for (int round = 0; round < 2; ++round) {
+        RestoreWorkspaceFiles(ws.appData, ws.modifyDir, {request.tempBackgroundNew, tempBack, request.tempDesktopNew});
+        EXPECT_FALSE(QFileInfo::exists(request.tempBackgroundNew));
+        EXPECT_FALSE(QFileInfo::exists(request.tempDesktopNew));
+        EXPECT_FALSE(QFileInfo::exists(tempBack));
+        EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("MSG.ok")));
+        EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
+        EXPECT_FALSE(QFileInfo::exists(ws.modifyDir));
+        EXPECT_EQ(Bytes(ws.appData + QStringLiteral("DeskTop.jpg")), Bytes(ws.appData + QStringLiteral("Desk.tmp")));
+        EXPECT_EQ(Snapshot(ws.appData + QStringLiteral("Custom")), custom);
+        EXPECT_EQ(Snapshot(ws.defaultDir), defaults);
+        EXPECT_EQ(Bytes(ws.appData + QStringLiteral("MENU.LST")), menu);
+    }
+}

@@ -1,0 +1,116 @@
+#include "probe_fonts.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <fontconfig/fontconfig.h>
+
+namespace {
+
+const char kSourceFamily[] = "DejaVu Sans Mono";
+const char kSourceFile[] = "DejaVuSansMono.ttf";
+
+QByteArray Utf16Be(const QString& s)
+{
+    QByteArray out;
+    for (const QChar c : s) {
+        out.append(char(c.unicode() >> 8));
+        out.append(char(c.unicode() & 0xFF));
+    }
+    return out;
+}
+
+// Replaces every occurrence of from by to (same length) inside [begin, end).
+int ReplaceInside(QByteArray& data, qsizetype begin, qsizetype end, const QByteArray& from, const QByteArray& to)
+{
+    int count = 0;
+    for (qsizetype at = data.indexOf(from, begin); at >= 0 && at + from.size() <= end; at = data.indexOf(from, at + 1)) {
+        data.replace(at, to.size(), to);
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+QString ProbeSourceFamily()
+{
+    return QString::fromLatin1(kSourceFamily);
+}
+
+QString ProbeFontSource()
+{
+    if (!FcInit())
+        return {};
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kSourceFamily));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    QString found;
+    for (int i = 0; set && i < set->nfont && found.isEmpty(); ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
+            const QString path = QFile::decodeName(reinterpret_cast<const char*>(file));
+            if (path.endsWith(QLatin1Char('/') + QString::fromLatin1(kSourceFile)))
+                found = path;
+        }
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    return found;
+}
+
+bool WriteProbeFont(const QString& path, const QString& family, QString* error)
+{
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (family.size() != ProbeSourceFamily().size())
+        return fail(QStringLiteral("the probe family must have %1 characters").arg(ProbeSourceFamily().size()));
+    const QString source = ProbeFontSource();
+    if (source.isEmpty())
+        return fail(QStringLiteral("the font %1 is not installed (Debian package fonts-dejavu-core)")
+                        .arg(QString::fromLatin1(kSourceFamily)));
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    QByteArray data = in.readAll();
+
+    // The table directory: the "name" table holds the family names, once as
+    // UTF-16 big-endian (Windows records) and possibly once as Latin-1 (Mac).
+    if (data.size() < 12)
+        return fail(QStringLiteral("the source font is too short"));
+    const int tables = qFromBigEndian<quint16>(data.constData() + 4);
+    qsizetype begin = -1, end = -1;
+    for (int i = 0; i < tables && 12 + 16 * (i + 1) <= data.size(); ++i) {
+        const char* rec = data.constData() + 12 + 16 * i;
+        if (QByteArray(rec, 4) == "name") {
+            begin = qFromBigEndian<quint32>(rec + 8);
+            end = begin + qFromBigEndian<quint32>(rec + 12);
+        }
+    }
+    if (begin < 0 || end > data.size())
+        return fail(QStringLiteral("the source font has no name table"));
+    const QString from = ProbeSourceFamily();
+    int replaced = ReplaceInside(data, begin, end, Utf16Be(from), Utf16Be(family));
+    replaced += ReplaceInside(data, begin, end, from.toLatin1(), family.toLatin1());
+    if (replaced == 0)
+        return fail(QStringLiteral("the source font's name table does not hold its family name"));
+
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(data) != data.size())
+        return fail(out.errorString());
+    return true;
+}
+
+bool AddFontFolderToFontconfig(const QString& folder)
+{
+    if (!FcInit())
+        return false;
+    const QByteArray name = QFile::encodeName(folder);
+    return FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(name.constData())) == FcTrue;
+}

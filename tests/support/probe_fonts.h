@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+
+// Probe fonts for the font search and the font tool: copies of an installed
+// Latin font (DejaVu Sans Mono) whose family name is changed, so each probe
+// carries a typeface no other installed font has, under any file name a test
+// wants (names holding shell characters included). The copies are made at
+// test time from the installed font; nothing of it is kept in the project.
+
+// Path of the installed font the probes are made from, found through
+// fontconfig; empty when it is not installed (Debian package fonts-dejavu-core).
+QString ProbeFontSource();
+
+// The family name the source carries; a probe's family must have as many
+// characters (16), such as "Kestovan Probe A".
+QString ProbeSourceFamily();
+
+// Writes a copy of the source font to path whose family name reads family
+// (same length as ProbeSourceFamily()). False with *error on failure.
+bool WriteProbeFont(const QString& path, const QString& family, QString* error);
+
+// Adds a folder of fonts to fontconfig's configuration of this process, so
+// the program's list of installed fonts holds them. Must run before the
+// program first lists the installed fonts (its list is read once per run).
+bool AddFontFolderToFontconfig(const QString& folder);
