@@ -94,6 +94,7 @@ protected:
     }
     void SetUp() override
     {
+        ASSERT_TRUE(QFileInfo(kitExe()).isExecutable()) << "build the kestovan-sample-kit target first";
         ASSERT_EQ(s_run->exitCode, 0) << s_run->err.constData();
     }
 
