@@ -109,7 +109,7 @@ bool findHeiFontFile(QString* folder, QString* fileName, QString* error)
     for (const QString& family : families) {
         for (const QString& path : filesOfFamily(family)) {
             const QFileInfo info(path);
-            // The font tool splits its font path at ':' and its font spec
+            // The font tool splits its font path at ':' and the font argument of -f
             // at ':' too, so such names cannot be passed to it.
             if (!info.isFile() || path.contains(QLatin1Char(':')))
                 continue;
