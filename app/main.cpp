@@ -1,10 +1,15 @@
 // Program entry: the main window, then the item dialog, then the event loop.
 #include "app/MainDiy.h"
+#include "app/StartCheck.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // No display or no platform plugin: say so and how to fix it, instead of
+    // letting QApplication abort.
+    if (!CheckWindowSystem(argc, argv))
+        return 1;
     QApplication app(argc, argv);
     TForm5 form;
     if (!form.FormCreate())

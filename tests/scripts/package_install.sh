@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree with cpack (or takes the one
+# named by $KESTOVAN_DEB), checks its name, its dependencies against what the
+# program really loads and runs, and its files; unpacks it with `dpkg -x` into
+# a fresh folder, starts the installed program the way its menu entry does on
+# a sample kit under Xvfb and checks the 946x640 window; checks the console
+# messages for a start without a display or without the platform plugin; and
+# checks `cmake --install` under an arbitrary prefix.
+# Arguments: the editor, the sample-kit tool, a folder for the results.
+set -euo pipefail
+app=$1; kit=$2; out=$3
+build=$(cd "$(dirname "$app")" && pwd)
+rm -rf "$out"; mkdir -p "$out"
+ulimit -c 0 # Qt aborts on a display that cannot be opened: no core files
+export LC_ALL=C.UTF-8
+
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+# The Debian package that owns a file; /bin and /lib are the same folders as
+# /usr/bin and /usr/lib, and dpkg knows each file under one of the two names.
+owner() {
+  local p=$1 real alt
+  real=$(readlink -f "$p")
+  for alt in "$p" "$real" "/usr$p" "/usr$real" "${p#/usr}" "${real#/usr}"; do
+    if pkg=$(dpkg-query -S "$alt" 2>/dev/null | head -1); then
+      echo "${pkg%%:*}"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# --- The package -------------------------------------------------------------
+if [ -n "${KESTOVAN_DEB:-}" ]; then
+  deb=$KESTOVAN_DEB
+else
+  [ -f "$build/CPackConfig.cmake" ] || { echo "no CPackConfig.cmake in $build"; exit 1; }
+  cpack --config "$build/CPackConfig.cmake" -B "$out/cpack" > "$out/cpack.log" 2>&1 \
+    || { echo "cpack failed:"; cat "$out/cpack.log"; exit 1; }
+  deb=$(ls "$out"/cpack/*.deb)
+fi
+[ "$(echo "$deb" | wc -l)" -eq 1 ] && [ -f "$deb" ] || { echo "expected one .deb, got: $deb"; exit 1; }
+
+version=$(dpkg-deb --field "$deb" Version)
+arch=$(dpkg --print-architecture)
+[ "$(basename "$deb")" = "kestovan-theme_${version}_${arch}.deb" ] \
+  || bad "package file name $(basename "$deb") is not kestovan-theme_${version}_${arch}.deb"
+[ "$(dpkg-deb --field "$deb" Package)" = kestovan-theme ] || bad "package name is not kestovan-theme"
+[ "$(dpkg-deb --field "$deb" Architecture)" = "$arch" ] || bad "architecture is not $arch"
+
+# Depends, without versions and alternatives' extra choices, one a line.
+depends=$(dpkg-deb --field "$deb" Depends | tr ',' '\n' | sed -E 's/\(.*\)//; s/\|.*//; s/ //g' | grep -v '^$' | sort -u)
+echo "$depends" > "$out/depends.txt"
+has_dep() { grep -qx "$1" <<<"$depends"; }
+
+# Every library the program loads comes from a package it depends on.
+needed_pkgs=()
+for lib in $(readelf -d "$app" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
+  [ -n "$path" ] || { bad "library $lib not found by ldconfig"; continue; }
+  pkg=$(owner "$path") || { bad "no package owns $path"; continue; }
+  needed_pkgs+=("$pkg")
+  has_dep "$pkg" || bad "Depends lacks $pkg (for $lib)"
+done
+for pkg in libqt6widgets6 libqt6gui6 libqt6core6; do
+  has_dep "$pkg" || bad "Depends lacks $pkg"
+done
+# The X11 platform plugin that shows the window, and the programs it runs.
+xcb=$(dpkg-query -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | head -1 | cut -d: -f1) \
+  || bad "no package holds the X11 platform plugin"
+[ -z "${xcb:-}" ] || has_dep "$xcb" || bad "Depends lacks $xcb (the X11 platform plugin)"
+program_pkgs=()
+for prog in cpio gfxboot-font 7zz; do
+  path=$(command -v "$prog") || { bad "$prog is not installed here"; continue; }
+  pkg=$(owner "$path") || { bad "no package owns $path"; continue; }
+  program_pkgs+=("$pkg")
+  has_dep "$pkg" || bad "Depends lacks $pkg (for $prog)"
+done
+# And nothing else: each dependency is one of those.
+while read -r dep; do
+  printf '%s\n' "${needed_pkgs[@]}" "${program_pkgs[@]}" "${xcb:-}" | grep -qx "$dep" \
+    || bad "Depends names $dep, which the program neither loads nor runs"
+done <<<"$depends"
+dpkg-deb --field "$deb" Recommends | grep -qw fonts-wqy-zenhei || bad "Recommends lacks fonts-wqy-zenhei"
+
+# --- Its files ---------------------------------------------------------------
+root="$out/root"
+mkdir "$root"
+dpkg -x "$deb" "$root"
+(cd "$root" && find . -type f | sort) > "$out/files.txt"
+bin="$root/usr/bin/kestovan-theme"
+[ -x "$bin" ] || bad "usr/bin/kestovan-theme is missing or not executable"
+
+check_desktop_tree() { # $1: a root; $2: what it is
+  local base=$1 what=$2
+  local desktop="$base/share/applications/kestovan-theme.desktop"
+  if [ ! -f "$desktop" ]; then
+    bad "$what: share/applications/kestovan-theme.desktop is missing"
+  else
+    [ "$(head -1 "$desktop")" = "[Desktop Entry]" ] || bad "$what: desktop file does not start with [Desktop Entry]"
+    local key
+    for key in 'Type=Application' 'Exec=kestovan-theme' 'Icon=kestovan-theme' 'Categories=Utility;System;' \
+               'Terminal=false' 'StartupWMClass=kestovan-theme'; do
+      grep -qx "$key" "$desktop" || bad "$what: desktop file lacks the line $key"
+    done
+    for key in 'Name' 'Name\[zh_CN\]' 'Comment' 'Comment\[zh_CN\]'; do
+      grep -qE "^$key=.+" "$desktop" || bad "$what: desktop file has no $key"
+    done
+    # The Chinese texts are Chinese (CJK characters), the others are not.
+    grep -E '^(Name|Comment)\[zh_CN\]=' "$desktop" | grep -qvP '[\x{4e00}-\x{9fff}]' \
+      && bad "$what: a zh_CN text has no Chinese characters"
+    grep -E '^(Name|Comment)=' "$desktop" | grep -qP '[\x{4e00}-\x{9fff}]' \
+      && bad "$what: an untranslated text is not English"
+    if command -v desktop-file-validate >/dev/null; then
+      desktop-file-validate "$desktop" || bad "$what: desktop-file-validate complains"
+    fi
+  fi
+  local size icon dims
+  for size in 16 32 48 64 128 256; do
+    icon="$base/share/icons/hicolor/${size}x${size}/apps/kestovan-theme.png"
+    if [ ! -f "$icon" ]; then
+      bad "$what: icon ${size}x${size} is missing"
+      continue
+    fi
+    # PNG signature, then the IHDR width and height (big-endian).
+    [ "$(od -An -tx1 -N8 "$icon" | tr -d ' \n')" = 89504e470d0a1a0a ] || bad "$what: icon $size is not a PNG"
+    dims=$(od -An -tu1 -j16 -N8 "$icon" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
+    [ "$dims" = "${size}x${size}" ] || bad "$what: icon ${size}x${size} is $dims"
+  done
+  local man="$base/share/man/man1/kestovan-theme.1.gz"
+  if [ ! -f "$man" ]; then
+    bad "$what: share/man/man1/kestovan-theme.1.gz is missing"
+  else
+    gzip -t "$man" || bad "$what: manual page is not gzip"
+    zcat "$man" | grep -q '^\.TH KESTOVAN-THEME 1' || bad "$what: manual page has no .TH line"
+    zcat "$man" | grep -q '^\.SH FILES' || bad "$what: manual page has no FILES section"
+    if command -v man >/dev/null; then
+      MANWIDTH=80 man -l "$man" 2>"$out/man.err" | grep -q 'XDG_DATA_HOME' || bad "$what: manual page does not render"
+    fi
+  fi
+}
+check_desktop_tree "$root/usr" "package"
+# Only the files named here; nothing of the build or the tests.
+unexpected=$(grep -vE '^\./usr/(bin/kestovan-theme|share/applications/kestovan-theme\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/kestovan-theme\.png|share/man/man1/kestovan-theme\.1\.gz|share/doc/kestovan-theme/.*)$' "$out/files.txt" || true)
+[ -z "$unexpected" ] || bad "unexpected files in the package: $unexpected"
+
+# --- The installed program starts from its menu entry on a sample kit --------
+export XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" TMPDIR="$out/tmp"
+mkdir -p "$TMPDIR"
+"$kit" "$XDG_DATA_HOME/Kestovan" >/dev/null
+exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/kestovan-theme.desktop" | head -1)
+
+cat > "$out/inner.sh" <<'INNER'
+set -uo pipefail
+out=$1; shift
+"$@" > "$out/app.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 150); do
+  if xwininfo -root -tree 2>/dev/null | grep -q '946x640'; then break; fi
+  sleep 0.1
+done
+xwininfo -root -tree > "$out/tree.txt" 2>&1
+id=$(grep '946x640' "$out/tree.txt" | head -1 | awk '{ print $1 }')
+[ -z "$id" ] || xprop -id "$id" WM_CLASS > "$out/wmclass.txt" 2>&1
+readlink "/proc/$pid/exe" > "$out/exe.txt" 2>&1
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+exit 0
+INNER
+# The package's own folders first, the way an installed program is found.
+env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY PATH="$root/usr/bin:$PATH" xvfb-run -a -s '-screen 0 1280x800x24' bash "$out/inner.sh" "$out" $exec_line
+grep -q '946x640' "$out/tree.txt" || { bad "the installed program showed no 946x640 window"; cat "$out/app.log"; }
+[ "$(cat "$out/exe.txt")" = "$(readlink -f "$bin")" ] || bad "the program started was $(cat "$out/exe.txt"), not the unpacked one"
+grep -q '"kestovan-theme"' "$out/wmclass.txt" 2>/dev/null || bad "the window's class does not match StartupWMClass: $(cat "$out/wmclass.txt" 2>/dev/null)"
+
+# --- Start failures name the remedy -------------------------------------------
+run_start() { # $1: name; the rest: environment settings; prints the exit code
+  local name=$1; shift
+  local rc=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE -u QT_QPA_PLATFORM_PLUGIN_PATH \
+    XDG_RUNTIME_DIR="$out/runtime" "$@" timeout 60 "$bin" > "$out/$name.out" 2> "$out/$name.err" || rc=$?
+  echo "$rc"
+}
+mkdir -p "$out/runtime"; chmod 700 "$out/runtime"
+rc=$(run_start nodisplay)
+[ "$rc" = 1 ] || bad "without a display the exit code is $rc, not 1"
+grep -qF 'kestovan-theme: no display found — start it from a desktop session, or under a virtual display: xvfb-run kestovan-theme' "$out/nodisplay.err" \
+  || bad "without a display the message is: $(cat "$out/nodisplay.err")"
+
+rc=$(run_start noplatform QT_QPA_PLATFORM=kestovan-none)
+[ "$rc" = 1 ] || bad "with an unknown platform the exit code is $rc, not 1"
+grep -q 'Qt platform plugin "kestovan-none" is missing' "$out/noplatform.err" && grep -q 'installed are: .*xcb' "$out/noplatform.err" \
+  || bad "with an unknown platform the message is: $(cat "$out/noplatform.err")"
+
+# A Wayland session on a machine without the Wayland plugin names its package.
+if ! ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1; then
+  rc=$(run_start nowayland QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-kestovan)
+  [ "$rc" = 1 ] || bad "without the Wayland plugin the exit code is $rc, not 1"
+  grep -q 'Qt platform plugin "wayland" is missing.*install the Debian package qt6-wayland' "$out/nowayland.err" \
+    || bad "without the Wayland plugin the message is: $(cat "$out/nowayland.err")"
+fi
+
+# A display that is named but not there: Qt's own report, then the remedy.
+n=700
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+rc=$(run_start deaddisplay DISPLAY=":$n")
+[ "$rc" != 0 ] || bad "with a display that is not there the exit code is 0"
+grep -qF "kestovan-theme: the window cannot be shown (DISPLAY=:$n" "$out/deaddisplay.err" && grep -qF 'xvfb-run kestovan-theme' "$out/deaddisplay.err" \
+  || bad "with a display that is not there the message is: $(cat "$out/deaddisplay.err")"
+
+# --- cmake --install under any prefix -----------------------------------------
+cmake --install "$build" --prefix "$out/prefix" > "$out/install.log" 2>&1 || { bad "cmake --install failed"; cat "$out/install.log"; }
+[ -x "$out/prefix/bin/kestovan-theme" ] || bad "cmake --install put no bin/kestovan-theme under the prefix"
+check_desktop_tree "$out/prefix" "cmake --install"
+
+if [ $fail -ne 0 ]; then
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+echo "1 passed, 0 failed"
