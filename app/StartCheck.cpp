@@ -42,17 +42,17 @@ QByteArray OptionValue(int argc, char** argv, const char* name)
 // the check from refusing a start Qt would manage.
 QStringList RequestedPlatforms(int argc, char** argv)
 {
-    QByteArray spec = OptionValue(argc, argv, "platform");
-    if (spec.isEmpty())
-        spec = qgetenv("QT_QPA_PLATFORM");
+    QByteArray requested = OptionValue(argc, argv, "platform");
+    if (requested.isEmpty())
+        requested = qgetenv("QT_QPA_PLATFORM");
     QStringList names;
-    if (spec.isEmpty()) {
+    if (requested.isEmpty()) {
         if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
             names << QStringLiteral("wayland");
         names << QStringLiteral("xcb");
         return names;
     }
-    for (const QByteArray& part : spec.split(';')) {
+    for (const QByteArray& part : requested.split(';')) {
         const QByteArray name = part.split(':').first().trimmed();
         if (!name.isEmpty())
             names << QString::fromLocal8Bit(name);
