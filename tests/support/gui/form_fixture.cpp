@@ -35,13 +35,21 @@ bool FormFixture::start(bool show)
     return true;
 }
 
+// The widget under a client point of the window. The window's own child
+// lookup is used rather than QApplication::widgetAt: the offscreen platform's
+// screen is 800 x 600, smaller than the window, and widgetAt finds nothing
+// outside the screen.
+QWidget* FormFixture::widgetAtClient(const QPoint& client)
+{
+    QWidget* w = m_form->childAt(client);
+    return w ? w : m_form.get();
+}
+
 QWidget* FormFixture::moveTo(QPoint client)
 {
     const QPoint global = m_form->mapToGlobal(client);
     QCursor::setPos(global);
-    QWidget* w = QApplication::widgetAt(global);
-    if (!w)
-        w = m_form.get();
+    QWidget* w = widgetAtClient(client);
     QTest::mouseMove(w, w->mapFromGlobal(global));
     return w;
 }
@@ -63,18 +71,26 @@ void FormFixture::doubleClick(QPoint client)
 void FormFixture::press(QPoint client, Qt::MouseButton button)
 {
     QWidget* w = moveTo(client);
+    m_pressed = w;
     QTest::mousePress(w, button, Qt::NoModifier, w->mapFrom(m_form.get(), client));
+}
+
+QWidget* FormFixture::grabberOr(const QPoint& client)
+{
+    QWidget* w = QWidget::mouseGrabber();
+    if (!w)
+        w = m_pressed.data();
+    if (!w)
+        w = widgetAtClient(client);
+    return w;
 }
 
 void FormFixture::release(QPoint client, Qt::MouseButton button)
 {
     const QPoint global = m_form->mapToGlobal(client);
     QCursor::setPos(global);
-    QWidget* w = QWidget::mouseGrabber();
-    if (!w)
-        w = QApplication::widgetAt(global);
-    if (!w)
-        w = m_form.get();
+    QWidget* w = grabberOr(client);
+    m_pressed = nullptr;
     QTest::mouseRelease(w, button, Qt::NoModifier, w->mapFromGlobal(global));
 }
 
@@ -82,11 +98,7 @@ void FormFixture::drag(QPoint to)
 {
     const QPoint global = m_form->mapToGlobal(to);
     QCursor::setPos(global);
-    QWidget* w = QWidget::mouseGrabber();
-    if (!w)
-        w = QApplication::widgetAt(global);
-    if (!w)
-        w = m_form.get();
+    QWidget* w = grabberOr(to);
     QMouseEvent move(QEvent::MouseMove, QPointF(w->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &move);

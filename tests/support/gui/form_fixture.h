@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 
 #include <memory>
 
@@ -31,10 +32,16 @@ public:
     void doubleClick(QPoint client);
     void press(QPoint client, Qt::MouseButton button = Qt::LeftButton);
     void release(QPoint client, Qt::MouseButton button = Qt::LeftButton);
-    void drag(QPoint to); // a move with the left button held
+    // A move with the left button held. Like the window system, the fixture
+    // sends moves and the release to the widget that took the press until the
+    // button is released (the implicit grab), wherever the cursor is.
+    void drag(QPoint to);
 
 private:
     KitFolder m_kit;
     std::unique_ptr<TForm5> m_form;
     int m_exitCode = -1;
+    QPointer<QWidget> m_pressed; // the widget that took the last press, until its release
+    QWidget* widgetAtClient(const QPoint& client);
+    QWidget* grabberOr(const QPoint& client);
 };

@@ -1,0 +1,290 @@
+// The preview after a show: background, menu label, timeout bar; the guards
+// of the two number fields; the switch between the boot background and the
+// WinPE desktop mode; the sizes of the menu label.
+#include "editor_helpers.h"
+
+#include "controls/EventLabel.h"
+#include "platform/Dialogs.h"
+#include "theme/ThemeConfig.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace dlg = platform::dialogs;
+
+namespace {
+
+// The titles of the kit's menu values file, in order.
+QStringList KitTitles(const QString& gfba)
+{
+    QStringList titles;
+    const QString text = QString::fromUtf8(FileBytes(gfba));
+    static const QRegularExpression line(QStringLiteral("^title\\s+(.*?)\\s*$"),
+                                         QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    for (auto it = line.globalMatch(text); it.hasNext();)
+        titles << it.next().captured(1);
+    return titles;
+}
+
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// The label's font is sized in pixels at the window's fixed 96 dots per inch.
+int PixelsOfPoints(int points)
+{
+    return int(std::lround(points * 96.0 / 72.0));
+}
+
+void SetConfig(const QString& modifyDir, const char* key, const QString& value)
+{
+    CfgWriteString(modifyDir + QStringLiteral("/gfxboot.cfg"), QStringLiteral("Config"), QString::fromLatin1(key), value);
+}
+
+} // namespace
+
+TEST(Preview, AfterStartShowsTheWorkingBackgroundTheMenuAndTheBar)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    const ThemeSettings& s = f.Settings();
+
+    // The preview shows the working background, without a title yet.
+    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackground())));
+    EXPECT_FALSE(QFile::exists(f.TempBackgroundNew()));
+
+    // The menu label holds every title of the kit's menu, in the menu colour.
+    const QStringList titles = KitTitles(fx.kit().file(QStringLiteral("gfba")));
+    ASSERT_FALSE(titles.isEmpty());
+    EXPECT_EQ(s.MenuTitleCount, titles.size());
+    const QString text = f.lbl_grldrMenu->text();
+    qsizetype at = 0;
+    for (const QString& t : titles) {
+        const qsizetype found = text.indexOf(t, at);
+        EXPECT_GE(found, at) << t.toStdString();
+        at = found + t.size();
+    }
+    quint32 menuColor = 0;
+    ASSERT_TRUE(ColorFromHexString(s.MenuTextColor, &menuColor));
+    const QColor expected(int(menuColor & 0xFF), int((menuColor >> 8) & 0xFF), int((menuColor >> 16) & 0xFF));
+    EXPECT_EQ(f.lbl_grldrMenu->palette().color(QPalette::WindowText), expected);
+    EXPECT_TRUE(f.lbl_grldrMenu->isVisible());
+
+    // Positions from gfxboot.cfg: theme pixels turned into preview coordinates.
+    const QString cfg = f.ModifyDir() + QStringLiteral("/gfxboot.cfg");
+    const auto read = [&](const char* key) {
+        return CfgReadFloat(cfg, QStringLiteral("Config"), QString::fromLatin1(key), -1);
+    };
+    EXPECT_EQ(f.lbl_grldrMenu->pos(),
+              QPoint(int(read("menu_start_x") + 8), int(read("menu_start_y") + 56)));
+    EXPECT_EQ(f.img_Bar->geometry(), QRect(int(read("timeout_bar_x") + 1), int(read("timeout_bar_Y") + 51),
+                                           int(read("timeout_bar_width")), int(read("timeout_bar_height"))));
+    EXPECT_FALSE(f.img_Bar->pixmap().isNull());
+    EXPECT_TRUE(QFile::exists(f.ModifyDir() + QStringLiteral("/diybar.jpg")));
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+}
+
+TEST(Preview, PositionsAndSizesFollowTheThemeValues)
+{
+    struct Case {
+        int width, height;          // of the working background
+        const char* menuX;          // menu_start_x .. font_size in gfxboot.cfg
+        const char* menuY;
+        const char* barX;
+        const char* barY;
+        const char* barWidth;
+        const char* barHeight;
+        QPoint label;
+        QRect bar;
+        int labelPoints;
+    };
+    const Case cases[] = {
+        // 800 x 600: one theme pixel is one preview pixel.
+        {800, 600, "100", "50", "100", "200", "400", "20", {108, 106}, {101, 251, 400, 20}, 12},
+        // 1024 x 768: positions and the bar are scaled down, the font too (Trunc(9.375)).
+        {1024, 768, "100", "50", "100", "200", "300", "10", {86, 95}, {79, 207, 234, 7}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        FormFixture fx;
+        ASSERT_TRUE(fx.start());
+        ReshowWith(fx, [&](const QString& modify) {
+            WriteJpeg(modify + QStringLiteral("/back.jpg"), Quarters(c.width, c.height));
+            SetConfig(modify, "menu_start_x", QString::fromLatin1(c.menuX));
+            SetConfig(modify, "menu_start_y", QString::fromLatin1(c.menuY));
+            SetConfig(modify, "timeout_bar_x", QString::fromLatin1(c.barX));
+            SetConfig(modify, "timeout_bar_Y", QString::fromLatin1(c.barY));
+            SetConfig(modify, "timeout_bar_width", QString::fromLatin1(c.barWidth));
+            SetConfig(modify, "timeout_bar_height", QString::fromLatin1(c.barHeight));
+            SetConfig(modify, "font_size", QStringLiteral("12"));
+        });
+        TForm5& f = fx.form();
+        EXPECT_EQ(f.Settings().CustomWidth, c.width);
+        EXPECT_EQ(f.lbl_grldrMenu->pos(), c.label);
+        EXPECT_EQ(f.img_Bar->geometry(), c.bar);
+        EXPECT_EQ(f.lbl_grldrMenu->font().pixelSize(), PixelsOfPoints(c.labelPoints));
+        // The preview always shows the background at 800 x 600.
+        EXPECT_EQ(f.img_Diy->size(), QSize(800, 600));
+        EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackground())));
+    }
+}
+
+TEST(Preview, WithoutABarInTheThemeTheBarKeepsItsPlace)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    const QRect before = fx.form().img_Bar->geometry();
+    ReshowWith(fx, [&](const QString& modify) {
+        ASSERT_TRUE(QFile::remove(modify + QStringLiteral("/bar.jpg")));
+        SetConfig(modify, "timeout_bar_x", QStringLiteral("10"));
+        SetConfig(modify, "timeout_bar_width", QStringLiteral("100"));
+    });
+    EXPECT_EQ(fx.form().img_Bar->geometry(), before);
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+}
+
+TEST(Preview, NumberFieldGuards)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    const ThemeSettings& s = f.Settings();
+    const QString count = QString::number(int(s.MenuTitleCount));
+    const QString defaultShown = QString::number(s.DefaultEntry.toInt() + 1);
+
+    struct Case {
+        QLineEdit* edit;
+        QString typed;
+        QString shown;
+    };
+    const Case cases[] = {
+        {f.edt_defaultItem, QStringLiteral("9"), count},     // more than the titles: the title count
+        {f.edt_defaultItem, QStringLiteral("2"), QStringLiteral("2")},
+        {f.edt_defaultItem, QStringLiteral("0"), QStringLiteral("0")}, // below the up-down's minimum: kept
+        {f.edt_timeout, QStringLiteral("45"), QStringLiteral("30")},
+        {f.edt_timeout, QStringLiteral("7"), QStringLiteral("7")},
+        {f.edt_timeout, QStringLiteral("0"), QStringLiteral("0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString() + " " + c.typed.toStdString());
+        Type(c.edit, c.typed);
+        EXPECT_EQ(c.edit->text(), c.shown);
+    }
+
+    // Deleting every digit brings back the default entry at once.
+    Type(f.edt_defaultItem, QStringLiteral("3"));
+    f.edt_defaultItem->setFocus();
+    f.edt_defaultItem->end(false);
+    QTest::keyClick(f.edt_defaultItem, Qt::Key_Backspace);
+    EXPECT_EQ(f.edt_defaultItem->text(), defaultShown);
+    // An emptied timeout goes back to the menu file's value.
+    f.edt_timeout->setFocus();
+    f.edt_timeout->selectAll();
+    QTest::keyClick(f.edt_timeout, Qt::Key_Delete);
+    EXPECT_EQ(f.edt_timeout->text(), s.Timeout);
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+}
+
+TEST(Preview, ModeSwitchActsAsAPairOfRadioChoices)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    const QImage background = Decoded(f.TempBackground());
+    const QImage desktop = Decoded(fx.kit().file(QStringLiteral("DeskTop.jpg")));
+    ASSERT_FALSE(SamePicture(background, desktop));
+
+    struct Step {
+        QCheckBox* clicked;
+        bool desktopMode;
+    };
+    const Step steps[] = {
+        {f.chk_PEbackground, true},
+        {f.chk_PEbackground, true},         // clicking the checked box keeps it checked
+        {f.chk_StartupBackground, false},
+        {f.chk_StartupBackground, false},
+        {f.chk_PEbackground, true},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.clicked->objectName().toStdString());
+        fx.click(CheckBoxPoint(f, st.clicked));
+        const bool boot = !st.desktopMode;
+        EXPECT_EQ(f.chk_StartupBackground->isChecked(), boot);
+        EXPECT_EQ(f.chk_PEbackground->isChecked(), !boot);
+        EXPECT_EQ(f.DesktopMode(), !boot);
+        EXPECT_EQ(f.chk_ImgQulity->isEnabled(), boot);
+        EXPECT_EQ(f.lbl_grldrMenu->isVisible(), boot);
+        EXPECT_EQ(f.img_TitleFont->isEnabled(), boot);
+        EXPECT_EQ(f.img_MenuFont->isEnabled(), boot);
+        EXPECT_EQ(f.img_Bar->isVisible(), boot);
+        EXPECT_TRUE(SamePicture(PreviewImage(f), boot ? background : desktop));
+    }
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+}
+
+TEST(Preview, DesktopModeShowsTheChosenDesktopPictureOnceThereIsOne)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    WriteJpeg(f.TempDesktopNew(), Quarters(640, 480));
+    fx.click(CheckBoxPoint(f, f.chk_PEbackground));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempDesktopNew())));
+}
+
+TEST(Preview, BackToBootModeShowsTheBackgroundWithoutTheTitle)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    fx.doubleClick({406, 334});
+    ASSERT_TRUE(QFile::exists(f.TempBackgroundNew()));
+    fx.click(CheckBoxPoint(f, f.chk_PEbackground));
+    fx.click(CheckBoxPoint(f, f.chk_StartupBackground));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackground())));
+    EXPECT_FALSE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+}
+
+// The computed size of the menu label: P = Round(size / 3 * 4) with halves
+// to the even neighbour; width 22 * P * 800 / W; height
+// Round(12000 / H + size / 3 * 4) * titles. The label keeps this size after a
+// background is adopted (no text or font change follows there).
+TEST(Preview, MenuLabelSizeRoundsHalvesToEven)
+{
+    struct Case {
+        const char* fontSize;
+        int p;
+        int perTitle; // Round(20 + size * 4 / 3) at H 600
+    };
+    const Case cases[] = {
+        {"12", 16, 36},
+        {"15", 20, 40},
+        {"10.875", 14, 34}, // 14.5 -> 14, 34.5 -> 34
+        {"11.625", 16, 36}, // 15.5 -> 16, 35.5 -> 36
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fontSize);
+        FormFixture fx;
+        ASSERT_TRUE(fx.start());
+        ReshowWith(fx, [&](const QString& modify) { SetConfig(modify, "font_size", QString::fromLatin1(c.fontSize)); });
+        TForm5& f = fx.form();
+        ASSERT_EQ(f.Settings().MenuFontSize, QString::fromLatin1(c.fontSize).toDouble());
+        const QString pic = fx.kit().root() + QStringLiteral("/pick.jpg");
+        WriteJpeg(pic, Quarters(800, 600));
+        ChoosePicture(fx, pic);
+        EXPECT_EQ(f.lbl_grldrMenu->width(), 22 * c.p);
+        EXPECT_EQ(f.lbl_grldrMenu->height(), c.perTitle * int(f.Settings().MenuTitleCount));
+        EXPECT_EQ(f.lbl_grldrMenu->font().pixelSize(), PixelsOfPoints(int(std::trunc(f.Settings().MenuFontSize))));
+    }
+}
