@@ -37,7 +37,7 @@ dark() { IFS=, read -r r g b <<<"$(pixel "$1" "$2")"; [ $((r + g + b)) -lt 400 ]
 light() { IFS=, read -r r g b <<<"$(pixel "$1" "$2")"; [ $((r + g + b)) -gt 600 ]; }
 fail=0
 dark 600 4 || { echo "title band is not dark at (600,4): $(pixel 600 4)"; fail=1; }
-light 870 300 || { echo "side panel is not light at (870,300): $(pixel 870 300)"; fail=1; }
+light 870 430 || { echo "side panel is not light at (870,430): $(pixel 870 430)"; fail=1; }
 # The preview shows the kit's background: not a flat colour.
 colours=$(convert "$out/window.png" -crop 800x600+6+34 +repage -colors 64 -unique-colors -format '%w' info:)
 [ "$colours" -gt 8 ] || { echo "the preview looks empty ($colours colours)"; fail=1; }
