@@ -6,7 +6,6 @@
 #include "controls/ResourcePictures.h"
 
 #include <QMouseEvent>
-#include <QWindow>
 
 void TForm5::ConnectChrome()
 {
@@ -32,10 +31,9 @@ void TForm5::ConnectChrome()
 
 void TForm5::StartWindowMove()
 {
-    if (QWidget* grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    if (QWindow* w = windowHandle())
-        w->startSystemMove();
+    // The platform's interactive move, or, where it has none, the window
+    // follows the mouse until the button is released.
+    MoveWindowWithMouse(this);
 }
 
 void TForm5::mousePressEvent(QMouseEvent* e)

@@ -1,6 +1,7 @@
 // Program entry: the main window, then the item dialog, then the event loop.
 #include "app/MainDiy.h"
 #include "app/StartCheck.h"
+#include "items/Select.h"
 
 #include <QApplication>
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
     TForm5 form;
     if (!form.FormCreate())
         return 0;
+    // The item dialog lives as long as the main window, which owns it.
+    form.setSelectDialog(new Tfrm_Select(&form));
     form.show();
     return app.exec();
 }

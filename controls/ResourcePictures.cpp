@@ -3,9 +3,15 @@
 #include "controls/EventLabel.h"
 #include "platform/Errors.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -20,6 +26,53 @@ QString resourcePath(const QString& name)
             return QStringLiteral(":/res/") + e;
     return {};
 }
+
+// The window move for platforms without an interactive move of their own:
+// watches every mouse event of the application and keeps the window at the
+// same offset from the cursor until the button is released.
+class ManualWindowMove final : public QObject {
+public:
+    ManualWindowMove(QWidget* window, QPoint pressGlobal)
+        : QObject(window)
+        , m_window(window)
+        , m_offset(pressGlobal - window->pos())
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            if (!m_window || me->buttons() == Qt::NoButton)
+                finish();
+            else
+                m_window->move(me->globalPosition().toPoint() - m_offset);
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            finish();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void finish()
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    QPoint m_offset;
+};
+
+QPointer<ManualWindowMove> g_manualMove;
 
 } // namespace
 
@@ -65,4 +118,19 @@ void AttachHoverPictures(EventLabel* picture, const QString& normalName, const Q
         picture->setPicture(ResourcePicture(normalName));
         ResetCursor();
     });
+}
+
+bool MoveWindowWithMouse(QWidget* window)
+{
+    if (!window)
+        return false;
+    window = window->window();
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove())
+        return true;
+    // No interactive move on this platform: the window follows the mouse.
+    delete g_manualMove;
+    g_manualMove = new ManualWindowMove(window, QCursor::pos());
+    return true;
 }

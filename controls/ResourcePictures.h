@@ -3,6 +3,7 @@
 #include <QString>
 
 class EventLabel;
+class QWidget;
 
 // Pictures compiled into the program, looked up by name without regard to
 // letter case (":/res/<name>"). Decoded pictures are cached. A missing
@@ -17,3 +18,10 @@ void AttachHoverPictures(EventLabel* picture, const QString& normalName, const Q
 // The application-wide hand cursor and its reset.
 void SetHandCursor();
 void ResetCursor();
+
+// Moves a borderless window with the mouse, as a press on a title bar would:
+// releases the mouse capture and asks the platform for its interactive move.
+// Where the platform has none (startSystemMove refused), the window follows
+// the mouse by itself until the button is released. The press position is
+// the cursor's position at the call. True when a move started.
+bool MoveWindowWithMouse(QWidget* window);

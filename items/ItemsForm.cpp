@@ -1,4 +1,10 @@
-// The add-on button opens the item dialog (placeholder until the dialog lands).
+// The add-on button opens the item dialog modally; its result is not used.
 #include "app/MainDiy.h"
 
-void TForm5::ImageButton1Click() {}
+#include "items/Select.h"
+
+void TForm5::ImageButton1Click()
+{
+    if (FSelect)
+        FSelect->exec();
+}

@@ -1,0 +1,645 @@
+// The add-on item dialog against real encrypted catalogues made by 7zz:
+// layout of the boxes and pictures, the choice read from MYSET, apply and
+// close, exclusivity groups, the hover pictures and a catalogue that cannot
+// be read. The dialog is driven with real mouse events.
+#include "controls/EventLabel.h"
+#include "controls/ResourcePictures.h"
+#include "items/Select.h"
+#include "items/uCustomDiyClass.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "tests/support/archives.h"
+#include "tests/support/kit.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace dlg = platform::dialogs;
+
+namespace {
+
+struct ItemSpec {
+    ItemSpec(QString name_, bool show_ = true, QSize picture_ = {40, 17}, QColor colour_ = Qt::darkCyan,
+             QString pic_ = {})
+        : name(std::move(name_)), show(show_), picture(picture_), colour(colour_), pic(std::move(pic_))
+    {
+    }
+    QString name;
+    bool show;
+    QSize picture;  // an empty size: no picture file at all
+    QColor colour;
+    QString pic;    // the "png" value; empty gives pics/<position>.png
+};
+
+QByteArray PngBytes(QSize size, QColor colour)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return out;
+}
+
+QImage Shown(const QLabel* label)
+{
+    return label->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Resource(const char* name)
+{
+    return ResourcePicture(QString::fromLatin1(name)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Picture(const EventLabel* label)
+{
+    return label->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+class SelectTest : public ::testing::Test {
+protected:
+    KitFolder kit{false};
+    std::unique_ptr<TCustomDiyClass> catalogue;
+    std::unique_ptr<Tfrm_Select> dialog;
+
+    void SetUp() override
+    {
+        dlg::setAutomaticAnswers(true);
+        dlg::takeShownMessages();
+        // The mouse starts away from where the dialog appears.
+        QCursor::setPos(2, 2);
+        ResetCursor();
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        catalogue.reset();
+        ResetCursor();
+    }
+
+    QString archive() const { return kit.dataPath() + QStringLiteral("Res.7z"); }
+
+    // Config.ini and the item pictures, packed into Res.7z with the password.
+    void makeCatalogue(const QList<ItemSpec>& items, const QString& password = platform::resArchivePassword())
+    {
+        const QString src = kit.root() + QStringLiteral("/src");
+        QDir(src).removeRecursively();
+        QByteArray ini = "[Config]\r\nshow=1\r\n";
+        for (int i = 0; i < items.size(); ++i) {
+            const ItemSpec& it = items[i];
+            const QString pic = it.pic.isEmpty() ? QStringLiteral("pics/%1.png").arg(i) : it.pic;
+            ini += "[" + it.name.toUtf8() + "]\r\npng=" + pic.toUtf8() + "\r\nshow=" + (it.show ? "1" : "0") + "\r\n";
+            if (!it.picture.isEmpty()) {
+                ASSERT_TRUE(WriteTestFile(src + QLatin1Char('/') + pic, PngBytes(it.picture, it.colour)));
+            }
+        }
+        ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/Config.ini"), ini));
+        QDir().mkpath(src + QStringLiteral("/pics"));
+        QFile::remove(archive());
+        QString err;
+        ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), password,
+                                 true, {}, &err))
+            << qPrintable(err);
+    }
+
+    void writeMyset(const QByteArray& body)
+    {
+        ASSERT_TRUE(WriteTestFile(kit.dataPath() + QStringLiteral("MYSET"), "[Kestovan]\r\n" + body));
+    }
+
+    Tfrm_Select& open()
+    {
+        if (!catalogue)
+            catalogue = std::make_unique<TCustomDiyClass>();
+        if (!dialog)
+            dialog = std::make_unique<Tfrm_Select>([this] { return catalogue.get(); }, nullptr);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        return *dialog;
+    }
+
+    QLabel* itemPicture(int k) const
+    {
+        return dialog->findChild<QLabel*>(QStringLiteral("img_Item%1").arg(k), Qt::FindDirectChildrenOnly);
+    }
+
+    // A real left click in the middle of a control, the cursor moved there first.
+    static void click(QWidget* w)
+    {
+        const QPoint centre = w->rect().center();
+        QCursor::setPos(w->mapToGlobal(centre));
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    std::vector<bool> ticks() const
+    {
+        std::vector<bool> out;
+        for (const QCheckBox* b : dialog->CheckBoxs())
+            out.push_back(b->isChecked());
+        return out;
+    }
+
+    std::vector<bool> selected() const
+    {
+        std::vector<bool> out;
+        for (const TItemRec& item : catalogue->Items())
+            out.push_back(item.Selected);
+        return out;
+    }
+};
+
+// ---- the designed dialog ----
+
+TEST_F(SelectTest, DesignedWindowAndControls)
+{
+    Tfrm_Select& d = open(); // no catalogue at all
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("取消赞助"));
+    EXPECT_TRUE(d.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(d.size(), QSize(480, 265));
+    EXPECT_EQ(d.font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(d.font().pixelSize(), 11);
+    EXPECT_EQ(d.palette().color(QPalette::Window), d.palette().color(QPalette::Button));
+
+    struct Placed {
+        QWidget* control;
+        QWidget* parent;
+        QRect geometry;
+    };
+    const Placed placed[] = {
+        {d.pnl_Top, &d, {0, 0, 480, 30}},
+        {d.img_Top, d.pnl_Top, {0, 0, 480, 30}},
+        {d.img_Close, d.pnl_Top, {449, 1, 30, 20}},
+        {d.img_Center, &d, {0, 30, 480, 195}},
+        {d.pnl_Bottom, &d, {0, 225, 480, 40}},
+        {d.img_Bottom, d.pnl_Bottom, {0, 0, 480, 40}},
+        {d.img_ContinueSupport, d.pnl_Bottom, {182, 9, 120, 22}},
+        {d.img_CancelSupport, d.pnl_Bottom, {308, 9, 130, 22}},
+    };
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.control->objectName().toStdString());
+        EXPECT_EQ(p.control->parentWidget(), p.parent);
+        EXPECT_EQ(p.control->geometry(), p.geometry);
+        EXPECT_TRUE(p.control->isVisible());
+    }
+    EXPECT_EQ(Picture(d.img_Close), Resource("close21"));
+    EXPECT_EQ(Picture(d.img_ContinueSupport), Resource("tip11"));
+    EXPECT_EQ(Picture(d.img_CancelSupport), Resource("tip21"));
+    EXPECT_EQ(Picture(d.img_Top), Resource("seltop"));
+    EXPECT_EQ(Picture(d.img_Bottom), Resource("selbottom"));
+    EXPECT_TRUE(d.img_Center->hasScaledContents());
+    EXPECT_TRUE(d.CheckBoxs().empty());
+}
+
+TEST_F(SelectTest, CentredOverTheMainWindow)
+{
+    QWidget main(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    main.setGeometry(100, 80, 946, 640);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    catalogue = std::make_unique<TCustomDiyClass>();
+    auto* d = new Tfrm_Select([this] { return catalogue.get(); }, &main); // owned by the main window
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    EXPECT_EQ(d->frameGeometry().center(), main.frameGeometry().center());
+    EXPECT_FALSE(d->isModal()) << "shown without exec, it stays modeless";
+}
+
+// ---- boxes and pictures built from the catalogue ----
+
+struct LayoutCase {
+    const char* title;
+    QList<ItemSpec> items;
+    QList<QPoint> boxes;        // top-left corners of the boxes, in order
+    QList<QRect> pictures;      // geometry of each box's picture; empty rect: none
+    int height;
+};
+
+class SelectLayout : public SelectTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(SelectLayout, BoxesPicturesAndHeight)
+{
+    const LayoutCase& c = GetParam();
+    makeCatalogue(c.items);
+    Tfrm_Select& d = open();
+
+    EXPECT_EQ(d.height(), c.height);
+    EXPECT_EQ(d.width(), 480);
+    // The panels follow the new height.
+    EXPECT_EQ(d.pnl_Bottom->geometry(), QRect(0, c.height - 40, 480, 40));
+    EXPECT_EQ(d.img_Center->geometry(), QRect(0, 30, 480, c.height - 70));
+
+    ASSERT_EQ(int(d.CheckBoxs().size()), c.boxes.size());
+    QStringList visibleNames;
+    for (const ItemSpec& it : c.items)
+        if (it.show)
+            visibleNames << it.name;
+    for (int k = 0; k < c.boxes.size(); ++k) {
+        SCOPED_TRACE(k);
+        const QCheckBox* box = d.CheckBoxs()[size_t(k)];
+        EXPECT_EQ(box->parentWidget(), &d);
+        EXPECT_EQ(box->geometry(), QRect(c.boxes[k], QSize(17, 17)));
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(box->text().isEmpty());
+        EXPECT_TRUE(box->toolTip().isEmpty()) << "the hint is never shown";
+        EXPECT_EQ(Tfrm_Select::BoxHint(box), visibleNames[k]);
+        EXPECT_EQ(Tfrm_Select::BoxTag(box), 0);
+
+        const QLabel* pic = itemPicture(k);
+        if (c.pictures[k].isEmpty()) {
+            EXPECT_EQ(pic, nullptr);
+        } else {
+            ASSERT_NE(pic, nullptr);
+            EXPECT_EQ(pic->geometry(), c.pictures[k]);
+            EXPECT_TRUE(pic->isVisible());
+        }
+    }
+}
+
+const QList<LayoutCase> kLayouts = {
+    {"three visible items",
+     {{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}, {QStringLiteral("Gamma")}},
+     {{24, 57}, {256, 57}, {24, 117}},
+     {{47, 57, 40, 17}, {279, 57, 40, 17}, {47, 117, 40, 17}},
+     202},
+    {"second of three hidden: the height still counts it",
+     {{QStringLiteral("Alpha")}, {QStringLiteral("Beta"), false}, {QStringLiteral("Gamma")}},
+     {{24, 57}, {256, 57}},
+     {{47, 57, 40, 17}, {279, 57, 40, 17}},
+     202},
+    {"one item", {{QStringLiteral("Alpha"), true, {120, 40}}}, {{24, 57}}, {{47, 46, 120, 40}}, 142},
+    {"picture 30 high beside the 17-pixel box",
+     {{QStringLiteral("Alpha"), true, {50, 30}}, {QStringLiteral("Beta"), true, {50, 10}}},
+     {{24, 57}, {256, 57}},
+     {{47, 51, 50, 30}, {279, 60, 50, 10}},
+     142},
+    {"four items, two rows",
+     {{QStringLiteral("A")}, {QStringLiteral("B")}, {QStringLiteral("C")}, {QStringLiteral("D")}},
+     {{24, 57}, {256, 57}, {24, 117}, {256, 117}},
+     {{47, 57, 40, 17}, {279, 57, 40, 17}, {47, 117, 40, 17}, {279, 117, 40, 17}},
+     202},
+    {"five items, three rows, Chinese names",
+     {{QStringLiteral("浏览器主页")}, {QStringLiteral("桌面快捷图标")}, {QStringLiteral("装机必备软件")},
+      {QStringLiteral("开机加速优化")}, {QStringLiteral("五")}},
+     {{24, 57}, {256, 57}, {24, 117}, {256, 117}, {24, 177}},
+     {{47, 57, 40, 17}, {279, 57, 40, 17}, {47, 117, 40, 17}, {279, 117, 40, 17}, {47, 177, 40, 17}},
+     262},
+    {"a picture file that is missing",
+     {{QStringLiteral("Missing"), true, {}}, {QStringLiteral("Fine"), true, {20, 20}}},
+     {{24, 57}, {256, 57}},
+     {{}, {279, 56, 20, 20}},
+     142},
+};
+
+INSTANTIATE_TEST_SUITE_P(Catalogues, SelectLayout, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+TEST_F(SelectTest, PicturesWithWindowsSeparatorsAndAnyLetterCase)
+{
+    makeCatalogue({{QStringLiteral("Alpha"), true, {33, 21}, Qt::blue, QStringLiteral("Pics/Item.png")}});
+    // The catalogue names the picture as a Windows kit would.
+    const QString src = kit.root() + QStringLiteral("/src");
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/Config.ini"),
+                              "[Config]\r\n[Alpha]\r\npng=PICS\\ITEM.PNG\r\n"));
+    QFile::remove(archive());
+    ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("Pics")}, archive(),
+                             platform::resArchivePassword()));
+    open();
+    const QLabel* pic = itemPicture(0);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->geometry(), QRect(47, 55, 33, 21));
+}
+
+TEST_F(SelectTest, PictureNamesLeadingOutOfTheUnpackedFolderAreNotRead)
+{
+    // A real picture beside the unpacked folder, in the temporary folder.
+    ASSERT_TRUE(WriteTestFile(kit.tempPath() + QStringLiteral("/outside.png"), PngBytes({20, 20}, Qt::red)));
+    makeCatalogue({{QStringLiteral("Up"), true, {}, Qt::red, QStringLiteral("../outside.png")},
+                   {QStringLiteral("Around"), true, {}, Qt::red, QStringLiteral("pics/../../outside.png")},
+                   {QStringLiteral("Inside"), true, {20, 20}}});
+    Tfrm_Select& d = open();
+    ASSERT_EQ(d.CheckBoxs().size(), 3u);
+    EXPECT_EQ(itemPicture(0), nullptr);
+    EXPECT_EQ(itemPicture(1), nullptr);
+    EXPECT_NE(itemPicture(2), nullptr);
+}
+
+TEST_F(SelectTest, UndecodablePicturesAndJpegsLeaveTheBoxAlone)
+{
+    makeCatalogue({{QStringLiteral("Jpeg"), true, {}, Qt::red, QStringLiteral("pics/photo.jpg")},
+                   {QStringLiteral("Broken"), true, {}, Qt::red, QStringLiteral("pics/broken.png")}});
+    const QString src = kit.root() + QStringLiteral("/src");
+    QImage jpeg(20, 20, QImage::Format_RGB32);
+    jpeg.fill(Qt::red);
+    ASSERT_TRUE(jpeg.save(src + QStringLiteral("/pics/photo.jpg"), "JPEG"));
+    // The PNG signature, then nothing a decoder can use.
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/pics/broken.png"),
+                              QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\x7f')));
+    QFile::remove(archive());
+    ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(),
+                             platform::resArchivePassword()));
+    Tfrm_Select& d = open();
+    ASSERT_EQ(d.CheckBoxs().size(), 2u);
+    EXPECT_EQ(itemPicture(0), nullptr);
+    EXPECT_EQ(itemPicture(1), nullptr);
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+}
+
+TEST_F(SelectTest, PicturesStayAfterTheUnpackedFolderIsGone)
+{
+    makeCatalogue({{QStringLiteral("Alpha"), true, {30, 12}, QColor(200, 40, 10)},
+                   {QStringLiteral("Beta"), true, {25, 25}, QColor(10, 90, 200)}});
+    open();
+    // The unpacked folder was removed when the build step ended.
+    EXPECT_TRUE(QDir(kit.tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    QImage a(30, 12, QImage::Format_RGB32);
+    a.fill(QColor(200, 40, 10));
+    QImage b(25, 25, QImage::Format_RGB32);
+    b.fill(QColor(10, 90, 200));
+    EXPECT_EQ(Shown(itemPicture(0)), a);
+    EXPECT_EQ(Shown(itemPicture(1)), b);
+    // Closing and reopening keeps them, without unpacking again.
+    click(dialog->img_Close);
+    QFile::remove(archive());
+    open();
+    EXPECT_EQ(Shown(itemPicture(1)), b);
+    EXPECT_EQ(dialog->CheckBoxs().size(), 2u);
+}
+
+// ---- the choice ----
+
+TEST_F(SelectTest, BoxesShowTheStoredChoice)
+{
+    makeCatalogue({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}, {QStringLiteral("Hidden"), false},
+                   {QStringLiteral("Gamma")}});
+    writeMyset("alpha=0\r\nBeta=1\r\nHidden=0\r\n"); // Gamma missing: selected
+    open();
+    EXPECT_EQ(ticks(), (std::vector<bool>{false, true, true}));
+    // Every item, hidden ones too, takes its stored choice.
+    EXPECT_EQ(selected(), (std::vector<bool>{false, true, false, true}));
+}
+
+TEST_F(SelectTest, NoMysetMeansNothingTicked)
+{
+    makeCatalogue({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}});
+    open();
+    EXPECT_EQ(ticks(), (std::vector<bool>{false, false}));
+}
+
+TEST_F(SelectTest, ApplyThenReopenShowsTheAppliedTicks)
+{
+    makeCatalogue({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}, {QStringLiteral("Gamma")}});
+    writeMyset("Alpha=1\r\nBeta=0\r\nGamma=1\r\n");
+    const QByteArray mysetBefore = ReadTestFile(kit.dataPath() + QStringLiteral("MYSET"));
+    Tfrm_Select& d = open();
+    ASSERT_EQ(ticks(), (std::vector<bool>{true, false, true}));
+
+    click(d.CheckBoxs()[0]);
+    click(d.CheckBoxs()[1]);
+    EXPECT_EQ(ticks(), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(selected(), (std::vector<bool>{true, false, true})) << "nothing applied before the button";
+
+    click(d.img_CancelSupport);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    EXPECT_EQ(selected(), (std::vector<bool>{false, true, true}));
+    // Nothing is written to disk: the main window's save stores the choice.
+    EXPECT_EQ(ReadTestFile(kit.dataPath() + QStringLiteral("MYSET")), mysetBefore);
+
+    open();
+    EXPECT_EQ(ticks(), (std::vector<bool>{false, true, true}));
+}
+
+class SelectClose : public SelectTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SelectClose, CloseThenReopenShowsThePreviousTicks)
+{
+    makeCatalogue({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}});
+    writeMyset("Alpha=1\r\nBeta=0\r\n");
+    Tfrm_Select& d = open();
+    click(d.CheckBoxs()[0]);
+    click(d.CheckBoxs()[1]);
+    ASSERT_EQ(ticks(), (std::vector<bool>{false, true}));
+
+    auto* button = d.findChild<EventLabel*>(QString::fromLatin1(GetParam()));
+    ASSERT_NE(button, nullptr);
+    click(button);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), int(QDialog::Rejected));
+    EXPECT_EQ(selected(), (std::vector<bool>{true, false}));
+
+    open();
+    EXPECT_EQ(ticks(), (std::vector<bool>{true, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SelectClose, ::testing::Values("img_Close", "img_ContinueSupport"));
+
+TEST_F(SelectTest, LaterShowingsMarkTheCurrentItemsWithoutRebuilding)
+{
+    makeCatalogue({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}});
+    writeMyset("Alpha=1\r\nBeta=1\r\n");
+    open();
+    click(dialog->img_Close);
+    const std::vector<QCheckBox*> boxes = dialog->CheckBoxs();
+
+    // A change of the items made elsewhere (restore defaults, for one) shows
+    // at the next showing; the catalogue is not read again.
+    QFile::remove(archive());
+    writeMyset("Alpha=0\r\nBeta=0\r\n");
+    catalogue->Items()[1].Selected = false;
+    open();
+    EXPECT_EQ(dialog->CheckBoxs(), boxes);
+    EXPECT_EQ(ticks(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(dialog->height(), 142);
+}
+
+TEST_F(SelectTest, NamesMatchIgnoringAsciiLetterCaseOnly)
+{
+    makeCatalogue({{QStringLiteral("Office")}, {QStringLiteral("Écran")}});
+    open();
+    click(dialog->img_Close);
+    ASSERT_EQ(ticks(), (std::vector<bool>{false, false}));
+
+    TArrItem& items = catalogue->Items();
+    items[0].Name = QStringLiteral("oFFICE");
+    items[0].Selected = true;
+    items[1].Name = QStringLiteral("écran"); // not an ASCII letter: another name
+    items[1].Selected = true;
+    open();
+    EXPECT_EQ(ticks(), (std::vector<bool>{true, false}));
+
+    // The apply step ignores a box whose item is not found.
+    click(dialog->img_CancelSupport);
+    EXPECT_EQ(selected(), (std::vector<bool>{true, true}));
+}
+
+// ---- exclusivity groups ----
+
+TEST_F(SelectTest, CheckingABoxUnchecksTheOthersOfItsGroup)
+{
+    makeCatalogue({{QStringLiteral("A")}, {QStringLiteral("B")}, {QStringLiteral("C")}, {QStringLiteral("D")},
+                   {QStringLiteral("E")}});
+    Tfrm_Select& d = open();
+    const TArrCheckBox& b = d.CheckBoxs();
+    // Groups set by the test: A, B and D form group 1, C is group 2, E none.
+    for (int k : {0, 1, 3})
+        b[size_t(k)]->setProperty("tag", 1);
+    b[2]->setProperty("tag", 2);
+
+    click(b[4]);
+    click(b[2]);
+    click(b[0]);
+    EXPECT_EQ(ticks(), (std::vector<bool>{true, false, true, false, true}));
+    click(b[1]); // checks B, unchecks A; C and E stay
+    EXPECT_EQ(ticks(), (std::vector<bool>{false, true, true, false, true}));
+    click(b[3]);
+    EXPECT_EQ(ticks(), (std::vector<bool>{false, false, true, true, true}));
+    click(b[3]); // unchecking changes no other box
+    EXPECT_EQ(ticks(), (std::vector<bool>{false, false, true, false, true}));
+    click(b[4]); // group 0 is independent
+    click(b[4]);
+    EXPECT_EQ(ticks(), (std::vector<bool>{false, false, true, false, true}));
+}
+
+TEST_F(SelectTest, MarkingRunsTheGroupRuleForEveryBoxItChanges)
+{
+    makeCatalogue({{QStringLiteral("A")}, {QStringLiteral("B")}, {QStringLiteral("C")}});
+    Tfrm_Select& d = open();
+    click(d.img_Close);
+    for (QCheckBox* box : d.CheckBoxs())
+        box->setProperty("tag", 1);
+    for (TItemRec& item : catalogue->Items())
+        item.Selected = true;
+    // Each box the marking checks unchecks the ones before it: the last wins.
+    open();
+    EXPECT_EQ(ticks(), (std::vector<bool>{false, false, true}));
+}
+
+// ---- a catalogue that cannot be read ----
+
+class SelectBroken : public SelectTest, public ::testing::WithParamInterface<int> {
+protected:
+    void breakCatalogue(int which)
+    {
+        switch (which) {
+        case 0: // missing
+            break;
+        case 1: // wrong password
+            makeCatalogue({{QStringLiteral("Alpha")}}, QStringLiteral("0123456789AB"));
+            break;
+        case 2: // not a 7-Zip archive
+            ASSERT_TRUE(WriteTestFile(archive(), PngBytes({4, 4}, Qt::red)));
+            break;
+        case 3: // a catalogue whose only item is hidden
+            makeCatalogue({{QStringLiteral("Alpha"), false}});
+            break;
+        case 4: // a catalogue without items
+            makeCatalogue({});
+            break;
+        }
+    }
+};
+
+TEST_P(SelectBroken, ShowsTheDesignedDialogWithoutItemsAndTriesAgainNextTime)
+{
+    breakCatalogue(GetParam());
+    Tfrm_Select& d = open();
+    EXPECT_TRUE(d.CheckBoxs().empty());
+    EXPECT_TRUE(d.findChildren<QCheckBox*>().isEmpty());
+    if (GetParam() == 3)
+        EXPECT_EQ(d.height(), 142) << "the hidden item still counts for the height";
+    else
+        EXPECT_EQ(d.size(), QSize(480, 265));
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty()) << "nothing is reported";
+    EXPECT_TRUE(QDir(kit.tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    click(d.img_CancelSupport);
+    EXPECT_FALSE(d.isVisible());
+
+    // Once the catalogue can be read, the next showing builds the boxes.
+    makeCatalogue({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}, {QStringLiteral("Gamma")}});
+    open();
+    EXPECT_EQ(d.CheckBoxs().size(), 3u);
+    EXPECT_EQ(d.height(), 202);
+}
+
+std::string BrokenName(const ::testing::TestParamInfo<int>& info)
+{
+    static const char* const names[] = {"Missing", "WrongPassword", "NotSevenZip", "AllHidden", "NoItems"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogues, SelectBroken, ::testing::Range(0, 5), BrokenName);
+
+// ---- hover pictures ----
+
+struct HoverCase {
+    const char* control;
+    const char* normal;
+    const char* hover;
+};
+
+class SelectHover : public SelectTest, public ::testing::WithParamInterface<HoverCase> {};
+
+TEST_P(SelectHover, PictureAndHandCursorWhileOverTheButton)
+{
+    const HoverCase& c = GetParam();
+    Tfrm_Select& d = open();
+    auto* button = d.findChild<EventLabel*>(QString::fromLatin1(c.control));
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    QTest::mouseMove(button, button->rect().center());
+    EXPECT_EQ(Picture(button), Resource(c.hover));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+
+    // Onto the middle area: normal picture, default cursor.
+    QTest::mouseMove(d.img_Center, d.img_Center->rect().center());
+    EXPECT_EQ(Picture(button), Resource(c.normal));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Hovered again, then the dialog closes under the mouse: the hand goes.
+    QTest::mouseMove(button, button->rect().center());
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    d.hide();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Picture(button), Resource(c.normal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SelectHover,
+                         ::testing::Values(HoverCase{"img_Close", "close21", "close22"},
+                                           HoverCase{"img_ContinueSupport", "tip11", "tip12"},
+                                           HoverCase{"img_CancelSupport", "tip21", "tip22"}),
+                         [](const ::testing::TestParamInfo<HoverCase>& info) {
+                             return std::string(info.param.control);
+                         });
+
+TEST_F(SelectTest, TitlePictureMovesTheDialog)
+{
+    Tfrm_Select& d = open();
+    d.move(200, 150);
+    const QPoint before = d.pos();
+    const QPoint grab(100, 12);
+    QCursor::setPos(d.img_Top->mapToGlobal(grab));
+    QTest::mousePress(d.img_Top, Qt::LeftButton, Qt::NoModifier, grab);
+    const QPoint to = d.img_Top->mapToGlobal(grab) + QPoint(37, 21);
+    QMouseEvent move(QEvent::MouseMove, QPointF(d.img_Top->mapFromGlobal(to)), QPointF(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(d.img_Top, &move);
+    QTest::mouseRelease(d.img_Top, Qt::LeftButton, Qt::NoModifier, d.img_Top->mapFromGlobal(to));
+    EXPECT_EQ(d.pos(), before + QPoint(37, 21));
+}
+
+} // namespace
