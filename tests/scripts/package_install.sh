@@ -146,9 +146,9 @@ unexpected=$(grep -vE '^\./usr/(bin/kestovan-theme|share/applications/kestovan-t
 [ -z "$unexpected" ] || bad "unexpected files in the package: $unexpected"
 
 # --- The installed program starts from its menu entry on a sample kit --------
-export XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" TMPDIR="$out/tmp"
-mkdir -p "$TMPDIR"
-"$kit" "$XDG_DATA_HOME/Kestovan" >/dev/null
+export XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" TMPDIR="$out/tmp" XDG_RUNTIME_DIR="$out/runtime"
+mkdir -p "$TMPDIR" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+"$kit" "$XDG_DATA_HOME/Kestovan" > "$out/kit.log" 2>&1 || { echo "the sample kit was not made:"; cat "$out/kit.log"; exit 1; }
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/kestovan-theme.desktop" | head -1)
 
 cat > "$out/inner.sh" <<'INNER'
@@ -182,7 +182,6 @@ run_start() { # $1: name; the rest: environment settings; prints the exit code
     XDG_RUNTIME_DIR="$out/runtime" "$@" timeout 60 "$bin" > "$out/$name.out" 2> "$out/$name.err" || rc=$?
   echo "$rc"
 }
-mkdir -p "$out/runtime"; chmod 700 "$out/runtime"
 rc=$(run_start nodisplay)
 [ "$rc" = 1 ] || bad "without a display the exit code is $rc, not 1"
 grep -qF 'kestovan-theme: no display found — start it from a desktop session, or under a virtual display: xvfb-run kestovan-theme' "$out/nodisplay.err" \
