@@ -76,6 +76,8 @@ int openFailureCode(const QString& source)
         return ENOENT;
     if (!info.isReadable())
         return EACCES;
+    if (info.size() > kMaxPictureFileBytes)
+        return EFBIG;
     return EINVAL;
 }
 
