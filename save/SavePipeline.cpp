@@ -27,6 +27,9 @@ const QString kFontStep = QStringLiteral("生成字体");
 const QString kPackStep = QStringLiteral("打包主题");
 const QString kFontTemporary = QStringLiteral("16x16.fnt.new");
 const QString kArchiveTemporary = QStringLiteral("msg.ok.new");
+// Both outside programs end in seconds; one that hangs is stopped and the
+// save reports the step as failed.
+constexpr quint32 kProgramTimeoutMs = 5 * 60 * 1000;
 
 QByteArray Encoded(const QString& path)
 {
@@ -75,7 +78,7 @@ QString RunFailure(const ShellOutcome& out)
     if (!out.started)
         return QStringLiteral("the shell /bin/sh could not be started");
     if (out.timedOut)
-        return QStringLiteral("the program did not end");
+        return QStringLiteral("the program did not end within 5 minutes and was stopped");
     const QString text = ErrorTail(out.errorOutput);
     const QString code = QStringLiteral("exit code %1").arg(out.exitCode);
     return text.isEmpty() ? code : text + QStringLiteral("\n(") + code + QLatin1Char(')');
@@ -207,7 +210,7 @@ StepResult SavePipeline::BuildFont()
     ShellOutcome out;
     r.ran = true;
     m_fontToolRan = true;
-    if (!RunShellCommand(command, 0, dir, &out)) {
+    if (!RunShellCommand(command, 0, dir, &out, kProgramTimeoutMs)) {
         ::unlink(Encoded(tmp).constData());
         r.ok = false;
         r.detail = RunFailure(out);
@@ -271,7 +274,7 @@ StepResult SavePipeline::PackTheme()
         + ShellQuote(QFileInfo(listPath).fileName()) + QStringLiteral(" >../") + kArchiveTemporary;
     ShellOutcome out;
     r.ran = true;
-    if (!RunShellCommand(command, 0, dir, &out)) {
+    if (!RunShellCommand(command, 0, dir, &out, kProgramTimeoutMs)) {
         ::unlink(Encoded(tmp).constData());
         return fail(RunFailure(out));
     }

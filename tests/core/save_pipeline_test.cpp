@@ -633,6 +633,24 @@ TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
     EXPECT_EQ(after, before);
 }
 
+TEST(SavePipeline, FontTooLargeForTheBootLoaderIsRefused)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    const QByteArray factory = Bytes(ws.Mod(QStringLiteral("16x16.fnt")));
+    // 16 points build at 22 pixels: every character of the list makes the
+    // font larger than the boot loader takes.
+    SaveRequest request = ws.Request();
+    request.settings.MenuFontSize = 16;
+    const StepResult r = ws.Save(request);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.step, QStringLiteral("生成字体"));
+    EXPECT_TRUE(r.detail.contains(QStringLiteral("512 KiB"))) << r.detail.toStdString();
+    EXPECT_EQ(Bytes(ws.Mod(QStringLiteral("16x16.fnt"))), factory);
+    EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("16x16.fnt.new"))));
+    EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
+}
+
 TEST(SavePipeline, MissingProgramsAreNamedWithTheirPackage)
 {
     KitWorkspace ws;

@@ -1,0 +1,308 @@
+// The save button on the real window: its questions, the results on disk,
+// the messages of failing steps (real gfxboot-font and cpio), and the busy
+// state while the outside programs run.
+#include "form_fixture.h"
+#include "probe_fonts.h"
+
+#include "controls/EventLabel.h"
+#include "controls/ImageButton.h"
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace dlg = platform::dialogs;
+
+namespace {
+
+const QString kOpening = QStringLiteral("保存过程需要几秒到几十秒，请耐心等待!\r\n\r\n单击“确定”继续. . .");
+const QString kClosing =
+    QStringLiteral("保存操作完成！是否马上回到主界面？\r\n\r\n选择“是(Y)”回到主界面，选择“否(N)”继续个性化设置。");
+const QString kDoomedFamily = QStringLiteral("Kestovan Probe F");
+
+QTemporaryDir& ProbeDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString DoomedFont()
+{
+    return ProbeDir().path() + QStringLiteral("/doomed.ttf");
+}
+
+// A font fontconfig lists at start whose file a test removes later.
+class ProbeFontEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(WriteProbeFont(DoomedFont(), kDoomedFamily, &error)) << error.toStdString();
+        ASSERT_TRUE(AddFontFolderToFontconfig(ProbeDir().path()));
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kProbeEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ProbeFontEnvironment);
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QMap<QString, QByteArray> Snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(QDir(root).relativeFilePath(path), Bytes(path));
+    }
+    return out;
+}
+
+QPoint CenterOf(FormFixture& fx, QWidget* w)
+{
+    return w->mapTo(&fx.form(), w->rect().center());
+}
+
+// Clicks the save button as a person would: OK to the opening message, then
+// closingAnswer to the closing question (when one comes).
+void ClickSave(FormFixture& fx, int closingAnswer = dlg::No)
+{
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(closingAnswer);
+    fx.click(CenterOf(fx, fx.form().img_SaveSetting));
+}
+
+void ExpectIdle(TForm5& form)
+{
+    EXPECT_FALSE(form.SaveRunning());
+    EXPECT_FALSE(form.pbr_Busy->isVisible());
+    EXPECT_TRUE(form.img_SaveSetting->isEnabled());
+    EXPECT_TRUE(form.grp_MenuSet->isEnabled());
+}
+
+} // namespace
+
+TEST(Save, AsksFirstAndLastAndWritesTheResults)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    dlg::takeShownMessages();
+    TForm5& form = fx.form();
+    const QString data = fx.kit().dataPath();
+    const QString modify = form.ModifyDir();
+    const QByteArray font = Bytes(modify + QStringLiteral("/16x16.fnt"));
+    form.edt_defaultItem->setText(QStringLiteral("3"));
+    form.edt_timeout->setText(QStringLiteral("9"));
+
+    ClickSave(fx, dlg::No);
+
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].text, kOpening);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("信息提示"));
+    EXPECT_EQ(shown[0].icon, dlg::Icon::Information);
+    EXPECT_EQ(shown[0].buttons, int(dlg::Ok));
+    EXPECT_EQ(shown[1].text, kClosing);
+    EXPECT_EQ(shown[1].caption, QStringLiteral("信息提示"));
+    EXPECT_EQ(shown[1].icon, dlg::Icon::Information);
+    EXPECT_EQ(shown[1].buttons, int(dlg::Yes | dlg::No));
+    // No: the window stays, ready for more edits.
+    EXPECT_EQ(fx.exitCode(), -1);
+    EXPECT_TRUE(form.isVisible());
+    ExpectIdle(form);
+
+    // Unchanged typeface and size: no font tool, no character list.
+    EXPECT_FALSE(QFileInfo::exists(modify + QStringLiteral("/chs.txt")));
+    EXPECT_EQ(Bytes(modify + QStringLiteral("/16x16.fnt")), font);
+    const QByteArray msg = Bytes(data + QStringLiteral("msg.ok"));
+    ASSERT_GE(msg.size(), 2);
+    EXPECT_EQ(qFromLittleEndian<quint16>(msg.constData()), 0x71C7);
+    const QString menu = QString::fromUtf8(Bytes(data + QStringLiteral("MENU.LST")));
+    EXPECT_TRUE(menu.contains(QStringLiteral("timeout 9\r\ndefault 2\r\n"))) << menu.toStdString();
+    const QString custom = data + QStringLiteral("Custom/");
+    EXPECT_EQ(QDir(custom).entryList(QDir::Files).size(), 4);
+    EXPECT_EQ(Bytes(custom + QStringLiteral("MESSAGE")), msg);
+    EXPECT_EQ(Bytes(custom + QStringLiteral("MENU.LST")), Bytes(data + QStringLiteral("MENU.LST")));
+    EXPECT_EQ(Bytes(custom + QStringLiteral("Desk.jpg")), Bytes(data + QStringLiteral("DeskTop.jpg")));
+    EXPECT_EQ(Bytes(custom + QStringLiteral("MYSET")), Bytes(data + QStringLiteral("MYSET")));
+
+    // A second save repeats every step, with the font rebuilt after a size
+    // change (the loaded size is still the one to compare with).
+    form.Settings().MenuFontSize = 14;
+    ClickSave(fx, dlg::No);
+    EXPECT_EQ(dlg::takeShownMessages().size(), 2);
+    EXPECT_NE(Bytes(modify + QStringLiteral("/16x16.fnt")), font);
+    EXPECT_TRUE(QFileInfo::exists(modify + QStringLiteral("/chs.txt")));
+    EXPECT_NE(Bytes(data + QStringLiteral("msg.ok")), msg);
+    EXPECT_EQ(Bytes(custom + QStringLiteral("MESSAGE")), Bytes(data + QStringLiteral("msg.ok")));
+}
+
+TEST(Save, YesReturnsToTheMainInterface)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    ASSERT_TRUE(QFile(fx.kit().file(QStringLiteral("Backup.bak"))).open(QIODevice::WriteOnly));
+    ClickSave(fx, dlg::Yes);
+    EXPECT_EQ(fx.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(fx.kit().file(QStringLiteral("Backup.bak"))));
+    EXPECT_TRUE(QFileInfo::exists(fx.kit().file(QStringLiteral("Custom/MESSAGE"))));
+}
+
+TEST(Save, NewDesktopPictureIsSaved)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& form = fx.form();
+    const QByteArray picture = Bytes(fx.kit().file(QStringLiteral("Back.tmp")));
+    QFile desk(form.TempDesktopNew());
+    ASSERT_TRUE(desk.open(QIODevice::WriteOnly));
+    desk.write(picture);
+    desk.close();
+    ClickSave(fx, dlg::No);
+    EXPECT_EQ(Bytes(fx.kit().file(QStringLiteral("DeskTop.jpg"))), picture);
+    EXPECT_EQ(Bytes(fx.kit().file(QStringLiteral("Custom/Desk.jpg"))), picture);
+}
+
+TEST(Save, FailingCpioSaysSoAndKeepsTheLastSave)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& form = fx.form();
+    const QString data = fx.kit().dataPath();
+    ClickSave(fx, dlg::No);
+    ASSERT_EQ(dlg::takeShownMessages().size(), 2);
+    const QByteArray msg = Bytes(data + QStringLiteral("msg.ok"));
+    const QByteArray menu = Bytes(data + QStringLiteral("MENU.LST"));
+    const QMap<QString, QByteArray> custom = Snapshot(data + QStringLiteral("Custom"));
+    ASSERT_EQ(custom.size(), 4);
+
+    // A member of list.txt is missing from the working copy.
+    ASSERT_TRUE(QFile::remove(form.ModifyDir() + QStringLiteral("/bar.jpg")));
+    form.edt_defaultItem->setText(QStringLiteral("4"));
+    ClickSave(fx, dlg::No);
+
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 2); // the opening message and the error; no closing question
+    EXPECT_EQ(shown[1].caption, QStringLiteral("提醒！"));
+    EXPECT_EQ(shown[1].icon, dlg::Icon::Error);
+    EXPECT_EQ(shown[1].buttons, int(dlg::Ok));
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("打包主题"))) << shown[1].text.toStdString();
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("cpio"))) << shown[1].text.toStdString();
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("bar.jpg"))) << shown[1].text.toStdString();
+    EXPECT_EQ(Bytes(data + QStringLiteral("msg.ok")), msg);
+    EXPECT_EQ(Bytes(data + QStringLiteral("MENU.LST")), menu);
+    EXPECT_EQ(Snapshot(data + QStringLiteral("Custom")), custom);
+    EXPECT_EQ(fx.exitCode(), -1);
+    ExpectIdle(form);
+}
+
+TEST(Save, FailingFontToolSaysSo)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& form = fx.form();
+    const QString data = fx.kit().dataPath();
+    const QByteArray font = Bytes(form.ModifyDir() + QStringLiteral("/16x16.fnt"));
+    // The typeface's file was listed when the fonts were read, and is gone
+    // by the time of the save: the font tool finds nothing and writes an
+    // empty font, with exit code 0.
+    ASSERT_FALSE(platform::InstalledFontFiles().isEmpty());
+    ASSERT_TRUE(QFile::remove(DoomedFont()));
+    form.Settings().MenuFont = kDoomedFamily;
+    ClickSave(fx, dlg::No);
+    QString error;
+    ASSERT_TRUE(WriteProbeFont(DoomedFont(), kDoomedFamily, &error));
+
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].caption, QStringLiteral("提醒！"));
+    EXPECT_EQ(shown[1].icon, dlg::Icon::Error);
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("生成字体"))) << shown[1].text.toStdString();
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("gfxboot-font"))) << shown[1].text.toStdString();
+    EXPECT_EQ(Bytes(form.ModifyDir() + QStringLiteral("/16x16.fnt")), font);
+    EXPECT_FALSE(QFileInfo::exists(form.ModifyDir() + QStringLiteral("/16x16.fnt.new")));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("msg.ok")));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("Custom/MESSAGE")));
+    ExpectIdle(form);
+}
+
+TEST(Save, WhileItRunsTheWindowPaintsAndTakesNoOtherSaveOrEdit)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& form = fx.form();
+    form.Settings().MenuFontSize = 13; // the font tool runs too
+
+    // Paint events of the busy indicator while the save runs.
+    class PaintCounter final : public QObject {
+    public:
+        explicit PaintCounter(TForm5* f)
+            : form(f)
+        {
+        }
+        TForm5* form;
+        int paintsWhileSaving = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && form->SaveRunning())
+                ++paintsWhileSaving;
+            return false;
+        }
+    } counter(&form);
+    form.pbr_Busy->installEventFilter(&counter);
+
+    // The cursor goes to the save button first (moving it lets queued events
+    // run); the timer armed then runs from the first event loop after the
+    // click: the one the save keeps going while its outside programs run.
+    const QPoint saveButton = CenterOf(fx, form.img_SaveSetting);
+    QWidget* target = fx.moveTo(saveButton);
+    bool ranDuringSave = false;
+    bool busyShown = false;
+    bool editsBlocked = false;
+    QTimer::singleShot(0, &form, [&] {
+        ranDuringSave = form.SaveRunning();
+        busyShown = form.pbr_Busy->isVisible();
+        editsBlocked = !form.grp_MenuSet->isEnabled() && !form.img_SaveSetting->isEnabled()
+            && !form.img_recoveryDefault->isEnabled();
+        if (!ranDuringSave)
+            return;
+        // A person clicking save and restore again, and the handlers called
+        // straight away: none of them starts anything.
+        fx.click(CenterOf(fx, form.img_SaveSetting));
+        fx.click(CenterOf(fx, form.img_recoveryDefault));
+        form.img_SaveSettingClick();
+        form.img_recoveryDefaultClick();
+    });
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(dlg::No);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&form, saveButton));
+
+    EXPECT_TRUE(ranDuringSave);
+    EXPECT_TRUE(busyShown);
+    EXPECT_TRUE(editsBlocked);
+    EXPECT_GT(counter.paintsWhileSaving, 0);
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 2); // one opening message, one closing question
+    EXPECT_EQ(shown[0].text, kOpening);
+    EXPECT_EQ(shown[1].text, kClosing);
+    // The restore did not run: the saved working copy is still there.
+    EXPECT_TRUE(QFileInfo::exists(form.ModifyDir() + QStringLiteral("/chs.txt")));
+    EXPECT_TRUE(QFileInfo::exists(fx.kit().file(QStringLiteral("msg.ok"))));
+    ExpectIdle(form);
+}
