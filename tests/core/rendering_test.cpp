@@ -15,9 +15,12 @@ namespace {
 // ---- trace capture ----
 
 QStringList g_trace;
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
 
 void traceFilter(QLoggingCategory* category)
 {
+    if (g_previousFilter)
+        g_previousFilter(category);
     if (qstrcmp(category->categoryName(), "kestovan.trace") == 0)
         category->setEnabled(QtDebugMsg, true);
 }
@@ -34,7 +37,8 @@ public:
     TraceCapture()
     {
         g_trace.clear();
-        m_oldFilter = QLoggingCategory::installFilter(traceFilter);
+        g_previousFilter = QLoggingCategory::installFilter(traceFilter);
+        m_oldFilter = g_previousFilter;
         m_oldHandler = qInstallMessageHandler(traceHandler);
     }
     ~TraceCapture()
