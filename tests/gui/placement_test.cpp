@@ -1,0 +1,255 @@
+// Placing on the preview with the mouse: the title by double click, the menu
+// by right click, the timeout bar by dragging, the position read-out, the
+// apply-title button, and that nothing is placed in WinPE desktop mode.
+#include "editor_helpers.h"
+
+#include "controls/EventLabel.h"
+#include "platform/Dialogs.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace dlg = platform::dialogs;
+
+namespace {
+
+// Pixels inside area that came closer to color by more than 60 in some channel.
+int PixelsMovedToward(const QImage& before, const QImage& after, const QRect& area, const QColor& color)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (ColorDistance(after.pixelColor(x, y), color) + 60 < ColorDistance(before.pixelColor(x, y), color))
+                ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(Placement, DoubleClickPaintsTheTitleAtThatPixelOfThePicture)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    ASSERT_FALSE(QFile::exists(f.TempBackgroundNew()));
+
+    fx.doubleClick({406, 334});
+    EXPECT_EQ(f.Settings().TitleX, 405);
+    EXPECT_EQ(f.Settings().TitleY, 283);
+    EXPECT_EQ(f.LastTitlePoint(), QPoint(406, 334));
+    ASSERT_TRUE(QFile::exists(f.TempBackgroundNew()));
+
+    // The title (white) lies right and below of the point, nothing changed
+    // above or left of it; the preview shows the titled picture.
+    const QImage plain = Decoded(f.TempBackground());
+    const QImage titled = Decoded(f.TempBackgroundNew());
+    ASSERT_EQ(titled.size(), QSize(800, 600));
+    const QColor white(255, 255, 255);
+    EXPECT_GT(PixelsMovedToward(plain, titled, QRect(405, 283, 300, 40), white), 200);
+    EXPECT_EQ(PixelsMovedToward(plain, titled, QRect(300, 200, 100, 80), white), 0);
+    EXPECT_TRUE(SamePicture(PreviewImage(f), titled));
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+}
+
+TEST(Placement, TitleLandsOnTheSamePixelOfALargerBackground)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    const QString pic = fx.kit().root() + QStringLiteral("/big.jpg");
+    WriteJpeg(pic, Quarters(1024, 768));
+    ChoosePicture(fx, pic);
+    TForm5& f = fx.form();
+    ASSERT_EQ(f.Settings().CustomWidth, 1024);
+
+    fx.doubleClick({406, 334});
+    const QImage plain = Decoded(f.TempBackground());
+    const QImage titled = Decoded(f.TempBackgroundNew());
+    ASSERT_EQ(titled.size(), QSize(1024, 768));
+    const QColor white(255, 255, 255);
+    EXPECT_GT(PixelsMovedToward(plain, titled, QRect(405, 283, 300, 40), white), 200);
+    EXPECT_EQ(PixelsMovedToward(plain, titled, QRect(300, 200, 100, 80), white), 0);
+}
+
+TEST(Placement, DoubleClickOnTheMenuLabelPlacesTheTitleToo)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    const QPoint onLabel = f.lbl_grldrMenu->geometry().topLeft() + QPoint(5, 5);
+    ASSERT_EQ(f.childAt(onLabel), f.lbl_grldrMenu);
+    fx.doubleClick(onLabel);
+    EXPECT_EQ(f.Settings().TitleX, onLabel.x() - 1);
+    EXPECT_EQ(f.Settings().TitleY, onLabel.y() - 51);
+    EXPECT_TRUE(QFile::exists(f.TempBackgroundNew()));
+}
+
+TEST(Placement, ApplyTitleButtonRepaintsAtTheLastDoubleClickedPoint)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    const QPoint apply = ClientCenter(f, f.img_PreView);
+
+    // Before any double click: the message, and nothing else.
+    fx.click(apply);
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, QStringLiteral("请先在图中双击鼠标左键定位标题。"));
+    EXPECT_EQ(shown[0].caption, QStringLiteral("自定义背景图片"));
+    EXPECT_EQ(shown[0].icon, dlg::Icon::Information);
+    EXPECT_EQ(shown[0].buttons, int(dlg::Ok));
+    EXPECT_FALSE(QFile::exists(f.TempBackgroundNew()));
+    EXPECT_EQ(f.Settings().TitleX, 202);
+    EXPECT_EQ(f.Settings().TitleY, 42);
+
+    // After a double click the button paints the edited title at that point.
+    fx.doubleClick({120, 400});
+    const QByteArray first = FileBytes(f.TempBackgroundNew());
+    f.edt_grldrTitle->setFocus();
+    f.edt_grldrTitle->selectAll();
+    QTest::keyClicks(f.edt_grldrTitle, QStringLiteral("WWWW MMMM"));
+    fx.click(apply);
+    EXPECT_EQ(f.Settings().TitleX, 119);
+    EXPECT_EQ(f.Settings().TitleY, 349);
+    const QByteArray second = FileBytes(f.TempBackgroundNew());
+    EXPECT_FALSE(second.isEmpty());
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+}
+
+TEST(Placement, RightClickMovesTheMenuLabelThere)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    const QSize size = f.lbl_grldrMenu->size();
+    fx.click({100, 200}, Qt::RightButton);
+    EXPECT_EQ(f.lbl_grldrMenu->pos(), QPoint(100, 200));
+    EXPECT_EQ(f.lbl_grldrMenu->size(), size);
+    EXPECT_EQ(f.Settings().MenuX, 100);
+    EXPECT_EQ(f.Settings().MenuY, 200);
+
+    // A right click on the label moves its corner to the cursor.
+    const QPoint onLabel = QPoint(100, 200) + QPoint(10, 10);
+    ASSERT_EQ(f.childAt(onLabel), f.lbl_grldrMenu);
+    fx.click(onLabel, Qt::RightButton);
+    EXPECT_EQ(f.lbl_grldrMenu->pos(), onLabel);
+    // The left button does not move it.
+    fx.click({300, 500});
+    EXPECT_EQ(f.lbl_grldrMenu->pos(), onLabel);
+}
+
+TEST(Placement, ReadOutShowsBootScreenPixels)
+{
+    struct Case {
+        int width, height;
+        QPoint at;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {800, 600, {406, 350}, "(406,300)"},
+        {800, 600, {406, 40}, "(406,-10)"},
+        {1024, 768, {406, 350}, "(519,384)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        FormFixture fx;
+        ASSERT_TRUE(fx.start());
+        if (c.width != 800)
+            ReshowWith(fx, [&](const QString& modify) {
+                WriteJpeg(modify + QStringLiteral("/back.jpg"), Quarters(c.width, c.height));
+            });
+        ASSERT_EQ(fx.form().Settings().CustomWidth, c.width);
+        fx.moveTo(c.at);
+        EXPECT_EQ(fx.form().lbl_MouseXY->text(), QString::fromLatin1(c.shown));
+    }
+}
+
+TEST(Placement, BarDragStopsAtItsLimits)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    ASSERT_EQ(f.Settings().TimeoutBarWidth, 300);
+    ASSERT_EQ(f.Settings().TimeoutBarHeight, 10);
+    const QRect start = f.img_Bar->geometry();
+    const QPoint grab(10, 5); // where the bar is held
+    fx.press(start.topLeft() + grab);
+
+    // Each step moves the cursor so that the bar's left would be `left`.
+    struct Step {
+        int left, top;
+        QPoint expected;
+    };
+    const Step steps[] = {
+        {1, start.top(), {1, start.top()}},       // the left limit
+        {0, start.top(), {1, start.top()}},       // beyond it: stays
+        {500, start.top(), {500, start.top()}},   // 800 - 300
+        {501, start.top(), {500, start.top()}},   // beyond: stays at its last place
+        {300, 51, {300, 51}},                     // the top limit
+        {300, 50, {300, 51}},
+        {300, 640, {300, 640}},                   // below 651 - 10
+        {300, 641, {300, 640}},
+        {-40, 700, {300, 640}},                   // both beyond: nothing moves
+        {120, 151, {120, 151}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.left << "," << s.top);
+        fx.drag(QPoint(s.left, s.top) + grab);
+        EXPECT_EQ(f.img_Bar->pos(), s.expected);
+    }
+    fx.release(QPoint(120, 151) + grab);
+    EXPECT_EQ(f.Settings().TimeoutBarX, 120);
+    EXPECT_EQ(f.Settings().TimeoutBarY, 151);
+    EXPECT_EQ(f.img_Bar->size(), start.size());
+
+    // After the release, moves over the bar do not drag it.
+    fx.moveTo(QPoint(130, 155));
+    EXPECT_EQ(f.img_Bar->pos(), QPoint(120, 151));
+}
+
+TEST(Placement, PressAndReleaseOnTheBarWithoutMovingKeepsItsPlace)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    const QRect start = f.img_Bar->geometry();
+    const QPoint at = start.topLeft() + QPoint(50, 3);
+    fx.press(at);
+    fx.release(at);
+    EXPECT_EQ(f.img_Bar->geometry(), start);
+    EXPECT_EQ(f.Settings().TimeoutBarX, start.left());
+    EXPECT_EQ(f.Settings().TimeoutBarY, start.top());
+}
+
+TEST(Placement, NothingIsPlacedInDesktopMode)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    fx.click(CheckBoxPoint(f, f.chk_PEbackground));
+    ASSERT_TRUE(f.DesktopMode());
+    const QImage shown = PreviewImage(f);
+    const ThemeSettings before = f.Settings();
+
+    fx.doubleClick({406, 334});
+    fx.click({100, 200}, Qt::RightButton);
+    fx.click(ClientCenter(f, f.img_PreView));
+
+    EXPECT_EQ(f.Settings().TitleX, before.TitleX);
+    EXPECT_EQ(f.Settings().TitleY, before.TitleY);
+    EXPECT_EQ(f.Settings().MenuX, before.MenuX);
+    EXPECT_EQ(f.Settings().MenuY, before.MenuY);
+    EXPECT_EQ(f.LastTitlePoint(), QPoint(-1, -1));
+    EXPECT_FALSE(QFile::exists(f.TempBackgroundNew()));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), shown));
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+    // The read-out still follows the mouse.
+    fx.moveTo({406, 350});
+    EXPECT_EQ(f.lbl_MouseXY->text(), QStringLiteral("(406,300)"));
+}
