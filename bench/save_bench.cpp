@@ -1,0 +1,333 @@
+// Save benchmarks:
+//  1. the save's own overhead: the whole display-free save (with a font
+//     change, so both outside programs run) against the bare font tool and
+//     cpio commands on the same inputs, in the same rounds;
+//  2. the font search: FindFontFile over fontconfig's list of installed fonts
+//     against opening every installed font file with FreeType to read its
+//     names, each done cold in a fresh child process of this program.
+// Every figure is the median of several rounds.
+#include "platform/Fonts.h"
+#include "platform/Settings.h"
+#include "save/FontFile.h"
+#include "save/SavePipeline.h"
+#include "theme/ThemeConfig.h"
+#include "workspace/Workspace.h"
+#include "workspace/uCommonFunction.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+const QString kFace = QStringLiteral("黑体"); // the kit's menu typeface, found through its alias
+
+int Rounds()
+{
+    const int n = qEnvironmentVariableIntValue("KESTOVAN_BENCH_RUNS");
+    return n > 0 ? n : 7;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+double Ms(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// /bin/sh -c text, started with posix_spawn and waited for; nothing else.
+bool BareShell(const QString& text)
+{
+    const QByteArray cmd = text.toLocal8Bit();
+    char sh[] = "/bin/sh";
+    char c[] = "-c";
+    char* argv[] = {sh, c, const_cast<char*>(cmd.constData()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+[[noreturn]] void Fail(const QString& text)
+{
+    std::fprintf(stderr, "kestovan-bench-save: %s\n", text.toLocal8Bit().constData());
+    std::exit(2);
+}
+
+// ---- font search, run in a child process so each run starts cold ----
+
+// The names of every face of one font file read with FreeType: the family
+// names (name IDs 1 and 16) in every language, as the platform lists them.
+QString FreeTypeFaceNames(FT_Library lib, const QByteArray& path)
+{
+    QStringList names;
+    FT_Face probe = nullptr;
+    if (FT_New_Face(lib, path.constData(), -1, &probe) != 0)
+        return {};
+    const FT_Long faces = probe->num_faces;
+    FT_Done_Face(probe);
+    for (FT_Long i = 0; i < faces; ++i) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(lib, path.constData(), i, &face) != 0)
+            continue;
+        const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+        for (FT_UInt n = 0; n < count; ++n) {
+            FT_SfntName name;
+            if (FT_Get_Sfnt_Name(face, n, &name) != 0)
+                continue;
+            if (name.name_id != TT_NAME_ID_FONT_FAMILY && name.name_id != TT_NAME_ID_TYPOGRAPHIC_FAMILY)
+                continue;
+            QString text;
+            if (name.platform_id == TT_PLATFORM_MICROSOFT || name.platform_id == TT_PLATFORM_APPLE_UNICODE) {
+                for (FT_UInt k = 0; k + 1 < name.string_len; k += 2)
+                    text.append(QChar(char16_t((name.string[k] << 8) | name.string[k + 1])));
+            } else if (name.platform_id == TT_PLATFORM_MACINTOSH && name.encoding_id == TT_MAC_ID_ROMAN) {
+                text = QString::fromLatin1(reinterpret_cast<const char*>(name.string), int(name.string_len));
+            }
+            if (!text.isEmpty() && !names.contains(text))
+                names.append(text);
+        }
+        if (count == 0 && face->family_name) {
+            const QString fam = QString::fromUtf8(face->family_name);
+            if (!names.contains(fam))
+                names.append(fam);
+        }
+        FT_Done_Face(face);
+    }
+    return names.join(QLatin1Char('&'));
+}
+
+// The installed font files as fontconfig knows them (paths only, sorted).
+QStringList FontconfigFilePaths()
+{
+    FcInit();
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* set = FcFontList(nullptr, all, os);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(all);
+    std::set<QString> files;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+            files.insert(QFile::decodeName(reinterpret_cast<const char*>(file)));
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    return QStringList(files.begin(), files.end());
+}
+
+// Child: one cold font search, prints "<milliseconds> <found file>".
+int FontSearchChild(const QString& how)
+{
+    const QMap<QString, QStringList> aliases = platform::fontAliases();
+    if (how == QLatin1String("fontconfig")) {
+        QElapsedTimer t;
+        t.start();
+        const FoundFontFile f = FindFontFile(kFace, platform::InstalledFontFiles(), aliases);
+        const double ms = Ms(t);
+        std::printf("%.3f %s\n", ms, f.fileName.toUtf8().constData());
+        return 0;
+    }
+    // Every installed font file opened with FreeType to read its names; the
+    // list of files is taken beforehand and not timed.
+    const QStringList paths = FontconfigFilePaths();
+    QElapsedTimer t;
+    t.start();
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return 1;
+    QList<platform::FontFileInfo> files;
+    for (const QString& path : paths) {
+        platform::FontFileInfo info;
+        info.path = path;
+        info.fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        info.faceNames = FreeTypeFaceNames(lib, QFile::encodeName(path));
+        files.append(info);
+    }
+    const FoundFontFile f = FindFontFile(kFace, files, aliases);
+    FT_Done_FreeType(lib);
+    const double ms = Ms(t);
+    std::printf("%.3f %s\n", ms, f.fileName.toUtf8().constData());
+    return 0;
+}
+
+double RunFontSearch(const QString& how, QString* found)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--font-search"), how});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        Fail(QStringLiteral("the font search child (%1) failed").arg(how));
+    const QStringList parts = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    if (found)
+        *found = parts.value(1);
+    return parts.value(0).toDouble();
+}
+
+// ---- the save ----
+
+struct Kit {
+    QTemporaryDir dir;
+    QString appData, defaultDir, modifyDir;
+    ThemeSettings settings;
+};
+
+void MakeKit(Kit& kit)
+{
+    kit.appData = kit.dir.path() + QStringLiteral("/Kestovan/");
+    QProcess p;
+    p.start(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {kit.appData});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0)
+        Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+    kit.defaultDir = kit.appData + QStringLiteral("Default");
+    kit.modifyDir = kit.appData + QStringLiteral("Modify");
+    QString error;
+    if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir, &error))
+        Fail(error);
+    QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
+    QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));
+    kit.settings.CustomWidth = 800;
+    kit.settings.CustomHeight = 600;
+    kit.settings.PreviewOriginX = 1;
+    kit.settings.PreviewOriginY = 51;
+    LoadThemeConfig(kit.settings, kit.modifyDir + QStringLiteral("/gfxboot.cfg"));
+}
+
+SaveRequest FontChangingSave(const Kit& kit)
+{
+    SaveRequest r;
+    r.settings = kit.settings;
+    r.settings.MenuFontSize = 14; // differs from the loaded 12: the font is rebuilt
+    r.appDataPath = kit.appData;
+    r.modifyDir = kit.modifyDir;
+    r.tempBackgroundNew = kit.dir.path() + QStringLiteral("/Backnew.jpg");
+    r.tempDesktopNew = kit.dir.path() + QStringLiteral("/Desk.jpg");
+    r.entryText = QStringLiteral("2");
+    r.timeoutText = QStringLiteral("7");
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--font-search"))
+        return FontSearchChild(args[2]);
+    const bool check = args.contains(QStringLiteral("--check"));
+    const int rounds = Rounds();
+
+    // ---- 1. the save against its outside programs ----
+    Kit kit;
+    MakeKit(kit);
+    const SaveRequest request = FontChangingSave(kit);
+    const FoundFontFile font = FindFontFile(request.settings.MenuFont); // also reads the font list once
+    if (font.isEmpty())
+        Fail(QStringLiteral("no font file for %1 (Debian package fonts-wqy-zenhei)").arg(request.settings.MenuFont));
+    const QString fontTool = FindProgram(QStringLiteral("gfxboot-font"));
+    const QString cpio = FindProgram(QStringLiteral("cpio"));
+    if (fontTool.isEmpty() || cpio.isEmpty())
+        Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and cpio (cpio) must be installed"));
+    ExtractResourceToFile(QStringLiteral("chs"), kit.modifyDir + QStringLiteral("/chs.txt"));
+    const QString cd = QStringLiteral("cd ") + ShellQuote(kit.modifyDir) + QStringLiteral(" && ");
+    const QString bareFont = cd
+        + FontToolCommand(fontTool, font, request.settings.MenuFontSize, request.settings.MenuFontBold,
+                          QStringLiteral("16x16.bare"));
+    const QString barePack = cd + cpio + QStringLiteral(" -o -H bin <list.txt >../msg.bare 2>/dev/null");
+
+    std::vector<double> saveMs, bareMs;
+    for (int i = 0; i <= rounds; ++i) { // round 0 warms the page cache and is not counted
+        auto runSave = [&] {
+            QElapsedTimer t;
+            t.start();
+            SavePipeline pipeline(request);
+            const StepResult r = pipeline.RunAll();
+            const double ms = Ms(t);
+            if (!r.ok || !pipeline.FontToolRan())
+                Fail(QStringLiteral("the save failed: ") + StepFailureText(r));
+            return ms;
+        };
+        auto runBare = [&] {
+            QElapsedTimer t;
+            t.start();
+            if (!BareShell(bareFont) || !BareShell(barePack))
+                Fail(QStringLiteral("the bare commands failed"));
+            return Ms(t);
+        };
+        // Alternate the order so a change of load touches both alike.
+        double s = 0, b = 0;
+        if (i % 2) {
+            s = runSave();
+            b = runBare();
+        } else {
+            b = runBare();
+            s = runSave();
+        }
+        if (i > 0) {
+            saveMs.push_back(s);
+            bareMs.push_back(b);
+        }
+    }
+    const double save = Median(saveMs);
+    const double bare = Median(bareMs);
+    const double overhead = save - bare;
+    const double allowed = std::max(bare * 0.10, 50.0);
+    const bool saveOk = overhead <= allowed;
+    std::printf("save with font rebuild (%d rounds, medians)\n", rounds);
+    std::printf("  whole save pipeline          %9.1f ms\n", save);
+    std::printf("  bare gfxboot-font + cpio     %9.1f ms\n", bare);
+    std::printf("  overhead                     %9.1f ms (%+.1f%%)   target <= %.1f ms (10%% or 50 ms)  %s\n",
+                overhead, bare > 0 ? 100.0 * overhead / bare : 0.0, allowed, saveOk ? "ok" : "MISSED");
+
+    // ---- 2. the font search ----
+    std::vector<double> fcMs, ftMs;
+    QString fcFound, ftFound;
+    for (int i = 0; i <= rounds; ++i) {
+        const double fc = RunFontSearch(QStringLiteral("fontconfig"), &fcFound);
+        const double ft = RunFontSearch(QStringLiteral("freetype"), &ftFound);
+        if (i > 0) {
+            fcMs.push_back(fc);
+            ftMs.push_back(ft);
+        }
+    }
+    const double fc = Median(fcMs);
+    const double ft = Median(ftMs);
+    const double ratio = fc > 0 ? ft / fc : 0;
+    const bool searchOk = ratio >= 20 && fcFound == ftFound && !fcFound.isEmpty();
+    std::printf("font search for %s over %lld installed font files (cold, %d rounds, medians)\n",
+                kFace.toUtf8().constData(), static_cast<long long>(FontconfigFilePaths().size()), rounds);
+    std::printf("  FindFontFile with fontconfig %9.1f ms -> %s\n", fc, fcFound.toUtf8().constData());
+    std::printf("  every file opened (FreeType) %9.1f ms -> %s\n", ft, ftFound.toUtf8().constData());
+    std::printf("  ratio                        %9.1fx   target >= 20x  %s\n", ratio, searchOk ? "ok" : "MISSED");
+
+    return check && !(saveOk && searchOk) ? 1 : 0;
+}
