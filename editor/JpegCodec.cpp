@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 // The libjpeg calls run inside small C-style functions that hold no C++
 // objects, so the longjmp out of an error never skips a destructor. They talk
@@ -34,6 +35,13 @@ struct ErrorMgr {
 
 [[noreturn]] void onError(j_common_ptr cinfo)
 {
+    // A frame header beyond the decoder's dimension limit is refused before
+    // our own pixel check runs: give it the same message when it applies.
+    if (cinfo->is_decompressor && cinfo->err->msg_code == JERR_IMAGE_TOO_BIG) {
+        auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (static_cast<long long>(d->image_width) * d->image_height > kMaxPicturePixels)
+            failWith(cinfo, "the picture is larger than 100 million pixels");
+    }
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
     failWith(cinfo, text);

@@ -191,17 +191,39 @@ QImage PictureToJpeg(const QImage& picture, int width, int height)
     QImage result;
     if (size == picture.size() && !picture.hasAlphaChannel()) {
         result = picture.convertToFormat(QImage::Format_RGB888);
+    } else if (size == picture.size()) {
+        // Transparent parts onto white, row by row into the result: no
+        // second full-size picture in between.
+        const QImage argb = picture.format() == QImage::Format_ARGB32 ? picture
+                                                                      : picture.convertToFormat(QImage::Format_ARGB32);
+        result = QImage(size, QImage::Format_RGB888);
+        if (argb.isNull() || result.isNull())
+            return {};
+        for (int y = 0; y < size.height(); ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            uchar* out = result.scanLine(y);
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb p = in[x];
+                const int a = qAlpha(p);
+                const int white = 255 * (255 - a) + 127;
+                out[3 * x] = uchar((qRed(p) * a + white) / 255);
+                out[3 * x + 1] = uchar((qGreen(p) * a + white) / 255);
+                out[3 * x + 2] = uchar((qBlue(p) * a + white) / 255);
+            }
+        }
     } else {
         QImage canvas(size, QImage::Format_RGB32);
         if (canvas.isNull())
             return {};
         canvas.fill(Qt::white);
         QPainter p(&canvas);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, size != picture.size());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRect(QPoint(0, 0), size), picture);
         p.end();
         result = canvas.convertToFormat(QImage::Format_RGB888);
     }
+    if (result.isNull())
+        return {};
     const int dpm = qRound(96 / 0.0254);
     result.setDotsPerMeterX(dpm);
     result.setDotsPerMeterY(dpm);
