@@ -134,7 +134,8 @@ bool CheckBootFont(const QString& path, QString* why)
     if (!info.isFile())
         return fail(QStringLiteral("no font file was written"));
     if (info.size() > kBootFontMaxBytes)
-        return fail(QStringLiteral("the font file is %1 bytes, more than the 512 KiB the boot loader takes")
+        return fail(QStringLiteral("the font file is %1 bytes, more than the 512 KiB the boot loader takes; a smaller "
+                                   "menu font size makes it fit")
                         .arg(info.size()));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <thread>
