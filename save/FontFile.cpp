@@ -113,13 +113,13 @@ QString FontToolSize(double menuFontSize)
 QString FontToolCommand(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
                         const QString& output)
 {
-    const QString spec = font.fileName + QStringLiteral(":prop=2:space_width=4:size=") + FontToolSize(menuFontSize)
+    const QString fontArg = font.fileName + QStringLiteral(":prop=2:space_width=4:size=") + FontToolSize(menuFontSize)
         + QStringLiteral(":bold=") + (bold ? QStringLiteral("1") : QStringLiteral("0"))
         + QStringLiteral(":nobitmap=1:autohint=1");
     return ShellWord(program)
         + QStringLiteral(" -v -l 18 -a 0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"
                          " -t chs.txt -p ")
-        + ShellQuote(font.folder) + QStringLiteral(" -f ") + ShellQuote(spec) + QLatin1Char(' ') + ShellWord(output)
+        + ShellQuote(font.folder) + QStringLiteral(" -f ") + ShellQuote(fontArg) + QLatin1Char(' ') + ShellWord(output)
         + QStringLiteral(">/dev/null");
 }
 

@@ -34,7 +34,7 @@ struct FoundFontFile {
 // skipped. When no file carries the typeface itself, its aliases (the alias
 // table, key matched without regard to letter case) are tried in order.
 // Files whose path holds ":" are skipped: the font tool splits both its font
-// path and its font specification at ":". Empty when nothing matches.
+// path and its -f argument at ":". Empty when nothing matches.
 FoundFontFile FindFontFile(const QString& menuFont, const QList<platform::FontFileInfo>& files,
                            const QMap<QString, QStringList>& aliases);
 // The same over fontconfig's installed font files and the configured aliases.
