@@ -113,7 +113,8 @@ check_desktop_tree() { # $1: a root; $2: what it is
     grep -E '^(Name|Comment)=' "$desktop" | grep -qP '[\x{4e00}-\x{9fff}]' \
       && bad "$what: an untranslated text is not English"
     if command -v desktop-file-validate >/dev/null; then
-      desktop-file-validate "$desktop" || bad "$what: desktop-file-validate complains"
+      desktop-file-validate "$desktop" > "$out/desktop-validate.log" 2>&1 \
+        || bad "$what: desktop-file-validate complains: $(cat "$out/desktop-validate.log")"
     fi
   fi
   local size icon dims
