@@ -278,6 +278,22 @@ bool pipeWait(void* ctx, int rows)
 
 } // namespace
 
+namespace {
+
+// Encodes a JPEG-ready picture and writes it as a working picture.
+bool saveWorkingJpeg(const QImage& jpegReady, const QString& dest, int quality, QString* error)
+{
+    QByteArray jpeg;
+    QString why;
+    if (!EncodeJpeg(jpegReady, quality, &jpeg, &why)) {
+        setError(error, QStringLiteral("The picture \"%1\" cannot be saved: %2").arg(dest, why));
+        return false;
+    }
+    return WriteWorkingPicture(dest, jpeg, error);
+}
+
+} // namespace
+
 bool ConvertPictureFile(const QString& source, const QString& dest, int quality, QString* error)
 {
     QByteArray data;
@@ -287,7 +303,7 @@ bool ConvertPictureFile(const QString& source, const QString& dest, int quality,
         QImage picture;
         if (!decodePicture(data, source, &picture, error, {}))
             return false;
-        return SaveJpegFile(PictureToJpeg(picture, picture.width(), picture.height()), dest, quality, error);
+        return saveWorkingJpeg(PictureToJpeg(picture, picture.width(), picture.height()), dest, quality, error);
     }
 
     RowPipe pipe;
@@ -332,12 +348,12 @@ bool ConvertPictureFile(const QString& source, const QString& dest, int quality,
         return false;
     }
     if (!streamed)
-        return SaveJpegFile(PictureToJpeg(decoded, decoded.width(), decoded.height()), dest, quality, error);
+        return saveWorkingJpeg(PictureToJpeg(decoded, decoded.width(), decoded.height()), dest, quality, error);
     if (!encodedOk) {
         setError(error, QStringLiteral("The picture \"%1\" cannot be saved: %2").arg(dest, encodeError));
         return false;
     }
-    return platform::writeFileAtomic(dest, jpeg, error);
+    return WriteWorkingPicture(dest, jpeg, error);
 }
 
 bool ReadPictureSize(const QString& path, QSize* size)

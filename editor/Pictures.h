@@ -39,9 +39,10 @@ bool WriteWorkingPicture(const QString& path, const QByteArray& data, QString* e
 QImage PictureToJpeg(const QImage& picture, int width, int height);
 
 // A picture file (JPEG, BMP or PNG, by content) turned into a JPEG file of
-// its own size: LoadPicture, PictureToJpeg and SaveJpegFile at the given
-// quality in one call. An opaque PNG is decoded on a second thread while the
-// finished rows are already being encoded.
+// its own size: LoadPicture, PictureToJpeg and the encoding at the given
+// quality in one call; dest is a working picture (see WriteWorkingPicture).
+// An opaque PNG is decoded on a second thread while the finished rows are
+// already being encoded.
 bool ConvertPictureFile(const QString& source, const QString& dest, int quality, QString* error);
 
 // The pixel size of a JPEG, PNG or BMP file from its header, without decoding
