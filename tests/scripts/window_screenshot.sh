@@ -5,6 +5,8 @@
 set -euo pipefail
 app=$1; kit=$2; out=$3
 rm -rf "$out"; mkdir -p "$out"
+# The program must draw a real X window here, whatever the test run asked for.
+unset QT_QPA_PLATFORM
 export XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" TMPDIR="$out/tmp"
 mkdir -p "$TMPDIR"
 "$kit" "$XDG_DATA_HOME/Kestovan" >/dev/null
