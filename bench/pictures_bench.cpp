@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -272,6 +273,16 @@ bool report(const std::vector<Row>& rows)
     return all;
 }
 
+// The machine's load over the last minute (figures taken on a busy machine
+// are worth less, the pipelined PNG conversion most of all).
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(f.readAll().split(' ').value(0));
+}
+
 void check(bool ok, const char* what)
 {
     if (!ok) {
@@ -313,6 +324,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     check(dir.isValid(), "temporary folder");
     auto path = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    std::printf("load average at start: %s, processors: %d\n", qPrintable(loadAverage()),
+                QThread::idealThreadCount());
     std::printf("ImageMagick: %s, title face: %s (%s), %d runs per figure\n", qPrintable(magick), qPrintable(family),
                 qPrintable(fontFile), runs);
 
@@ -417,5 +430,6 @@ int main(int argc, char** argv)
     }
 
     const bool met = report(rows);
+    std::printf("load average at end: %s\n", qPrintable(loadAverage()));
     return strict && !met ? 1 : 0;
 }
