@@ -225,6 +225,8 @@ struct LayoutCase {
     int height;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.title; }
+
 class SelectLayout : public SelectTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(SelectLayout, BoxesPicturesAndHeight)
@@ -589,6 +591,8 @@ struct HoverCase {
     const char* normal;
     const char* hover;
 };
+
+void PrintTo(const HoverCase& c, std::ostream* os) { *os << c.control; }
 
 class SelectHover : public SelectTest, public ::testing::WithParamInterface<HoverCase> {};
 

@@ -1,0 +1,236 @@
+// The main window's chrome on a sample kit: hover pictures and the hand
+// cursor of the picture buttons, moving the borderless window with the mouse,
+// and the add-on button that opens the item dialog modally.
+#include "form_fixture.h"
+
+#include "controls/EventLabel.h"
+#include "controls/ImageButton.h"
+#include "controls/ResourcePictures.h"
+#include "items/Select.h"
+#include "items/uCustomDiyClass.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDir>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace dlg = platform::dialogs;
+
+namespace {
+
+QImage Picture(const EventLabel* label)
+{
+    return label->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Resource(const char* name)
+{
+    return ResourcePicture(QString::fromLatin1(name)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The middle of a control in the window's client coordinates.
+QPoint Centre(TForm5& form, QWidget* control)
+{
+    return control->mapTo(&form, control->rect().center());
+}
+
+class ChromeTest : public ::testing::Test {
+protected:
+    FormFixture fx;
+
+    void SetUp() override
+    {
+        QCursor::setPos(2, 2);
+        ResetCursor();
+        ASSERT_TRUE(fx.start());
+        // The window lies where the offscreen screen shows all of it.
+        fx.form().move(0, 0);
+    }
+
+    void TearDown() override { ResetCursor(); }
+
+    // A mouse move with a button held, to wherever the mouse now goes.
+    void dragTo(QWidget* pressed, QPoint global, Qt::MouseButton held)
+    {
+        QCursor::setPos(global);
+        QMouseEvent move(QEvent::MouseMove, QPointF(pressed->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                         held, Qt::NoModifier);
+        QApplication::sendEvent(pressed, &move);
+    }
+};
+
+// ---- hover pictures ----
+
+TEST_F(ChromeTest, MovingStraightFromOneButtonOntoItsNeighbour)
+{
+    TForm5& f = fx.form();
+    fx.moveTo(Centre(f, f.img_SaveSetting));
+    EXPECT_EQ(Picture(f.img_SaveSetting), Resource("save2"));
+    fx.moveTo(Centre(f, f.img_recoveryDefault));
+    EXPECT_EQ(Picture(f.img_SaveSetting), Resource("save1"));
+    EXPECT_EQ(Picture(f.img_recoveryDefault), Resource("btn102"));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+
+    // Leaving for the preview gives the ordinary arrow again.
+    fx.moveTo(Centre(f, f.img_Diy));
+    EXPECT_EQ(Picture(f.img_recoveryDefault), Resource("btn101"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+struct HoverCase {
+    const char* control;
+    const char* normal;
+    const char* hover;
+};
+
+void PrintTo(const HoverCase& c, std::ostream* os) { *os << c.control; }
+
+class ChromeHover : public ChromeTest, public ::testing::WithParamInterface<HoverCase> {};
+
+TEST_P(ChromeHover, HoverPictureAndHandCursorUntilTheMouseLeaves)
+{
+    const HoverCase& c = GetParam();
+    TForm5& f = fx.form();
+    auto* button = f.findChild<EventLabel*>(QString::fromLatin1(c.control));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Picture(button), Resource(c.normal));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    fx.moveTo(Centre(f, button));
+    EXPECT_EQ(Picture(button), Resource(c.hover));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    // Every move over it keeps the hover look.
+    fx.moveTo(Centre(f, button) + QPoint(1, 1));
+    EXPECT_EQ(Picture(button), Resource(c.hover));
+
+    fx.moveTo(Centre(f, f.img_Diy));
+    EXPECT_EQ(Picture(button), Resource(c.normal));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, ChromeHover,
+                         ::testing::Values(HoverCase{"img_Close", "close21", "close22"},
+                                           HoverCase{"img_recoveryDefault", "btn101", "btn102"},
+                                           HoverCase{"img_SaveSetting", "save1", "save2"},
+                                           HoverCase{"img_SelectImage", "sp1", "sp2"},
+                                           HoverCase{"img_TitleFont", "btn61", "btn62"},
+                                           HoverCase{"img_MenuFont", "btn71", "btn72"},
+                                           HoverCase{"img_PreView", "dok1", "dok2"}),
+                         [](const ::testing::TestParamInfo<HoverCase>& info) {
+                             return std::string(info.param.control);
+                         });
+
+// ---- moving the window ----
+
+struct MoveCase {
+    const char* title;
+    const char* control; // pressed at the given point of its own
+    QPoint at;
+    Qt::MouseButton button;
+    bool moves;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.title; }
+
+class ChromeMove : public ChromeTest, public ::testing::WithParamInterface<MoveCase> {};
+
+// On a platform without an interactive move of its own (this offscreen one
+// refuses startSystemMove), the window follows the mouse by itself; on a
+// desktop the window manager does the same.
+TEST_P(ChromeMove, PressAndDrag)
+{
+    const MoveCase& c = GetParam();
+    TForm5& f = fx.form();
+    f.move(60, 40);
+    const QPoint before = f.pos();
+    auto* pressed = f.findChild<QWidget*>(QString::fromLatin1(c.control));
+    ASSERT_NE(pressed, nullptr);
+    ASSERT_TRUE(pressed->rect().contains(c.at));
+    QWidget* under = fx.moveTo(pressed->mapTo(&f, c.at));
+    ASSERT_EQ(under, pressed) << "another control covers the point";
+
+    dlg::takeShownMessages();
+    QTest::mousePress(pressed, c.button, Qt::NoModifier, c.at);
+    const QPoint start = pressed->mapToGlobal(c.at);
+    dragTo(pressed, start + QPoint(20, 10), c.button);
+    dragTo(pressed, start + QPoint(45, 27), c.button);
+    const QPoint end = start + QPoint(45, 27);
+    QTest::mouseRelease(pressed, c.button, Qt::NoModifier, pressed->mapFromGlobal(end));
+
+    EXPECT_EQ(f.pos(), c.moves ? before + QPoint(45, 27) : before);
+    // The move ends with the release: later moves leave the window alone.
+    const QPoint after = f.pos();
+    dragTo(pressed, end + QPoint(30, 30), c.button);
+    EXPECT_EQ(f.pos(), after);
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, ChromeMove,
+    ::testing::Values(MoveCase{"title band, left button", "img_background", {600, 14}, Qt::LeftButton, true},
+                      MoveCase{"title band, right button", "img_background", {600, 14}, Qt::RightButton, true},
+                      MoveCase{"side panel, middle button", "img_background", {880, 600}, Qt::MiddleButton, true},
+                      MoveCase{"caption label", "lbl_Caption", {1, 6}, Qt::LeftButton, true},
+                      MoveCase{"close button", "img_Close", {15, 10}, Qt::LeftButton, false},
+                      MoveCase{"preview", "img_Diy", {20, 580}, Qt::LeftButton, false}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return "case" + std::to_string(info.index); });
+
+// ---- the add-on button ----
+
+TEST_F(ChromeTest, AddOnButtonOpensTheItemDialogModally)
+{
+    TForm5& f = fx.form();
+    auto* select = new Tfrm_Select(&f); // owned by the main window, as at program start
+    f.setSelectDialog(select);
+    ASSERT_TRUE(f.ImageButton1->isVisible());
+
+    // Looks at the dialog once it is up, then closes it as a person would:
+    // a click on its close picture.
+    bool inspected = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, select, [&] {
+        if (!select->isVisible())
+            return;
+        watcher.stop();
+        inspected = true;
+        EXPECT_TRUE(select->isModal());
+        EXPECT_EQ(QApplication::activeModalWidget(), select);
+        EXPECT_EQ(select->frameGeometry().center(), f.frameGeometry().center());
+        // The sample catalogue: four items, one of them hidden.
+        EXPECT_EQ(select->CheckBoxs().size(), 3u);
+        EXPECT_EQ(select->height(), 202);
+        for (QCheckBox* box : select->CheckBoxs()) {
+            const QString picture = box->objectName().replace(QStringLiteral("chk_"), QStringLiteral("img_"));
+            EXPECT_NE(select->findChild<QLabel*>(picture), nullptr) << qPrintable(picture);
+        }
+        QTest::mouseClick(select->img_Close, Qt::LeftButton);
+    });
+    watcher.start(5);
+    fx.moveTo(Centre(f, f.ImageButton1));
+    QTest::mouseClick(f.ImageButton1, Qt::LeftButton);
+
+    EXPECT_TRUE(inspected) << "the dialog was not shown modally";
+    EXPECT_FALSE(select->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The catalogue's unpacked folder is gone again.
+    EXPECT_TRUE(f.CustomDiyClass()->TempPath().isEmpty() || !QDir(f.CustomDiyClass()->TempPath()).exists());
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+}
+
+TEST_F(ChromeTest, AddOnButtonWithoutADialogDoesNothing)
+{
+    TForm5& f = fx.form();
+    fx.click(Centre(f, f.ImageButton1));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+}
+
+} // namespace
