@@ -139,17 +139,13 @@ void TForm5::img_SelectImageClick()
         if (!platform::writeFileAtomic(copy, data, &error))
             throw AppError(error);
         data.clear();
-        QImage decoded;
-        if (!LoadPicture(copy, &decoded, &error))
-            Unusable(chosen, copy, error);
-        QImage jpeg = PictureToJpeg(decoded, decoded.width(), decoded.height());
-        decoded = QImage();
-        if (jpeg.isNull())
-            throw AppError(QStringLiteral("所选图片无法转换，内存不足：%1").arg(chosen));
+        // Decoded (bounded), put on white where transparent and encoded at
+        // quality 90 in one pass; an opaque PNG is decoded while its finished
+        // rows are already being encoded.
         pic = FTempPath + FreshName(FTempPath);
         temporary << pic;
-        if (!SaveJpegFile(jpeg, pic, kConvertQuality, &error))
-            throw AppError(error);
+        if (!ConvertPictureFile(copy, pic, kConvertQuality, &error))
+            Unusable(chosen, copy, error);
     }
 
     // 6-7. The mode decides what the picture becomes. chk_ImgQulity is
