@@ -4,6 +4,7 @@
 #include "items/Select.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
@@ -12,6 +13,10 @@ int main(int argc, char** argv)
     if (!CheckWindowSystem(argc, argv))
         return 1;
     QApplication app(argc, argv);
+    // The taskbar and window switchers show the program's own icon and find
+    // its menu entry by this name.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/icon256")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestovan-theme"));
     TForm5 form;
     if (!form.FormCreate())
         return 0;
