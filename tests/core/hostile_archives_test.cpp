@@ -1,0 +1,316 @@
+// Hostile archives in a whole sample kit: theme archives (MSG, MSG.ok) that
+// try to write outside the reference folder or are damaged, and catalogue
+// archives (Res.7z) that try the same. For each one the whole kit folder
+// (data, settings and temporary folders) is compared before and after: the
+// only change allowed is the copy of the archive in the reference folder.
+// The failure is reported in words that name the archive and the reason (the
+// catalogue's documented quiet failure keeps its reason in ErrorMessage), and
+// the same code path works again once the archive is sound.
+#include "items/SevenZip.h"
+#include "items/uCustomDiyClass.h"
+#include "platform/Settings.h"
+#include "tests/support/archives.h"
+#include "tests/support/kit.h"
+#include "tests/support/reliability.h"
+#include "workspace/CpioArchive.h"
+#include "workspace/Workspace.h"
+#include "workspace/uCommonFunction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QStringList entriesOf(const QString& folder)
+{
+    QStringList e = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    e.sort();
+    return e;
+}
+
+class HostileArchivesTest : public ::testing::Test {
+protected:
+    KitFolder kit; // the real sample kit
+    QByteArray factoryMsg = ReadTestFile(kit.file(QStringLiteral("MSG")));
+    QByteArray factoryRes = ReadTestFile(kit.file(QStringLiteral("Res.7z")));
+
+    QString data() const { return kit.dataPath(); }
+    QString def() const { return data() + QStringLiteral("Default"); }
+    QString mod() const { return data() + QStringLiteral("Modify"); }
+    // Source files of hostile archives live outside the kit's folders.
+    QString work(const QString& name) const { return kit.root() + QStringLiteral("/work/") + name; }
+    QString relData(const QString& name) const { return QStringLiteral("data/Kestovan/") + name; }
+
+    bool prepare(QString* error) { return PrepareWorkspaceFolders(data(), def(), mod(), error); }
+
+    // Runs the workspace preparation on whatever archive the data folder holds
+    // and checks that it fails with the reason, writing nothing but the copy
+    // of the archive into the reference folder.
+    void expectRefused(const QString& archiveName, const QString& reason)
+    {
+        ShellDelete(def());
+        ShellDelete(mod());
+        const TreeSnapshot before = SnapshotTree(kit.root());
+        QString err;
+        EXPECT_FALSE(prepare(&err));
+        EXPECT_TRUE(err.contains(data() + archiveName)) << qPrintable(err);
+        EXPECT_TRUE(err.contains(reason)) << qPrintable(err);
+        const TreeSnapshot after = SnapshotTree(kit.root());
+        EXPECT_EQ(TreeChanges(before, after, {relData(QStringLiteral("Default")), relData(QStringLiteral("Modify"))}),
+                  QStringList());
+        EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
+        EXPECT_EQ(entriesOf(mod()), QStringList());
+        // The next preparation (the next showing of the window) tries again.
+        QString again;
+        EXPECT_FALSE(prepare(&again));
+        EXPECT_EQ(again, err);
+    }
+
+    // The kit's own archive back in place: the same path works again and
+    // gives the factory theme.
+    void expectWorksAgain()
+    {
+        QFile::remove(data() + QStringLiteral("MSG.ok"));
+        ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MSG"), factoryMsg));
+        QString err;
+        ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+        EXPECT_TRUE(QFileInfo(mod() + QStringLiteral("/back.jpg")).isFile());
+        EXPECT_TRUE(QFileInfo(mod() + QStringLiteral("/gfxboot.cfg")).isFile());
+        EXPECT_TRUE(CheckExtractedTree(def(), &err)) << qPrintable(err);
+    }
+};
+
+TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
+{
+    const QString outside = kit.root() + QStringLiteral("/outside");
+    const QString absFile = kit.root() + QStringLiteral("/abs/placed.txt");
+    const QByteArray back = ReadTestFile(kit.file(QStringLiteral("Back.tmp")));
+    ASSERT_FALSE(back.isEmpty());
+    ASSERT_TRUE(WriteTestFile(outside + QStringLiteral("/keep.txt"), "outside, must stay"));
+
+    struct Case {
+        const char* what;
+        std::function<void(const QString& archive)> make;
+        QString reason;
+    };
+    // Cut points inside the kit's own archive: the first header, the first
+    // name, the first member's data, and just before the trailer.
+    const qint64 msgSize = factoryMsg.size();
+    const QList<Case> cases{
+        {"an absolute member",
+         [&](const QString& a) {
+             WriteTestFile(work(QStringLiteral("abs/back.jpg")), back);
+             WriteTestFile(absFile, "absolute");
+             QString e;
+             ASSERT_TRUE(MakeCpioWithTool(work(QStringLiteral("abs")), {QStringLiteral("back.jpg"), absFile}, a,
+                                          QStringLiteral("bin"), &e)) << qPrintable(e);
+             QFile::remove(absFile);
+         },
+         QStringLiteral("has an absolute name")},
+        {"a member climbing out with ..",
+         [&](const QString& a) {
+             WriteTestFile(work(QStringLiteral("dots/in/back.jpg")), back);
+             WriteTestFile(work(QStringLiteral("dots/escape.txt")), "escape");
+             QString e;
+             ASSERT_TRUE(MakeCpioWithTool(work(QStringLiteral("dots/in")),
+                                          {QStringLiteral("back.jpg"), QStringLiteral("../escape.txt")}, a,
+                                          QStringLiteral("bin"), &e)) << qPrintable(e);
+         },
+         QStringLiteral("has a \"..\" part")},
+        {"a hand-made member climbing out deeper",
+         [&](const QString& a) {
+             WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"a/../../../outside/keep.txt", 0100644, "x"}},
+                                        CpioFormat::Newc));
+         },
+         QStringLiteral("has a \"..\" part")},
+        {"a link member, then a file written through it",
+         [&](const QString& a) {
+             const QString in = work(QStringLiteral("link"));
+             WriteTestFile(in + QStringLiteral("/back.jpg"), back);
+             WriteTestFile(outside + QStringLiteral("/evil.txt"), "written through the link");
+             QFile::link(outside, in + QStringLiteral("/themes"));
+             QString e;
+             ASSERT_TRUE(MakeCpioWithTool(in,
+                                          {QStringLiteral("back.jpg"), QStringLiteral("themes"),
+                                           QStringLiteral("themes/evil.txt")},
+                                          a, QStringLiteral("bin"), &e)) << qPrintable(e);
+             QFile::remove(outside + QStringLiteral("/evil.txt"));
+         },
+         QStringLiteral("\"themes\" is not a plain file or folder")},
+        {"a link to a system file",
+         [&](const QString& a) {
+             WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"gfxboot.cfg", 0120777, "/etc/passwd"}},
+                                        CpioFormat::Odc));
+         },
+         QStringLiteral("\"gfxboot.cfg\" is not a plain file or folder")},
+        {"a character device",
+         [&](const QString& a) {
+             QString e;
+             ASSERT_TRUE(MakeCpioWithTool(QStringLiteral("/"), {QStringLiteral("dev/null")}, a, QStringLiteral("bin"),
+                                          &e)) << qPrintable(e);
+         },
+         QStringLiteral("\"dev/null\" is not a plain file or folder")},
+        {"a block device",
+         [&](const QString& a) { WriteTestFile(a, BuildCpio({{"back.jpg", 0060600, {}}}, CpioFormat::Crc)); },
+         QStringLiteral("\"back.jpg\" is not a plain file or folder")},
+        {"a named pipe",
+         [&](const QString& a) { WriteTestFile(a, BuildCpio({{"list.txt", 0010644, {}}}, CpioFormat::BinBig)); },
+         QStringLiteral("\"list.txt\" is not a plain file or folder")},
+        {"truncated in the first header",
+         [&](const QString& a) { WriteTestFile(a, factoryMsg.left(20)); },
+         QStringLiteral("truncated")},
+        {"truncated in the first name",
+         [&](const QString& a) { WriteTestFile(a, factoryMsg.left(28)); },
+         QStringLiteral("truncated")},
+        {"truncated in the data",
+         [&](const QString& a) { WriteTestFile(a, factoryMsg.left(msgSize / 2)); },
+         QStringLiteral("truncated")},
+        {"truncated before the trailer",
+         [&](const QString& a) {
+             const qsizetype trailer = factoryMsg.lastIndexOf("TRAILER!!!");
+             ASSERT_GT(trailer, 26);
+             WriteTestFile(a, factoryMsg.left(trailer - 26));
+         },
+         QStringLiteral("no trailer")},
+        {"an empty file", [&](const QString& a) { WriteTestFile(a, QByteArray()); }, QStringLiteral("is empty")},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(data() + QStringLiteral("MSG.ok"));
+        c.make(data() + QStringLiteral("MSG"));
+        expectRefused(QStringLiteral("MSG"), c.reason);
+        EXPECT_EQ(ReadTestFile(outside + QStringLiteral("/keep.txt")), QByteArray("outside, must stay"));
+        EXPECT_FALSE(QFileInfo::exists(absFile));
+        EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/evil.txt")));
+        expectWorksAgain();
+    }
+}
+
+TEST_F(HostileArchivesTest, HostileSavedArchiveIsPreferredAndRefused)
+{
+    // The archive of the last save wins over the factory one, so a hostile
+    // MSG.ok is what is read, and refused; removing it brings the factory
+    // theme back.
+    ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MSG.ok"),
+                              BuildCpio({{"../../../outside.txt", 0100644, "x"}}, CpioFormat::BinLittle)));
+    expectRefused(QStringLiteral("MSG.ok"), QStringLiteral("has a \"..\" part"));
+    EXPECT_FALSE(QFileInfo::exists(kit.root() + QStringLiteral("/outside.txt")));
+    expectWorksAgain();
+}
+
+class HostileCatalogueTest : public HostileArchivesTest {
+protected:
+    QString archive() const { return data() + QStringLiteral("Res.7z"); }
+
+    QString source(const QString& name)
+    {
+        const QString src = work(name);
+        WriteTestFile(src + QStringLiteral("/Config.ini"), "[Config]\r\nshow=1\r\n[Item]\r\npng=pics/item.png\r\n");
+        WriteTestFile(src + QStringLiteral("/pics/item.png"), "picture");
+        return src;
+    }
+};
+
+TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
+{
+    const QString pw = platform::resArchivePassword();
+    const QString outside = kit.root() + QStringLiteral("/outside");
+    const QString absFile = kit.root() + QStringLiteral("/abs/placed.txt");
+    ASSERT_TRUE(WriteTestFile(outside + QStringLiteral("/keep.txt"), "outside, must stay"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        QString reason; // part of ErrorMessage
+    };
+    const QList<Case> cases{
+        {"an item climbing out with ..",
+         [&] {
+             const QString src = source(QStringLiteral("dots/in"));
+             WriteTestFile(work(QStringLiteral("dots/evil.txt")), "evil");
+             QString e;
+             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("../evil.txt")}, archive(),
+                                      pw, true, {QStringLiteral("-spf")}, &e)) << qPrintable(e);
+         },
+         QStringLiteral("\"../evil.txt\" has a \"..\" part")},
+        {"an absolute item",
+         [&] {
+             const QString src = source(QStringLiteral("abs"));
+             WriteTestFile(absFile, "placed");
+             QString e;
+             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), absFile}, archive(), pw, true,
+                                      {QStringLiteral("-spf")}, &e)) << qPrintable(e);
+             QFile::remove(absFile);
+         },
+         QStringLiteral("has an absolute name")},
+        {"a link item",
+         [&] {
+             const QString src = source(QStringLiteral("link"));
+             QFile::link(outside, src + QStringLiteral("/pics/out"));
+             QString e;
+             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw,
+                                      true, {QStringLiteral("-snl")}, &e)) << qPrintable(e);
+         },
+         QStringLiteral("\"pics/out\" is a link")},
+        {"a wrong password",
+         [&] {
+             QString e;
+             ASSERT_TRUE(MakeSevenZip(source(QStringLiteral("pw")), {QStringLiteral("Config.ini"), QStringLiteral("pics")},
+                                      archive(), QStringLiteral("NOT-THE-PASSWORD"), true, {}, &e)) << qPrintable(e);
+         },
+         QStringLiteral("wrong password or damaged archive")},
+        {"a truncated archive",
+         [&] {
+             WriteTestFile(archive(), factoryRes.left(factoryRes.size() * 6 / 10));
+         },
+         QStringLiteral("Unexpected end of archive")},
+        {"an item that unpacks to more than 512 MiB",
+         [&] {
+             // A sparse file of zeros packs into a few kilobytes.
+             const QString src = source(QStringLiteral("bomb"));
+             QFile big(src + QStringLiteral("/pics/big.png"));
+             ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(600ll * 1024 * 1024));
+             big.close();
+             QString e;
+             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw,
+                                      true, {QStringLiteral("-mx=1")}, &e)) << qPrintable(e);
+             QFile::remove(src + QStringLiteral("/pics/big.png"));
+             EXPECT_LT(QFileInfo(archive()).size(), 1024 * 1024);
+         },
+         QStringLiteral("unpacks to more than 512 MiB")},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const TreeSnapshot before = SnapshotTree(kit.root());
+        {
+            TCustomDiyClass cat;
+            EXPECT_FALSE(cat.BeginToGetRes());
+            EXPECT_TRUE(cat.ErrorMessage().contains(c.reason)) << qPrintable(cat.ErrorMessage());
+            EXPECT_FALSE(cat.ErrorMessage().contains(pw)) << "the password shows in the message";
+            EXPECT_EQ(cat.Count(), 0);
+            EXPECT_FALSE(cat.GetItems());
+        }
+        EXPECT_EQ(TreeChanges(before, SnapshotTree(kit.root())), QStringList());
+        EXPECT_EQ(ReadTestFile(outside + QStringLiteral("/keep.txt")), QByteArray("outside, must stay"));
+        EXPECT_FALSE(QFileInfo::exists(absFile));
+        EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("evil.txt"))));
+
+        // The kit's own catalogue works again with the same code path.
+        ASSERT_TRUE(WriteTestFile(archive(), factoryRes));
+        TCustomDiyClass cat;
+        EXPECT_TRUE(cat.BeginToGetRes()) << qPrintable(cat.ErrorMessage());
+        EXPECT_TRUE(cat.GetItems());
+        cat.EndToGetRes();
+        EXPECT_EQ(entriesOf(kit.tempPath()), QStringList()) << "an unpacking folder was left behind";
+    }
+}
+
+} // namespace

@@ -1,0 +1,467 @@
+// Hostile pictures through the steps the editor takes with a picture the
+// user chose: the type test by the first bytes, the bounded read, the decode
+// (a JPEG at a reduced scale, BMP and PNG in full), the conversion to JPEG
+// and the scaling to the boot screen. Every case runs in a child process of
+// its own (this executable again, in the child test below) so its peak
+// memory is measured alone; it must stay under 512 MB and end with the
+// picture or with a message that names the file and the reason.
+#include "editor/JpegCodec.h"
+#include "editor/Pictures.h"
+#include "editor/Rendering.h"
+#include "platform/AtomicFile.h"
+#include "tests/support/reliability.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace {
+
+constexpr long kPeakLimitKiB = 512 * 1024;
+const char kChildPath[] = "KESTOVAN_HOSTILE_PICTURE";
+const char kChildSwap[] = "KESTOVAN_HOSTILE_SWAP";
+const char kChildWork[] = "KESTOVAN_HOSTILE_WORK";
+
+// ---- builders ----
+
+quint32 crc32Of(const QByteArray& data)
+{
+    static quint32 table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        ready = true;
+    }
+    quint32 c = 0xFFFFFFFFu;
+    for (char ch : data)
+        c = table[(c ^ quint8(ch)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray be32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& body)
+{
+    const QByteArray typed = QByteArray(type) + body;
+    return be32(quint32(body.size())) + typed + be32(crc32Of(typed));
+}
+
+// A PNG whose header claims w x h 8-bit RGB pixels, followed by a real zlib
+// stream of the first rows only.
+QByteArray claimedPng(quint32 w, quint32 h, int rowsGiven)
+{
+    QByteArray ihdr = be32(w) + be32(h);
+    ihdr += char(8);
+    ihdr += char(2);
+    ihdr += QByteArray(3, '\0');
+    const QByteArray raw(qsizetype(rowsGiven) * (1 + 3 * qsizetype(w)), '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", qCompress(raw, 9).mid(4))
+        + pngChunk("IEND", {});
+}
+
+// A complete, valid PNG of w x h pixels, all zero, written row by row with
+// libpng at the highest compression: a decompression bomb that stays inside
+// the limits (a few hundred kilobytes that decode to hundreds of megabytes).
+QByteArray zeroPngBomb(png_uint_32 w, png_uint_32 h, bool alpha)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    QByteArray out;
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t n) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), qsizetype(n));
+        },
+        nullptr);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(w) * (alpha ? 4 : 3), 0);
+    for (png_uint_32 y = 0; y < h; ++y)
+        png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A complete 8-bit RLE BMP of w x h pixels of colour 0: a few hundred
+// kilobytes for a picture of tens of millions of pixels.
+QByteArray rle8Bomb(qint32 w, qint32 h)
+{
+    QByteArray row;
+    for (qint32 left = w; left > 0; left -= 255)
+        row += char(qMin<qint32>(left, 255)) + QByteArray(1, '\0');
+    row += QByteArray(2, '\0'); // end of line
+    QByteArray pixels = row.repeated(h);
+    pixels += QByteArray("\0\1", 2); // end of picture
+    const QByteArray palette("\x20\x40\x60\0", 4);
+    QByteArray head(54, '\0');
+    head[0] = 'B';
+    head[1] = 'M';
+    qToLittleEndian<quint32>(quint32(54 + 4 + pixels.size()), head.data() + 2);
+    qToLittleEndian<quint32>(54 + 4, head.data() + 10);
+    qToLittleEndian<quint32>(40, head.data() + 14);
+    qToLittleEndian<qint32>(w, head.data() + 18);
+    qToLittleEndian<qint32>(h, head.data() + 22);
+    qToLittleEndian<quint16>(1, head.data() + 26);
+    qToLittleEndian<quint16>(8, head.data() + 28);
+    qToLittleEndian<quint32>(1, head.data() + 30); // RLE8
+    qToLittleEndian<quint32>(quint32(pixels.size()), head.data() + 34);
+    qToLittleEndian<quint32>(1, head.data() + 46); // colours used
+    return head + palette + pixels;
+}
+
+// A valid progressive JPEG of w x h grey-blue pixels (all alike, so it is
+// small) with the given sampling of the colour components (2: 4:2:0, 1:
+// 4:4:4). Its decoder needs a coefficient buffer for the whole picture.
+QByteArray progressiveBomb(int w, int h, int chromaFactor)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(w);
+    cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.comp_info[0].h_samp_factor = chromaFactor;
+    cinfo.comp_info[0].v_samp_factor = chromaFactor;
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(size_t(w) * 3);
+    for (size_t i = 0; i < row.size(); i += 3) {
+        row[i] = 0x30;
+        row[i + 1] = 0x50;
+        row[i + 2] = 0x90;
+    }
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
+QImage gradient(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 255 / qMax(1, w - 1), y * 255 / qMax(1, h - 1), (x ^ y) & 0xFF));
+    }
+    return img;
+}
+
+QByteArray jpegOf(const QImage& img)
+{
+    QByteArray out;
+    QString error;
+    EXPECT_TRUE(EncodeJpeg(img, 90, &out, &error)) << qPrintable(error);
+    return out;
+}
+
+QByteArray withFrameSize(QByteArray jpeg, quint16 w, quint16 h)
+{
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    EXPECT_GT(sof, 0);
+    qToBigEndian(h, jpeg.data() + sof + 5);
+    qToBigEndian(w, jpeg.data() + sof + 7);
+    return jpeg;
+}
+
+QByteArray pngOf(const QImage& img)
+{
+    QByteArray out;
+    QString error;
+    QTemporaryDir d;
+    const QString p = d.filePath(QStringLiteral("x.png"));
+    EXPECT_TRUE(img.save(p, "PNG"));
+    platform::readWholeFile(p, &out);
+    return out;
+}
+
+// A BMP with a 40-byte header, 24-bit pixels (or bpp) and rowsStored rows of
+// data.
+QByteArray bmp24(qint32 width, qint32 height, qint64 rowsStored, quint32 compression = 0, quint16 bpp = 24)
+{
+    const qint64 stride = ((qint64(width) * bpp + 31) / 32) * 4;
+    QByteArray pixels;
+    if (rowsStored > 0 && stride > 0)
+        pixels = QByteArray(stride * rowsStored, '\x40');
+    QByteArray h(54, '\0');
+    h[0] = 'B';
+    h[1] = 'M';
+    qToLittleEndian<quint32>(quint32(54 + pixels.size()), h.data() + 2);
+    qToLittleEndian<quint32>(54, h.data() + 10);
+    qToLittleEndian<quint32>(40, h.data() + 14);
+    qToLittleEndian<qint32>(width, h.data() + 18);
+    qToLittleEndian<qint32>(height, h.data() + 22);
+    qToLittleEndian<quint16>(1, h.data() + 26);
+    qToLittleEndian<quint16>(bpp, h.data() + 28);
+    qToLittleEndian<quint32>(compression, h.data() + 30);
+    return h + pixels;
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+// ---- the child: the editor's steps on one chosen file ----
+
+// The outcome, and the child's own peak memory.
+void report(const QString& line)
+{
+    std::printf("PEAK %ld\nRESULT %s\n", PeakResidentKiB(), qPrintable(line));
+    std::fflush(stdout);
+}
+
+// What happens to the chosen file after the type test and before it is read.
+void swapAfterTypeTest(const QString& path, const QString& how)
+{
+    const QString raw = QFile::decodeName(qgetenv(kChildWork));
+    if (how == QStringLiteral("empty")) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    } else if (how == QStringLiteral("remove")) {
+        QFile::remove(path);
+    } else if (how == QStringLiteral("endless")) {
+        // The chosen name now leads to a device that never ends.
+        QFile::remove(path);
+        QFile::link(QStringLiteral("/dev/zero"), path);
+    } else if (how.startsWith(QStringLiteral("replace:"))) {
+        ::rename(QFile::encodeName(raw + QLatin1Char('/') + how.mid(8)).constData(), QFile::encodeName(path).constData());
+    }
+}
+
+void runChild(const QString& chosen, const QString& swap)
+{
+    const QString work = QFile::decodeName(qgetenv(kChildWork));
+    enum class Kind { Jpeg, Bmp, Png } kind;
+    if (IsJpegFile(chosen))
+        kind = Kind::Jpeg;
+    else if (IsBmpFile(chosen))
+        kind = Kind::Bmp;
+    else if (IsPngFile(chosen))
+        kind = Kind::Png;
+    else
+        return report(QStringLiteral("refused: not a bmp, jpg or png picture"));
+    swapAfterTypeTest(chosen, swap);
+
+    QByteArray data;
+    QString error;
+    if (!platform::readWholeFile(chosen, &data, kMaxPictureFileBytes, &error))
+        return report(QStringLiteral("error: ") + error);
+    QString pic;
+    if (kind == Kind::Jpeg) {
+        pic = work + QStringLiteral("/copy.jpg");
+        if (!platform::writeFileAtomic(pic, data, &error))
+            return report(QStringLiteral("error: ") + error);
+        data.clear();
+        QImage check;
+        if (!LoadPicture(pic, &check, &error, QSize(800, 600)))
+            return report(QStringLiteral("error: ") + error);
+    } else {
+        const QString copy = work + (kind == Kind::Bmp ? QStringLiteral("/copy.bmp") : QStringLiteral("/copy.png"));
+        if (!platform::writeFileAtomic(copy, data, &error))
+            return report(QStringLiteral("error: ") + error);
+        data.clear();
+        QImage decoded;
+        if (!LoadPicture(copy, &decoded, &error))
+            return report(QStringLiteral("error: ") + error);
+        QImage jpeg = PictureToJpeg(decoded, decoded.width(), decoded.height());
+        decoded = QImage();
+        if (jpeg.isNull())
+            return report(QStringLiteral("error: not enough memory to convert"));
+        pic = work + QStringLiteral("/converted.jpg");
+        if (!SaveJpegFile(jpeg, pic, 90, &error))
+            return report(QStringLiteral("error: ") + error);
+    }
+    QSize size;
+    if (!ReadPictureSize(pic, &size))
+        return report(QStringLiteral("error: the adopted picture has no size"));
+    if (!ScalePictureFile(pic, work + QStringLiteral("/Back.jpg"), 800, 600))
+        return report(QStringLiteral("error: the picture could not be scaled"));
+    report(QStringLiteral("ok %1x%2").arg(size.width()).arg(size.height()));
+}
+
+TEST(HostilePictureChild, Run)
+{
+    const QString path = QFile::decodeName(qgetenv(kChildPath));
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child process of the hostile picture tests";
+    runChild(path, QString::fromUtf8(qgetenv(kChildSwap)));
+}
+
+// ---- the cases ----
+
+struct Case {
+    const char* what;
+    std::function<void(const QString& chosen, const QString& work)> make;
+    QString swap;     // what happens between the type test and the read
+    QString expected; // "ok WxH", or a part of the message
+};
+
+class HostilePicturesTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    void run(const QList<Case>& cases)
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QString work = dir.filePath(QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_')));
+            ASSERT_TRUE(QDir().mkpath(work));
+            const QString chosen = work + QStringLiteral("/chosen.pic");
+            c.make(chosen, work);
+            const ChildRun r =
+                RunChild(SelfExecutable(), {QStringLiteral("--gtest_filter=HostilePictureChild.Run")},
+                         {QString::fromLatin1(kChildPath) + QLatin1Char('=') + chosen,
+                          QString::fromLatin1(kChildSwap) + QLatin1Char('=') + c.swap,
+                          QString::fromLatin1(kChildWork) + QLatin1Char('=') + work});
+            ASSERT_TRUE(r.started);
+            EXPECT_EQ(r.signal, 0) << "the child was ended by a signal:\n" << r.output.constData();
+            EXPECT_EQ(r.exitCode, 0) << r.output.constData();
+            const qsizetype at = r.output.indexOf("RESULT ");
+            ASSERT_GE(at, 0) << r.output.constData();
+            const QString result = QString::fromUtf8(r.output.mid(at + 7).split('\n').first());
+            if (c.expected.startsWith(QStringLiteral("ok"))) {
+                EXPECT_EQ(result, c.expected);
+            } else {
+                EXPECT_FALSE(result.startsWith(QStringLiteral("ok"))) << qPrintable(result);
+                EXPECT_TRUE(result.contains(c.expected)) << qPrintable(result);
+                if (!result.startsWith(QStringLiteral("refused")))
+                    EXPECT_TRUE(result.contains(work)) << "the message names the file: " << qPrintable(result);
+            }
+            const qsizetype peakAt = r.output.indexOf("PEAK ");
+            ASSERT_GE(peakAt, 0) << r.output.constData();
+            const long peak = r.output.mid(peakAt + 5).split('\n').first().toLong();
+            std::printf("  %-50s peak %4ld MiB  %s\n", c.what, peak / 1024,
+                        qPrintable(result.size() > 100 ? QStringLiteral("...") + result.right(97) : result));
+            if (UnderAddressSanitizer())
+                continue; // the sanitizer's own allocator and shadow memory would be measured
+            EXPECT_GT(peak, 0);
+            EXPECT_LT(peak, kPeakLimitKiB) << "peak memory " << peak / 1024 << " MiB";
+        }
+    }
+};
+
+TEST_F(HostilePicturesTest, DamagedOversizedAndChangingFilesGiveAMessageWithinTheMemoryLimit)
+{
+    const QByteArray jpeg = jpegOf(gradient(640, 480));
+    const QByteArray png = pngOf(gradient(64, 48));
+    QByteArray badCrc = png;
+    const qsizetype idat = badCrc.indexOf("IDAT");
+    ASSERT_GT(idat, 4);
+    const qsizetype crcAt = idat + 4 + qFromBigEndian<quint32>(badCrc.constData() + idat - 4);
+    badCrc[crcAt + 3] = char(badCrc[crcAt + 3] ^ 0x10); // the stored CRC of the data
+    const auto put = [](const QByteArray& bytes) {
+        return [bytes](const QString& chosen, const QString&) { ASSERT_TRUE(writeFile(chosen, bytes)); };
+    };
+    const auto putAndSpare = [](const QByteArray& first, const QByteArray& spare) {
+        return [first, spare](const QString& chosen, const QString& work) {
+            ASSERT_TRUE(writeFile(chosen, first));
+            ASSERT_TRUE(writeFile(work + QStringLiteral("/spare"), spare));
+        };
+    };
+
+    const QList<Case> cases{
+        // A sound picture of each kind, for the baseline.
+        {"a sound JPEG", put(jpeg), {}, QStringLiteral("ok 640x480")},
+        {"a sound PNG", put(png), {}, QStringLiteral("ok 64x48")},
+        {"a sound BMP", put(bmp24(32, 16, 16)), {}, QStringLiteral("ok 32x16")},
+        // JPEG
+        {"a JPEG cut in its headers", put(jpeg.left(100)), {}, QStringLiteral("damaged or unsupported JPEG")},
+        {"a JPEG cut in its data", put(jpeg.left(jpeg.size() / 2)), {}, QStringLiteral("damaged or unsupported JPEG")},
+        {"a JPEG without its end marker", put(jpeg.left(jpeg.size() - 2)), {},
+         QStringLiteral("damaged or unsupported JPEG")},
+        {"a JPEG claiming 65535x65535", put(withFrameSize(jpeg, 65535, 65535)), {},
+         QStringLiteral("larger than 64 million pixels")},
+        {"a JPEG claiming 8000x8000 with little data", put(withFrameSize(jpeg, 8000, 8000)), {},
+         QStringLiteral("damaged or unsupported JPEG")},
+        // PNG
+        {"a PNG with a bad CRC", put(badCrc), {}, QStringLiteral("CRC error")},
+        {"a PNG bomb claiming 100000x100000", put(claimedPng(100000, 100000, 1)), {},
+         QStringLiteral("damaged or unsupported PNG")},
+        {"a PNG bomb of 20000x20000", put(claimedPng(20000, 20000, 50)), {},
+         QStringLiteral("larger than 64 million pixels")},
+        // Decompression bombs at the pixel limit: small files, accepted, that
+        // decode to the largest pictures there are.
+        {"a PNG bomb of 16000x4000 zeros", put(zeroPngBomb(16000, 4000, false)), {}, QStringLiteral("ok 16000x4000")},
+        {"a PNG bomb of 8000x8000 zeros with alpha", put(zeroPngBomb(8000, 8000, true)), {},
+         QStringLiteral("ok 8000x8000")},
+        {"a PNG bomb of 10000x10000 zeros with alpha", put(zeroPngBomb(10000, 10000, true)), {},
+         QStringLiteral("larger than 64 million pixels")},
+        {"a PNG cut short", put(png.left(png.size() - 20)), {}, QStringLiteral("damaged or unsupported PNG")},
+        // BMP
+        {"a BMP with the most negative height", put(bmp24(4, qint32(0x80000000u), 0)), {},
+         QStringLiteral("height is out of range")},
+        {"a BMP with a huge negative height", put(bmp24(4, -2000000000, 0)), {}, QStringLiteral("too large")},
+        {"a BMP with a huge height", put(bmp24(4, 2000000000, 0)), {}, QStringLiteral("too large")},
+        {"a BMP of 30000x30000", put(bmp24(30000, 30000, 0)), {}, QStringLiteral("too large")},
+        {"a compressed BMP stored top-down", put(bmp24(4, -4, 4, 1, 8)), {},
+         QStringLiteral("a compressed BMP cannot be stored top-down")},
+        {"a BMP whose rows are missing", put(bmp24(640, 480, 10)), {}, QStringLiteral("ends early")},
+        {"an RLE BMP bomb of 5000x5000", put(rle8Bomb(5000, 5000)), {}, QStringLiteral("ok 5000x5000")},
+        {"an RLE BMP bomb of 8000x8000", put(rle8Bomb(8000, 8000)), {}, QStringLiteral("could not be decoded")},
+        {"an RLE BMP bomb of 10000x10000", put(rle8Bomb(10000, 10000)), {}, QStringLiteral("too large")},
+        // A progressive JPEG needs a buffer for the whole picture however
+        // small it is decoded.
+        {"a progressive 4:2:0 JPEG of 8000x8000", put(progressiveBomb(8000, 8000, 2)), {},
+         QStringLiteral("ok 8000x8000")},
+        {"a progressive 4:4:4 JPEG of 8000x8000", put(progressiveBomb(8000, 8000, 1)), {},
+         QStringLiteral("damaged or unsupported JPEG")},
+        // no content
+        {"a zero-byte file", put(QByteArray()), {}, QStringLiteral("refused: not a bmp, jpg or png picture")},
+        // files that change between the type test and the decode
+        {"a PNG emptied after the type test", put(png), QStringLiteral("empty"), QStringLiteral("the file is empty")},
+        {"a JPEG removed after the type test", put(jpeg), QStringLiteral("remove"), QStringLiteral("Unable to read")},
+        {"a PNG that becomes an endless device", put(png), QStringLiteral("endless"), QStringLiteral("too large")},
+        {"a BMP replaced by text", putAndSpare(bmp24(32, 16, 16), "plain text, not a picture"),
+         QStringLiteral("replace:spare"), QStringLiteral("not a JPEG, BMP or PNG picture")},
+        {"a PNG replaced by a giant JPEG header", putAndSpare(png, withFrameSize(jpeg, 65535, 65535)),
+         QStringLiteral("replace:spare"), QStringLiteral("larger than 64 million pixels")},
+        {"a JPEG replaced by a PNG bomb", putAndSpare(jpeg, claimedPng(20000, 20000, 50)),
+         QStringLiteral("replace:spare"), QStringLiteral("larger than 64 million pixels")},
+        {"a BMP replaced by a sound JPEG", putAndSpare(bmp24(32, 16, 16), jpeg), QStringLiteral("replace:spare"),
+         QStringLiteral("ok 640x480")},
+        // Decoded in full (a BMP was chosen), converted, then scaled.
+        {"a BMP replaced by a progressive JPEG of 8000x8000",
+         putAndSpare(bmp24(32, 16, 16), progressiveBomb(8000, 8000, 2)), QStringLiteral("replace:spare"),
+         QStringLiteral("ok 8000x8000")},
+    };
+    run(cases);
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// Faults found by the fuzz targets (tests/fuzz) and the hostile-input work,
+// each kept as an ordinary test with the input that showed it.
+#include "editor/BmpCodec.h"
+#include "editor/Pictures.h"
+#include "platform/AtomicFile.h"
+#include "theme/MenuFile.h"
+#include "theme/ThemeConfig.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+ThemeSettings freshSettings()
+{
+    ThemeSettings s;
+    s.CustomWidth = 800;
+    s.CustomHeight = 600;
+    s.PreviewOriginX = 1;
+    s.PreviewOriginY = 51;
+    return s;
+}
+
+// fuzz_theme_config: when the first bracketed text of gfxboot.cfg lay outside
+// a header line, the section check rewrote the file at every load, one more
+// line end longer each time, although no header needed renaming.
+TEST(Regressions, GfxbootCfgLoadedAgainAndAgainStaysAsTheFirstLoadLeftIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gfxboot.cfg"));
+    const struct {
+        const char* what;
+        QByteArray file;
+        double menuX; // 800 x 600; 0: not looked at
+    } cases[] = {
+        {"two bracketed texts on the first line", "[Config] [x]\r\nmenu_text_normal=red\r\nmenu_start_x=100\r\n",
+         0},
+        {"a bracketed value before the header", "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n", 108},
+        {"a bracketed value before a header to rename", "help=[F1]\r\n[Main]\r\nmenu_start_x=100\r\n", 108},
+        {"a header in other letter case", "[CONFIG]\nmenu_start_x=100\n", 108},
+        {"no bracketed text at all", "menu_start_x=100", 108},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(path, c.file);
+        ThemeSettings first = freshSettings();
+        LoadThemeConfig(first, path);
+        const QByteArray afterFirst = readBytes(path);
+        for (int i = 0; i < 3; ++i) {
+            ThemeSettings again = freshSettings();
+            LoadThemeConfig(again, path);
+            EXPECT_EQ(readBytes(path), afterFirst) << "load " << i + 2 << " changed the file";
+            EXPECT_EQ(again.MenuX, first.MenuX);
+        }
+        if (c.menuX != 0) {
+            EXPECT_EQ(first.MenuX, c.menuX);
+        }
+    }
+}
+
+// fuzz_menu_file: a menu file with a UTF-8 byte-order mark whose text is not
+// UTF-8 (GBK lines pasted into it) is edited as bytes; the walk over its
+// GB18030 characters took the mark's last byte and the "t" of "timeout" for
+// one character, so the first keyword line was never rewritten although the
+// menu reads it.
+TEST(Regressions, MenuFileWithByteOrderMarkAndGbkTextGetsItsFirstLineRewritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("MENU.LST"));
+    // "title 【01】启动" in GBK: not UTF-8.
+    const QByteArray gbkTitle("title \xA1\xBE" "01" "\xA1\xBF\xC6\xF4\xB6\xAF\r\n");
+    const QByteArray bom("\xEF\xBB\xBF");
+    writeBytes(path, bom + "timeout 5\r\ndefault 0\r\n" + gbkTitle + "default 3\r\n");
+    UpdateMenuFile(path, 2, QStringLiteral("9"));
+    EXPECT_EQ(readBytes(path), bom + "timeout 9\r\ndefault 1\r\n" + gbkTitle + "default 1\r\n");
+    ThemeSettings s;
+    ReadMenuValues(s, path);
+    EXPECT_EQ(s.Timeout, QStringLiteral("9"));
+    EXPECT_EQ(s.DefaultEntry, QStringLiteral("1"));
+    EXPECT_EQ(s.MenuTitleCount, 1);
+}
+
+// fuzz_bmp, fuzz_picture_files: a BMP with the short 16-byte header of OS/2
+// 2.x, ending with the file, had its compression field read from behind the
+// end of the data.
+TEST(Regressions, ShortOs2BmpHeaderAtTheEndOfTheFile)
+{
+    const QByteArray found = QByteArray::fromHex("424db6003f007600000028010000100000000800000001000400000000000000")
+                                 .left(30);
+    // The same header, but a picture size the checks let through.
+    QByteArray small = found;
+    small[22] = 1;
+    small[24] = 0;
+    for (const QByteArray& bmp : {found, small}) {
+        ASSERT_EQ(bmp.size(), 30);
+        QSize size;
+        QString why;
+        EXPECT_FALSE(ReadBmpSize(bmp, &size, &why));
+        EXPECT_FALSE(why.isEmpty());
+        QImage img;
+        EXPECT_FALSE(DecodeBmp(bmp, &img, &why));
+        EXPECT_FALSE(why.isEmpty());
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("os2.bmp"));
+    writeBytes(path, found);
+    QImage img;
+    QString error;
+    EXPECT_FALSE(LoadPicture(path, &img, &error));
+    EXPECT_TRUE(error.contains(path)) << qPrintable(error);
+}
+
+// A picture the user picks may be a name that leads to a device with no end
+// (or a file that keeps growing after its size was looked at): the read stops
+// at its limit instead of taking all memory.
+TEST(Regressions, ReadingAFileThatNeverEndsStopsAtTheLimit)
+{
+    QTemporaryDir dir;
+    const QString endless = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), endless));
+    QByteArray data;
+    QString error;
+    EXPECT_FALSE(platform::readWholeFile(endless, &data, 1 << 20, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << qPrintable(error);
+    EXPECT_TRUE(data.isEmpty());
+
+    // A file exactly at the limit is read whole; one byte more is refused.
+    const QString exact = dir.filePath(QStringLiteral("exact"));
+    writeBytes(exact, QByteArray(4096, 'x'));
+    EXPECT_TRUE(platform::readWholeFile(exact, &data, 4096, &error)) << qPrintable(error);
+    EXPECT_EQ(data.size(), 4096);
+    EXPECT_FALSE(platform::readWholeFile(exact, &data, 4095, &error));
+}
+
+} // namespace

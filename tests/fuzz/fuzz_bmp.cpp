@@ -1,0 +1,34 @@
+// The BMP header check and decoder on raw bytes: nothing passes the check
+// that breaks the limits, and a decoded picture has the size the header gave.
+#include "FuzzSupport.h"
+
+#include "editor/BmpCodec.h"
+#include "editor/JpegCodec.h" // kMaxPicturePixels
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = fuzz::bytesOf(data, size);
+    QSize header;
+    QString why;
+    const bool sized = ReadBmpSize(bytes, &header, &why);
+    if (sized) {
+        fuzz::check(header.width() > 0 && header.height() > 0 && header.width() <= 30000 && header.height() <= 30000
+                        && qint64(header.width()) * header.height() <= kMaxPicturePixels,
+                    "the header check keeps the limits");
+    } else {
+        fuzz::check(!why.isEmpty(), "a refused header says why");
+    }
+    QImage img;
+    QString error;
+    if (DecodeBmp(bytes, &img, &error))
+        fuzz::check(sized && header == img.size(), "the header size is the decoded size");
+    else
+        fuzz::check(!error.isEmpty(), "a failed decode says why");
+    return 0;
+}

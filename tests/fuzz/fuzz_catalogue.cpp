@@ -1,0 +1,102 @@
+// The catalogue's readers of Config.ini and MYSET. The fuzz input becomes the
+// unpacked Config.ini of a real catalogue (unpacked once from a Res.7z made
+// by 7zz at start) and the data folder's MYSET; every reader runs on it, and
+// a choice stored for an item reads back.
+#include "FuzzSupport.h"
+
+#include "items/uCustomDiyClass.h"
+#include "platform/Errors.h"
+#include "platform/Settings.h"
+#include "workspace/uCommonFunction.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+TCustomDiyClass* g_catalogue = nullptr;
+
+[[noreturn]] void setupFailed(const QString& why)
+{
+    std::fprintf(stderr, "fuzz_catalogue set-up failed: %s\n", qPrintable(why));
+    std::exit(1);
+}
+
+// A name MYSET can hold as a key: INI keys cannot carry "=", begin with ";"
+// or "[", or keep outer blanks.
+bool storableKey(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('=')) && !name.startsWith(QLatin1Char(';'))
+        && !name.startsWith(QLatin1Char('[')) && name.trimmed() == name && !name.contains(QLatin1Char('\r'))
+        && !name.contains(QLatin1Char('\n'));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::init();
+    auto* catalogue = new TCustomDiyClass;
+    const QString data = catalogue->AppDataPath();
+    const QString src = fuzz::scratch() + QStringLiteral("/archive-source");
+    QDir().mkpath(data);
+    QDir().mkpath(src);
+    fuzz::writeScratch(QStringLiteral("archive-source/Config.ini"), "[Config]\r\nshow=1\r\n");
+    const ProgramOutcome made = RunProgram(
+        QStringLiteral("7zz"),
+        {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-y"), QStringLiteral("-p"),
+         QStringLiteral("-mhe=on"), QStringLiteral("--"), data + QStringLiteral("Res.7z"), QStringLiteral("Config.ini")},
+        src, platform::resArchivePassword().toUtf8() + '\n', 120000);
+    if (!made.started || made.exitCode != 0)
+        setupFailed(QStringLiteral("7zz could not make the catalogue: ") + QString::fromUtf8(made.out + made.err));
+    if (!catalogue->BeginToGetRes())
+        setupFailed(QStringLiteral("the catalogue could not be unpacked: ") + catalogue->ErrorMessage());
+    g_catalogue = catalogue;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = fuzz::bytesOf(data, size);
+    TCustomDiyClass& c = *g_catalogue;
+    {
+        QFile f(c.TempPath() + QStringLiteral("Config.ini"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            fuzz::fail("cannot write Config.ini");
+    }
+    {
+        QFile f(c.AppDataPath() + QStringLiteral("MYSET"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            fuzz::fail("cannot write MYSET");
+    }
+
+    const int count = c.Count();
+    for (int i = 0; i <= count; ++i)
+        c.Names(quint8(i));
+    fuzz::check(c.Names(quint8(count)).isEmpty() || count == 255, "no name past the last section");
+    c.Visibled();
+    c.GetItems();
+    for (const TItemRec& item : c.Items()) {
+        fuzz::check(!item.Name.isEmpty() && !item.Pic.isEmpty(), "items have a name and a picture");
+        fuzz::check(c.Names(item.Index) == item.Name, "an item's index names its section");
+        c.Visible(item.Name);
+        c.GetOriginalSelected(item.Name);
+        c.Imgs(item.Name);
+        c.Selected(item.Name);
+    }
+    if (!c.Items().empty()) {
+        const QString name = c.Items().front().Name;
+        if (storableKey(name)) {
+            try {
+                c.SetSelected(name, false);
+            } catch (const AppError& e) {
+                fuzz::fail("storing a choice in MYSET threw", e.message());
+            }
+            fuzz::check(!c.Selected(name), "a stored choice reads back", name);
+        }
+    }
+    return 0;
+}

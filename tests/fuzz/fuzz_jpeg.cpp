@@ -1,0 +1,34 @@
+// The bounded JPEG decoder on raw bytes: full and reduced decodes and the
+// header reader agree on the size, and a failure always says why.
+#include "FuzzSupport.h"
+
+#include "editor/JpegCodec.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = fuzz::bytesOf(data, size);
+    QSize header;
+    const bool sized = ReadJpegSize(bytes, &header);
+    QImage img;
+    QString error;
+    if (DecodeJpeg(bytes, &img, &error)) {
+        fuzz::check(sized && header == img.size(), "the header size is the decoded size");
+        fuzz::check(qint64(img.width()) * img.height() <= kMaxPicturePixels, "within the pixel limit");
+    } else {
+        fuzz::check(!error.isEmpty(), "a failed decode says why");
+    }
+    QImage small;
+    if (DecodeJpeg(bytes, &small, &error, QSize(16, 16)) && sized) {
+        fuzz::check(small.width() <= header.width() && small.height() <= header.height(),
+                    "a reduced decode is never larger than the picture");
+        fuzz::check(small.width() >= qMin(16, header.width()) && small.height() >= qMin(16, header.height()),
+                    "a reduced decode covers the target");
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+// Picture files as the editor meets them: the signature tests, the header
+// size reader and the bounded loader, then the conversion to JPEG of what
+// decoded. The type tests agree with the first bytes, the decoded size with
+// the header, and a decoded picture always converts.
+#include "FuzzSupport.h"
+
+#include "editor/JpegCodec.h"
+#include "editor/Pictures.h"
+
+#include <cstring>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = fuzz::bytesOf(data, size);
+    const QString path = fuzz::writeScratch(QStringLiteral("picture"), bytes);
+
+    const bool jpeg = IsJpegFile(path);
+    const bool bmp = IsBmpFile(path);
+    const bool png = IsPngFile(path);
+    fuzz::check(jpeg == (size >= 3 && std::memcmp(data, "\xFF\xD8\xFF", 3) == 0), "JPEG signature");
+    fuzz::check(bmp == (size >= 2 && std::memcmp(data, "BM", 2) == 0), "BMP signature");
+    fuzz::check(png == (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0), "PNG signature");
+
+    QSize header;
+    const bool sized = ReadPictureSize(path, &header);
+    fuzz::check(!sized || (jpeg || bmp || png), "only pictures have a size");
+
+    QImage img;
+    QString error;
+    const bool loaded = LoadPicture(path, &img, &error);
+    if (!loaded) {
+        fuzz::check(!error.isEmpty() && error.contains(path), "a failed load names the file", error);
+    } else {
+        fuzz::check(jpeg || bmp || png, "only pictures load");
+        fuzz::check(!img.isNull() && qint64(img.width()) * img.height() <= kMaxPicturePixels,
+                    "a loaded picture is within the pixel limit");
+        if (sized)
+            fuzz::check(header == img.size(), "the header size is the decoded size");
+        if (qint64(img.width()) * img.height() <= 1'000'000) {
+            const QImage ready = PictureToJpeg(img, img.width(), img.height());
+            fuzz::check(ready.size() == img.size(), "the JPEG-ready copy keeps the size");
+            QByteArray encoded;
+            fuzz::check(EncodeJpeg(ready, 90, &encoded, &error), "a decoded picture encodes", error);
+            QImage back;
+            fuzz::check(DecodeJpeg(encoded, &back, &error) && back.size() == img.size(),
+                        "the encoded picture decodes at its size", error);
+        }
+    }
+
+    QImage scaled;
+    if (LoadPicture(path, &scaled, &error, QSize(800, 600)) && loaded && jpeg)
+        fuzz::check(scaled.width() >= qMin(800, img.width()) && scaled.height() >= qMin(600, img.height()),
+                    "a reduced decode still covers the target");
+    return 0;
+}

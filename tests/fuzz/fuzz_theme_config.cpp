@@ -1,0 +1,87 @@
+// gfxboot.cfg: the load with its section rewrite, the save of the fourteen
+// keys and a second load. A second load never rewrites the file again, and
+// a load-save-load cycle keeps the typeface and the colour.
+#include "FuzzSupport.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Errors.h"
+#include "theme/ThemeConfig.h"
+#include "workspace/IniFile.h"
+
+namespace {
+
+ThemeSettings freshSettings()
+{
+    ThemeSettings s;
+    s.CustomWidth = 800;
+    s.CustomHeight = 600;
+    s.PreviewOriginX = 1;
+    s.PreviewOriginY = 51;
+    return s;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QByteArray b;
+    platform::readWholeFile(path, &b);
+    return b;
+}
+
+// Values the writer changes on purpose: one pair of outer quotes is taken
+// off when read, and a line break inside a value is written as a space.
+bool changedOnPurpose(const QString& v)
+{
+    if (v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n')))
+        return true;
+    return v.startsWith(QLatin1Char('"')) || v.startsWith(QLatin1Char('\'')) || v.endsWith(QLatin1Char('"'))
+        || v.endsWith(QLatin1Char('\''));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString path = fuzz::writeScratch(QStringLiteral("gfxboot.cfg"), fuzz::bytesOf(data, size));
+    ThemeSettings first = freshSettings();
+    try {
+        LoadThemeConfig(first, path);
+    } catch (const AppError& e) {
+        fuzz::fail("loading a readable gfxboot.cfg threw", e.message());
+    }
+    const QByteArray afterLoad = fileBytes(path);
+    ThemeSettings second = freshSettings();
+    LoadThemeConfig(second, path);
+    fuzz::check(fileBytes(path) == afterLoad, "a second load does not rewrite the file");
+    fuzz::check(second.MenuFont == first.MenuFont && second.MenuTextColor == first.MenuTextColor,
+                "two loads read the same values");
+
+    bool colourOk = false;
+    SwapColorHex(first.MenuTextColor, &colourOk);
+    try {
+        SaveThemeConfig(first, path);
+        fuzz::check(colourOk, "a colour that is no number stops the save");
+    } catch (const AppError& e) {
+        fuzz::check(!colourOk, "only a colour that is no number stops the save", e.message());
+        return 0;
+    }
+    // A save that replaced the only bytes that were not UTF-8 changes how
+    // the rest of the file is read (see fuzz_ini.cpp); the comparison holds
+    // for files that keep their encoding.
+    if (IniFile::fromBytes(fileBytes(path)).encoding() != IniFile::fromBytes(afterLoad).encoding())
+        return 0;
+    ThemeSettings third = freshSettings();
+    LoadThemeConfig(third, path);
+    if (!changedOnPurpose(first.MenuFont))
+        fuzz::check(third.MenuFont == first.MenuFont, "the typeface survives a save", first.MenuFont);
+    fuzz::check(third.MenuTextColor.compare(first.MenuTextColor, Qt::CaseInsensitive) == 0,
+                "the colour survives a save", first.MenuTextColor + QStringLiteral(" / ") + third.MenuTextColor);
+    if (!changedOnPurpose(first.FontColor))
+        fuzz::check(third.FontColor == first.FontColor, "Font_Color survives a save", first.FontColor);
+    return 0;
+}

@@ -1,0 +1,374 @@
+#include "reliability.h"
+
+#include "kit.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+extern char** environ;
+
+TreeSnapshot SnapshotTree(const QString& root)
+{
+    TreeSnapshot snap;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = QDir(root).relativeFilePath(path);
+        struct stat st {};
+        TreeEntry e;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            e.kind = 'o';
+        } else if (S_ISLNK(st.st_mode)) {
+            e.kind = 'l';
+            e.content = QFile::encodeName(QFileInfo(path).symLinkTarget());
+        } else if (S_ISDIR(st.st_mode)) {
+            e.kind = 'd';
+        } else if (S_ISREG(st.st_mode)) {
+            e.kind = 'f';
+            e.size = st.st_size;
+            QFile f(path);
+            QCryptographicHash h(QCryptographicHash::Sha256);
+            if (f.open(QIODevice::ReadOnly))
+                h.addData(&f);
+            e.content = h.result();
+        } else {
+            e.kind = 'o';
+        }
+        snap.insert(rel, e);
+    }
+    return snap;
+}
+
+QStringList TreeChanges(const TreeSnapshot& before, const TreeSnapshot& after, const QStringList& allowed)
+{
+    auto isAllowed = [&](const QString& rel) {
+        for (const QString& a : allowed) {
+            if (rel == a || rel.startsWith(a + QLatin1Char('/')))
+                return true;
+        }
+        return false;
+    };
+    QStringList out;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (isAllowed(it.key()))
+            continue;
+        if (!after.contains(it.key()))
+            out << QStringLiteral("removed: ") + it.key();
+        else if (!(after.value(it.key()) == it.value()))
+            out << QStringLiteral("changed: ") + it.key();
+    }
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!isAllowed(it.key()) && !before.contains(it.key()))
+            out << QStringLiteral("added: ") + it.key();
+    }
+    return out;
+}
+
+ChildRun RunChild(const QString& program, const QStringList& args, const QStringList& env, int timeoutMs)
+{
+    ChildRun r;
+    std::vector<QByteArray> argStore{QFile::encodeName(program)};
+    for (const QString& a : args)
+        argStore.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<QByteArray> envStore;
+    for (char** e = environ; *e; ++e)
+        envStore.emplace_back(*e);
+    for (const QString& e : env)
+        envStore.push_back(e.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return r;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, pipeFds[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, pipeFds[1], 2);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, argStore[0].constData(), &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(pipeFds[1]);
+    if (rc != 0) {
+        ::close(pipeFds[0]);
+        return r;
+    }
+    r.started = true;
+    ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+
+    struct timespec start {};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    int status = 0;
+    for (;;) {
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0) {
+            r.output.append(buf, n);
+            if (r.output.size() > 65536)
+                r.output.remove(0, r.output.size() - 65536);
+        }
+        const pid_t w = ::waitpid(pid, &status, WNOHANG);
+        if (w == pid)
+            break;
+        struct timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsed > timeoutMs)
+            ::kill(pid, SIGKILL);
+        ::usleep(2000);
+    }
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
+        r.output.append(buf, n);
+    ::close(pipeFds[0]);
+    if (WIFEXITED(status))
+        r.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        r.signal = WTERMSIG(status);
+    return r;
+}
+
+namespace {
+
+std::vector<QByteArray> environmentWith(const QStringList& env)
+{
+    std::vector<QByteArray> store;
+    for (char** e = environ; *e; ++e)
+        store.emplace_back(*e);
+    for (const QString& e : env)
+        store.push_back(e.toLocal8Bit());
+    return store;
+}
+
+long elapsedMs(const struct timespec& since)
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
+}
+
+} // namespace
+
+ChildProcess::~ChildProcess()
+{
+    if (m_pid > 0 && !m_done)
+        kill();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ChildProcess::start(const QString& program, const QStringList& args, const QStringList& env)
+{
+    std::vector<QByteArray> argStore{QFile::encodeName(program)};
+    for (const QString& a : args)
+        argStore.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> envStore = environmentWith(env);
+    std::vector<char*> envp;
+    for (QByteArray& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, argStore[0].constData(), &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        return false;
+    }
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    m_fd = fds[0];
+    m_pid = pid;
+    return true;
+}
+
+void ChildProcess::drain(int pollMs)
+{
+    if (m_fd < 0)
+        return;
+    struct pollfd p {m_fd, POLLIN, 0};
+    if (pollMs > 0)
+        ::poll(&p, 1, pollMs);
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(m_fd, buf, sizeof buf)) > 0)
+        m_output.append(buf, n);
+}
+
+bool ChildProcess::reap(bool block)
+{
+    if (m_done)
+        return true;
+    int status = 0;
+    const pid_t w = ::waitpid(pid_t(m_pid), &status, block ? 0 : WNOHANG);
+    if (w == pid_t(m_pid)) {
+        m_done = true;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return m_done;
+}
+
+bool ChildProcess::waitForLine(const QByteArray& marker, int timeoutMs)
+{
+    struct timespec start {};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    qsizetype from = 0;
+    for (;;) {
+        drain(1);
+        for (;;) {
+            const qsizetype nl = m_output.indexOf('\n', from);
+            if (nl < 0)
+                break;
+            if (m_output.mid(from, nl - from).startsWith(marker))
+                return true;
+            from = nl + 1;
+        }
+        if (reap(false) || elapsedMs(start) > timeoutMs) {
+            drain(0);
+            return false;
+        }
+    }
+}
+
+void ChildProcess::readFor(int ms)
+{
+    struct timespec start {};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    while (!reap(false) && elapsedMs(start) < ms)
+        drain(1);
+    drain(0);
+}
+
+void ChildProcess::kill()
+{
+    if (m_pid <= 0 || m_done)
+        return;
+    ::kill(pid_t(m_pid), SIGKILL);
+    reap(true);
+    drain(0);
+}
+
+int ChildProcess::wait(int timeoutMs)
+{
+    struct timespec start {};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    while (!reap(false)) {
+        drain(5);
+        if (elapsedMs(start) > timeoutMs)
+            kill();
+    }
+    drain(0);
+    return m_status;
+}
+
+int KillProcessesWorkingIn(const QString& folder)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty())
+        return 0;
+    int found = 0;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& p : pids) {
+        bool ok = false;
+        const int pid = p.toInt(&ok);
+        if (!ok || pid == ::getpid())
+            continue;
+        const QString cwd = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget();
+        if (cwd == root || cwd.startsWith(root + QLatin1Char('/'))) {
+            ::kill(pid, SIGKILL);
+            ++found;
+        }
+    }
+    return found;
+}
+
+QString CpioMembers(const QString& archive, const QString& scratch, QMap<QString, QByteArray>* members)
+{
+    QDir(scratch).removeRecursively();
+    QDir().mkpath(scratch);
+    QByteArray listing;
+    if (RunTool(QStringLiteral("cpio"), {QStringLiteral("-t"), QStringLiteral("-F"), archive}, scratch, &listing) != 0)
+        return QStringLiteral("cpio -t fails on %1").arg(archive);
+    if (RunTool(QStringLiteral("cpio"),
+                {QStringLiteral("-i"), QStringLiteral("--no-absolute-filenames"), QStringLiteral("-F"), archive},
+                scratch)
+        != 0)
+        return QStringLiteral("cpio -i fails on %1").arg(archive);
+    for (const QByteArray& name : listing.split('\n')) {
+        if (name.isEmpty())
+            continue;
+        QFile f(scratch + QLatin1Char('/') + QString::fromUtf8(name));
+        members->insert(QString::fromUtf8(name), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
+    return {};
+}
+
+long PeakResidentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+QString SelfExecutable()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+bool UnderAddressSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}

@@ -1,0 +1,98 @@
+#pragma once
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Helpers of the reliability tests: snapshots of whole folder trees (to show
+// that nothing outside an intended folder changed) and child processes whose
+// peak memory is measured.
+
+// One entry of a tree: its kind, size, and its content (a digest for files,
+// the target for links).
+struct TreeEntry {
+    char kind = '?'; // 'f' file, 'd' folder, 'l' link, 'o' anything else
+    qint64 size = 0;
+    QByteArray content;
+    bool operator==(const TreeEntry& o) const
+    {
+        return kind == o.kind && size == o.size && content == o.content;
+    }
+};
+using TreeSnapshot = QMap<QString, TreeEntry>; // path relative to the root
+
+// Every entry below root (links not followed).
+TreeSnapshot SnapshotTree(const QString& root);
+
+// Entries added, removed or changed between two snapshots, except those at or
+// below one of the allowed relative paths; each line names the entry.
+QStringList TreeChanges(const TreeSnapshot& before, const TreeSnapshot& after,
+                        const QStringList& allowed = QStringList());
+
+struct ChildRun {
+    bool started = false;
+    int exitCode = -1; // when it exited
+    int signal = 0;    // when a signal ended it
+    QByteArray output; // standard output and error together (last 64 KiB)
+};
+
+// Runs program with args and extra environment entries ("NAME=value") and
+// waits at most timeoutMs (then kills it: signal 9).
+ChildRun RunChild(const QString& program, const QStringList& args, const QStringList& env = QStringList(),
+                  int timeoutMs = 600000);
+
+// The peak resident memory of this process so far (VmHWM), in KiB. A child
+// reports its own: the kernel's figure for a finished child (wait4) also
+// counts the memory of the parent it was started from.
+long PeakResidentKiB();
+
+// A child process whose output is read while it runs, so the caller can wait
+// for a line it prints and then act at a chosen moment (kill it, say).
+class ChildProcess final {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool start(const QString& program, const QStringList& args, const QStringList& env = QStringList());
+    // Reads output until a line starting with marker arrived (true) or the
+    // child ended or timeoutMs passed (false).
+    bool waitForLine(const QByteArray& marker, int timeoutMs);
+    // Reads output for ms milliseconds (or until the child ended).
+    void readFor(int ms);
+    // SIGKILL, then reaps the child.
+    void kill();
+    // Waits for the end (killing it after timeoutMs); the exit code, or
+    // 128 + signal.
+    int wait(int timeoutMs = 600000);
+    qint64 pid() const { return m_pid; }
+    const QByteArray& output() const { return m_output; }
+
+private:
+    void drain(int pollMs);
+    bool reap(bool block);
+
+    qint64 m_pid = -1;
+    int m_fd = -1;
+    int m_status = -1;
+    bool m_done = false;
+    QByteArray m_output;
+};
+
+// Kills (SIGKILL, by process id) every process whose working folder lies at
+// or below folder: programs an editor started and left running when it was
+// killed. Returns how many were found.
+int KillProcessesWorkingIn(const QString& folder);
+
+// Lists a cpio archive with GNU cpio and unpacks it into scratch (emptied
+// first); the members and their contents go into *members. Empty text on
+// success, else what failed.
+QString CpioMembers(const QString& archive, const QString& scratch, QMap<QString, QByteArray>* members);
+
+// The path of the running test executable.
+QString SelfExecutable();
+
+// True when this build runs under AddressSanitizer (memory figures are then
+// those of the sanitizer's allocator, not of the program).
+bool UnderAddressSanitizer();
