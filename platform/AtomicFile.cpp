@@ -2,8 +2,10 @@
 
 #include "platform/FileNames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -50,6 +52,34 @@ void syncFolder(const QString& folder)
     }
 }
 
+// Six characters of the kind mkstemp uses.
+QString temporarySuffix()
+{
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString s;
+    for (int i = 0; i < 6; ++i)
+        s += QLatin1Char(chars[QRandomGenerator::global()->bounded(62)]);
+    return s;
+}
+
+// Temporary files of an earlier replacement of name that never ended (the
+// program was killed or the machine stopped): ".name.XXXXXX" beside it.
+void removeStaleTemporaries(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
+    const QString prefix = QLatin1Char('.') + name + QLatin1Char('.');
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& e : entries) {
+        if (e.size() != prefix.size() + 6 || !e.startsWith(prefix))
+            continue;
+        bool suffix = true;
+        for (qsizetype i = prefix.size(); i < e.size(); ++i)
+            suffix = suffix && e[i].unicode() < 128 && e[i].isLetterOrNumber();
+        if (suffix)
+            ::unlink(QFile::encodeName(dir.filePath(e)).constData());
+    }
+}
+
 } // namespace
 
 bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error)
@@ -57,32 +87,62 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
     const QString target = resolveCi(path);
     const QFileInfo fi(target);
     const QString folder = fi.absolutePath();
-    QByteArray tmpl = QFile::encodeName(folder + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        const int err = errno;
+    const QString name = fi.fileName();
+    const QByteArray folderBytes = QFile::encodeName(folder);
+    const QByteArray targetBytes = QFile::encodeName(target);
+    auto fail = [&](int err) {
         setError(error, QStringLiteral("Unable to write to %1: %2").arg(target, errnoText(err)));
         return false;
-    }
+    };
+
+    removeStaleTemporaries(folder, name);
     struct stat st {};
     mode_t mode = 0644;
-    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+    if (::stat(targetBytes.constData(), &st) == 0)
         mode = st.st_mode & 07777;
+
+    // The data goes into a file without a name while it is written: a crash
+    // or a full disk then leaves nothing behind. Only the finished, flushed
+    // file gets a temporary name beside the target, for the rename. Where the
+    // file system has no unnamed files, a named temporary file is written.
+    QByteArray tmp;
+    int fd = ::open(folderBytes.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) {
+        tmp = QFile::encodeName(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
+        fd = ::mkstemp(tmp.data());
+        if (fd < 0)
+            return fail(errno);
+    }
     ::fchmod(fd, mode);
     bool ok = writeAll(fd, data.constData(), data.size()) && ::fsync(fd) == 0;
     int err = errno;
+    if (ok && unnamed) {
+        ok = false;
+        err = EEXIST;
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        for (int attempt = 0; attempt < 100 && !ok && err == EEXIST; ++attempt) {
+            tmp = QFile::encodeName(folder + QStringLiteral("/.") + name + QLatin1Char('.') + temporarySuffix());
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, tmp.constData(), AT_SYMLINK_FOLLOW) == 0)
+                ok = true;
+            else
+                err = errno;
+        }
+        if (!ok)
+            tmp.clear();
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(tmpl.constData(), QFile::encodeName(target).constData()) != 0) {
+    if (ok && ::rename(tmp.constData(), targetBytes.constData()) != 0) {
         ok = false;
         err = errno;
     }
     if (!ok) {
-        ::unlink(tmpl.constData());
-        setError(error, QStringLiteral("Unable to write to %1: %2").arg(target, errnoText(err)));
-        return false;
+        if (!tmp.isEmpty())
+            ::unlink(tmp.constData());
+        return fail(err);
     }
     syncFolder(folder);
     return true;
@@ -107,11 +167,27 @@ bool readWholeFile(const QString& path, QByteArray* out, qint64 maxBytes, QStrin
         setError(error, QStringLiteral("%1 is too large").arg(f.fileName()));
         return false;
     }
-    *out = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("Unable to read %1: %2").arg(f.fileName(), f.errorString()));
-        return false;
+    // The size may change after the check (a file still being written) and a
+    // device reports none at all, so the read itself stops as soon as more
+    // than maxBytes have arrived.
+    QByteArray data;
+    data.reserve(qsizetype(f.size()) + 1);
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 n = f.read(chunk, sizeof chunk);
+        if (n < 0) {
+            setError(error, QStringLiteral("Unable to read %1: %2").arg(f.fileName(), f.errorString()));
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (n > maxBytes - data.size()) {
+            setError(error, QStringLiteral("%1 is too large").arg(f.fileName()));
+            return false;
+        }
+        data.append(chunk, qsizetype(n));
     }
+    *out = std::move(data);
     return true;
 }
 

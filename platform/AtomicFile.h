@@ -5,9 +5,14 @@
 namespace platform {
 
 // Replaces the file at path (resolved without regard to letter case) with
-// data: written to a unique file beside it, flushed to disk, renamed over the
-// target, and the folder flushed. A crash or a full disk leaves the old file
-// whole. The new file keeps the permissions of the old one (0644 when new).
+// data: written to a file without a name in its folder (a unique hidden file
+// beside it where the file system has no unnamed files), flushed to disk,
+// given a unique hidden name beside the target, renamed over the target, and
+// the folder flushed. A crash or a full disk leaves the old file whole and,
+// but for a moment between the naming and the rename, no partial file behind;
+// hidden files such a moment or an older program left are removed by the
+// next replacement of the same file. The new file keeps the permissions of
+// the old one (0644 when new).
 // On failure returns false, leaves the target as it was and puts a readable
 // reason (naming the file) into *error.
 bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
