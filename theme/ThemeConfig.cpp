@@ -112,6 +112,19 @@ QByteArray sectionCheck(const QByteArray& fileBytes, bool* rewrite, bool* blank)
     } else {
         if (trimControls(joined.mid(m.start, m.length())) == QLatin1String("[Config]"))
             return fileBytes;
+        // When the first bracketed text lies outside a header line (inside a
+        // value, or a line with two bracketed texts) and every header line
+        // already reads "[Config]", renaming changes nothing: the file is left
+        // alone instead of being rewritten, one more line end longer, at every
+        // load.
+        bool renames = false;
+        for (const QByteArray& l : lines) {
+            const QString line = decodeBytes(l, utf8);
+            if (isHeaderLine(line) && trimControls(line) != QLatin1String("[Config]"))
+                renames = true;
+        }
+        if (!renames)
+            return fileBytes;
         for (const QByteArray& l : lines) {
             if (isHeaderLine(decodeBytes(l, utf8))) {
                 // Blanks are single bytes in every encoding read here.
