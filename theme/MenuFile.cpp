@@ -76,13 +76,19 @@ QString trimControls(const QString& s)
 }
 
 // Start offsets of the GB18030 characters of bytes: a keyword match must start
-// on one, or its first letter would be the second byte of a character.
+// on one, or its first letter would be the second byte of a character. A
+// UTF-8 byte-order mark at the start is no character of the text (the text
+// form skips it), so the walk starts behind it.
 QList<bool> gb18030Starts(const QByteArray& bytes)
 {
     QList<bool> starts(bytes.size() + 1, false);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
+    if (bytes.startsWith(kBom)) {
+        starts[0] = true;
+        i = kBom.size();
+    }
     while (i < n) {
         starts[i] = true;
         const unsigned char c = p[i];
