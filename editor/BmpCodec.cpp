@@ -66,7 +66,9 @@ bool ReadBmpSize(const QByteArray& data, QSize* size, QString* error)
         height = h;
         planes = u16(data, 26);
         bpp = u16(data, 28);
-        compression = u32(data, 30);
+        // The short 16-byte header of OS/2 2.x ends before the compression.
+        if (dibSize >= 20)
+            compression = u32(data, 30);
         if (dibSize >= 40)
             colorsUsed = u32(data, 46);
     }
