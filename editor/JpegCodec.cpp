@@ -16,7 +16,10 @@
 
 namespace {
 
-constexpr long kMaxJpegMemory = 512L * 1024 * 1024;
+// The decoder's working memory (the whole-picture coefficient buffer of a
+// progressive JPEG): with a fully decoded picture of the largest size beside
+// it, the decode stays under 512 MB.
+constexpr long kMaxJpegMemory = 224L * 1024 * 1024;
 constexpr int kMaxProgressiveScans = 100;
 constexpr int kMessageLength = JMSG_LENGTH_MAX + 80;
 
@@ -40,7 +43,7 @@ struct ErrorMgr {
     if (cinfo->is_decompressor && cinfo->err->msg_code == JERR_IMAGE_TOO_BIG) {
         auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
         if (static_cast<long long>(d->image_width) * d->image_height > kMaxPicturePixels)
-            failWith(cinfo, "the picture is larger than 100 million pixels");
+            failWith(cinfo, "the picture is larger than 64 million pixels");
     }
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
@@ -122,7 +125,7 @@ int runDecode(DecodeJob* job)
     if (cinfo.image_width == 0 || cinfo.image_height == 0)
         failWith(reinterpret_cast<j_common_ptr>(&cinfo), "the picture has no pixels");
     if (static_cast<long long>(cinfo.image_width) * cinfo.image_height > kMaxPicturePixels)
-        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "the picture is larger than 100 million pixels");
+        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "the picture is larger than 64 million pixels");
     job->densityUnit = cinfo.saw_JFIF_marker ? cinfo.density_unit : 0;
     job->xDensity = cinfo.X_density;
     job->yDensity = cinfo.Y_density;

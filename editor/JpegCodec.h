@@ -6,10 +6,12 @@
 
 // JPEG through libjpeg-turbo, bounded: a memory limit, at most 100
 // progressive scans, every warning of the decoder is an error, and at most
-// 100 million pixels.
+// 64 million pixels.
 
-// Largest picture (in pixels) any decoder of this program accepts.
-inline constexpr qint64 kMaxPicturePixels = 100'000'000;
+// Largest picture (in pixels) any decoder of this program accepts. A decoded
+// picture takes up to 4 bytes a pixel and its JPEG-ready copy 3 more, so at
+// this size converting a chosen picture stays under 512 MB in all.
+inline constexpr qint64 kMaxPicturePixels = 64'000'000;
 
 // Decodes a JPEG into an RGB32 picture (grey-scale and CMYK become RGB). The
 // picture's resolution is the file's density, 96 dpi when it states none.

@@ -87,7 +87,7 @@ int runDecode(PngJob* job)
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
     if (static_cast<unsigned long long>(width) * height > static_cast<unsigned long long>(kMaxPicturePixels))
-        png_error(png, "the picture is larger than 100 million pixels");
+        png_error(png, "the picture is larger than 64 million pixels");
     job->width = int(width);
     job->height = int(height);
     job->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);

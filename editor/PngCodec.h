@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QString>
 
-// PNG through libpng, bounded: at most 30000 pixels a side and 100 million
+// PNG through libpng, bounded: at most 30000 pixels a side and 64 million
 // pixels, ancillary chunks limited in size, a CRC error in any chunk is an
 // error.
 

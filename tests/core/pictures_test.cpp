@@ -275,11 +275,11 @@ TEST_F(PicturesTest, DamagedAndOversizedPicturesGiveAClearError)
         const char* reason; // part of the expected message
     } cases[] = {
         {"truncated.jpg", jpeg.left(jpeg.size() / 2), "JPEG"},
-        {"giant.jpg", withFrameSize(jpeg, 65535, 65535), "100 million"},
+        {"giant.jpg", withFrameSize(jpeg, 65535, 65535), "64 million"},
         {"widest.jpg", withFrameSize(jpeg, 65535, 8), "65500"},
-        {"400mp.jpg", withFrameSize(jpeg, 20000, 20000), "100 million"},
+        {"400mp.jpg", withFrameSize(jpeg, 20000, 20000), "64 million"},
         {"scans.jpg", manyScanJpeg(), "progressive scans"},
-        {"bomb.png", zeroPng(20000, 20000), "100 million"},
+        {"bomb.png", zeroPng(20000, 20000), "64 million"},
         {"toowide.png", zeroPng(40000, 1), "PNG"},
         {"ihdrcrc.png", badIhdrCrc, "PNG"},
         {"textcrc.png", badTextCrc, "PNG"},

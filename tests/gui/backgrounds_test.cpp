@@ -315,7 +315,7 @@ TEST(Backgrounds, PicturesThatCannotBeDecodedChangeNothing)
              return b;
          }},
         {"oversized.png", [] { return PngClaiming(20000, 20000); }},   // 400 million pixels
-        {"bomb.png", [] { return PngClaiming(30000, 3334); }},        // just above 100 million
+        {"bomb.png", [] { return PngClaiming(30000, 3334); }},        // above 64 million
         {"truncated.jpg", [] {
              const QString p = QDir::tempPath() + QStringLiteral("/kestovan-full.jpg");
              WriteJpeg(p, Quarters(800, 600));
