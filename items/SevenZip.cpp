@@ -11,6 +11,12 @@
 namespace {
 
 constexpr quint32 kSevenZipTimeoutMs = 5 * 60 * 1000;
+// Limits of a catalogue (Config.ini and item pictures): the listing read from
+// 7zz, the number of items and the bytes they unpack to. A listing cut at
+// its limit could hide an item from the checks, so it is refused as a whole.
+constexpr qint64 kMaxListingBytes = 16 << 20;
+constexpr int kMaxItems = 10000;
+constexpr qint64 kMaxUnpackedBytes = 512ll * 1024 * 1024;
 
 void setError(QString* error, const QString& text)
 {
@@ -165,16 +171,37 @@ bool ExtractArchive(const QString& archive, const QString& destFolder, const QSt
 
     const ProgramOutcome listing = RunProgram(
         sevenZip, {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-t7z"), QStringLiteral("--"), archive},
-        QString(), answer, kSevenZipTimeoutMs, 16 << 20);
+        QString(), answer, kSevenZipTimeoutMs, kMaxListingBytes);
     if (!listing.started || listing.timedOut || listing.exitCode != 0) {
         setError(errorText, runFailure(listing));
         return false;
     }
+    if (listing.out.size() >= kMaxListingBytes) {
+        setError(errorText, QStringLiteral("%1: the archive lists too many items, nothing was unpacked").arg(archive));
+        return false;
+    }
     const QList<QMap<QString, QString>> items = parseListing(listing.out);
+    if (items.size() > kMaxItems) {
+        setError(errorText, QStringLiteral("%1: the archive holds more than %2 items, nothing was unpacked")
+                                .arg(archive)
+                                .arg(kMaxItems));
+        return false;
+    }
+    qint64 unpacked = 0;
     for (const auto& item : items) {
         const QString problem = itemProblem(item);
         if (!problem.isEmpty()) {
             setError(errorText, QStringLiteral("%1: %2, nothing was unpacked").arg(archive, problem));
+            return false;
+        }
+        bool sized = false;
+        const qint64 size = item.value(QStringLiteral("Size")).toLongLong(&sized);
+        if (sized && size > 0)
+            unpacked += qMin(size, kMaxUnpackedBytes + 1);
+        if (unpacked > kMaxUnpackedBytes) {
+            setError(errorText, QStringLiteral("%1: the archive unpacks to more than %2 MiB, nothing was unpacked")
+                                    .arg(archive)
+                                    .arg(kMaxUnpackedBytes / (1024 * 1024)));
             return false;
         }
     }

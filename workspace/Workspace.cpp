@@ -20,6 +20,9 @@
 
 namespace {
 
+// cpio reads an archive the size of a file on disk; it never needs minutes.
+constexpr quint32 kCpioTimeoutMs = 5 * 60 * 1000;
+
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
@@ -224,11 +227,15 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
     const QString command = QStringLiteral("cpio -t -H %1 <%2 >%3 && cpio -i --no-absolute-filenames -H %1 <%2")
                                 .arg(fmt, msg, shellName(listName));
     ShellOutcome outcome;
-    if (!RunShellCommand(command, 0, target, &outcome)) {
+    if (!RunShellCommand(command, 0, target, &outcome, kCpioTimeoutMs)) {
         emptyFolderExcept(target, copyName);
         const QString detail = lastLines(outcome.errorOutput, 5);
         if (!outcome.started)
             setError(error, QStringLiteral("The theme archive %1 cannot be unpacked: /bin/sh could not be started.")
+                                .arg(source));
+        else if (outcome.timedOut)
+            setError(error, QStringLiteral("cpio did not finish unpacking the theme archive %1 in time and was "
+                                           "stopped.")
                                 .arg(source));
         else
             setError(error, QStringLiteral("cpio could not unpack the theme archive %1 (exit code %2)%3")
