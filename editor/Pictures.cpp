@@ -142,43 +142,7 @@ bool SaveJpegFile(const QImage& img, const QString& path, int quality, QString* 
 
 bool WriteWorkingPicture(const QString& path, const QByteArray& data, QString* error)
 {
-    const QString target = platform::resolveCi(path);
-    const QFileInfo info(target);
-    QByteArray tmpl = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                        + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        setError(error, QStringLiteral("Unable to write to %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-        return false;
-    }
-    ::fchmod(fd, 0644);
-    const char* p = data.constData();
-    qint64 left = data.size();
-    bool ok = true;
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok) {
-            p += n;
-            left -= n;
-        }
-    }
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(tmpl.constData(), QFile::encodeName(target).constData()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(tmpl.constData());
-        setError(error, QStringLiteral("Unable to write to %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(err))));
-    }
-    return ok;
+    return platform::writeFileAtomic(path, data, error, false);
 }
 
 QImage PictureToJpeg(const QImage& picture, int width, int height)

@@ -82,7 +82,7 @@ void removeStaleTemporaries(const QString& folder, const QString& name)
 
 } // namespace
 
-bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error)
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error, bool flush)
 {
     const QString target = resolveCi(path);
     const QFileInfo fi(target);
@@ -115,7 +115,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
             return fail(errno);
     }
     ::fchmod(fd, mode);
-    bool ok = writeAll(fd, data.constData(), data.size()) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, data.constData(), data.size()) && (!flush || ::fsync(fd) == 0);
     int err = errno;
     if (ok && unnamed) {
         ok = false;
@@ -144,7 +144,8 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
             ::unlink(tmp.constData());
         return fail(err);
     }
-    syncFolder(folder);
+    if (flush)
+        syncFolder(folder);
     return true;
 }
 

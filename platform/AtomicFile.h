@@ -15,7 +15,10 @@ namespace platform {
 // the old one (0644 when new).
 // On failure returns false, leaves the target as it was and puts a readable
 // reason (naming the file) into *error.
-bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
+// With flush false the data and the folder are not flushed to disk: still an
+// all-or-nothing replacement for the running program, for working files in
+// the private temporary folder that do not outlive the run.
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr, bool flush = true);
 
 // Copies src over dst in the same atomic way. A missing source returns false
 // without touching dst.

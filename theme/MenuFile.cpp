@@ -5,6 +5,7 @@
 #include "platform/FileNames.h"
 #include "platform/Log.h"
 #include "theme/Regex.h"
+#include "platform/TextCodec.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -54,25 +55,6 @@ const Regex& timeoutBytesRe()
 {
     static const Regex re(timeoutPattern(), Regex::Mode::Bytes);
     return re;
-}
-
-bool isValidUtf8(QByteArrayView bytes)
-{
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString s = dec.decode(bytes);
-    Q_UNUSED(s);
-    return !dec.hasError();
-}
-
-QString trimControls(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
 }
 
 // Start offsets of the GB18030 characters of bytes: a keyword match must start
@@ -125,7 +107,7 @@ QString MenuTextForm(const QByteArray& bytes)
     if (body.startsWith(kBom))
         body = body.sliced(kBom.size());
     QString text;
-    if (isValidUtf8(body)) {
+    if (platform::IsValidUtf8(body)) {
         text = QString::fromUtf8(body);
     } else {
         QStringDecoder dec("GB18030", QStringDecoder::Flag::Stateless);
@@ -146,7 +128,7 @@ QString MenuTextForm(const QByteArray& bytes)
             out += c;
         }
     }
-    return trimControls(out);
+    return platform::TrimControls(out);
 }
 
 void ReadMenuValues(ThemeSettings& s, const QString& gfbaPath)
@@ -189,7 +171,7 @@ void UpdateMenuFile(const QString& menuPath, int entryNumber, const QString& tim
 
     QByteArray out;
     const QByteArrayView body = bytes.startsWith(kBom) ? QByteArrayView(bytes).sliced(kBom.size()) : QByteArrayView(bytes);
-    if (isValidUtf8(body)) {
+    if (platform::IsValidUtf8(body)) {
         QString t = MenuTextForm(bytes);
         t = defaultRe().replaceAll(t, QStringLiteral("default ") + entry);
         t = timeoutRe().replaceAll(t, QStringLiteral("timeout ") + timeoutText);

@@ -7,6 +7,7 @@
 #include "theme/Regex.h"
 #include "workspace/IniFile.h"
 #include "workspace/uIniFiles.h"
+#include "platform/TextCodec.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -18,18 +19,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Config");
 const QByteArray kBom("\xEF\xBB\xBF");
-
-// Trims characters up to and including the space from both ends.
-QString trimControls(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
 
 [[noreturn]] void failWrite(const QString& file, const QString& reason = QString())
 {
@@ -54,18 +43,10 @@ QString decodeBytes(const QByteArray& bytes, bool utf8)
     return dec.isValid() ? dec.decode(bytes) : QString::fromLatin1(bytes);
 }
 
-bool isValidUtf8(const QByteArray& bytes)
-{
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString s = dec.decode(bytes);
-    Q_UNUSED(s);
-    return !dec.hasError();
-}
-
 // A section header line: trimmed, one bracketed name and nothing else.
 bool isHeaderLine(const QString& line)
 {
-    const QString t = trimControls(line);
+    const QString t = platform::TrimControls(line);
     if (t.size() < 3 || t.front() != u'[' || t.back() != u']')
         return false;
     const QStringView inner = QStringView(t).mid(1, t.size() - 2);
@@ -85,7 +66,7 @@ QByteArray sectionCheck(const QByteArray& fileBytes, bool* rewrite, bool* blank)
     *blank = false;
     const bool bom = fileBytes.startsWith(kBom);
     const QByteArray body = bom ? fileBytes.mid(kBom.size()) : fileBytes;
-    const bool utf8 = isValidUtf8(body);
+    const bool utf8 = platform::IsValidUtf8(body);
 
     QList<QByteArray> lines = body.split('\n');
     if (!lines.isEmpty() && lines.back().isEmpty())
@@ -97,7 +78,7 @@ QByteArray sectionCheck(const QByteArray& fileBytes, bool* rewrite, bool* blank)
     QString joined;
     for (const QByteArray& l : lines)
         joined += decodeBytes(l, utf8) + QStringLiteral("\r\n");
-    if (trimControls(joined).isEmpty()) {
+    if (platform::TrimControls(joined).isEmpty()) {
         *blank = true;
         return fileBytes;
     }
@@ -110,7 +91,7 @@ QByteArray sectionCheck(const QByteArray& fileBytes, bool* rewrite, bool* blank)
         for (const QByteArray& l : lines)
             out += l + QByteArrayLiteral("\r\n");
     } else {
-        if (trimControls(joined.mid(m.start, m.length())) == QLatin1String("[Config]"))
+        if (platform::TrimControls(joined.mid(m.start, m.length())) == QLatin1String("[Config]"))
             return fileBytes;
         // When the first bracketed text lies outside a header line (inside a
         // value, or a line with two bracketed texts) and every header line
@@ -120,7 +101,7 @@ QByteArray sectionCheck(const QByteArray& fileBytes, bool* rewrite, bool* blank)
         bool renames = false;
         for (const QByteArray& l : lines) {
             const QString line = decodeBytes(l, utf8);
-            if (isHeaderLine(line) && trimControls(line) != QLatin1String("[Config]"))
+            if (isHeaderLine(line) && platform::TrimControls(line) != QLatin1String("[Config]"))
                 renames = true;
         }
         if (!renames)

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileNames.h"
+#include "platform/TextCodec.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -16,14 +17,6 @@ const QByteArray kBom("\xEF\xBB\xBF");
 bool isBlank(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool isValidUtf8(const char* data, qsizetype size)
-{
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString s = dec.decode(QByteArrayView(data, size));
-    Q_UNUSED(s);
-    return !dec.hasError();
 }
 
 // Length of the GB18030 character starting at p (1, 2 or 4 bytes). Bytes that
@@ -121,7 +114,7 @@ void IniFile::setBytes(const QByteArray& bytes)
     m_bytes = bytes;
     const bool bom = bytes.startsWith(kBom);
     const qsizetype from = bom ? kBom.size() : 0;
-    if (isValidUtf8(bytes.constData() + from, bytes.size() - from))
+    if (platform::IsValidUtf8(QByteArrayView(bytes.constData() + from, bytes.size() - from)))
         m_encoding = bom ? Encoding::Utf8Bom : Encoding::Utf8;
     else
         m_encoding = Encoding::Gb18030;
