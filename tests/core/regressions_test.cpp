@@ -6,6 +6,7 @@
 #include "theme/MenuFile.h"
 #include "theme/ThemeConfig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -123,6 +124,27 @@ TEST(Regressions, ShortOs2BmpHeaderAtTheEndOfTheFile)
     QString error;
     EXPECT_FALSE(LoadPicture(path, &img, &error));
     EXPECT_TRUE(error.contains(path)) << qPrintable(error);
+}
+
+// kill_during_save_test: a save killed while it copied a result into Custom
+// left the partial copy there under a hidden temporary name, for good. The
+// copy is now written without a name until it is complete, and temporaries
+// that an older interruption left are removed by the next replacement.
+TEST(Regressions, InterruptedReplacementLeavesNothingForLong)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("MESSAGE"));
+    writeBytes(target, "old archive");
+    writeBytes(dir.filePath(QStringLiteral(".MESSAGE.Ab3xZ9")), "partial copy of an interrupted save");
+    writeBytes(dir.filePath(QStringLiteral(".MESSAGE.keep")), "not a temporary of ours");
+    writeBytes(dir.filePath(QStringLiteral(".MYSET.Qw12er")), "another file's temporary");
+    QString error;
+    ASSERT_TRUE(platform::writeFileAtomic(target, "new archive", &error)) << qPrintable(error);
+    EXPECT_EQ(readBytes(target), QByteArray("new archive"));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral(".MESSAGE.keep"), QStringLiteral(".MYSET.Qw12er"),
+                                 QStringLiteral("MESSAGE")}));
 }
 
 // A picture the user picks may be a name that leads to a device with no end
