@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -182,6 +183,16 @@ const QStringList kTracked{QStringLiteral("MENU.LST"),         QStringLiteral("M
                            QStringLiteral("Modify/gfxboot.cfg"), QStringLiteral("Modify/back.jpg"),
                            QStringLiteral("Modify/16x16.fnt")};
 const QStringList kArchives{QStringLiteral("msg.ok"), QStringLiteral("Custom/MESSAGE")};
+
+// ".name.XXXXXX": the finished temporary file of a replacement, named for
+// the rename over its target. A kill between that naming and the rename
+// leaves it beside the whole old file; the next replacement of the same file
+// removes it.
+bool IsReplacementLeftover(const QString& relPath)
+{
+    static const QRegularExpression re(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}$"));
+    return re.match(QFileInfo(relPath).fileName()).hasMatch();
+}
 
 QStringList customFiles(const QString& data)
 {
@@ -351,6 +362,10 @@ protected:
             const QByteArray now = exists ? ReadTestFile(data + n) : QByteArray("<absent>");
             const QByteArray old = before.files.value(n, "<absent>");
             const QByteArray fresh = after.files.value(n, "<absent>");
+            if (!before.files.contains(n) && !after.files.contains(n) && IsReplacementLeftover(n)) {
+                EXPECT_FALSE(workingCopyCounts) << "a completed save left the temporary file of a replacement";
+                continue;
+            }
             if (!before.files.contains(n) && !after.files.contains(n)) {
                 ADD_FAILURE() << "a file that neither the old nor the new state has: " << qPrintable(n);
                 continue;
