@@ -9,40 +9,11 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include "textfiles.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
-    ASSERT_EQ(f.write(data), data.size());
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
-
-QString u8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-QByteArray gbk(const QString& text)
-{
-    QStringEncoder enc("GB18030");
-    return enc.encode(text);
-}
-
-QString fixture(const char* name)
-{
-    return QStringLiteral(KESTOVAN_FIXTURES_DIR "/theme/") + QString::fromLatin1(name);
-}
 
 class MenuFileTest : public ::testing::Test {
 protected:
