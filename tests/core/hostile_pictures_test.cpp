@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "pngbytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,38 +37,6 @@ const char kChildSwap[] = "KESTOVAN_HOSTILE_SWAP";
 const char kChildWork[] = "KESTOVAN_HOSTILE_WORK";
 
 // ---- builders ----
-
-quint32 crc32Of(const QByteArray& data)
-{
-    static quint32 table[256];
-    static bool ready = false;
-    if (!ready) {
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
-        }
-        ready = true;
-    }
-    quint32 c = 0xFFFFFFFFu;
-    for (char ch : data)
-        c = table[(c ^ quint8(ch)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-QByteArray be32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& body)
-{
-    const QByteArray typed = QByteArray(type) + body;
-    return be32(quint32(body.size())) + typed + be32(crc32Of(typed));
-}
 
 // A PNG whose header claims w x h 8-bit RGB pixels, followed by a real zlib
 // stream of the first rows only.
