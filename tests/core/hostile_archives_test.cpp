@@ -43,7 +43,7 @@ protected:
     QString def() const { return data() + QStringLiteral("Default"); }
     QString mod() const { return data() + QStringLiteral("Modify"); }
     // Source files of hostile archives live outside the kit's folders.
-    QString work(const QString& name) const { return kit.root() + QStringLiteral("/work/") + name; }
+    QString work(const QString& name) const { return kit.root() + QStringLiteral("/staging/") + name; }
     QString relData(const QString& name) const { return QStringLiteral("data/Kestovan/") + name; }
 
     bool prepare(QString* error) { return PrepareWorkspaceFolders(data(), def(), mod(), error); }
