@@ -8,6 +8,8 @@
 # checks `cmake --install` under an arbitrary prefix.
 # Arguments: the editor, the sample-kit tool, a folder for the results.
 set -euo pipefail
+# A step that fails says which one, so a failure is never silent.
+trap 'echo "package_install: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 app=$1; kit=$2; out=$3
 build=$(cd "$(dirname "$app")" && pwd)
 rm -rf "$out"; mkdir -p "$out"
