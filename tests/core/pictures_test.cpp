@@ -72,25 +72,6 @@ QByteArray zeroPng(quint32 w, quint32 h, const QByteArray& extraChunks = {})
 
 // A BMP with a 40-byte header and 24-bit pixels, rows bottom-up unless the
 // height is negative; the pixel data holds rows x stride bytes of colour.
-QByteArray bmp24(qint32 width, qint32 height, qint64 rowsStored, quint16 bpp = 24)
-{
-    const qint64 stride = ((qint64(width) * bpp + 31) / 32) * 4;
-    QByteArray pixels;
-    if (rowsStored > 0 && stride > 0)
-        pixels = QByteArray(stride * rowsStored, '\0');
-    QByteArray h(54, '\0');
-    h[0] = 'B';
-    h[1] = 'M';
-    qToLittleEndian<quint32>(quint32(54 + pixels.size()), h.data() + 2);
-    qToLittleEndian<quint32>(54, h.data() + 10);
-    qToLittleEndian<quint32>(40, h.data() + 14);
-    qToLittleEndian<qint32>(width, h.data() + 18);
-    qToLittleEndian<qint32>(height, h.data() + 22);
-    qToLittleEndian<quint16>(1, h.data() + 26);
-    qToLittleEndian<quint16>(bpp, h.data() + 28);
-    return h + pixels;
-}
-
 // Rewrites the size in the frame header of a JPEG.
 QByteArray withFrameSize(QByteArray jpeg, quint16 w, quint16 h)
 {
@@ -259,7 +240,7 @@ TEST_F(PicturesTest, DamagedAndOversizedPicturesGiveAClearError)
         {"hugenegative.bmp", bmp24(4, -2000000000, 0), "too large"},
         {"zeroheight.bmp", bmp24(4, 0, 0), "no pixels"},
         {"rowsmissing.bmp", bmp24(4, 4, 2), "ends early"},
-        {"oddbits.bmp", bmp24(4, 4, 4, 7), "bits per pixel"},
+        {"oddbits.bmp", bmp24(4, 4, 4, 0, 7), "bits per pixel"},
         {"zero.jpg", QByteArray(), "empty"},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 #pragma once
 #include <QByteArray>
 
-// Byte-level PNG pieces for tests that build damaged or hostile pictures.
+// Byte-level picture pieces for tests that build damaged or hostile pictures.
 
 // A 32-bit value in big-endian order, as PNG stores numbers.
 QByteArray be32(quint32 v);
@@ -9,3 +9,7 @@ QByteArray be32(quint32 v);
 quint32 crc32Of(const QByteArray& data);
 // One chunk: length, type, body and the CRC of type and body.
 QByteArray pngChunk(const char* type, const QByteArray& body);
+
+// A BMP file with a 40-byte info header of the given size, compression and
+// bits per pixel, holding rowsStored rows of pixels (all zero bytes).
+QByteArray bmp24(qint32 width, qint32 height, qint64 rowsStored, quint32 compression = 0, quint16 bpp = 24);
