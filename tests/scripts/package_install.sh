@@ -25,7 +25,7 @@ owner() {
   local p=$1 real alt
   real=$(readlink -f "$p")
   for alt in "$p" "$real" "/usr$p" "/usr$real" "${p#/usr}" "${real#/usr}"; do
-    if pkg=$(dpkg-query -S "$alt" 2>/dev/null | head -1); then
+    if pkg=$(dpkg-query -S "$alt" 2>/dev/null | sed -n 1p); then
       echo "${pkg%%:*}"
       return 0
     fi
@@ -56,10 +56,15 @@ depends=$(dpkg-deb --field "$deb" Depends | tr ',' '\n' | sed -E 's/\(.*\)//; s/
 echo "$depends" > "$out/depends.txt"
 has_dep() { grep -qx "$1" <<<"$depends"; }
 
-# Every library the program loads comes from a package it depends on.
+# Every library the program loads comes from a package it depends on. The
+# linker cache is read once into a variable: piping it into a reader that
+# stops at the first match would kill ldconfig with SIGPIPE once its listing
+# outgrows the pipe's buffer, and pipefail would count that as a failure.
+ldconfig=$(command -v ldconfig || echo /sbin/ldconfig)
+ldcache=$("$ldconfig" -p)
 needed_pkgs=()
 for lib in $(readelf -d "$app" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
+  path=$(awk -v l="$lib" '$1 == l { print $NF; exit }' <<<"$ldcache")
   [ -n "$path" ] || { bad "library $lib not found by ldconfig"; continue; }
   pkg=$(owner "$path") || { bad "no package owns $path"; continue; }
   needed_pkgs+=("$pkg")
@@ -69,7 +74,7 @@ for pkg in libqt6widgets6 libqt6gui6 libqt6core6; do
   has_dep "$pkg" || bad "Depends lacks $pkg"
 done
 # The X11 platform plugin that shows the window, and the programs it runs.
-xcb=$(dpkg-query -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | head -1 | cut -d: -f1) \
+xcb=$(dpkg-query -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | sed -n 1p | cut -d: -f1) \
   || bad "no package holds the X11 platform plugin"
 [ -z "${xcb:-}" ] || has_dep "$xcb" || bad "Depends lacks $xcb (the X11 platform plugin)"
 program_pkgs=()
