@@ -28,10 +28,19 @@ QByteArray fileBytes(const QString& path)
 }
 
 // Values the writer changes on purpose: one pair of outer quotes is taken
-// off when read, and a line break inside a value is written as a space.
+// off when read, a line break inside a value is written as a space, and
+// values are written unquoted, so blanks that only a pair of quotes kept at
+// either end are trimmed by the next load.
+bool isIniBlank(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
 bool changedOnPurpose(const QString& v)
 {
     if (v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n')))
+        return true;
+    if (!v.isEmpty() && (isIniBlank(v.front()) || isIniBlank(v.back())))
         return true;
     return v.startsWith(QLatin1Char('"')) || v.startsWith(QLatin1Char('\'')) || v.endsWith(QLatin1Char('"'))
         || v.endsWith(QLatin1Char('\''));
