@@ -56,25 +56,8 @@ QByteArray claimedPng(quint32 w, quint32 h, int rowsGiven)
 // the limits (a few hundred kilobytes that decode to hundreds of megabytes).
 QByteArray zeroPngBomb(png_uint_32 w, png_uint_32 h, bool alpha)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    QByteArray out;
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, size_t n) {
-            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), qsizetype(n));
-        },
-        nullptr);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(size_t(w) * (alpha ? 4 : 3), 0);
-    for (png_uint_32 y = 0; y < h; ++y)
-        png_write_row(png, row.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    const std::vector<png_byte> row(size_t(w) * (alpha ? 4 : 3), 0);
+    return libpngFile(w, h, alpha, false, 9, [&row](quint32) { return row.data(); });
 }
 
 // A complete 8-bit RLE BMP of w x h pixels of colour 0: a few hundred
@@ -311,8 +294,9 @@ protected:
             } else {
                 EXPECT_FALSE(result.startsWith(QStringLiteral("ok"))) << qPrintable(result);
                 EXPECT_TRUE(result.contains(c.expected)) << qPrintable(result);
-                if (!result.startsWith(QStringLiteral("refused")))
+                if (!result.startsWith(QStringLiteral("refused"))) {
                     EXPECT_TRUE(result.contains(work)) << "the message names the file: " << qPrintable(result);
+                }
             }
             const qsizetype peakAt = r.output.indexOf("PEAK ");
             ASSERT_GE(peakAt, 0) << r.output.constData();

@@ -127,25 +127,8 @@ QByteArray manyScanJpeg()
 QByteArray interlacedPng(const QImage& picture)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    QByteArray out;
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, size_t n) {
-            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), qsizetype(n));
-        },
-        nullptr);
-    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_bytep> rows;
-    for (int y = 0; y < rgb.height(); ++y)
-        rows.push_back(const_cast<png_bytep>(rgb.constScanLine(y)));
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return libpngFile(quint32(rgb.width()), quint32(rgb.height()), false, true, 6,
+                      [&rgb](quint32 y) { return rgb.constScanLine(int(y)); });
 }
 
 class PicturesTest : public ::testing::Test {

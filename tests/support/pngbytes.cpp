@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <png.h>
 #include <zlib.h>
 
 QByteArray be32(quint32 v)
@@ -40,4 +41,32 @@ QByteArray bmp24(qint32 width, qint32 height, qint64 rowsStored, quint32 compres
     qToLittleEndian<quint16>(bpp, h.data() + 28);
     qToLittleEndian<quint32>(compression, h.data() + 30);
     return h + pixels;
+}
+
+QByteArray libpngFile(quint32 w, quint32 h, bool alpha, bool interlaced, int level,
+                      const std::function<const unsigned char*(quint32 y)>& row)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    QByteArray out;
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t n) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), qsizetype(n));
+        },
+        nullptr);
+    png_set_compression_level(png, level);
+    png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // Each interlace pass goes over every row again.
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (quint32 y = 0; y < h; ++y)
+            png_write_row(png, row(y));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }

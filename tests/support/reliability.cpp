@@ -81,79 +81,6 @@ QStringList TreeChanges(const TreeSnapshot& before, const TreeSnapshot& after, c
     return out;
 }
 
-ChildRun RunChild(const QString& program, const QStringList& args, const QStringList& env, int timeoutMs)
-{
-    ChildRun r;
-    std::vector<QByteArray> argStore{QFile::encodeName(program)};
-    for (const QString& a : args)
-        argStore.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<QByteArray> envStore;
-    for (char** e = environ; *e; ++e)
-        envStore.emplace_back(*e);
-    for (const QString& e : env)
-        envStore.push_back(e.toLocal8Bit());
-    std::vector<char*> envp;
-    for (QByteArray& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return r;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, pipeFds[1], 2);
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, argStore[0].constData(), &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(pipeFds[1]);
-    if (rc != 0) {
-        ::close(pipeFds[0]);
-        return r;
-    }
-    r.started = true;
-    ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-
-    struct timespec start {};
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
-    int status = 0;
-    for (;;) {
-        char buf[65536];
-        ssize_t n;
-        while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0) {
-            r.output.append(buf, n);
-            if (r.output.size() > 65536)
-                r.output.remove(0, r.output.size() - 65536);
-        }
-        const pid_t w = ::waitpid(pid, &status, WNOHANG);
-        if (w == pid)
-            break;
-        struct timespec now {};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-        if (elapsed > timeoutMs)
-            ::kill(pid, SIGKILL);
-        ::usleep(2000);
-    }
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
-        r.output.append(buf, n);
-    ::close(pipeFds[0]);
-    if (WIFEXITED(status))
-        r.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        r.signal = WTERMSIG(status);
-    return r;
-}
-
 namespace {
 
 std::vector<QByteArray> environmentWith(const QStringList& env)
@@ -241,7 +168,10 @@ bool ChildProcess::reap(bool block)
     const pid_t w = ::waitpid(pid_t(m_pid), &status, block ? 0 : WNOHANG);
     if (w == pid_t(m_pid)) {
         m_done = true;
-        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (WIFEXITED(status))
+            m_exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            m_signal = WTERMSIG(status);
     }
     return m_done;
 }
@@ -296,7 +226,21 @@ int ChildProcess::wait(int timeoutMs)
             kill();
     }
     drain(0);
-    return m_status;
+    return m_signal != 0 ? 128 + m_signal : m_exitCode;
+}
+
+ChildRun RunChild(const QString& program, const QStringList& args, const QStringList& env, int timeoutMs)
+{
+    ChildRun r;
+    ChildProcess child;
+    if (!child.start(program, args, env))
+        return r;
+    r.started = true;
+    child.wait(timeoutMs);
+    r.exitCode = child.exitCode();
+    r.signal = child.signal();
+    r.output = child.output();
+    return r;
 }
 
 int KillProcessesWorkingIn(const QString& folder)

@@ -33,7 +33,7 @@ struct ChildRun {
     bool started = false;
     int exitCode = -1; // when it exited
     int signal = 0;    // when a signal ended it
-    QByteArray output; // standard output and error together (last 64 KiB)
+    QByteArray output; // standard output and error together
 };
 
 // Runs program with args and extra environment entries ("NAME=value") and
@@ -67,6 +67,10 @@ public:
     // 128 + signal.
     int wait(int timeoutMs = 600000);
     qint64 pid() const { return m_pid; }
+    // After the end: the exit code (-1 when a signal ended it) and the
+    // signal (0 when it exited).
+    int exitCode() const { return m_exitCode; }
+    int signal() const { return m_signal; }
     const QByteArray& output() const { return m_output; }
 
 private:
@@ -75,7 +79,8 @@ private:
 
     qint64 m_pid = -1;
     int m_fd = -1;
-    int m_status = -1;
+    int m_exitCode = -1;
+    int m_signal = 0;
     bool m_done = false;
     QByteArray m_output;
 };
