@@ -7,6 +7,7 @@
 #include "editor/Rendering.h"
 #include "platform/AtomicFile.h"
 #include "platform/Fonts.h"
+#include "tests/support/jpegbytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -147,28 +148,10 @@ Rgb floorDecodePng(const QByteArray& data)
 // Baseline 4:2:0 at the given quality, written to path.
 void floorEncodeJpeg(const unsigned char* pixels, int w, int h, int quality, const QString& path)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(w);
-    cinfo.image_height = JDIMENSION(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        auto row = const_cast<JSAMPROW>(pixels + size_t(cinfo.next_scanline) * w * 3);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    writeFile(path, buffer, size);
-    std::free(buffer);
+    const QByteArray jpeg = libjpegFile(
+        w, h, [quality](jpeg_compress_struct& cinfo) { jpeg_set_quality(&cinfo, quality, TRUE); },
+        [pixels, w](int y) { return pixels + size_t(y) * size_t(w) * 3; });
+    writeFile(path, reinterpret_cast<const unsigned char*>(jpeg.constData()), (unsigned long)jpeg.size());
 }
 
 // ---- ImageMagick ----

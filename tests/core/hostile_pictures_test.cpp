@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "jpegbytes.h"
 #include "pngbytes.h"
 
 #include <gtest/gtest.h>
@@ -92,37 +93,20 @@ QByteArray rle8Bomb(qint32 w, qint32 h)
 // 4:4:4). Its decoder needs a coefficient buffer for the whole picture.
 QByteArray progressiveBomb(int w, int h, int chromaFactor)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(w);
-    cinfo.image_height = JDIMENSION(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.comp_info[0].h_samp_factor = chromaFactor;
-    cinfo.comp_info[0].v_samp_factor = chromaFactor;
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(size_t(w) * 3);
     for (size_t i = 0; i < row.size(); i += 3) {
         row[i] = 0x30;
         row[i + 1] = 0x50;
         row[i + 2] = 0x90;
     }
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return out;
+    return libjpegFile(
+        w, h,
+        [chromaFactor](jpeg_compress_struct& cinfo) {
+            cinfo.comp_info[0].h_samp_factor = chromaFactor;
+            cinfo.comp_info[0].v_samp_factor = chromaFactor;
+            jpeg_simple_progression(&cinfo);
+        },
+        [&row](int) { return row.data(); });
 }
 
 QImage gradient(int w, int h)

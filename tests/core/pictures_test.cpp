@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "jpegbytes.h"
 #include "pngbytes.h"
 
 #include <gtest/gtest.h>
@@ -87,18 +88,6 @@ QByteArray withFrameSize(QByteArray jpeg, quint16 w, quint16 h)
 QByteArray manyScanJpeg()
 {
     const int w = 16, h = 16;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = w;
-    cinfo.image_height = h;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
     static jpeg_scan_info scans[1 + 3 * 63];
     scans[0] = {3, {0, 1, 2, 0}, 0, 0, 0, 0};
     int n = 1;
@@ -106,21 +95,18 @@ QByteArray manyScanJpeg()
         for (int k = 1; k <= 63; ++k)
             scans[n++] = {1, {c, 0, 0, 0}, k, k, 0, 0};
     }
-    cinfo.scan_info = scans;
-    cinfo.num_scans = n;
-    jpeg_start_compress(&cinfo, TRUE);
     unsigned char row[w * 3];
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w * 3; ++x)
-            row[x] = static_cast<unsigned char>((x * 7 + y * 13) & 0xFF);
-        JSAMPROW rows[1] = {row};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return out;
+    return libjpegFile(
+        w, h,
+        [n](jpeg_compress_struct& cinfo) {
+            cinfo.scan_info = scans;
+            cinfo.num_scans = n;
+        },
+        [&row](int y) {
+            for (int x = 0; x < w * 3; ++x)
+                row[x] = static_cast<unsigned char>((x * 7 + y * 13) & 0xFF);
+            return row;
+        });
 }
 
 // An interlaced (Adam7) RGB PNG of the picture, written with libpng.
