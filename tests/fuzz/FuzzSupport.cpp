@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "editor/JpegCodec.h" // kMaxPicturePixels
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -68,6 +70,18 @@ void fail(const char* what, const QString& detail)
     std::fprintf(stderr, "PROPERTY FAILED: %s\n%s\n", what, qPrintable(detail));
     std::fflush(stderr);
     std::abort();
+}
+
+void checkDecode(bool sized, QSize header, bool decoded, const QImage& img, const QString& error, int maxSide)
+{
+    if (!decoded) {
+        check(!error.isEmpty(), "a failed decode says why");
+        return;
+    }
+    check(sized && header == img.size(), "the header size is the decoded size");
+    check(img.width() <= maxSide && img.height() <= maxSide
+              && qint64(img.width()) * img.height() <= kMaxPicturePixels,
+          "within the size limits");
 }
 
 } // namespace fuzz

@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <cstddef>
@@ -35,5 +37,10 @@ inline void check(bool condition, const char* what, const QString& detail = QStr
     if (!condition)
         fail(what, detail);
 }
+
+// What every picture decoder keeps: a decoded picture has the size its
+// header reader gave (sized, header) and no more than maxSide pixels a side
+// and the pixel limit in all; a failed decode says why.
+void checkDecode(bool sized, QSize header, bool decoded, const QImage& img, const QString& error, int maxSide);
 
 } // namespace fuzz

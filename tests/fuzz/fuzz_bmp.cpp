@@ -26,9 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     QImage img;
     QString error;
-    if (DecodeBmp(bytes, &img, &error))
-        fuzz::check(sized && header == img.size(), "the header size is the decoded size");
-    else
-        fuzz::check(!error.isEmpty(), "a failed decode says why");
+    fuzz::checkDecode(sized, header, DecodeBmp(bytes, &img, &error), img, error, 30000);
     return 0;
 }

@@ -17,12 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool sized = ReadJpegSize(bytes, &header);
     QImage img;
     QString error;
-    if (DecodeJpeg(bytes, &img, &error)) {
-        fuzz::check(sized && header == img.size(), "the header size is the decoded size");
-        fuzz::check(qint64(img.width()) * img.height() <= kMaxPicturePixels, "within the pixel limit");
-    } else {
-        fuzz::check(!error.isEmpty(), "a failed decode says why");
-    }
+    // Baseline and progressive JPEG allow 65535 pixels a side.
+    fuzz::checkDecode(sized, header, DecodeJpeg(bytes, &img, &error), img, error, 65535);
     QImage small;
     if (DecodeJpeg(bytes, &small, &error, QSize(16, 16)) && sized) {
         fuzz::check(small.width() <= header.width() && small.height() <= header.height(),
