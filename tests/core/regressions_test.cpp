@@ -1,5 +1,8 @@
 // Faults found by the fuzz targets (tests/fuzz) and the hostile-input work,
 // each kept as an ordinary test with the input that showed it.
+#include "archives.h"
+#include "textfiles.h"
+
 #include "editor/BmpCodec.h"
 #include "editor/Pictures.h"
 #include "platform/AtomicFile.h"
@@ -13,19 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 ThemeSettings freshSettings()
 {
@@ -61,11 +51,11 @@ TEST(Regressions, GfxbootCfgLoadedAgainAndAgainStaysAsTheFirstLoadLeftIt)
         writeBytes(path, c.file);
         ThemeSettings first = freshSettings();
         LoadThemeConfig(first, path);
-        const QByteArray afterFirst = readBytes(path);
+        const QByteArray afterFirst = ReadTestFile(path);
         for (int i = 0; i < 3; ++i) {
             ThemeSettings again = freshSettings();
             LoadThemeConfig(again, path);
-            EXPECT_EQ(readBytes(path), afterFirst) << "load " << i + 2 << " changed the file";
+            EXPECT_EQ(ReadTestFile(path), afterFirst) << "load " << i + 2 << " changed the file";
             EXPECT_EQ(again.MenuX, first.MenuX);
         }
         if (c.menuX != 0) {
@@ -88,7 +78,7 @@ TEST(Regressions, MenuFileWithByteOrderMarkAndGbkTextGetsItsFirstLineRewritten)
     const QByteArray bom("\xEF\xBB\xBF");
     writeBytes(path, bom + "timeout 5\r\ndefault 0\r\n" + gbkTitle + "default 3\r\n");
     UpdateMenuFile(path, 2, QStringLiteral("9"));
-    EXPECT_EQ(readBytes(path), bom + "timeout 9\r\ndefault 1\r\n" + gbkTitle + "default 1\r\n");
+    EXPECT_EQ(ReadTestFile(path), bom + "timeout 9\r\ndefault 1\r\n" + gbkTitle + "default 1\r\n");
     ThemeSettings s;
     ReadMenuValues(s, path);
     EXPECT_EQ(s.Timeout, QStringLiteral("9"));
@@ -140,7 +130,7 @@ TEST(Regressions, InterruptedReplacementLeavesNothingForLong)
     writeBytes(dir.filePath(QStringLiteral(".MYSET.Qw12er")), "another file's temporary");
     QString error;
     ASSERT_TRUE(platform::writeFileAtomic(target, "new archive", &error)) << qPrintable(error);
-    EXPECT_EQ(readBytes(target), QByteArray("new archive"));
+    EXPECT_EQ(ReadTestFile(target), QByteArray("new archive"));
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
     EXPECT_EQ(left, (QStringList{QStringLiteral(".MESSAGE.keep"), QStringLiteral(".MYSET.Qw12er"),

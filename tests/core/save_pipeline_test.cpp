@@ -77,27 +77,10 @@ public:
 [[maybe_unused]] ::testing::Environment* const kProbeEnvironment =
     ::testing::AddGlobalTestEnvironment(new ProbeFontEnvironment);
 
-QByteArray Bytes(const QString& path)
-{
-    return ReadTestFile(path);
-}
-
 QByteArray Resource(const QString& name)
 {
     QFile f(QStringLiteral(":/res/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every file below root with its bytes, for before/after comparisons.
-QMap<QString, QByteArray> Snapshot(const QString& root)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out.insert(QDir(root).relativeFilePath(path), Bytes(path));
-    }
-    return out;
 }
 
 bool AnyFileNamed(const QString& root, const QString& name)
@@ -177,7 +160,7 @@ QByteArray ArchiveMember(const QByteArray& archive, const QString& member)
 
 QStringList ListLines(const QString& path)
 {
-    return QString::fromUtf8(Bytes(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(ReadTestFile(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // Runs body with PATH pointing at an empty folder (so no outside program is
@@ -436,7 +419,7 @@ TEST(SavePipeline, WithoutFontChangeRunsNoFontToolAndWritesAllResults)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QByteArray fontBefore = Bytes(ws.Mod(QStringLiteral("16x16.fnt")));
+    const QByteArray fontBefore = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
     ASSERT_FALSE(fontBefore.isEmpty());
     // Only bold changes: that alone does not rebuild the font.
     SaveRequest request = ws.Request(QStringLiteral("3"), QStringLiteral("9"));
@@ -448,31 +431,31 @@ TEST(SavePipeline, WithoutFontChangeRunsNoFontToolAndWritesAllResults)
     EXPECT_FALSE(fontRan);
     EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("chs.txt"))));
     EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("mkblfont.dll"))));
-    EXPECT_EQ(Bytes(ws.Mod(QStringLiteral("16x16.fnt"))), fontBefore);
+    EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), fontBefore);
 
     // The new archive: old binary cpio, the members of list.txt in its order.
-    const QByteArray msg = Bytes(ws.appData + QStringLiteral("msg.ok"));
+    const QByteArray msg = ReadTestFile(ws.appData + QStringLiteral("msg.ok"));
     ASSERT_GE(msg.size(), 2);
     EXPECT_EQ(qFromLittleEndian<quint16>(msg.constData()), 0x71C7);
     const QStringList list = ListLines(ws.Mod(QStringLiteral("list.txt")));
     EXPECT_EQ(list, (QStringList{QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt"),
                                  QStringLiteral("bar.jpg")}));
     EXPECT_EQ(CpioListing(msg), list);
-    EXPECT_EQ(ArchiveMember(msg, QStringLiteral("gfxboot.cfg")), Bytes(ws.Mod(QStringLiteral("gfxboot.cfg"))));
+    EXPECT_EQ(ArchiveMember(msg, QStringLiteral("gfxboot.cfg")), ReadTestFile(ws.Mod(QStringLiteral("gfxboot.cfg"))));
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok.new")));
 
     // MENU.LST: every default and timeout line rewritten.
-    const QString menu = QString::fromUtf8(Bytes(ws.appData + QStringLiteral("MENU.LST")));
+    const QString menu = QString::fromUtf8(ReadTestFile(ws.appData + QStringLiteral("MENU.LST")));
     EXPECT_TRUE(menu.contains(QStringLiteral("timeout 9\r\ndefault 2\r\n"))) << menu.toStdString();
     EXPECT_FALSE(menu.contains(QStringLiteral("default 0")));
     EXPECT_FALSE(menu.contains(QStringLiteral("timeout 5")));
 
     // Custom holds the four results.
     const QString custom = ws.appData + QStringLiteral("Custom/");
-    EXPECT_EQ(Bytes(custom + QStringLiteral("MESSAGE")), msg);
-    EXPECT_EQ(Bytes(custom + QStringLiteral("MENU.LST")), Bytes(ws.appData + QStringLiteral("MENU.LST")));
-    EXPECT_EQ(Bytes(custom + QStringLiteral("Desk.jpg")), Bytes(ws.appData + QStringLiteral("Desk.tmp")));
-    EXPECT_EQ(Bytes(custom + QStringLiteral("MYSET")), Bytes(ws.appData + QStringLiteral("MYSET")));
+    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MESSAGE")), msg);
+    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MENU.LST")), ReadTestFile(ws.appData + QStringLiteral("MENU.LST")));
+    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("Desk.jpg")), ReadTestFile(ws.appData + QStringLiteral("Desk.tmp")));
+    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MYSET")), ReadTestFile(ws.appData + QStringLiteral("MYSET")));
     EXPECT_EQ(QDir(custom).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
@@ -481,24 +464,24 @@ TEST(SavePipeline, NewPicturesGoIntoTheThemeAndCustom)
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
     SaveRequest request = ws.Request();
-    const QByteArray background = Bytes(ws.appData + QStringLiteral("Back.tmp"));
+    const QByteArray background = ReadTestFile(ws.appData + QStringLiteral("Back.tmp"));
     ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, background));
-    const QByteArray desktop = Bytes(ws.appData + QStringLiteral("Desk.tmp")) + QByteArray("new");
+    const QByteArray desktop = ReadTestFile(ws.appData + QStringLiteral("Desk.tmp")) + QByteArray("new");
     ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, desktop));
 
     const StepResult r = ws.Save(request);
     ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
-    EXPECT_EQ(Bytes(ws.Mod(QStringLiteral("back.jpg"))), background);
-    EXPECT_EQ(ArchiveMember(Bytes(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("back.jpg")), background);
-    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("DeskTop.jpg")), desktop);
-    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("Custom/Desk.jpg")), desktop);
+    EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("back.jpg"))), background);
+    EXPECT_EQ(ArchiveMember(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("back.jpg")), background);
+    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("DeskTop.jpg")), desktop);
+    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("Custom/Desk.jpg")), desktop);
 }
 
 TEST(SavePipeline, SizeOrTypefaceChangeRebuildsTheFont)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QByteArray factory = Bytes(ws.Mod(QStringLiteral("16x16.fnt")));
+    const QByteArray factory = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
     ASSERT_EQ(ws.settings.MenuFont, QStringLiteral("黑体"));
 
     struct Change {
@@ -521,7 +504,7 @@ TEST(SavePipeline, SizeOrTypefaceChangeRebuildsTheFont)
         const StepResult r = ws.Save(request, &fontRan);
         ASSERT_TRUE(r.ok) << c.what << ": " << StepFailureText(r).toStdString();
         EXPECT_TRUE(fontRan) << c.what;
-        const QByteArray font = Bytes(ws.Mod(QStringLiteral("16x16.fnt")));
+        const QByteArray font = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
         QString why;
         EXPECT_TRUE(CheckBootFont(ws.Mod(QStringLiteral("16x16.fnt")), &why)) << c.what << ": " << why.toStdString();
         if (c.factorySize) {
@@ -530,8 +513,8 @@ TEST(SavePipeline, SizeOrTypefaceChangeRebuildsTheFont)
             EXPECT_FALSE(seen.contains(font)) << c.what << ": the font did not change";
         }
         seen.append(font);
-        EXPECT_EQ(ArchiveMember(Bytes(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("16x16.fnt")), font) << c.what;
-        EXPECT_EQ(Bytes(ws.Mod(QStringLiteral("chs.txt"))), Resource(QStringLiteral("chs")));
+        EXPECT_EQ(ArchiveMember(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("16x16.fnt")), font) << c.what;
+        EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("chs.txt"))), Resource(QStringLiteral("chs")));
         EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("16x16.fnt.new"))));
     }
 }
@@ -540,7 +523,7 @@ TEST(SavePipeline, TypefaceWithoutFontFileKeepsTheFontSilently)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QByteArray factory = Bytes(ws.Mod(QStringLiteral("16x16.fnt")));
+    const QByteArray factory = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
     for (const char* face : {"No Such Typeface Anywhere", "Kestovan Probe G" /* UPPER.TTF */}) {
         SaveRequest request = ws.Request();
         request.settings.MenuFont = QString::fromUtf8(face);
@@ -548,7 +531,7 @@ TEST(SavePipeline, TypefaceWithoutFontFileKeepsTheFontSilently)
         const StepResult r = ws.Save(request, &fontRan);
         EXPECT_TRUE(r.ok) << face;
         EXPECT_FALSE(fontRan) << face;
-        EXPECT_EQ(Bytes(ws.Mod(QStringLiteral("16x16.fnt"))), factory) << face;
+        EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), factory) << face;
     }
 }
 
@@ -574,9 +557,9 @@ TEST(SavePipeline, FailingCpioKeepsTheLastGoodResults)
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
     ASSERT_TRUE(ws.Save(ws.Request(QStringLiteral("2"), QStringLiteral("7"))).ok);
-    const QMap<QString, QByteArray> custom = Snapshot(ws.appData + QStringLiteral("Custom"));
-    const QByteArray msg = Bytes(ws.appData + QStringLiteral("msg.ok"));
-    const QByteArray menu = Bytes(ws.appData + QStringLiteral("MENU.LST"));
+    const QMap<QString, QByteArray> custom = FolderFiles(ws.appData + QStringLiteral("Custom"));
+    const QByteArray msg = ReadTestFile(ws.appData + QStringLiteral("msg.ok"));
+    const QByteArray menu = ReadTestFile(ws.appData + QStringLiteral("MENU.LST"));
     ASSERT_EQ(custom.size(), 4);
 
     // A member named in list.txt is missing from the working copy.
@@ -593,10 +576,10 @@ TEST(SavePipeline, FailingCpioKeepsTheLastGoodResults)
     const QString text = StepFailureText(r);
     EXPECT_TRUE(text.contains(QStringLiteral("打包主题")) && text.contains(r.detail)) << text.toStdString();
 
-    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("msg.ok")), msg);
-    EXPECT_EQ(Snapshot(ws.appData + QStringLiteral("Custom")), custom);
-    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("MENU.LST")), menu);
-    EXPECT_NE(Bytes(ws.appData + QStringLiteral("DeskTop.jpg")), desktop);
+    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), msg);
+    EXPECT_EQ(FolderFiles(ws.appData + QStringLiteral("Custom")), custom);
+    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("MENU.LST")), menu);
+    EXPECT_NE(ReadTestFile(ws.appData + QStringLiteral("DeskTop.jpg")), desktop);
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok.new")));
 }
 
@@ -605,7 +588,7 @@ TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
     ASSERT_TRUE(ws.Save(ws.Request()).ok);
-    const QMap<QString, QByteArray> data = Snapshot(ws.appData);
+    const QMap<QString, QByteArray> data = FolderFiles(ws.appData);
     ASSERT_FALSE(data.isEmpty());
     // The font file fontconfig listed at start is gone by the time of the
     // save: the font tool exits 0 but writes a font without characters.
@@ -625,7 +608,7 @@ TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
     EXPECT_TRUE(r.detail.contains(QStringLiteral("doomed.ttf"))) << r.detail.toStdString();
     // Only the working copy's gfxboot.cfg (written before the font step) and
     // the character list changed; the font, msg.ok, MENU.LST and Custom did not.
-    QMap<QString, QByteArray> after = Snapshot(ws.appData);
+    QMap<QString, QByteArray> after = FolderFiles(ws.appData);
     after.remove(QStringLiteral("Modify/gfxboot.cfg"));
     after.remove(QStringLiteral("Modify/chs.txt"));
     QMap<QString, QByteArray> before = data;
@@ -637,7 +620,7 @@ TEST(SavePipeline, FontTooLargeForTheBootLoaderIsRefused)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QByteArray factory = Bytes(ws.Mod(QStringLiteral("16x16.fnt")));
+    const QByteArray factory = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
     // 16 points build at 22 pixels: every character of the list makes the
     // font larger than the boot loader takes.
     SaveRequest request = ws.Request();
@@ -646,7 +629,7 @@ TEST(SavePipeline, FontTooLargeForTheBootLoaderIsRefused)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.step, QStringLiteral("生成字体"));
     EXPECT_TRUE(r.detail.contains(QStringLiteral("512 KiB"))) << r.detail.toStdString();
-    EXPECT_EQ(Bytes(ws.Mod(QStringLiteral("16x16.fnt"))), factory);
+    EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), factory);
     EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("16x16.fnt.new"))));
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
 }
@@ -655,7 +638,7 @@ TEST(SavePipeline, MissingProgramsAreNamedWithTheirPackage)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QMap<QString, QByteArray> before = Snapshot(ws.appData + QStringLiteral("Custom"));
+    const QMap<QString, QByteArray> before = FolderFiles(ws.appData + QStringLiteral("Custom"));
     SaveRequest fontChange = ws.Request();
     fontChange.settings.MenuFontSize = 15;
     StepResult font, pack;
@@ -672,7 +655,7 @@ TEST(SavePipeline, MissingProgramsAreNamedWithTheirPackage)
     EXPECT_TRUE(StepFailureText(pack).contains(QStringLiteral("cpio")));
     EXPECT_TRUE(StepFailureText(pack).contains(QStringLiteral("打包主题")));
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
-    EXPECT_EQ(Snapshot(ws.appData + QStringLiteral("Custom")), before);
+    EXPECT_EQ(FolderFiles(ws.appData + QStringLiteral("Custom")), before);
 }
 
 TEST(SavePipeline, ResultsKeepOneSpellingPerFile)
@@ -700,19 +683,19 @@ TEST(SavePipeline, ResultsKeepOneSpellingPerFile)
     EXPECT_EQ(spellings(ws.appData + QStringLiteral("Custom"), QStringLiteral("MESSAGE")).size(), 1);
     EXPECT_EQ(spellings(ws.appData + QStringLiteral("Custom"), QStringLiteral("MYSET")).size(), 1);
     const QString msg = ws.appData + spellings(ws.appData, QStringLiteral("msg.ok")).value(0);
-    EXPECT_EQ(qFromLittleEndian<quint16>(Bytes(msg).constData()), 0x71C7);
-    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("Custom/") + spellings(ws.appData + QStringLiteral("Custom"), QStringLiteral("MESSAGE")).value(0)),
-              Bytes(msg));
-    EXPECT_TRUE(QString::fromUtf8(Bytes(ws.appData + QStringLiteral("Menu.lst"))).contains(QStringLiteral("default 1")));
+    EXPECT_EQ(qFromLittleEndian<quint16>(ReadTestFile(msg).constData()), 0x71C7);
+    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("Custom/") + spellings(ws.appData + QStringLiteral("Custom"), QStringLiteral("MESSAGE")).value(0)),
+              ReadTestFile(msg));
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(ws.appData + QStringLiteral("Menu.lst"))).contains(QStringLiteral("default 1")));
 }
 
 TEST(SavePipeline, EntryThatIsNoNumberStopsAtTheMenuStep)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QByteArray menu = Bytes(ws.appData + QStringLiteral("MENU.LST"));
+    const QByteArray menu = ReadTestFile(ws.appData + QStringLiteral("MENU.LST"));
     EXPECT_THROW(ws.Save(ws.Request(QString(), QStringLiteral("5"))), AppError);
-    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("MENU.LST")), menu);
+    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("MENU.LST")), menu);
     // The steps before it stay done; nothing reached Custom.
     EXPECT_TRUE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("Custom")));
@@ -735,11 +718,11 @@ TEST(SavePipeline, ItemChoiceGoesIntoMysetAndCustom)
     request.catalogue = &catalogue;
 
     ASSERT_TRUE(ws.Save(request).ok);
-    const QString myset = QString::fromUtf8(Bytes(ws.appData + QStringLiteral("MYSET")));
+    const QString myset = QString::fromUtf8(ReadTestFile(ws.appData + QStringLiteral("MYSET")));
     EXPECT_TRUE(myset.contains(QStringLiteral("装机必备软件=1"))) << myset.toStdString();
     EXPECT_TRUE(myset.contains(QStringLiteral("浏览器主页=0"))) << myset.toStdString();
     EXPECT_TRUE(myset.contains(QStringLiteral("开机加速优化=1"))) << myset.toStdString();
-    EXPECT_EQ(Bytes(ws.appData + QStringLiteral("Custom/MYSET")), Bytes(ws.appData + QStringLiteral("MYSET")));
+    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("Custom/MYSET")), ReadTestFile(ws.appData + QStringLiteral("MYSET")));
     EXPECT_TRUE(catalogue.Selected(QStringLiteral("装机必备软件")));
     EXPECT_FALSE(catalogue.Selected(QStringLiteral("浏览器主页")));
 }
@@ -752,14 +735,14 @@ TEST(RestoreWorkspaceFiles, RemovesTheWorkAndBringsBackTheFactoryDesktop)
     ASSERT_TRUE(ws.prepared);
     SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("8"));
     ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, "chosen desktop"));
-    ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, Bytes(ws.appData + QStringLiteral("Back.tmp"))));
+    ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, ReadTestFile(ws.appData + QStringLiteral("Back.tmp"))));
     const QString tempBack = ws.kit.tempPath() + QStringLiteral("/Back.jpg");
     ASSERT_TRUE(WriteTestFile(tempBack, "working"));
     ASSERT_TRUE(ws.Save(request).ok);
     ASSERT_TRUE(QFile::rename(ws.appData + QStringLiteral("msg.ok"), ws.appData + QStringLiteral("MSG.ok")));
-    const QMap<QString, QByteArray> custom = Snapshot(ws.appData + QStringLiteral("Custom"));
-    const QMap<QString, QByteArray> defaults = Snapshot(ws.defaultDir);
-    const QByteArray menu = Bytes(ws.appData + QStringLiteral("MENU.LST"));
+    const QMap<QString, QByteArray> custom = FolderFiles(ws.appData + QStringLiteral("Custom"));
+    const QMap<QString, QByteArray> defaults = FolderFiles(ws.defaultDir);
+    const QByteArray menu = ReadTestFile(ws.appData + QStringLiteral("MENU.LST"));
 
     for (int round = 0; round < 2; ++round) {
         RestoreWorkspaceFiles(ws.appData, ws.modifyDir, {request.tempBackgroundNew, tempBack, request.tempDesktopNew});
@@ -769,9 +752,9 @@ TEST(RestoreWorkspaceFiles, RemovesTheWorkAndBringsBackTheFactoryDesktop)
         EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("MSG.ok")));
         EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
         EXPECT_FALSE(QFileInfo::exists(ws.modifyDir));
-        EXPECT_EQ(Bytes(ws.appData + QStringLiteral("DeskTop.jpg")), Bytes(ws.appData + QStringLiteral("Desk.tmp")));
-        EXPECT_EQ(Snapshot(ws.appData + QStringLiteral("Custom")), custom);
-        EXPECT_EQ(Snapshot(ws.defaultDir), defaults);
-        EXPECT_EQ(Bytes(ws.appData + QStringLiteral("MENU.LST")), menu);
+        EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("DeskTop.jpg")), ReadTestFile(ws.appData + QStringLiteral("Desk.tmp")));
+        EXPECT_EQ(FolderFiles(ws.appData + QStringLiteral("Custom")), custom);
+        EXPECT_EQ(FolderFiles(ws.defaultDir), defaults);
+        EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("MENU.LST")), menu);
     }
 }

@@ -1,6 +1,7 @@
 // The restore button on the real window: the factory theme comes back in the
 // editor while the results of an earlier save stay in Custom; the add-on
 // items get their factory selection.
+#include "archives.h"
 #include "form_fixture.h"
 
 #include "controls/EventLabel.h"
@@ -19,44 +20,16 @@ namespace dlg = platform::dialogs;
 
 namespace {
 
-QByteArray Bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool Write(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
-QMap<QString, QByteArray> Snapshot(const QString& root)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out.insert(QDir(root).relativeFilePath(path), Bytes(path));
-    }
-    return out;
-}
-
-QPoint CenterOf(FormFixture& fx, QWidget* w)
-{
-    return w->mapTo(&fx.form(), w->rect().center());
-}
-
 void ClickSave(FormFixture& fx)
 {
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::No);
-    fx.click(CenterOf(fx, fx.form().img_SaveSetting));
+    fx.click(fx.centerOf(fx.form().img_SaveSetting));
 }
 
 void ClickRestore(FormFixture& fx)
 {
-    fx.click(CenterOf(fx, fx.form().img_recoveryDefault));
+    fx.click(fx.centerOf(fx.form().img_recoveryDefault));
 }
 
 // Every item unticked, in the data folder's MYSET and (when it exists) in Custom.
@@ -79,31 +52,31 @@ TEST(Restore, AfterASaveShowsTheFactoryThemeAndKeepsTheSavedResults)
     form.Settings().MenuX += 40;
     form.edt_defaultItem->setText(QStringLiteral("3"));
     form.edt_timeout->setText(QStringLiteral("9"));
-    const QByteArray picture = Bytes(data + QStringLiteral("Back.tmp"));
-    ASSERT_TRUE(Write(form.TempDesktopNew(), picture));
-    ASSERT_TRUE(Write(form.TempBackgroundNew(), picture));
+    const QByteArray picture = ReadTestFile(data + QStringLiteral("Back.tmp"));
+    ASSERT_TRUE(WriteTestFile(form.TempDesktopNew(), picture));
+    ASSERT_TRUE(WriteTestFile(form.TempBackgroundNew(), picture));
     ClickSave(fx);
     ASSERT_EQ(dlg::takeShownMessages().size(), 2);
-    const QMap<QString, QByteArray> saved = Snapshot(data + QStringLiteral("Custom"));
+    const QMap<QString, QByteArray> saved = FolderFiles(data + QStringLiteral("Custom"));
     ASSERT_EQ(saved.size(), 4);
-    const QByteArray menu = Bytes(data + QStringLiteral("MENU.LST"));
+    const QByteArray menu = ReadTestFile(data + QStringLiteral("MENU.LST"));
     ASSERT_TRUE(QString::fromUtf8(menu).contains(QStringLiteral("default 2")));
-    const QMap<QString, QByteArray> reference = Snapshot(defaults);
-    ASSERT_NE(Bytes(modify + QStringLiteral("/gfxboot.cfg")), Bytes(defaults + QStringLiteral("/gfxboot.cfg")));
+    const QMap<QString, QByteArray> reference = FolderFiles(defaults);
+    ASSERT_NE(ReadTestFile(modify + QStringLiteral("/gfxboot.cfg")), ReadTestFile(defaults + QStringLiteral("/gfxboot.cfg")));
 
     ClickRestore(fx);
 
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty()); // it asks nothing and says nothing
     // The working copy is a fresh copy of the reference copy.
-    EXPECT_EQ(Bytes(modify + QStringLiteral("/gfxboot.cfg")), Bytes(defaults + QStringLiteral("/gfxboot.cfg")));
-    EXPECT_EQ(Bytes(modify + QStringLiteral("/16x16.fnt")), Bytes(defaults + QStringLiteral("/16x16.fnt")));
-    EXPECT_EQ(Bytes(modify + QStringLiteral("/back.jpg")), Bytes(defaults + QStringLiteral("/back.jpg")));
+    EXPECT_EQ(ReadTestFile(modify + QStringLiteral("/gfxboot.cfg")), ReadTestFile(defaults + QStringLiteral("/gfxboot.cfg")));
+    EXPECT_EQ(ReadTestFile(modify + QStringLiteral("/16x16.fnt")), ReadTestFile(defaults + QStringLiteral("/16x16.fnt")));
+    EXPECT_EQ(ReadTestFile(modify + QStringLiteral("/back.jpg")), ReadTestFile(defaults + QStringLiteral("/back.jpg")));
     EXPECT_FALSE(QFileInfo::exists(modify + QStringLiteral("/chs.txt")));
-    EXPECT_EQ(Snapshot(defaults), reference);
+    EXPECT_EQ(FolderFiles(defaults), reference);
     // The saved archive is gone, the factory desktop picture is back.
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("msg.ok")));
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("MSG.ok")));
-    EXPECT_EQ(Bytes(data + QStringLiteral("DeskTop.jpg")), Bytes(data + QStringLiteral("Desk.tmp")));
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("DeskTop.jpg")), ReadTestFile(data + QStringLiteral("Desk.tmp")));
     EXPECT_FALSE(QFileInfo::exists(form.TempDesktopNew()));
     EXPECT_FALSE(QFileInfo::exists(form.TempBackgroundNew()));
     // The editor shows the factory values and gfba's entry and timeout.
@@ -114,12 +87,12 @@ TEST(Restore, AfterASaveShowsTheFactoryThemeAndKeepsTheSavedResults)
     EXPECT_EQ(form.edt_defaultItem->text(), QStringLiteral("1"));
     EXPECT_EQ(form.edt_timeout->text(), QStringLiteral("5"));
     // What the save wrote for the kit stays.
-    EXPECT_EQ(Bytes(data + QStringLiteral("MENU.LST")), menu);
-    QMap<QString, QByteArray> custom = Snapshot(data + QStringLiteral("Custom"));
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), menu);
+    QMap<QString, QByteArray> custom = FolderFiles(data + QStringLiteral("Custom"));
     EXPECT_EQ(custom.take(QStringLiteral("MESSAGE")), saved.value(QStringLiteral("MESSAGE")));
     EXPECT_EQ(custom.take(QStringLiteral("MENU.LST")), saved.value(QStringLiteral("MENU.LST")));
     EXPECT_EQ(custom.take(QStringLiteral("Desk.jpg")), picture);
-    EXPECT_EQ(custom.take(QStringLiteral("MYSET")), Bytes(data + QStringLiteral("MYSET")));
+    EXPECT_EQ(custom.take(QStringLiteral("MYSET")), ReadTestFile(data + QStringLiteral("MYSET")));
     EXPECT_TRUE(custom.isEmpty());
 
     // A save after the restore packs the factory theme again.
@@ -136,11 +109,11 @@ TEST(Restore, TwiceGivesTheSameFilesAsOnce)
     fx.form().Settings().MenuFontSize = 13;
     ClickSave(fx);
     ClickRestore(fx);
-    const QMap<QString, QByteArray> once = Snapshot(data);
-    const QMap<QString, QByteArray> tempOnce = Snapshot(fx.form().TempPath());
+    const QMap<QString, QByteArray> once = FolderFiles(data);
+    const QMap<QString, QByteArray> tempOnce = FolderFiles(fx.form().TempPath());
     ClickRestore(fx);
-    EXPECT_EQ(Snapshot(data), once);
-    EXPECT_EQ(Snapshot(fx.form().TempPath()), tempOnce);
+    EXPECT_EQ(FolderFiles(data), once);
+    EXPECT_EQ(FolderFiles(fx.form().TempPath()), tempOnce);
     EXPECT_TRUE(dlg::takeShownMessages().size() == 2); // only the save's two
 }
 
@@ -151,8 +124,8 @@ TEST(Restore, ItemsGetTheirFactorySelection)
     TForm5& form = fx.form();
     const QString data = fx.kit().dataPath();
     ClickSave(fx); // makes Custom
-    ASSERT_TRUE(Write(data + QStringLiteral("MYSET"), kNothingSelected));
-    ASSERT_TRUE(Write(data + QStringLiteral("Custom/MYSET"), kNothingSelected));
+    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("MYSET"), kNothingSelected));
+    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("Custom/MYSET"), kNothingSelected));
     // One item in memory, as the item dialog leaves it, ticked against its
     // factory selection.
     TItemRec item;
@@ -168,7 +141,7 @@ TEST(Restore, ItemsGetTheirFactorySelection)
     EXPECT_TRUE(c->Selected(QStringLiteral("桌面快捷图标")));
     EXPECT_FALSE(c->Selected(QStringLiteral("装机必备软件")));
     EXPECT_TRUE(c->Selected(QStringLiteral("开机加速优化")));
-    EXPECT_EQ(Bytes(data + QStringLiteral("Custom/MYSET")), Bytes(data + QStringLiteral("MYSET")));
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("Custom/MYSET")), ReadTestFile(data + QStringLiteral("MYSET")));
     EXPECT_TRUE(dlg::takeShownMessages().size() == 2);
 }
 
@@ -179,7 +152,7 @@ TEST(Restore, WithoutTheCatalogueItemsKeepTheirFlags)
     TForm5& form = fx.form();
     const QString data = fx.kit().dataPath();
     ASSERT_TRUE(QFile::remove(data + QStringLiteral("Res.7z")));
-    ASSERT_TRUE(Write(data + QStringLiteral("MYSET"), kNothingSelected));
+    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("MYSET"), kNothingSelected));
     TItemRec item;
     item.Name = QStringLiteral("浏览器主页");
     item.Selected = true;

@@ -1,6 +1,7 @@
 // The save button on the real window: its questions, the results on disk,
 // the messages of failing steps (real gfxboot-font and cpio), and the busy
 // state while the outside programs run.
+#include "archives.h"
 #include "form_fixture.h"
 #include "probe_fonts.h"
 
@@ -57,35 +58,13 @@ public:
 [[maybe_unused]] ::testing::Environment* const kProbeEnvironment =
     ::testing::AddGlobalTestEnvironment(new ProbeFontEnvironment);
 
-QByteArray Bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QMap<QString, QByteArray> Snapshot(const QString& root)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out.insert(QDir(root).relativeFilePath(path), Bytes(path));
-    }
-    return out;
-}
-
-QPoint CenterOf(FormFixture& fx, QWidget* w)
-{
-    return w->mapTo(&fx.form(), w->rect().center());
-}
-
 // Clicks the save button as a person would: OK to the opening message, then
 // closingAnswer to the closing question (when one comes).
 void ClickSave(FormFixture& fx, int closingAnswer = dlg::No)
 {
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(closingAnswer);
-    fx.click(CenterOf(fx, fx.form().img_SaveSetting));
+    fx.click(fx.centerOf(fx.form().img_SaveSetting));
 }
 
 void ExpectIdle(TForm5& form)
@@ -106,7 +85,7 @@ TEST(Save, AsksFirstAndLastAndWritesTheResults)
     TForm5& form = fx.form();
     const QString data = fx.kit().dataPath();
     const QString modify = form.ModifyDir();
-    const QByteArray font = Bytes(modify + QStringLiteral("/16x16.fnt"));
+    const QByteArray font = ReadTestFile(modify + QStringLiteral("/16x16.fnt"));
     form.edt_defaultItem->setText(QStringLiteral("3"));
     form.edt_timeout->setText(QStringLiteral("9"));
 
@@ -129,28 +108,28 @@ TEST(Save, AsksFirstAndLastAndWritesTheResults)
 
     // Unchanged typeface and size: no font tool, no character list.
     EXPECT_FALSE(QFileInfo::exists(modify + QStringLiteral("/chs.txt")));
-    EXPECT_EQ(Bytes(modify + QStringLiteral("/16x16.fnt")), font);
-    const QByteArray msg = Bytes(data + QStringLiteral("msg.ok"));
+    EXPECT_EQ(ReadTestFile(modify + QStringLiteral("/16x16.fnt")), font);
+    const QByteArray msg = ReadTestFile(data + QStringLiteral("msg.ok"));
     ASSERT_GE(msg.size(), 2);
     EXPECT_EQ(qFromLittleEndian<quint16>(msg.constData()), 0x71C7);
-    const QString menu = QString::fromUtf8(Bytes(data + QStringLiteral("MENU.LST")));
+    const QString menu = QString::fromUtf8(ReadTestFile(data + QStringLiteral("MENU.LST")));
     EXPECT_TRUE(menu.contains(QStringLiteral("timeout 9\r\ndefault 2\r\n"))) << menu.toStdString();
     const QString custom = data + QStringLiteral("Custom/");
     EXPECT_EQ(QDir(custom).entryList(QDir::Files).size(), 4);
-    EXPECT_EQ(Bytes(custom + QStringLiteral("MESSAGE")), msg);
-    EXPECT_EQ(Bytes(custom + QStringLiteral("MENU.LST")), Bytes(data + QStringLiteral("MENU.LST")));
-    EXPECT_EQ(Bytes(custom + QStringLiteral("Desk.jpg")), Bytes(data + QStringLiteral("DeskTop.jpg")));
-    EXPECT_EQ(Bytes(custom + QStringLiteral("MYSET")), Bytes(data + QStringLiteral("MYSET")));
+    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MESSAGE")), msg);
+    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MENU.LST")), ReadTestFile(data + QStringLiteral("MENU.LST")));
+    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("Desk.jpg")), ReadTestFile(data + QStringLiteral("DeskTop.jpg")));
+    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MYSET")), ReadTestFile(data + QStringLiteral("MYSET")));
 
     // A second save repeats every step, with the font rebuilt after a size
     // change (the loaded size is still the one to compare with).
     form.Settings().MenuFontSize = 14;
     ClickSave(fx, dlg::No);
     EXPECT_EQ(dlg::takeShownMessages().size(), 2);
-    EXPECT_NE(Bytes(modify + QStringLiteral("/16x16.fnt")), font);
+    EXPECT_NE(ReadTestFile(modify + QStringLiteral("/16x16.fnt")), font);
     EXPECT_TRUE(QFileInfo::exists(modify + QStringLiteral("/chs.txt")));
-    EXPECT_NE(Bytes(data + QStringLiteral("msg.ok")), msg);
-    EXPECT_EQ(Bytes(custom + QStringLiteral("MESSAGE")), Bytes(data + QStringLiteral("msg.ok")));
+    EXPECT_NE(ReadTestFile(data + QStringLiteral("msg.ok")), msg);
+    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MESSAGE")), ReadTestFile(data + QStringLiteral("msg.ok")));
 }
 
 TEST(Save, YesReturnsToTheMainInterface)
@@ -169,14 +148,14 @@ TEST(Save, NewDesktopPictureIsSaved)
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     TForm5& form = fx.form();
-    const QByteArray picture = Bytes(fx.kit().file(QStringLiteral("Back.tmp")));
+    const QByteArray picture = ReadTestFile(fx.kit().file(QStringLiteral("Back.tmp")));
     QFile desk(form.TempDesktopNew());
     ASSERT_TRUE(desk.open(QIODevice::WriteOnly));
     desk.write(picture);
     desk.close();
     ClickSave(fx, dlg::No);
-    EXPECT_EQ(Bytes(fx.kit().file(QStringLiteral("DeskTop.jpg"))), picture);
-    EXPECT_EQ(Bytes(fx.kit().file(QStringLiteral("Custom/Desk.jpg"))), picture);
+    EXPECT_EQ(ReadTestFile(fx.kit().file(QStringLiteral("DeskTop.jpg"))), picture);
+    EXPECT_EQ(ReadTestFile(fx.kit().file(QStringLiteral("Custom/Desk.jpg"))), picture);
 }
 
 TEST(Save, FailingCpioSaysSoAndKeepsTheLastSave)
@@ -187,9 +166,9 @@ TEST(Save, FailingCpioSaysSoAndKeepsTheLastSave)
     const QString data = fx.kit().dataPath();
     ClickSave(fx, dlg::No);
     ASSERT_EQ(dlg::takeShownMessages().size(), 2);
-    const QByteArray msg = Bytes(data + QStringLiteral("msg.ok"));
-    const QByteArray menu = Bytes(data + QStringLiteral("MENU.LST"));
-    const QMap<QString, QByteArray> custom = Snapshot(data + QStringLiteral("Custom"));
+    const QByteArray msg = ReadTestFile(data + QStringLiteral("msg.ok"));
+    const QByteArray menu = ReadTestFile(data + QStringLiteral("MENU.LST"));
+    const QMap<QString, QByteArray> custom = FolderFiles(data + QStringLiteral("Custom"));
     ASSERT_EQ(custom.size(), 4);
 
     // A member of list.txt is missing from the working copy.
@@ -205,9 +184,9 @@ TEST(Save, FailingCpioSaysSoAndKeepsTheLastSave)
     EXPECT_TRUE(shown[1].text.contains(QStringLiteral("打包主题"))) << shown[1].text.toStdString();
     EXPECT_TRUE(shown[1].text.contains(QStringLiteral("cpio"))) << shown[1].text.toStdString();
     EXPECT_TRUE(shown[1].text.contains(QStringLiteral("bar.jpg"))) << shown[1].text.toStdString();
-    EXPECT_EQ(Bytes(data + QStringLiteral("msg.ok")), msg);
-    EXPECT_EQ(Bytes(data + QStringLiteral("MENU.LST")), menu);
-    EXPECT_EQ(Snapshot(data + QStringLiteral("Custom")), custom);
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("msg.ok")), msg);
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), menu);
+    EXPECT_EQ(FolderFiles(data + QStringLiteral("Custom")), custom);
     EXPECT_EQ(fx.exitCode(), -1);
     ExpectIdle(form);
 }
@@ -218,7 +197,7 @@ TEST(Save, FailingFontToolSaysSo)
     ASSERT_TRUE(fx.start());
     TForm5& form = fx.form();
     const QString data = fx.kit().dataPath();
-    const QByteArray font = Bytes(form.ModifyDir() + QStringLiteral("/16x16.fnt"));
+    const QByteArray font = ReadTestFile(form.ModifyDir() + QStringLiteral("/16x16.fnt"));
     // The typeface's file was listed when the fonts were read, and is gone
     // by the time of the save: the font tool finds nothing and writes an
     // empty font, with exit code 0.
@@ -235,7 +214,7 @@ TEST(Save, FailingFontToolSaysSo)
     EXPECT_EQ(shown[1].icon, dlg::Icon::Error);
     EXPECT_TRUE(shown[1].text.contains(QStringLiteral("生成字体"))) << shown[1].text.toStdString();
     EXPECT_TRUE(shown[1].text.contains(QStringLiteral("gfxboot-font"))) << shown[1].text.toStdString();
-    EXPECT_EQ(Bytes(form.ModifyDir() + QStringLiteral("/16x16.fnt")), font);
+    EXPECT_EQ(ReadTestFile(form.ModifyDir() + QStringLiteral("/16x16.fnt")), font);
     EXPECT_FALSE(QFileInfo::exists(form.ModifyDir() + QStringLiteral("/16x16.fnt.new")));
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("msg.ok")));
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("Custom/MESSAGE")));
@@ -270,7 +249,7 @@ TEST(Save, WhileItRunsTheWindowPaintsAndTakesNoOtherSaveOrEdit)
     // The cursor goes to the save button first (moving it lets queued events
     // run); the timer armed then runs from the first event loop after the
     // click: the one the save keeps going while its outside programs run.
-    const QPoint saveButton = CenterOf(fx, form.img_SaveSetting);
+    const QPoint saveButton = fx.centerOf(form.img_SaveSetting);
     QWidget* target = fx.moveTo(saveButton);
     bool ranDuringSave = false;
     bool busyShown = false;
@@ -284,8 +263,8 @@ TEST(Save, WhileItRunsTheWindowPaintsAndTakesNoOtherSaveOrEdit)
             return;
         // A person clicking save and restore again, and the handlers called
         // straight away: none of them starts anything.
-        fx.click(CenterOf(fx, form.img_SaveSetting));
-        fx.click(CenterOf(fx, form.img_recoveryDefault));
+        fx.click(fx.centerOf(form.img_SaveSetting));
+        fx.click(fx.centerOf(form.img_recoveryDefault));
         form.img_SaveSettingClick();
         form.img_recoveryDefaultClick();
     });

@@ -1,5 +1,6 @@
 // Program start and the window's life: the start-up checks, the first show,
 // the close question and the immediate end after a save.
+#include "archives.h"
 #include "form_fixture.h"
 
 #include "controls/EventLabel.h"
@@ -28,12 +29,6 @@ QStringList Tree(const QString& root)
         out << QDir(root).relativeFilePath(it.next());
     out.sort();
     return out;
-}
-
-QByteArray Bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -78,7 +73,7 @@ TEST(Startup, DesktopPictureIsCopiedOnlyWhenMissing)
         FormFixture fx;
         QFile::remove(fx.kit().file(QStringLiteral("DeskTop.jpg")));
         ASSERT_TRUE(fx.start(false));
-        EXPECT_EQ(Bytes(fx.kit().file(QStringLiteral("DeskTop.jpg"))), Bytes(fx.kit().file(QStringLiteral("Desk.tmp"))));
+        EXPECT_EQ(ReadTestFile(fx.kit().file(QStringLiteral("DeskTop.jpg"))), ReadTestFile(fx.kit().file(QStringLiteral("Desk.tmp"))));
     }
     {
         FormFixture fx;
@@ -88,7 +83,7 @@ TEST(Startup, DesktopPictureIsCopiedOnlyWhenMissing)
         f.write(own);
         f.close();
         ASSERT_TRUE(fx.start(false));
-        EXPECT_EQ(Bytes(fx.kit().file(QStringLiteral("DeskTop.jpg"))), own);
+        EXPECT_EQ(ReadTestFile(fx.kit().file(QStringLiteral("DeskTop.jpg"))), own);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QMap>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,10 @@ bool WriteTestFile(const QString& path, const QByteArray& data);
 
 // Reads a whole file; empty when it cannot be read.
 QByteArray ReadTestFile(const QString& path);
+
+// Every file below root (hidden ones too) with its bytes, by path relative to
+// root: for before/after comparisons of a folder.
+QMap<QString, QByteArray> FolderFiles(const QString& root);
 
 // Runs "cpio -o -H <format>" in workDir with the given member names on its
 // standard input (one per line, as given) and writes the archive to

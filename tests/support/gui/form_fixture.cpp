@@ -45,6 +45,11 @@ QWidget* FormFixture::widgetAtClient(const QPoint& client)
     return w ? w : m_form.get();
 }
 
+QPoint FormFixture::centerOf(QWidget* w)
+{
+    return w->mapTo(m_form.get(), w->rect().center());
+}
+
 QWidget* FormFixture::moveTo(QPoint client)
 {
     const QPoint global = m_form->mapToGlobal(client);

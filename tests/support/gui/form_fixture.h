@@ -29,6 +29,8 @@ public:
     QWidget* moveTo(QPoint client);
     // Real mouse events at a client point, on the widget that lies there.
     void click(QPoint client, Qt::MouseButton button = Qt::LeftButton);
+    // The centre of w in the form's client coordinates.
+    QPoint centerOf(QWidget* w);
     void doubleClick(QPoint client);
     void press(QPoint client, Qt::MouseButton button = Qt::LeftButton);
     void release(QPoint client, Qt::MouseButton button = Qt::LeftButton);
