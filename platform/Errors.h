@@ -17,3 +17,13 @@ public:
 private:
     QString m_message;
 };
+
+// Stops the handler because a file could not be written: "Unable to write to
+// <file>", or, when the writer said why, its own text (which names the file
+// and the reason, such as a full disk).
+[[noreturn]] inline void ThrowUnableToWrite(const QString& file, const QString& writerError = QString())
+{
+    if (!writerError.isEmpty())
+        throw AppError(writerError);
+    throw AppError(QStringLiteral("Unable to write to %1").arg(file));
+}

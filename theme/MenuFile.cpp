@@ -189,8 +189,6 @@ void UpdateMenuFile(const QString& menuPath, int entryNumber, const QString& tim
                                                [&starts2](qsizetype b, qsizetype) { return starts2[b]; });
     }
     QString error;
-    if (!platform::writeFileAtomic(path, out, &error)) {
-        qCDebug(lcTrace) << "UpdateMenuFile:" << error;
-        throw AppError(QStringLiteral("Unable to write to %1").arg(menuPath));
-    }
+    if (!platform::writeFileAtomic(path, out, &error))
+        ThrowUnableToWrite(menuPath, error);
 }

@@ -20,13 +20,6 @@ namespace {
 const QString kSection = QStringLiteral("Config");
 const QByteArray kBom("\xEF\xBB\xBF");
 
-[[noreturn]] void failWrite(const QString& file, const QString& reason = QString())
-{
-    if (!reason.isEmpty())
-        qCDebug(lcTrace) << reason;
-    throw AppError(QStringLiteral("Unable to write to %1").arg(file));
-}
-
 double readFloat(const IniFile& ini, const QString& key, double def)
 {
     double v = 0;
@@ -233,11 +226,11 @@ void CfgWriteString(const QString& file, const QString& section, const QString& 
     ClearFileAttributes(path, 1);
     IniFile ini;
     if (!ini.load(path))
-        failWrite(file);
+        ThrowUnableToWrite(file);
     ini.write(section, key, value);
     QString error;
     if (!ini.save(path, &error))
-        failWrite(file, error);
+        ThrowUnableToWrite(file, error);
 }
 
 void CfgWriteFloat(const QString& file, const QString& section, const QString& key, double value)
@@ -307,12 +300,12 @@ void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
     ClearFileAttributes(path, 1);
     IniFile ini;
     if (!ini.load(path))
-        failWrite(cfgPath);
+        ThrowUnableToWrite(cfgPath);
     auto put = [&](const char* key, const QString& value) { ini.write(kSection, QString::fromLatin1(key), value); };
     auto save = [&] {
         QString error;
         if (!ini.save(path, &error))
-            failWrite(cfgPath, error);
+            ThrowUnableToWrite(cfgPath, error);
     };
 
     put("menu_start_x", FormatNumber((s.MenuX - s.PreviewOriginX - 7) * s.CustomWidth / 800));

@@ -56,11 +56,6 @@ QDateTime parseDateTime(const QString& text)
     return dt;
 }
 
-[[noreturn]] void failWrite(const QString& fileName)
-{
-    throw AppError(QStringLiteral("Unable to write to %1").arg(fileName));
-}
-
 } // namespace
 
 bool ParseIniInteger(const QString& text, qint32* value)
@@ -218,13 +213,11 @@ void WriteIniValue(const QString& fileName, const QString& section, const QStrin
     ClearFileAttributes(path, 1);
     IniFile ini;
     if (!ini.load(path))
-        failWrite(fileName);
+        ThrowUnableToWrite(fileName);
     ini.write(section, key, text);
     QString error;
-    if (!ini.save(path, &error)) {
-        qCDebug(lcTrace) << "WriteIniValue:" << error;
-        failWrite(fileName);
-    }
+    if (!ini.save(path, &error))
+        ThrowUnableToWrite(fileName, error);
 }
 
 void ClearFileAttributes(const QString& fileName, int bits)

@@ -273,7 +273,9 @@ TEST(IniValueTest, ReadOnlyFileMissingFolderAndUnwritablePath)
                        QStringLiteral("v"));
         ADD_FAILURE() << "no error raised";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to %1").arg(blocker + QStringLiteral("/gfxboot.cfg")));
+        // The file, and why: a file stands where its folder should be.
+        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to %1: Not a directory")
+                                   .arg(blocker + QStringLiteral("/gfxboot.cfg")));
     }
 }
 

@@ -385,7 +385,7 @@ TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
         SaveThemeConfig(s, missing);
         ADD_FAILURE() << "no error raised";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to %1").arg(missing));
+        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to %1: No such file or directory").arg(missing));
     }
     EXPECT_THROW(CfgWriteFloat(missing, QStringLiteral("Config"), QStringLiteral("k"), 1.5), AppError);
     EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("Modify"))).exists());
