@@ -69,6 +69,26 @@ TEST(Regressions, GfxbootCfgLoadedAgainAndAgainStaysAsTheFirstLoadLeftIt)
 // GB18030 characters took the mark's last byte and the "t" of "timeout" for
 // one character, so the first keyword line was never rewritten although the
 // menu reads it.
+// fuzz_theme_config: a quoted typeface with a blank at its end keeps the
+// blank when read (the quotes go, the inside stays), but values are written
+// unquoted and read trimmed, so the blank goes with the next save. The name
+// itself, and every other value, survives.
+TEST(Regressions, QuotedTypefaceLosesOnlyItsOuterBlanksInASave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gfxboot.cfg"));
+    writeBytes(path, "[Config]\r\nmenu_font=\"Noto Sans\t\"\r\nmenu_text_normal=0x00FF00\r\nfont_size=13.5\r\n");
+    ThemeSettings first = freshSettings();
+    LoadThemeConfig(first, path);
+    EXPECT_EQ(first.MenuFont, QStringLiteral("Noto Sans\t"));
+    SaveThemeConfig(first, path);
+    ThemeSettings second = freshSettings();
+    LoadThemeConfig(second, path);
+    EXPECT_EQ(second.MenuFont, QStringLiteral("Noto Sans"));
+    EXPECT_EQ(second.MenuTextColor, first.MenuTextColor);
+    EXPECT_EQ(second.MenuFontSize, first.MenuFontSize);
+}
+
 TEST(Regressions, MenuFileWithByteOrderMarkAndGbkTextGetsItsFirstLineRewritten)
 {
     QTemporaryDir dir;
