@@ -118,7 +118,9 @@ void TForm5::img_SelectImageClick()
 
     QByteArray data;
     QString error;
-    if (!platform::readWholeFile(chosen, &data, kMaxPictureFileBytes, &error))
+    // Only a regular file: a name that turned into a named pipe or a device
+    // since the type test must not hold the window.
+    if (!platform::readWholeFile(chosen, &data, kMaxPictureFileBytes, &error, true))
         Unusable(chosen, chosen, error);
 
     QString pic;

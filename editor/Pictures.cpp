@@ -34,8 +34,8 @@ bool startsWith(const QByteArray& data, const unsigned char* signature, int leng
 
 bool fileStartsWith(const QString& path, const unsigned char* signature, int length)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!platform::openRegularFile(&f, path))
         return false;
     const QByteArray head = f.read(length);
     return startsWith(head, signature, length);
@@ -111,7 +111,7 @@ bool readPictureFile(const QString& path, QByteArray* data, QString* error)
         return false;
     }
     QString readError;
-    if (!platform::readWholeFile(path, data, kMaxPictureFileBytes, &readError)) {
+    if (!platform::readWholeFile(path, data, kMaxPictureFileBytes, &readError, true)) {
         setError(error, QStringLiteral("The picture \"%1\" cannot be read (larger than %2 MiB or not readable). %3")
                             .arg(path)
                             .arg(kMaxPictureFileBytes / (1024 * 1024))
@@ -322,8 +322,8 @@ bool ConvertPictureFile(const QString& source, const QString& dest, int quality,
 
 bool ReadPictureSize(const QString& path, QSize* size)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!platform::openRegularFile(&f, path))
         return false;
     const QByteArray head = f.read(64);
     const Kind kind = kindOf(head);

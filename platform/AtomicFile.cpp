@@ -157,10 +157,39 @@ bool copyFileAtomic(const QString& src, const QString& dst, QString* error)
     return writeFileAtomic(dst, data, error);
 }
 
-bool readWholeFile(const QString& path, QByteArray* out, qint64 maxBytes, QString* error)
+bool openRegularFile(QFile* f, const QString& path, QString* error)
+{
+    const QString target = resolveCi(path);
+    f->setFileName(target);
+    // Non-blocking, so opening a pipe without a writer returns at once; the
+    // flag is cleared again for the reads of a regular file.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, QStringLiteral("Unable to read %1: %2").arg(target, errnoText(errno)));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        setError(error, QStringLiteral("Unable to read %1: not a regular file").arg(target));
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        setError(error, QStringLiteral("Unable to read %1: %2").arg(target, f->errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool readWholeFile(const QString& path, QByteArray* out, qint64 maxBytes, QString* error, bool regularOnly)
 {
     QFile f(resolveCi(path));
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (regularOnly) {
+        if (!openRegularFile(&f, path, error))
+            return false;
+    } else if (!f.open(QIODevice::ReadOnly)) {
         setError(error, QStringLiteral("Unable to read %1: %2").arg(f.fileName(), f.errorString()));
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace platform {
@@ -25,8 +26,15 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
 bool copyFileAtomic(const QString& src, const QString& dst, QString* error = nullptr);
 
 // Reads a whole file (resolved without regard to letter case). Returns false
-// when it cannot be opened or is larger than maxBytes.
+// when it cannot be opened or is larger than maxBytes. With regularOnly, a
+// path that leads to anything but a regular file (a named pipe, a device) is
+// refused without waiting on it.
 bool readWholeFile(const QString& path, QByteArray* out, qint64 maxBytes = 256ll * 1024 * 1024,
-                   QString* error = nullptr);
+                   QString* error = nullptr, bool regularOnly = false);
+
+// Opens a regular file for reading into *f (resolved without regard to letter
+// case). A named pipe, a device or a folder is refused at once: the open does
+// not block on a pipe nobody writes to. On failure *error names the file.
+bool openRegularFile(QFile* f, const QString& path, QString* error = nullptr);
 
 } // namespace platform

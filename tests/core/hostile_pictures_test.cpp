@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <sys/stat.h>
 #include <png.h>
 
 namespace {
@@ -177,6 +178,10 @@ void swapAfterTypeTest(const QString& path, const QString& how)
         // The chosen name now leads to a device that never ends.
         QFile::remove(path);
         QFile::link(QStringLiteral("/dev/zero"), path);
+    } else if (how == QStringLiteral("pipe")) {
+        // The chosen name now leads to a named pipe nobody writes to.
+        QFile::remove(path);
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
     } else if (how.startsWith(QStringLiteral("replace:"))) {
         ::rename(QFile::encodeName(raw + QLatin1Char('/') + how.mid(8)).constData(), QFile::encodeName(path).constData());
     }
@@ -198,7 +203,7 @@ void runChild(const QString& chosen, const QString& swap)
 
     QByteArray data;
     QString error;
-    if (!platform::readWholeFile(chosen, &data, kMaxPictureFileBytes, &error))
+    if (!platform::readWholeFile(chosen, &data, kMaxPictureFileBytes, &error, true))
         return report(QStringLiteral("error: ") + error);
     QString pic;
     if (kind == Kind::Jpeg) {
@@ -266,7 +271,8 @@ protected:
                 RunChild(SelfExecutable(), {QStringLiteral("--gtest_filter=HostilePictureChild.Run")},
                          {QString::fromLatin1(kChildPath) + QLatin1Char('=') + chosen,
                           QString::fromLatin1(kChildSwap) + QLatin1Char('=') + c.swap,
-                          QString::fromLatin1(kChildWork) + QLatin1Char('=') + work});
+                          QString::fromLatin1(kChildWork) + QLatin1Char('=') + work},
+                         180000); // a child that waits on a pipe or a device fails here, not after ten minutes
             ASSERT_TRUE(r.started);
             EXPECT_EQ(r.signal, 0) << "the child was ended by a signal:\n" << r.output.constData();
             EXPECT_EQ(r.exitCode, 0) << r.output.constData();
@@ -362,10 +368,14 @@ TEST_F(HostilePicturesTest, DamagedOversizedAndChangingFilesGiveAMessageWithinTh
          QStringLiteral("damaged or unsupported JPEG")},
         // no content
         {"a zero-byte file", put(QByteArray()), {}, QStringLiteral("refused: not a bmp, jpg or png picture")},
+        {"a named pipe", [](const QString& chosen, const QString&) { ::mkfifo(QFile::encodeName(chosen).constData(), 0600); },
+         {}, QStringLiteral("refused: not a bmp, jpg or png picture")},
         // files that change between the type test and the decode
         {"a PNG emptied after the type test", put(png), QStringLiteral("empty"), QStringLiteral("the file is empty")},
         {"a JPEG removed after the type test", put(jpeg), QStringLiteral("remove"), QStringLiteral("Unable to read")},
-        {"a PNG that becomes an endless device", put(png), QStringLiteral("endless"), QStringLiteral("too large")},
+        {"a PNG that becomes an endless device", put(png), QStringLiteral("endless"),
+         QStringLiteral("not a regular file")},
+        {"a JPEG that becomes a named pipe", put(jpeg), QStringLiteral("pipe"), QStringLiteral("not a regular file")},
         {"a BMP replaced by text", putAndSpare(bmp24(32, 16, 16), "plain text, not a picture"),
          QStringLiteral("replace:spare"), QStringLiteral("not a JPEG, BMP or PNG picture")},
         {"a PNG replaced by a giant JPEG header", putAndSpare(png, withFrameSize(jpeg, 65535, 65535)),

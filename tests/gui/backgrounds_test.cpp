@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace dlg = platform::dialogs;
 
 namespace {
@@ -122,6 +124,8 @@ TEST(Backgrounds, TypeIsDecidedByContentNotByName)
         {"picture.gif", [](const QString& p) { WriteBytes(p, Gif()); }, false},
         {"two.jpg", [](const QString& p) { WriteBytes(p, QByteArray("\xFF\xD8", 2)); }, false},
         {"empty.jpg", [](const QString& p) { WriteBytes(p, QByteArray()); }, false},
+        // A named pipe nobody writes to: refused at once, the window does not wait on it.
+        {"pipe.jpg", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
