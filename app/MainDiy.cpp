@@ -302,8 +302,8 @@ bool TForm5::FormCreate()
     }
 
     // 7.
-    FSettings.PreviewOriginX = 1.0;
-    FSettings.PreviewOriginY = 51.0;
+    FSettings.PreviewOriginX = kPreviewOriginX;
+    FSettings.PreviewOriginY = kPreviewOriginY;
 
     // 8. The current desktop picture starts as the factory one.
     if (!platform::fileExistsCi(appData + QStringLiteral("DeskTop.jpg")))

@@ -213,10 +213,7 @@ void MakeKit(Kit& kit)
         Fail(error);
     QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
     QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));
-    kit.settings.CustomWidth = 800;
-    kit.settings.CustomHeight = 600;
-    kit.settings.PreviewOriginX = 1;
-    kit.settings.PreviewOriginY = 51;
+    kit.settings = SettingsForScreen(800, 600);
     LoadThemeConfig(kit.settings, kit.modifyDir + QStringLiteral("/gfxboot.cfg"));
 }
 

@@ -37,3 +37,19 @@ struct ThemeSettings {
     QString TitleFont;
     QString TitleColor;      // "0x" + BBGGRR
 };
+
+// Where the preview's top-left corner sits in the window's client area.
+inline constexpr double kPreviewOriginX = 1.0;
+inline constexpr double kPreviewOriginY = 51.0;
+
+// The record as the window has it just before gfxboot.cfg is read: the boot
+// screen size (the working background's) and the preview origin.
+inline ThemeSettings SettingsForScreen(double width, double height)
+{
+    ThemeSettings s;
+    s.CustomWidth = width;
+    s.CustomHeight = height;
+    s.PreviewOriginX = kPreviewOriginX;
+    s.PreviewOriginY = kPreviewOriginY;
+    return s;
+}

@@ -17,16 +17,6 @@
 
 namespace {
 
-ThemeSettings freshSettings()
-{
-    ThemeSettings s;
-    s.CustomWidth = 800;
-    s.CustomHeight = 600;
-    s.PreviewOriginX = 1;
-    s.PreviewOriginY = 51;
-    return s;
-}
-
 // fuzz_theme_config: when the first bracketed text of gfxboot.cfg lay outside
 // a header line, the section check rewrote the file at every load, one more
 // line end longer each time, although no header needed renaming.
@@ -49,11 +39,11 @@ TEST(Regressions, GfxbootCfgLoadedAgainAndAgainStaysAsTheFirstLoadLeftIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeBytes(path, c.file);
-        ThemeSettings first = freshSettings();
+        ThemeSettings first = SettingsForScreen(800, 600);
         LoadThemeConfig(first, path);
         const QByteArray afterFirst = ReadTestFile(path);
         for (int i = 0; i < 3; ++i) {
-            ThemeSettings again = freshSettings();
+            ThemeSettings again = SettingsForScreen(800, 600);
             LoadThemeConfig(again, path);
             EXPECT_EQ(ReadTestFile(path), afterFirst) << "load " << i + 2 << " changed the file";
             EXPECT_EQ(again.MenuX, first.MenuX);
@@ -78,11 +68,11 @@ TEST(Regressions, QuotedTypefaceLosesOnlyItsOuterBlanksInASave)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gfxboot.cfg"));
     writeBytes(path, "[Config]\r\nmenu_font=\"Noto Sans\t\"\r\nmenu_text_normal=0x00FF00\r\nfont_size=13.5\r\n");
-    ThemeSettings first = freshSettings();
+    ThemeSettings first = SettingsForScreen(800, 600);
     LoadThemeConfig(first, path);
     EXPECT_EQ(first.MenuFont, QStringLiteral("Noto Sans\t"));
     SaveThemeConfig(first, path);
-    ThemeSettings second = freshSettings();
+    ThemeSettings second = SettingsForScreen(800, 600);
     LoadThemeConfig(second, path);
     EXPECT_EQ(second.MenuFont, QStringLiteral("Noto Sans"));
     EXPECT_EQ(second.MenuTextColor, first.MenuTextColor);

@@ -106,10 +106,7 @@ public:
         EXPECT_TRUE(prepared) << error.toStdString();
         // The window copies the factory desktop picture at start.
         QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
-        settings.CustomWidth = 800;
-        settings.CustomHeight = 600;
-        settings.PreviewOriginX = 1;
-        settings.PreviewOriginY = 51;
+        settings = SettingsForScreen(800, 600);
         LoadThemeConfig(settings, modifyDir + QStringLiteral("/gfxboot.cfg"));
     }
 

@@ -16,17 +16,6 @@
 
 namespace {
 
-// The record as the program has it when gfxboot.cfg is read.
-ThemeSettings freshSettings(double width = 800, double height = 600)
-{
-    ThemeSettings s;
-    s.PreviewOriginX = 1;
-    s.PreviewOriginY = 51;
-    s.CustomWidth = width;
-    s.CustomHeight = height;
-    return s;
-}
-
 QString cfgValue(const QString& file, const char* key)
 {
     return CfgReadString(file, QStringLiteral("Config"), QString::fromLatin1(key), QStringLiteral("<none>"));
@@ -137,7 +126,7 @@ TEST_F(ThemeConfigTest, PositionsConvertBothWays)
     for (const auto& c : cases) {
         writeBytes(path(), "[Config]\r\nmenu_start_x=227\r\nmenu_start_y=132\r\ntimeout_bar_x=244\r\n"
                            "timeout_bar_Y=520\r\ntimeout_bar_width=300\r\n");
-        ThemeSettings s = freshSettings(c.width, c.height);
+        ThemeSettings s = SettingsForScreen(c.width, c.height);
         LoadThemeConfig(s, path());
         EXPECT_EQ(s.MenuX, c.menuX) << c.width;
         EXPECT_EQ(s.MenuY, c.menuY) << c.width;
@@ -157,7 +146,7 @@ TEST_F(ThemeConfigTest, KitFileLoadSaveKeepsTheRestOfTheFile)
 {
     const QByteArray original = readBytes(fixture("gfxboot.cfg"));
     writeBytes(path(), original);
-    ThemeSettings s = freshSettings();
+    ThemeSettings s = SettingsForScreen(800, 600);
     LoadThemeConfig(s, path());
     EXPECT_EQ(readBytes(path()), original); // first bracketed text is [Config]: no rewrite
     EXPECT_EQ(s.MenuX, 235);
@@ -189,7 +178,7 @@ TEST_F(ThemeConfigTest, KitFileLoadSaveKeepsTheRestOfTheFile)
 TEST_F(ThemeConfigTest, MissingAndEmptyKeys)
 {
     writeBytes(path(), "[Config]\r\nfont_size=abc\r\nmenu_font=\r\nmenu_text_normal=blue\r\n");
-    ThemeSettings s = freshSettings();
+    ThemeSettings s = SettingsForScreen(800, 600);
     s.WaterX = 33;
     s.WaterY = 44;
     s.TimeoutBarX = 10;
@@ -209,7 +198,7 @@ TEST_F(ThemeConfigTest, MissingAndEmptyKeys)
     EXPECT_EQ(s.TimeoutBarWidth, 280);
 
     writeBytes(path(), "[Config]\r\nfont_size=\r\nmenu_text_normal=\r\n");
-    ThemeSettings e = freshSettings();
+    ThemeSettings e = SettingsForScreen(800, 600);
     LoadThemeConfig(e, path());
     EXPECT_EQ(e.MenuFontSize, 12);
     EXPECT_EQ(e.MenuFont, u8("黑体"));
@@ -223,7 +212,7 @@ TEST_F(ThemeConfigTest, MissingAndEmptyKeys)
 
 TEST_F(ThemeConfigTest, BlankOrMissingFileLeavesTheRecord)
 {
-    ThemeSettings s = freshSettings();
+    ThemeSettings s = SettingsForScreen(800, 600);
     s.MenuX = 5;
     s.MenuFont = QStringLiteral("keep");
     LoadThemeConfig(s, path());
@@ -269,7 +258,7 @@ TEST_F(ThemeConfigTest, SectionCheckRewrites)
     };
     for (const auto& c : cases) {
         writeBytes(path(), c.before);
-        ThemeSettings s = freshSettings();
+        ThemeSettings s = SettingsForScreen(800, 600);
         LoadThemeConfig(s, path());
         EXPECT_EQ(readBytes(path()), c.after) << c.what;
         EXPECT_EQ(s.MenuX, c.menuX) << c.what;
@@ -281,7 +270,7 @@ TEST_F(ThemeConfigTest, Gb18030FileRewrittenInItsEncoding)
     const QByteArray original = readBytes(fixture("gfxboot_gbk.cfg"));
     ASSERT_EQ(original, gbk(u8("[config]\r\nmenu_font=宋体\r\nmenu_start_x=100\r\n\r\n[说明]\r\nnote=菜单 [默认]\r\n")));
     writeBytes(path(), original);
-    ThemeSettings s = freshSettings();
+    ThemeSettings s = SettingsForScreen(800, 600);
     LoadThemeConfig(s, path());
     EXPECT_EQ(readBytes(path()),
               gbk(u8("[Config]\r\nmenu_font=宋体\r\nmenu_start_x=100\r\n\r\n[Config]\r\nnote=菜单 [默认]\r\n\r\n")));
@@ -299,7 +288,7 @@ TEST_F(ThemeConfigTest, Gb18030FileRewrittenInItsEncoding)
 TEST_F(ThemeConfigTest, ColourRoundTrip)
 {
     writeBytes(path(), "[Config]\r\nmenu_text_normal=0xFF0000\r\n");
-    ThemeSettings s = freshSettings();
+    ThemeSettings s = SettingsForScreen(800, 600);
     LoadThemeConfig(s, path());
     EXPECT_EQ(s.MenuTextColor, QStringLiteral("0x0000FF"));
     SaveThemeConfig(s, path());
@@ -321,7 +310,7 @@ TEST_F(ThemeConfigTest, TimeoutDigits)
     };
     for (const auto& c : cases) {
         QFile::remove(path());
-        ThemeSettings s = freshSettings();
+        ThemeSettings s = SettingsForScreen(800, 600);
         s.MenuTextColor = QStringLiteral("0xFFFFFF");
         s.TimeoutBarX = c.barX + 1;
         s.TimeoutBarY = c.barY + 51;
@@ -334,7 +323,7 @@ TEST_F(ThemeConfigTest, TimeoutDigits)
 
 TEST_F(ThemeConfigTest, SaveCreatesTheFourteenKeysInOrder)
 {
-    ThemeSettings s = freshSettings(1024, 768);
+    ThemeSettings s = SettingsForScreen(1024, 768);
     s.MenuX = 185.34375;
     s.MenuY = 159.125;
     s.MenuTextColor = QStringLiteral("0x0000FF");
@@ -369,7 +358,7 @@ TEST_F(ThemeConfigTest, SaveCreatesTheFourteenKeysInOrder)
 
 TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
 {
-    ThemeSettings s = freshSettings();
+    ThemeSettings s = SettingsForScreen(800, 600);
     s.MenuTextColor = QStringLiteral("0xFFFFFF");
 
     // A read-only file: the permission is cleared and the keys written.
@@ -393,7 +382,7 @@ TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
     // A file of another letter case is the one read and written.
     QFile::remove(path());
     writeBytes(path("GFXBOOT.CFG"), "[Config]\r\nfont_size=16\r\n");
-    ThemeSettings t = freshSettings();
+    ThemeSettings t = SettingsForScreen(800, 600);
     LoadThemeConfig(t, path());
     EXPECT_EQ(t.MenuFontSize, 16);
     CfgWriteFloat(path(), QStringLiteral("Config"), QStringLiteral("font_size"), 226.56);

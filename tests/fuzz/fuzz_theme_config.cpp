@@ -10,16 +10,6 @@
 
 namespace {
 
-ThemeSettings freshSettings()
-{
-    ThemeSettings s;
-    s.CustomWidth = 800;
-    s.CustomHeight = 600;
-    s.PreviewOriginX = 1;
-    s.PreviewOriginY = 51;
-    return s;
-}
-
 QByteArray fileBytes(const QString& path)
 {
     QByteArray b;
@@ -57,14 +47,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = fuzz::writeScratch(QStringLiteral("gfxboot.cfg"), fuzz::bytesOf(data, size));
-    ThemeSettings first = freshSettings();
+    ThemeSettings first = SettingsForScreen(800, 600);
     try {
         LoadThemeConfig(first, path);
     } catch (const AppError& e) {
         fuzz::fail("loading a readable gfxboot.cfg threw", e.message());
     }
     const QByteArray afterLoad = fileBytes(path);
-    ThemeSettings second = freshSettings();
+    ThemeSettings second = SettingsForScreen(800, 600);
     LoadThemeConfig(second, path);
     fuzz::check(fileBytes(path) == afterLoad, "a second load does not rewrite the file");
     fuzz::check(second.MenuFont == first.MenuFont && second.MenuTextColor == first.MenuTextColor,
@@ -84,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // for files that keep their encoding.
     if (IniFile::fromBytes(fileBytes(path)).encoding() != IniFile::fromBytes(afterLoad).encoding())
         return 0;
-    ThemeSettings third = freshSettings();
+    ThemeSettings third = SettingsForScreen(800, 600);
     LoadThemeConfig(third, path);
     if (!changedOnPurpose(first.MenuFont))
         fuzz::check(third.MenuFont == first.MenuFont, "the typeface survives a save", first.MenuFont);
