@@ -230,7 +230,9 @@ StepResult SavePipeline::BuildFont()
     if (!CommitTemporary(tmp, dir + QStringLiteral("/16x16.fnt"), &error)) {
         r.ok = false;
         r.detail = error;
+        return r;
     }
+    ClearFontRebuildPending(dir);
     return r;
 }
 
@@ -330,6 +332,11 @@ void SavePipeline::CommitItems()
 StepResult SavePipeline::RunAll(const std::function<StepResult(const std::function<StepResult()>&)>& runSlow)
 {
     auto slow = [&runSlow](const std::function<StepResult()>& step) { return runSlow ? runSlow(step) : step(); };
+    // gfxboot.cfg is about to name a typeface the font file is not built
+    // from yet: recorded first, so a failure or a kill before the new font is
+    // in place is caught up by the next save, in this session or a later one.
+    if (FontChanged())
+        MarkFontRebuildPending(m_request.modifyDir);
     WriteThemeConfig();
     StepResult r = slow([this] { return BuildFont(); });
     if (!r.ok)

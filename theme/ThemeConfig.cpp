@@ -4,11 +4,13 @@
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "theme/Regex.h"
 #include "workspace/IniFile.h"
 #include "workspace/uIniFiles.h"
 #include "platform/TextCodec.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
@@ -290,8 +292,41 @@ void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
     s.TimeoutBarWidth = readFloat(ini, QStringLiteral("timeout_bar_width"), s.TimeoutBarWidth);
     s.TimeoutBarHeight = readFloat(ini, QStringLiteral("timeout_bar_height"), s.TimeoutBarHeight);
 
-    s.MenuFontSizeAtLoad = s.MenuFontSize;
-    s.MenuFontAtLoad = s.MenuFont;
+    if (FontRebuildPending(QFileInfo(path).absolutePath())) {
+        qCDebug(lcTrace) << "LoadThemeConfig: the boot font was not rebuilt for" << s.MenuFont << s.MenuFontSize;
+        s.MenuFontSizeAtLoad = 0;
+        s.MenuFontAtLoad.clear();
+    } else {
+        s.MenuFontSizeAtLoad = s.MenuFontSize;
+        s.MenuFontAtLoad = s.MenuFont;
+    }
+}
+
+namespace {
+
+QString fontPendingPath(const QString& themeDir)
+{
+    return platform::withoutSlash(themeDir) + QStringLiteral("/16x16.fnt.pending");
+}
+
+} // namespace
+
+void MarkFontRebuildPending(const QString& themeDir)
+{
+    const QString path = fontPendingPath(themeDir);
+    QString error;
+    if (!platform::writeFileAtomic(path, QByteArrayLiteral("the boot font does not match gfxboot.cfg yet\n"), &error))
+        ThrowUnableToWrite(path, error);
+}
+
+void ClearFontRebuildPending(const QString& themeDir)
+{
+    QFile::remove(platform::resolveCi(fontPendingPath(themeDir)));
+}
+
+bool FontRebuildPending(const QString& themeDir)
+{
+    return platform::fileExistsCi(fontPendingPath(themeDir));
 }
 
 void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)

@@ -603,11 +603,13 @@ TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
     EXPECT_EQ(r.step, QStringLiteral("生成字体"));
     EXPECT_EQ(r.program, QStringLiteral("gfxboot-font"));
     EXPECT_TRUE(r.detail.contains(QStringLiteral("doomed.ttf"))) << r.detail.toStdString();
-    // Only the working copy's gfxboot.cfg (written before the font step) and
-    // the character list changed; the font, msg.ok, MENU.LST and Custom did not.
+    // Only the working copy's gfxboot.cfg (written before the font step), the
+    // character list and the mark of the pending font changed; the font,
+    // msg.ok, MENU.LST and Custom did not.
     QMap<QString, QByteArray> after = FolderFiles(ws.appData);
     after.remove(QStringLiteral("Modify/gfxboot.cfg"));
     after.remove(QStringLiteral("Modify/chs.txt"));
+    EXPECT_TRUE(after.remove(QStringLiteral("Modify/16x16.fnt.pending")));
     QMap<QString, QByteArray> before = data;
     before.remove(QStringLiteral("Modify/gfxboot.cfg"));
     EXPECT_EQ(after, before);
@@ -629,6 +631,42 @@ TEST(SavePipeline, FontTooLargeForTheBootLoaderIsRefused)
     EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), factory);
     EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("16x16.fnt.new"))));
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
+}
+
+// gfxboot.cfg names the new size before the font is built. When the font
+// step fails, a later session must still rebuild the font rather than take
+// gfxboot.cfg's size as the font's and keep the old font for good.
+TEST(SavePipeline, AFontStepThatFailedIsTakenUpInTheNextSession)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    const QByteArray factory = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
+    SaveRequest fontChange = ws.Request();
+    fontChange.settings.MenuFontSize = 13;
+    StepResult failed;
+    WithoutPrograms([&] { failed = ws.Save(fontChange); });
+    ASSERT_FALSE(failed.ok);
+    ASSERT_TRUE(failed.missingProgram);
+    EXPECT_TRUE(FontRebuildPending(ws.modifyDir));
+
+    // The next session reads size 13 from gfxboot.cfg and rebuilds the font.
+    auto nextSession = [&ws] {
+        SaveRequest r = ws.Request();
+        r.settings = SettingsForScreen(800, 600);
+        LoadThemeConfig(r.settings, ws.Mod(QStringLiteral("gfxboot.cfg")));
+        return r;
+    };
+    const SaveRequest second = nextSession();
+    EXPECT_EQ(second.settings.MenuFontSize, 13);
+    bool fontRan = false;
+    ASSERT_TRUE(ws.Save(second, &fontRan).ok);
+    EXPECT_TRUE(fontRan);
+    EXPECT_NE(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), factory);
+    EXPECT_FALSE(FontRebuildPending(ws.modifyDir));
+
+    // Once the font matches, a session without changes leaves it alone.
+    ASSERT_TRUE(ws.Save(nextSession(), &fontRan).ok);
+    EXPECT_FALSE(fontRan);
 }
 
 TEST(SavePipeline, MissingProgramsAreNamedWithTheirPackage)
