@@ -227,32 +227,9 @@ TEST_F(PicturesTest, ProgressiveJpegWithinTheScanLimitDecodes)
 {
     // The same kind of progression cut to fewer scans must still decode: the
     // limit counts scans, it does not refuse progressive pictures.
-    QByteArray jpeg;
-    {
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr jerr;
-        cinfo.err = jpeg_std_error(&jerr);
-        jpeg_create_compress(&cinfo);
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&cinfo, &buffer, &size);
-        cinfo.image_width = 32;
-        cinfo.image_height = 16;
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&cinfo);
-        jpeg_simple_progression(&cinfo);
-        jpeg_start_compress(&cinfo, TRUE);
-        unsigned char row[32 * 3] = {};
-        for (int y = 0; y < 16; ++y) {
-            JSAMPROW rows[1] = {row};
-            jpeg_write_scanlines(&cinfo, rows, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-        jpeg = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
-        std::free(buffer);
-    }
+    const unsigned char row[32 * 3] = {};
+    const QByteArray jpeg = libjpegFile(
+        32, 16, [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); }, [&row](int) { return row; });
     QImage img;
     QString error;
     ASSERT_TRUE(DecodeJpeg(jpeg, &img, &error)) << error.toStdString();
