@@ -11,10 +11,12 @@
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/Fonts.h"
+#include "theme/MenuFile.h"
 #include "theme/ThemeConfig.h"
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 
@@ -42,15 +44,6 @@ int Trunc(double v)
 [[noreturn]] void InvalidNumber(const QString& text)
 {
     throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-}
-
-int StrToInt(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok)
-        InvalidNumber(text);
-    return v;
 }
 
 QColor ColorOf(const QString& colorString)
@@ -125,33 +118,39 @@ void TForm5::LayoutMenuLabel()
 
 void TForm5::ShowMenuOptions()
 {
-    edt_defaultItem->setText(QString::number(StrToInt(FSettings.DefaultEntry) + 1));
+    // A value the menu gives as something other than a number ("default
+    // saved", "timeout -1") is left to the menu: its edit is shown empty and
+    // disabled, and the save keeps the line as it is.
+    const auto fixedNote = [](const QString& keyword, const QString& argument) {
+        return QCoreApplication::translate("PreviewForm", "菜单文件中为“%1 %2”，这里不作修改。")
+            .arg(keyword, argument.trimmed());
+    };
+    edt_defaultItem->setText(DefaultEntryShown(FSettings));
+    const bool defaultFixed = !FSettings.DefaultEntryOther.isEmpty();
+    edt_defaultItem->setEnabled(!defaultFixed);
+    ud_defaultItem->setEnabled(!defaultFixed);
+    edt_defaultItem->setToolTip(defaultFixed ? fixedNote(QStringLiteral("default"), FSettings.DefaultEntryOther)
+                                             : QString());
     edt_timeout->setText(FSettings.Timeout);
-    ud_defaultItem->setMaximum(Trunc(FSettings.MenuTitleCount));
+    const bool timeoutFixed = !FSettings.TimeoutOther.isEmpty();
+    edt_timeout->setEnabled(!timeoutFixed);
+    ud_timeout->setEnabled(!timeoutFixed);
+    edt_timeout->setToolTip(timeoutFixed ? fixedNote(QStringLiteral("timeout"), FSettings.TimeoutOther) : QString());
+    ud_defaultItem->setMaximum(std::max(1, Trunc(FSettings.MenuTitleCount)));
 }
 
 void TForm5::edt_defaultItemChange()
 {
-    bool ok = false;
-    const int v = edt_defaultItem->text().trimmed().toInt(&ok);
-    if (!ok || v == -1) {
-        edt_defaultItem->setText(QString::number(StrToInt(FSettings.DefaultEntry) + 1));
-        return;
-    }
-    if (v > FSettings.MenuTitleCount)
-        edt_defaultItem->setText(FormatNumber(FSettings.MenuTitleCount));
+    const QString text = GuardDefaultEntryText(edt_defaultItem->text(), FSettings);
+    if (text != edt_defaultItem->text())
+        edt_defaultItem->setText(text);
 }
 
 void TForm5::edt_timeoutChange()
 {
-    bool ok = false;
-    const int v = edt_timeout->text().trimmed().toInt(&ok);
-    if (!ok || v == -1) {
-        edt_timeout->setText(FSettings.Timeout);
-        return;
-    }
-    if (v > 30)
-        edt_timeout->setText(QStringLiteral("30"));
+    const QString text = GuardTimeoutText(edt_timeout->text(), FSettings);
+    if (text != edt_timeout->text())
+        edt_timeout->setText(text);
 }
 
 bool TForm5::DesktopMode() const

@@ -82,9 +82,33 @@ void removeStaleTemporaries(const QString& folder, const QString& name)
 
 } // namespace
 
+QString followLinks(const QString& path)
+{
+    QString current = path;
+    for (int hop = 0; hop <= 40; ++hop) {
+        const QByteArray bytes = QFile::encodeName(current);
+        struct stat st {};
+        if (::lstat(bytes.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 4096) + 1, Qt::Uninitialized);
+        const ssize_t n = ::readlink(bytes.constData(), target.data(), size_t(target.size()));
+        if (n < 0 || n >= target.size())
+            return current;
+        target.truncate(qsizetype(n));
+        const QString next = QFile::decodeName(target);
+        current = next.startsWith(QLatin1Char('/')) ? next
+                                                     : QFileInfo(current).absolutePath() + QLatin1Char('/') + next;
+    }
+    return QString();
+}
+
 bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error, bool flush)
 {
-    const QString target = resolveCi(path);
+    const QString target = followLinks(resolveCi(path));
+    if (target.isEmpty()) {
+        setError(error, QStringLiteral("Unable to write to %1: %2").arg(path, errnoText(ELOOP)));
+        return false;
+    }
     const QFileInfo fi(target);
     const QString folder = fi.absolutePath();
     const QString name = fi.fileName();

@@ -5,9 +5,18 @@
 
 namespace platform {
 
+// The file a path finally names: a symbolic link in its last part is
+// followed, link after link (a relative target counts from the link's
+// folder), to a path that is no link; that path need not exist. A path that
+// is no link comes back as it is. Empty when the chain is longer than 40
+// links (a loop).
+QString followLinks(const QString& path);
+
 // Replaces the file at path (resolved without regard to letter case) with
-// data: written to a file without a name in its folder (a unique hidden file
-// beside it where the file system has no unnamed files), flushed to disk,
+// data. A symbolic link is written through: its final target (followLinks)
+// is the file replaced, and the link stays. The data is written to a file
+// without a name in the target's folder (a unique hidden file beside it
+// where the file system has no unnamed files), flushed to disk,
 // given a unique hidden name beside the target, renamed over the target, and
 // the folder flushed. A crash or a full disk leaves the old file whole and,
 // but for a moment between the naming and the rename, no partial file behind;

@@ -86,7 +86,12 @@ void TForm5::img_SaveSettingClick()
     {
         // No other edit, and no second save, while this one runs.
         SetBusy(true);
-        ScopeExit idle([this] { SetBusy(false); });
+        ScopeExit idle([this, &pipeline] {
+            // What the menu file now holds is what a later save compares with.
+            FSettings.DefaultEntry = pipeline.request().settings.DefaultEntry;
+            FSettings.Timeout = pipeline.request().settings.Timeout;
+            SetBusy(false);
+        });
         result = pipeline.RunAll(RunWhileResponsive);
     }
     if (!result.ok) {

@@ -10,7 +10,9 @@
 #include "workspace/CpioArchive.h"
 #include "workspace/Workspace.h"
 #include "workspace/uCommonFunction.h"
+#include "editor/Pictures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,6 +113,9 @@ QString ProgramWord(const QString& path)
 
 QString StepFailureText(const StepResult& r)
 {
+    if (!r.problem.isEmpty())
+        return QCoreApplication::translate("SavePipeline", "保存没有开始，没有任何文件被改动。") + QStringLiteral("\r\n\r\n")
+            + r.problem;
     if (r.missingProgram) {
         return QStringLiteral("找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。\r\n"
                               "保存没有完成，上次保存的结果保持不变。\r\n\r\n"
@@ -151,6 +156,17 @@ bool InstallCopy(const QString& src, const QString& dst)
 bool CommitTemporary(const QString& tmp, const QString& dst, QString* error)
 {
     const QString target = platform::resolveCi(dst);
+    if (platform::followLinks(target) != target) {
+        // A link is written through to its target, which may lie on another
+        // file system than the temporary file.
+        QByteArray data;
+        const bool ok = platform::readWholeFile(tmp, &data, 1ll << 31, error)
+            && platform::writeFileAtomic(target, data, error);
+        ::unlink(Encoded(tmp).constData());
+        if (ok)
+            RemoveOtherSpellings(target);
+        return ok;
+    }
     if (!SyncPath(tmp, false) || ::rename(Encoded(tmp).constData(), Encoded(target).constData()) != 0) {
         const int err = errno;
         ::unlink(Encoded(tmp).constData());
@@ -299,13 +315,83 @@ StepResult SavePipeline::PackTheme()
     return r;
 }
 
+StepResult SavePipeline::CheckInputs()
+{
+    StepResult r;
+    auto refuse = [&r](const QString& problem) {
+        r.ok = false;
+        r.problem = problem;
+        return r;
+    };
+    // A file the save reads: a regular file that can be opened.
+    auto readable = [](const QString& path, QString* why) {
+        QFile f;
+        return platform::openRegularFile(&f, path, why);
+    };
+
+    MenuChange change;
+    QString why;
+    if (!MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings, &change, &why))
+        return refuse(why);
+    QByteArray menu;
+    if (!ReadMenuFileBytes(m_request.appDataPath + QStringLiteral("MENU.LST"), &menu, &why))
+        return refuse(why);
+
+    const QString background = platform::resolveCi(m_request.tempBackgroundNew);
+    if (!m_request.tempBackgroundNew.isEmpty() && QFileInfo::exists(background)) {
+        QSize size;
+        if (!readable(background, &why))
+            return refuse(QCoreApplication::translate("SavePipeline", "无法读取新的背景图片 %1。").arg(background) + QStringLiteral("\n\n") + why);
+        if (!IsJpegFile(background) || !ReadPictureSize(background, &size))
+            return refuse(QCoreApplication::translate("SavePipeline", "新的背景图片 %1 不是可用的 JPEG 图片。").arg(background));
+    }
+    for (const QString& picture : {m_request.tempDesktopNew, m_request.appDataPath + QStringLiteral("DeskTop.jpg")}) {
+        const QString file = platform::resolveCi(picture);
+        if (picture.isEmpty() || !QFileInfo::exists(file))
+            continue;
+        QSize size;
+        if (!readable(file, &why))
+            return refuse(QCoreApplication::translate("SavePipeline", "无法读取桌面图片 %1。").arg(file) + QStringLiteral("\n\n") + why);
+        if (!ReadPictureSize(file, &size))
+            return refuse(QCoreApplication::translate("SavePipeline", "桌面图片 %1 不是可用的图片。").arg(file));
+    }
+    const QString myset = platform::resolveCi(m_request.appDataPath + QStringLiteral("MYSET"));
+    if (QFileInfo::exists(myset) && !readable(myset, &why))
+        return refuse(QCoreApplication::translate("SavePipeline", "无法读取设置文件 %1。").arg(myset) + QStringLiteral("\n\n") + why);
+    QByteArray list;
+    const QString listPath = platform::resolveCi(m_request.modifyDir + QStringLiteral("/list.txt"));
+    if (!platform::readWholeFile(listPath, &list, 1 << 20, &why, true))
+        return refuse(QCoreApplication::translate("SavePipeline", "无法读取主题的文件清单 %1。").arg(listPath) + QStringLiteral("\n\n") + why);
+
+    auto needProgram = [&r](const QString& step, const QString& program, const QString& package) {
+        if (!FindProgram(program).isEmpty())
+            return true;
+        r.ok = false;
+        r.missingProgram = true;
+        r.step = step;
+        r.program = program;
+        r.package = package;
+        return false;
+    };
+    if (FontChanged() && !FindFontFile(m_request.settings.MenuFont).isEmpty()
+        && !needProgram(kFontStep, QStringLiteral("gfxboot-font"), QStringLiteral("gfxboot-dev")))
+        return r;
+    if (!needProgram(kPackStep, QStringLiteral("cpio"), QStringLiteral("cpio")))
+        return r;
+    return r;
+}
+
 void SavePipeline::UpdateMenu()
 {
-    bool ok = false;
-    const int entry = m_request.entryText.trimmed().toInt(&ok);
-    if (!ok)
-        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(m_request.entryText));
-    UpdateMenuFile(m_request.appDataPath + QStringLiteral("MENU.LST"), entry, m_request.timeoutText);
+    MenuChange change;
+    QString problem;
+    if (!MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings, &change, &problem))
+        throw AppError(problem);
+    UpdateMenuFile(m_request.appDataPath + QStringLiteral("MENU.LST"), change);
+    if (change.defaultEntry)
+        m_request.settings.DefaultEntry = QString::number(*change.defaultEntry);
+    if (change.timeout)
+        m_request.settings.Timeout = QString::number(*change.timeout);
 }
 
 void SavePipeline::InstallResults()
@@ -332,6 +418,12 @@ void SavePipeline::CommitItems()
 StepResult SavePipeline::RunAll(const std::function<StepResult(const std::function<StepResult()>&)>& runSlow)
 {
     auto slow = [&runSlow](const std::function<StepResult()>& step) { return runSlow ? runSlow(step) : step(); };
+    // Nothing is replaced before every input has been found usable.
+    {
+        StepResult checked = CheckInputs();
+        if (!checked.ok)
+            return checked;
+    }
     // gfxboot.cfg is about to name a typeface the font file is not built
     // from yet: recorded first, so a failure or a kill before the new font is
     // in place is caught up by the next save, in this session or a later one.

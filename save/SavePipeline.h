@@ -27,9 +27,12 @@ struct StepResult {
     bool missingProgram = false; // the program is not installed
     QString detail;              // the program's own error text, or what the check found
     bool ran = false;            // the program was run (the font step runs only when needed)
+    QString problem;             // an input of the save that cannot be used (in the user's
+                                 // words, with the system's reason); nothing was replaced
 };
 
-// The message shown when a step failed (caption "提醒！", error icon).
+// The message shown when a step failed or an input was refused (caption
+// "提醒！", error icon).
 QString StepFailureText(const StepResult& r);
 
 // Puts the file src in place of dst atomically (dst resolved without regard
@@ -54,8 +57,8 @@ struct SaveRequest {
     QString modifyDir;         // no trailing "/"
     QString tempBackgroundNew; // background with the title drawn; may be missing
     QString tempDesktopNew;    // chosen desktop picture; may be missing
-    QString entryText;         // the default-entry edit (1-based number)
-    QString timeoutText;       // the timeout edit
+    QString entryText;         // the default-entry edit (1-based number; empty: none)
+    QString timeoutText;       // the timeout edit (empty: none)
     TCustomDiyClass* catalogue = nullptr; // its Items are stored; may be null
 };
 
@@ -66,6 +69,13 @@ class SavePipeline final {
 public:
     explicit SavePipeline(SaveRequest request);
 
+    // Checks every input of the save before anything is replaced: the two
+    // edits' numbers, the menu file (a regular file within kMaxMenuFileBytes),
+    // the new background (a JPEG) and desktop picture, DeskTop.jpg and
+    // MYSET (readable), the member list, and the programs the save runs
+    // (gfxboot-font only when the font is rebuilt, cpio always). A refused
+    // input gives a result with ok false and problem (or missingProgram) set.
+    StepResult CheckInputs();
     // gfxboot.cfg of the working copy.
     void WriteThemeConfig();
     // True when the menu typeface or size differs from the loaded one (a
@@ -83,8 +93,11 @@ public:
     // inspected (format, members and their order) and only then replaces
     // msg.ok.
     StepResult PackTheme();
-    // Default-entry and timeout lines of MENU.LST. Throws AppError when the
-    // default-entry text is no number.
+    // Default-entry and timeout lines of MENU.LST: only a value the user
+    // changed from the one read at load is written (MenuChangeFromEdits).
+    // The settings' DefaultEntry and Timeout then hold what the menu holds.
+    // Throws AppError when an edit's text is no number or the menu file
+    // cannot be read or written.
     void UpdateMenu();
     // Custom is made; DeskTop.jpg, Custom/Desk.jpg, Custom/MESSAGE and
     // Custom/MENU.LST are replaced.
@@ -92,10 +105,11 @@ public:
     // The item choice into MYSET and MYSET into Custom.
     void CommitItems();
 
-    // Every step in order on the calling thread, the two program steps run
-    // through runSlow (which may run them on another thread and wait). Stops
-    // at the first failed program step and returns its result; AppError from
-    // the other steps passes through.
+    // Every step in order on the calling thread, CheckInputs first, the two
+    // program steps run through runSlow (which may run them on another
+    // thread and wait). Stops at a refused input or the first failed program
+    // step and returns its result; AppError from the other steps passes
+    // through.
     StepResult RunAll(const std::function<StepResult(const std::function<StepResult()>&)>& runSlow = {});
 
     const SaveRequest& request() const { return m_request; }

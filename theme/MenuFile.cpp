@@ -3,191 +3,360 @@
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
-#include "platform/Log.h"
-#include "theme/Regex.h"
 #include "platform/TextCodec.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QStringEncoder>
+
+#include <limits>
 
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
-const QString& defaultPattern()
+bool isBlank(char c)
 {
-    static const QString p = QStringLiteral("(?i)default (\\d+)");
-    return p;
+    return c == ' ' || c == '\t';
 }
 
-const QString& timeoutPattern()
+bool isBreak(char c)
 {
-    static const QString p = QStringLiteral("(?i)timeout (\\d+)");
-    return p;
+    return c == '\n' || c == '\r';
 }
 
-const Regex& defaultRe()
+bool wordIs(const char* p, qsizetype n, const char* word)
 {
-    static const Regex re(defaultPattern());
-    return re;
+    return qstrnicmp(p, n, word, qsizetype(qstrlen(word))) == 0;
 }
 
-const Regex& timeoutRe()
+enum class Command { Other, Default, Timeout, Title, IfTitle };
+
+Command commandOf(const char* p, qsizetype n)
 {
-    static const Regex re(timeoutPattern());
-    return re;
+    if (wordIs(p, n, "default"))
+        return Command::Default;
+    if (wordIs(p, n, "timeout"))
+        return Command::Timeout;
+    if (wordIs(p, n, "title"))
+        return Command::Title;
+    if (wordIs(p, n, "iftitle"))
+        return Command::IfTitle;
+    return Command::Other;
 }
 
-const Regex& titleRe()
+// The number at the start of an argument: digits followed by a blank or the
+// argument's end, at most what a qint32 holds.
+bool leadingNumber(const char* p, qsizetype n, qsizetype* digits, qint64* value)
 {
-    static const Regex re(QStringLiteral("(?i)title (.*)"));
-    return re;
-}
-
-const Regex& defaultBytesRe()
-{
-    static const Regex re(defaultPattern(), Regex::Mode::Bytes);
-    return re;
-}
-
-const Regex& timeoutBytesRe()
-{
-    static const Regex re(timeoutPattern(), Regex::Mode::Bytes);
-    return re;
-}
-
-// Start offsets of the GB18030 characters of bytes: a keyword match must start
-// on one, or its first letter would be the second byte of a character. A
-// UTF-8 byte-order mark at the start is no character of the text (the text
-// form skips it), so the walk starts behind it.
-QList<bool> gb18030Starts(const QByteArray& bytes)
-{
-    QList<bool> starts(bytes.size() + 1, false);
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
     qsizetype i = 0;
-    if (bytes.startsWith(kBom)) {
-        starts[0] = true;
-        i = kBom.size();
+    qint64 v = 0;
+    while (i < n && p[i] >= '0' && p[i] <= '9') {
+        v = v * 10 + (p[i] - '0');
+        if (v > std::numeric_limits<qint32>::max())
+            return false;
+        ++i;
     }
-    while (i < n) {
-        starts[i] = true;
-        const unsigned char c = p[i];
-        qsizetype len = 1;
-        if (c >= 0x81 && c <= 0xFE && i + 1 < n) {
-            const unsigned char c2 = p[i + 1];
-            if (c2 >= 0x30 && c2 <= 0x39) {
-                if (i + 3 < n && p[i + 2] >= 0x81 && p[i + 2] <= 0xFE && p[i + 3] >= 0x30 && p[i + 3] <= 0x39)
-                    len = 4;
-            } else if ((c2 >= 0x40 && c2 <= 0x7E) || (c2 >= 0x80 && c2 <= 0xFE)) {
-                len = 2;
-            }
-        }
-        i += len;
-    }
-    starts[n] = true;
-    return starts;
-}
-
-QByteArray readMenuBytes(const QString& path)
-{
-    QByteArray bytes;
-    QString error;
-    if (!platform::readWholeFile(path, &bytes, 64ll * 1024 * 1024, &error))
-        throw AppError(error);
-    return bytes;
+    if (i == 0 || (i < n && !isBlank(p[i])))
+        return false;
+    *digits = i;
+    *value = v;
+    return true;
 }
 
 } // namespace
 
-QString MenuTextForm(const QByteArray& bytes)
+MenuScan ScanMenu(const QByteArray& bytes)
 {
-    QByteArrayView body(bytes);
-    if (body.startsWith(kBom))
-        body = body.sliced(kBom.size());
-    QString text;
-    if (platform::IsValidUtf8(body)) {
-        text = QString::fromUtf8(body);
-    } else {
-        QStringDecoder dec("GB18030", QStringDecoder::Flag::Stateless);
-        text = dec.isValid() ? dec.decode(body) : QString::fromLatin1(body);
-    }
-    // Split at CR LF, lone CR and lone LF; join with CR LF.
-    QString out;
-    out.reserve(text.size() + text.size() / 16);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            out += QStringLiteral("\r\n");
-        } else if (c == u'\n') {
-            out += QStringLiteral("\r\n");
-        } else {
-            out += c;
+    MenuScan scan;
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    scan.bodyStart = bytes.startsWith(kBom) ? kBom.size() : 0;
+    const bool utf8 = platform::IsValidUtf8(QByteArrayView(bytes).sliced(scan.bodyStart));
+    std::optional<QStringDecoder> gb;
+    if (!utf8)
+        gb.emplace("GB18030", QStringDecoder::Flag::Stateless);
+    auto decode = [&](const char* p, qsizetype n) {
+        if (utf8)
+            return QString::fromUtf8(p, n);
+        return gb->isValid() ? gb->decode(QByteArrayView(p, n)) : QString::fromLatin1(p, n);
+    };
+
+    bool global = true;
+    qsizetype pos = scan.bodyStart;
+    while (pos < size) {
+        // The line [pos, end) and its break [end, next).
+        qsizetype end = pos;
+        while (end < size && !isBreak(data[end]))
+            ++end;
+        qsizetype next = end;
+        if (next < size) {
+            next += (data[next] == '\r' && next + 1 < size && data[next + 1] == '\n') ? 2 : 1;
+            if (scan.lineBreak.isEmpty())
+                scan.lineBreak = bytes.mid(end, next - end);
         }
+
+        qsizetype w = pos;
+        while (w < end && isBlank(data[w]))
+            ++w;
+        qsizetype wEnd = w;
+        while (wEnd < end && !isBlank(data[wEnd]) && data[wEnd] != '=')
+            ++wEnd;
+        const Command cmd = commandOf(data + w, wEnd - w);
+        if (cmd == Command::Title || cmd == Command::IfTitle) {
+            global = false;
+            if (cmd == Command::Title && wEnd < end && isBlank(data[wEnd])) {
+                qsizetype t = wEnd;
+                while (t < end && isBlank(data[t]))
+                    ++t;
+                scan.titles.append(decode(data + t, end - t));
+            }
+        } else if (global && (cmd == Command::Default || cmd == Command::Timeout)) {
+            qsizetype a = wEnd;
+            while (a < end && (isBlank(data[a]) || data[a] == '='))
+                ++a;
+            MenuValueLine line;
+            line.present = true;
+            line.argument = decode(data + a, end - a);
+            line.lineEnd = next;
+            qsizetype digits = 0;
+            if (leadingNumber(data + a, end - a, &digits, &line.number)) {
+                line.numeric = true;
+                line.digitsStart = a;
+                line.digitsEnd = a + digits;
+            }
+            (cmd == Command::Default ? scan.defaultEntry : scan.timeout) = line;
+        }
+        pos = next;
     }
-    return platform::TrimControls(out);
+    return scan;
 }
 
-void ReadMenuValues(ThemeSettings& s, const QString& gfbaPath)
+bool ReadMenuFileBytes(const QString& path, QByteArray* bytes, QString* problem)
 {
-    const QString path = platform::resolveCi(gfbaPath);
-    if (!QFileInfo(path).isFile())
-        return;
-    QByteArray bytes;
+    const QString file = platform::resolveCi(path);
+    const QFileInfo fi(file);
+    auto fail = [&](const QString& text) {
+        if (problem)
+            *problem = text;
+        return false;
+    };
+    if (fi.isFile() && fi.size() > kMaxMenuFileBytes)
+        return fail(QCoreApplication::translate("MenuFile", "菜单文件 %1 太大（%2 字节，最多 %3 字节），无法读取。")
+                        .arg(file)
+                        .arg(fi.size())
+                        .arg(kMaxMenuFileBytes));
     QString error;
-    if (!platform::readWholeFile(path, &bytes, 64ll * 1024 * 1024, &error)) {
-        qCDebug(lcTrace) << "ReadMenuValues:" << error;
-        return;
-    }
-    const QString t = MenuTextForm(bytes);
-
-    RegexMatch m;
-    if (defaultRe().match(t, 0, &m))
-        s.DefaultEntry = t.mid(m.start, m.length()).remove(QStringLiteral("default "), Qt::CaseInsensitive);
-    if (timeoutRe().match(t, 0, &m))
-        s.Timeout = t.mid(m.start, m.length()).remove(QStringLiteral("timeout "), Qt::CaseInsensitive);
-
-    const QList<RegexMatch> titles = titleRe().matchAll(t);
-    if (!titles.isEmpty()) {
-        s.MenuTitleCount = double(titles.size());
-        s.MenuTitles.clear();
-        for (const RegexMatch& tm : titles) {
-            s.MenuTitles += t.mid(tm.start, tm.length()).remove(QStringLiteral("title "), Qt::CaseInsensitive);
-            s.MenuTitles += QStringLiteral("\r\n\r\n");
-        }
-    }
+    if (!platform::readWholeFile(file, bytes, kMaxMenuFileBytes, &error, true))
+        return fail(QCoreApplication::translate("MenuFile", "无法读取菜单文件 %1。").arg(file) + QStringLiteral("\n\n") + error);
+    return true;
 }
 
-void UpdateMenuFile(const QString& menuPath, int entryNumber, const QString& timeoutText)
+bool ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& menuPath, QString* problem)
 {
-    const QString path = platform::resolveCi(menuPath);
-    if (!QFileInfo(path).isFile())
-        throw AppError(QStringLiteral("Cannot open the menu file %1: it does not exist").arg(menuPath));
-    const QByteArray bytes = readMenuBytes(path);
-    const QString entry = QString::number(qint64(entryNumber) - 1);
+    QStringList problems;
+    QByteArray bytes;
+    QString why;
+
+    const QString gfba = platform::resolveCi(gfbaPath);
+    if (QFileInfo::exists(gfba)) {
+        if (!ReadMenuFileBytes(gfba, &bytes, &why)) {
+            problems.append(why);
+        } else {
+            const MenuScan scan = ScanMenu(bytes);
+            if (!scan.titles.isEmpty()) {
+                s.MenuTitleCount = double(scan.titles.size());
+                QString titles;
+                qsizetype total = 0;
+                for (const QString& t : scan.titles)
+                    total += t.size() + 4;
+                titles.reserve(total);
+                for (const QString& t : scan.titles) {
+                    titles += t;
+                    titles += QStringLiteral("\r\n\r\n");
+                }
+                s.MenuTitles = titles;
+            }
+        }
+    }
+
+    s.DefaultEntry.clear();
+    s.Timeout.clear();
+    s.DefaultEntryOther.clear();
+    s.TimeoutOther.clear();
+    const QString menu = platform::resolveCi(menuPath);
+    if (QFileInfo::exists(menu)) {
+        if (!ReadMenuFileBytes(menu, &bytes, &why)) {
+            problems.append(why);
+        } else {
+            const MenuScan scan = ScanMenu(bytes);
+            auto take = [](const MenuValueLine& line, QString* value, QString* other) {
+                if (line.numeric)
+                    *value = QString::number(line.number);
+                else if (line.present)
+                    *other = line.argument.isEmpty() ? QStringLiteral(" ") : line.argument;
+            };
+            take(scan.defaultEntry, &s.DefaultEntry, &s.DefaultEntryOther);
+            take(scan.timeout, &s.Timeout, &s.TimeoutOther);
+        }
+    }
+    if (problem)
+        *problem = problems.join(QStringLiteral("\n\n"));
+    return problems.isEmpty();
+}
+
+QString DefaultEntryShown(const ThemeSettings& s)
+{
+    bool ok = false;
+    const qint64 v = s.DefaultEntry.toLongLong(&ok);
+    return ok ? QString::number(v + 1) : QString();
+}
+
+namespace {
+
+// The number a guard or the save reads from an edit: trimmed whole number.
+bool editNumber(const QString& text, qint64* v)
+{
+    bool ok = false;
+    *v = text.trimmed().toLongLong(&ok);
+    return ok && *v >= std::numeric_limits<qint32>::min() && *v <= std::numeric_limits<qint32>::max();
+}
+
+} // namespace
+
+QString GuardDefaultEntryText(const QString& text, const ThemeSettings& s)
+{
+    qint64 v = 0;
+    if (!editNumber(text, &v) || v == -1)
+        return DefaultEntryShown(s);
+    const QString shown = DefaultEntryShown(s);
+    const bool loaded = !shown.isEmpty() && v == shown.toLongLong();
+    const qint64 count = qint64(s.MenuTitleCount);
+    if (count >= 1 && v > s.MenuTitleCount && !loaded)
+        return QString::number(count);
+    return text;
+}
+
+QString GuardTimeoutText(const QString& text, const ThemeSettings& s)
+{
+    qint64 v = 0;
+    if (!editNumber(text, &v) || v == -1)
+        return s.Timeout;
+    const bool loaded = !s.Timeout.isEmpty() && v == s.Timeout.toLongLong();
+    if (v > 30 && !loaded)
+        return QStringLiteral("30");
+    return text;
+}
+
+bool MenuChangeFromEdits(const QString& entryText, const QString& timeoutText, const ThemeSettings& loaded,
+                         MenuChange* change, QString* problem)
+{
+    *change = {};
+    auto read = [&](const QString& text, const QString& what, std::optional<qint64>* out) {
+        if (text.trimmed().isEmpty())
+            return true;
+        qint64 v = 0;
+        if (!editNumber(text, &v)) {
+            if (problem)
+                *problem = QCoreApplication::translate("MenuFile", "“%1”里的“%2”不是整数。").arg(what, text);
+            return false;
+        }
+        *out = v;
+        return true;
+    };
+    std::optional<qint64> entry;
+    std::optional<qint64> timeout;
+    if (!read(entryText, QCoreApplication::translate("MenuFile", "默认启动"), &entry) || !read(timeoutText, QCoreApplication::translate("MenuFile", "等待时间"), &timeout))
+        return false;
+
+    if (entry && loaded.DefaultEntryOther.isEmpty()) {
+        const qint64 v = std::max<qint64>(0, *entry - 1);
+        bool ok = false;
+        const qint64 before = loaded.DefaultEntry.toLongLong(&ok);
+        if (!ok || before != v)
+            change->defaultEntry = v;
+    }
+    if (timeout && *timeout >= 0 && loaded.TimeoutOther.isEmpty()) {
+        bool ok = false;
+        const qint64 before = loaded.Timeout.toLongLong(&ok);
+        if (!ok || before != *timeout)
+            change->timeout = *timeout;
+    }
+    return true;
+}
+
+QByteArray ApplyMenuChange(const QByteArray& bytes, const MenuChange& change)
+{
+    const MenuScan scan = ScanMenu(bytes);
+    struct Edit {
+        qsizetype pos;
+        qsizetype length;
+        QByteArray text;
+    };
+    QList<Edit> edits;
+    const QByteArray lineBreak = scan.lineBreak.isEmpty() ? QByteArrayLiteral("\r\n") : scan.lineBreak;
+
+    // A line added behind another line; that line may be the last one,
+    // without a line break of its own.
+    auto behind = [&](const MenuValueLine& other, const QByteArray& line) {
+        const qsizetype at = other.lineEnd;
+        const bool broken = at > 0 && isBreak(bytes[at - 1]);
+        return Edit{at, 0, broken ? line + lineBreak : lineBreak + line};
+    };
+    auto plan = [&](const std::optional<qint64>& value, const MenuValueLine& line, const MenuValueLine& other,
+                    const char* keyword) -> std::optional<Edit> {
+        if (!value)
+            return std::nullopt;
+        const QByteArray number = QByteArray::number(*value);
+        if (line.numeric) {
+            if (line.number == *value)
+                return std::nullopt;
+            return Edit{line.digitsStart, line.digitsEnd - line.digitsStart, number};
+        }
+        if (line.present)
+            return std::nullopt; // "default saved" and the like stay as they are
+        const QByteArray text = QByteArray(keyword) + ' ' + number;
+        if (other.present)
+            return behind(other, text);
+        return Edit{scan.bodyStart, 0, text + lineBreak};
+    };
+
+    // With neither line present both go to the start: the timeout first.
+    const std::optional<Edit> timeoutEdit = plan(change.timeout, scan.timeout, scan.defaultEntry, "timeout");
+    const std::optional<Edit> defaultEdit = plan(change.defaultEntry, scan.defaultEntry, scan.timeout, "default");
+    if (timeoutEdit)
+        edits.append(*timeoutEdit);
+    if (defaultEdit)
+        edits.append(*defaultEdit);
+    if (edits.isEmpty())
+        return bytes;
+    if (edits.size() == 2 && edits[1].pos < edits[0].pos)
+        std::swap(edits[0], edits[1]);
 
     QByteArray out;
-    const QByteArrayView body = bytes.startsWith(kBom) ? QByteArrayView(bytes).sliced(kBom.size()) : QByteArrayView(bytes);
-    if (platform::IsValidUtf8(body)) {
-        QString t = MenuTextForm(bytes);
-        t = defaultRe().replaceAll(t, QStringLiteral("default ") + entry);
-        t = timeoutRe().replaceAll(t, QStringLiteral("timeout ") + timeoutText);
-        out = t.toUtf8();
-    } else {
-        // Not UTF-8 (GBK is common in Chinese kits): edit the bytes. The
-        // keyword lines are ASCII; every other byte stays as it was.
-        QStringEncoder enc("GB18030", QStringEncoder::Flag::Stateless);
-        const QByteArray timeoutBytes = enc.isValid() ? enc.encode(timeoutText) : timeoutText.toLatin1();
-        const QList<bool> starts = gb18030Starts(bytes);
-        out = defaultBytesRe().replaceAllBytes(bytes, QByteArrayLiteral("default ") + entry.toLatin1(), nullptr,
-                                               [&starts](qsizetype b, qsizetype) { return starts[b]; });
-        const QList<bool> starts2 = gb18030Starts(out);
-        out = timeoutBytesRe().replaceAllBytes(out, QByteArrayLiteral("timeout ") + timeoutBytes, nullptr,
-                                               [&starts2](qsizetype b, qsizetype) { return starts2[b]; });
+    out.reserve(bytes.size() + 64);
+    qsizetype pos = 0;
+    for (const Edit& e : edits) {
+        out.append(bytes.constData() + pos, e.pos - pos);
+        out.append(e.text);
+        pos = e.pos + e.length;
     }
+    out.append(bytes.constData() + pos, bytes.size() - pos);
+    return out;
+}
+
+void UpdateMenuFile(const QString& menuPath, const MenuChange& change)
+{
+    const QString path = platform::resolveCi(menuPath);
+    QByteArray bytes;
+    QString problem;
+    if (!QFileInfo(path).isFile())
+        throw AppError(QCoreApplication::translate("MenuFile", "找不到菜单文件 %1。").arg(menuPath));
+    if (!ReadMenuFileBytes(path, &bytes, &problem))
+        throw AppError(problem);
+    const QByteArray out = ApplyMenuChange(bytes, change);
+    if (out == bytes)
+        return;
     QString error;
     if (!platform::writeFileAtomic(path, out, &error))
         ThrowUnableToWrite(menuPath, error);

@@ -28,8 +28,10 @@ struct ThemeSettings {
     double PreviewOriginY = 0;
     double MenuTitleCount = 0;
     QString MenuTitles;      // each title followed by "\r\n\r\n"
-    QString DefaultEntry;    // 0-based, decimal text
-    QString Timeout;         // seconds, decimal text
+    QString DefaultEntry;    // 0-based, decimal text; empty when the menu gives none
+    QString Timeout;         // seconds, decimal text; empty when the menu gives none
+    QString DefaultEntryOther; // the argument of a default line that is no number ("saved"), kept as it is
+    QString TimeoutOther;      // the same for the timeout line ("-1")
     int TitleX = 0;
     int TitleY = 0;
     int TitleFontSize = 0;

@@ -45,5 +45,11 @@ void TForm5::PrepareWorkspace()
 
     // 10-11. Theme values (the size must be known before gfxboot.cfg is read).
     LoadThemeConfig(FSettings, FModifyDir + QStringLiteral("/gfxboot.cfg"));
-    ReadMenuValues(FSettings, appData + QStringLiteral("gfba"));
+    // The titles come from gfba, the default entry and timeout from MENU.LST
+    // (what boots, and what the last save wrote). A menu file that cannot be
+    // read is named now rather than at the save.
+    QString menuProblem;
+    if (!ReadMenuValues(FSettings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST"), &menuProblem))
+        platform::dialogs::messageBox(this, menuProblem, QStringLiteral("提醒！"), platform::dialogs::Icon::Warning,
+                                      platform::dialogs::Ok);
 }

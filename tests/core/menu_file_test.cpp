@@ -1,17 +1,20 @@
-// The boot menu files: reading gfba, rewriting MENU.LST, and the PCRE2
-// wrapper the keyword patterns run on.
+// The boot menu files: menus of the shapes found in real kits read line by
+// line, saved with exactly the lines the user changed, the guards of the two
+// menu edits, and the PCRE2 wrapper.
 #include "platform/Errors.h"
 #include "theme/MenuFile.h"
 #include "theme/Regex.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringEncoder>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "textfiles.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,126 +26,207 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST(MenuTextFormTest, LinesJoinedWithCrLfAndTrimmed)
-{
-    const struct {
-        QByteArray bytes;
-        QString text;
-    } cases[] = {
-        {"\xEF\xBB\xBFtitle a", QStringLiteral("title a")},
-        {"a\rb\nc\r\nd", QStringLiteral("a\r\nb\r\nc\r\nd")},
-        {"a\r\r\nb", QStringLiteral("a\r\n\r\nb")},
-        {"\r\n\r\n \t x  y \r\n\x01\r\n", QStringLiteral("x  y")},
-        {"", QString()},
-        {gbk(u8("title 启动\r\n")), u8("title 启动")},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MenuTextForm(c.bytes), c.text) << c.bytes.toHex().constData();
-}
+// A menu in the style of a Chinese boot-disk kit, CR LF, no final break.
+const QByteArray kKitMenu = "color white/cyan black/light-gray\r\ntimeout 5\r\ndefault 0\r\ngfxmenu /boot/message\r\n\r\n"
+                            "title \xE3\x80\x90" "01\xE3\x80\x91 WinPE\r\nkernel /boot/pe\r\n\r\n"
+                            "title \xE3\x80\x90" "02\xE3\x80\x91 DiskTool\r\nkernel /boot/disk";
 
-TEST_F(MenuFileTest, ReadMenuValuesPatterns)
-{
-    const QString keep = QStringLiteral("keep");
-    const struct {
-        const char* what;
-        QByteArray file;
-        QString defaultEntry, timeout;
-        double count;
-        QString titles;
-    } cases[] = {
-        {"kit file", readBytes(fixture("gfba")), QStringLiteral("0"), QStringLiteral("5"), 3,
-         u8("【01】 启动 WinPE\r\n\r\n【02】 磁盘工具\r\n\r\n【03】 重启\r\n\r\n")},
-        {"no timeout line", "default 2\r\ntitle a\r\n", QStringLiteral("2"), keep, 1, QStringLiteral("a\r\n\r\n")},
-        {"keyword in capitals", "TIMEOUT 7\r\nDefault 3\r\nTitle X\r\n", QStringLiteral("3"), QStringLiteral("7"), 1,
-         QStringLiteral("X\r\n\r\n")},
-        {"two spaces or an equals sign do not count", "timeout  5\r\ndefault=1\r\ntitle=x\r\n", keep, keep, -1, keep},
-        {"first match wins", "# default 4\r\ndefault 1\r\ntimeout 9\r\ntimeout 3\r\n", QStringLiteral("4"),
-         QStringLiteral("9"), -1, keep},
-        {"keyword inside a longer word", "savedefault 2\r\nsubtitle x\r\n", QStringLiteral("2"), keep, 1,
-         QStringLiteral("x\r\n\r\n")},
-        {"title word twice on a line", "title a title b\r\n", keep, keep, 1, QStringLiteral("a b\r\n\r\n")},
-        {"empty title still counted", "title \r\ntitle x\r\n", keep, keep, 2, QStringLiteral("\r\n\r\nx\r\n\r\n")},
-        {"negative number not matched", "default -1\r\n", keep, keep, -1, keep},
-        {"GBK file read as GB18030", gbk(u8("timeout 3\r\ndefault 1\r\ntitle 【01】 运行 WinPE\r\n")),
-         QStringLiteral("1"), QStringLiteral("3"), 1, u8("【01】 运行 WinPE\r\n\r\n")},
-    };
-    for (const auto& c : cases) {
-        writeBytes(path("gfba"), c.file);
-        ThemeSettings s;
-        s.DefaultEntry = keep;
-        s.Timeout = keep;
-        s.MenuTitleCount = -1;
-        s.MenuTitles = keep;
-        ReadMenuValues(s, path("GFBA")); // any letter case
-        EXPECT_EQ(s.DefaultEntry, c.defaultEntry) << c.what;
-        EXPECT_EQ(s.Timeout, c.timeout) << c.what;
-        EXPECT_EQ(s.MenuTitleCount, c.count) << c.what;
-        EXPECT_EQ(s.MenuTitles, c.titles) << c.what;
-    }
+// A shape many public menus have: comments that hold keywords, entries that
+// save their number, a conditional entry and titles with keywords in them.
+const QByteArray kCommented = "# menu for the rescue stick\n"
+                              "#timeout 30\n"
+                              "  # default 4\n"
+                              "timeout 10\n"
+                              "default 0\n"
+                              "\n"
+                              "title Boot default 1 (safe)\n"
+                              "savedefault 0\n"
+                              "chainloader (hd0)+1\n"
+                              "\n"
+                              "iftitle [find /pe.iso] Start PE, timeout 3\n"
+                              "map /pe.iso (0xff)\n"
+                              "\n"
+                              "title\tMemory test\n"
+                              "savedefault 0\n"
+                              "default 2\n"
+                              "kernel /memtest\n";
 
-    ThemeSettings s;
-    s.Timeout = keep;
-    ReadMenuValues(s, path("missing"));
-    EXPECT_EQ(s.Timeout, keep);
-}
-
-TEST_F(MenuFileTest, UpdateMenuFileTextForm)
+TEST_F(MenuFileTest, RealWorldMenuShapesSavedWithOnlyTheUsersChanges)
 {
+    const char* const untouched = nullptr; // the edit left as the window showed it
     const struct {
         const char* what;
         QByteArray before;
-        int entry;
-        const char* timeout;
+        QString defaultShown, timeoutShown; // what the edits show at load
+        int titles;
+        const char* entry;   // what the user leaves in the default-entry edit
+        const char* timeout; // and in the timeout edit
         QByteArray after;
     } cases[] = {
-        {"CR LF out, no byte-order mark, no final line break, comments too",
-         "\xEF\xBB\xBF# default 3\r\ntimeout 5\ndefault 0\r\r\n\r\ntitle a\r\n\r\n", 2, "9",
-         "# default 1\r\ntimeout 9\r\ndefault 1\r\n\r\n\r\ntitle a"},
-        {"no timeout line: none added", "default 0\ntitle x\n", 5, "9", "default 4\r\ntitle x"},
-        {"keyword written in lower case", "DEFAULT 3\r\nTimeOut 10\r\n", 1, "30", "default 0\r\ntimeout 30"},
-        {"negative number and two spaces untouched", "default -1\r\ndefault  3\r\n", 2, "9",
-         "default -1\r\ndefault  3"},
-        {"keyword inside a longer word", "savedefault 2\r\n", 5, "9", "savedefault 4"},
-        {"Chinese titles kept", "timeout 5\r\ntitle 【01】 启动\r\n", 1, "8", "timeout 8\r\ntitle 【01】 启动"},
+        {"kit menu, untouched", kKitMenu, QStringLiteral("1"), QStringLiteral("5"), 2, untouched, untouched, kKitMenu},
+        {"kit menu, both set", kKitMenu, QStringLiteral("1"), QStringLiteral("5"), 2, "3", "9",
+         QByteArray(kKitMenu).replace("timeout 5", "timeout 9").replace("default 0", "default 2")},
+        {"tabs and runs of blanks keep their spelling", "default\t\t0\ntimeout   5\ntitle a\ntitle b\ntitle c\n",
+         QStringLiteral("1"), QStringLiteral("5"), 3, "3", "12",
+         "default\t\t2\ntimeout   12\ntitle a\ntitle b\ntitle c\n"},
+        {"equals signs", "timeout=30\r\ndefault = 1\r\ntitle a\r\ntitle b\r\n", QStringLiteral("2"),
+         QStringLiteral("30"), 2, "1", untouched, "timeout=30\r\ndefault = 0\r\ntitle a\r\ntitle b\r\n"},
+        {"default saved stays, the timeout is written", "default saved\ntimeout 30\ntitle a\nsavedefault\n",
+         QString(), QStringLiteral("30"), 1, "1", "8", "default saved\ntimeout 8\ntitle a\nsavedefault\n"},
+        {"timeout -1 stays", "timeout -1\ndefault 0\ntitle a\ntitle b\n", QStringLiteral("1"), QString(), 2,
+         "2", "9", "timeout -1\ndefault 1\ntitle a\ntitle b\n"},
+        {"no default line: none invented", "timeout 30\r\ntitle a\r\ntitle b\r\n", QString(),
+         QStringLiteral("30"), 2, untouched, untouched, "timeout 30\r\ntitle a\r\ntitle b\r\n"},
+        {"no default line: the user's value is added behind the timeout", "timeout 30\r\ntitle a\r\ntitle b",
+         QString(), QStringLiteral("30"), 2, "2", untouched, "timeout 30\r\ndefault 1\r\ntitle a\r\ntitle b"},
+        {"neither line: both added at the start, after the byte-order mark",
+         "\xEF\xBB\xBFtitle a\nboot\n", QString(), QString(), 1, "1", "7",
+         "\xEF\xBB\xBFtimeout 7\ndefault 0\ntitle a\nboot\n"},
+        {"added behind a last line without a line break", "timeout 30", QString(), QStringLiteral("30"), 0, "2",
+         untouched, "timeout 30\r\ndefault 1"},
+        {"comments, savedefault, iftitle, titles with keywords, commands of an entry", kCommented,
+         QStringLiteral("1"), QStringLiteral("10"), 2, "2", "6",
+         QByteArray(kCommented).replace("timeout 10\n", "timeout 6\n").replace("\ndefault 0\n", "\ndefault 1\n")},
+        {"the last line of the global part counts", "default 3\ndefault 1 # second\ntimeout 5\ntitle a\ntitle b\n",
+         QStringLiteral("2"), QStringLiteral("5"), 2, "1", untouched,
+         "default 3\ndefault 0 # second\ntimeout 5\ntitle a\ntitle b\n"},
+        {"007 is read as 7, kept untouched, a new value written plainly",
+         "TIMEOUT 007\nDefault 0\nTitle a\nTITLE\tb\n", QStringLiteral("1"), QStringLiteral("7"), 2, untouched,
+         "12", "TIMEOUT 12\nDefault 0\nTitle a\nTITLE\tb\n"},
+        {"0 typed in the default-entry edit writes entry 0, never -1", "timeout 5\ndefault 1\ntitle a\ntitle b\n",
+         QStringLiteral("2"), QStringLiteral("5"), 2, "0", untouched, "timeout 5\ndefault 0\ntitle a\ntitle b\n"},
+        {"GBK menu: every other byte stays", readBytes(fixture("menu_gbk.lst")), QStringLiteral("1"),
+         QStringLiteral("10"), 2, "2", "9",
+         readBytes(fixture("menu_gbk.lst")).replace("timeout 10", "timeout 9").replace("default 0", "default 1")},
+        {"lone CR line ends", "timeout 5\rdefault 0\rtitle a\rtitle b\r", QStringLiteral("1"), QStringLiteral("5"),
+         2, "2", untouched, "timeout 5\rdefault 1\rtitle a\rtitle b\r"},
+        {"words that only begin like keywords", "timeouts 5\ndefaults 1\ntitles x\ntitle=y\ntitle\n", QString(),
+         QString(), 0, untouched, untouched, "timeouts 5\ndefaults 1\ntitles x\ntitle=y\ntitle\n"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         writeBytes(path("MENU.LST"), c.before);
-        UpdateMenuFile(path("Menu.lst"), c.entry, QString::fromLatin1(c.timeout));
-        EXPECT_EQ(readBytes(path("MENU.LST")), c.after) << c.what;
-        EXPECT_EQ(files(), QStringList{QStringLiteral("MENU.LST")}) << c.what;
+        writeBytes(path("gfba"), c.before);
+        ThemeSettings s;
+        QString problem;
+        ASSERT_TRUE(ReadMenuValues(s, path("GFBA"), path("Menu.lst"), &problem)) << problem.toStdString();
+        EXPECT_EQ(DefaultEntryShown(s), c.defaultShown);
+        EXPECT_EQ(s.Timeout, c.timeoutShown);
+        EXPECT_EQ(int(s.MenuTitleCount), c.titles);
+
+        const QString entry = c.entry ? QString::fromLatin1(c.entry) : DefaultEntryShown(s);
+        const QString timeout = c.timeout ? QString::fromLatin1(c.timeout) : s.Timeout;
+        MenuChange change;
+        ASSERT_TRUE(MenuChangeFromEdits(entry, timeout, s, &change, &problem)) << problem.toStdString();
+        UpdateMenuFile(path("MENU.LST"), change);
+        EXPECT_EQ(readBytes(path("MENU.LST")), c.after);
+        EXPECT_EQ(files(), (QStringList{QStringLiteral("MENU.LST"), QStringLiteral("gfba")}));
+
+        // Read again, the file shows what was saved, and a second untouched
+        // save changes nothing.
+        ThemeSettings again;
+        ReadMenuValues(again, path("gfba"), path("MENU.LST"));
+        ASSERT_TRUE(MenuChangeFromEdits(DefaultEntryShown(again), again.Timeout, again, &change, &problem));
+        EXPECT_TRUE(change.isEmpty());
     }
 }
 
-TEST_F(MenuFileTest, GbkMenuFileKeptByteForByte)
+TEST_F(MenuFileTest, TitlesAndValuesAsTheWindowShowsThem)
 {
-    const QByteArray original = readBytes(fixture("menu_gbk.lst"));
-    ASSERT_FALSE(original.isEmpty());
-    writeBytes(path("MENU.LST"), original);
-    UpdateMenuFile(path("MENU.LST"), 2, QStringLiteral("9"));
+    writeBytes(path("gfba"), readBytes(fixture("gfba")));
+    writeBytes(path("MENU.LST"), "default saved\r\ntimeout -1\r\n");
+    ThemeSettings s;
+    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
+    EXPECT_EQ(s.MenuTitleCount, 3);
+    EXPECT_EQ(s.MenuTitles, u8("【01】 启动 WinPE\r\n\r\n【02】 磁盘工具\r\n\r\n【03】 重启\r\n\r\n"));
+    // Values that are no numbers are left to the menu: nothing to show.
+    EXPECT_EQ(s.DefaultEntry, QString());
+    EXPECT_EQ(s.DefaultEntryOther, QStringLiteral("saved"));
+    EXPECT_EQ(s.Timeout, QString());
+    EXPECT_EQ(s.TimeoutOther, QStringLiteral("-1"));
 
-    // Only the keyword texts change; LF and CR LF line ends, the trailing
-    // blank lines and every GBK byte stay.
-    QByteArray expected = original;
-    expected.replace("default 7", "default 1");
-    expected.replace("timeout 10", "timeout 9");
-    expected.replace("default 0", "default 1");
-    expected.replace("savedefault 2", "savedefault 1");
-    EXPECT_EQ(readBytes(path("MENU.LST")), expected);
-
-    // "\xB0" + "d" is one GBK character (B0 64), so the bytes that follow only
-    // look like a keyword line and stay as they are.
-    const QByteArray tricky = gbk(u8("# 菜单\r\n")) + "\xB0" "default 3\r\ndefault 4\r\ntimeout 2\r\n";
-    writeBytes(path("MENU.LST"), tricky);
-    UpdateMenuFile(path("MENU.LST"), 1, QStringLiteral("7"));
-    EXPECT_EQ(readBytes(path("MENU.LST")),
-              gbk(u8("# 菜单\r\n")) + "\xB0" "default 3\r\ndefault 0\r\ntimeout 7\r\n");
-    EXPECT_EQ(files(), QStringList{QStringLiteral("MENU.LST")});
+    // GBK titles are read as GB18030; a missing gfba keeps the titles.
+    writeBytes(path("gfba"), gbk(u8("title 【01】 运行 WinPE\r\ntitle\t磁盘工具\r\n")));
+    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
+    EXPECT_EQ(s.MenuTitles, u8("【01】 运行 WinPE\r\n\r\n磁盘工具\r\n\r\n"));
+    ASSERT_TRUE(QFile::remove(path("gfba")));
+    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
+    EXPECT_EQ(s.MenuTitleCount, 2);
 }
 
-TEST_F(MenuFileTest, MissingMenuFileRaises)
+TEST(MenuGuards, EditsKeepTheMenusOwnValues)
 {
-    EXPECT_THROW(UpdateMenuFile(path("MENU.LST"), 1, QStringLiteral("5")), AppError);
+    ThemeSettings s;
+    s.MenuTitleCount = 5;
+    s.DefaultEntry = QStringLiteral("7"); // an entry the editor does not list (iftitle)
+    s.Timeout = QStringLiteral("60");
+    const struct {
+        QString (*guard)(const QString&, const ThemeSettings&);
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {GuardDefaultEntryText, "8", "8"}, // the menu's own value is kept
+        {GuardDefaultEntryText, "9", "5"}, // anything else over the titles is held to them
+        {GuardDefaultEntryText, "0", "0"},
+        {GuardDefaultEntryText, "", "8"},
+        {GuardDefaultEntryText, "-1", "8"},
+        {GuardTimeoutText, "60", "60"},
+        {GuardTimeoutText, "45", "30"},
+        {GuardTimeoutText, "0", "0"},
+        {GuardTimeoutText, "", "60"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.guard(QString::fromLatin1(c.typed), s), QString::fromLatin1(c.kept)) << c.typed;
+
+    // A menu that gives nothing: an emptied edit stays empty, and no title
+    // count holds the default entry down to 0.
+    ThemeSettings none;
+    EXPECT_EQ(GuardDefaultEntryText(QString(), none), QString());
+    EXPECT_EQ(GuardDefaultEntryText(QStringLiteral("3"), none), QStringLiteral("3"));
+    EXPECT_EQ(GuardTimeoutText(QString(), none), QString());
+
+    MenuChange change;
+    QString problem;
+    EXPECT_FALSE(MenuChangeFromEdits(QStringLiteral("x"), QString(), none, &change, &problem));
+    EXPECT_TRUE(problem.contains(QStringLiteral("默认启动"))) << problem.toStdString();
+}
+
+TEST_F(MenuFileTest, UnreadableOrTooLargeMenuIsNamedAndKeptWhole)
+{
+    EXPECT_THROW(UpdateMenuFile(path("MENU.LST"), MenuChange{1, 5}), AppError);
     EXPECT_TRUE(files().isEmpty());
+
+    // Over the limit: a sparse file is enough.
+    writeBytes(path("MENU.LST"), "timeout 5\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(path("MENU.LST")).constData(), kMaxMenuFileBytes + 1), 0);
+    ThemeSettings s;
+    s.Timeout = QStringLiteral("9");
+    QString problem;
+    EXPECT_FALSE(ReadMenuValues(s, path("gfba"), path("MENU.LST"), &problem));
+    EXPECT_TRUE(problem.contains(path("MENU.LST"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("太大"))) << problem.toStdString();
+    EXPECT_EQ(s.Timeout, QString());
+    EXPECT_THROW(UpdateMenuFile(path("MENU.LST"), MenuChange{1, 5}), AppError);
+    EXPECT_EQ(QFileInfo(path("MENU.LST")).size(), kMaxMenuFileBytes + 1);
+}
+
+TEST_F(MenuFileTest, LinkedMenuFileHasItsTargetReplaced)
+{
+    // MENU.LST -> link2 -> boot/menu.lst: the chain stays, the target changes.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("boot")));
+    writeBytes(path("boot/menu.lst"), "timeout 5\r\ndefault 0\r\ntitle a\r\ntitle b\r\n");
+    ASSERT_TRUE(QFile::link(QStringLiteral("boot/menu.lst"), path("link2")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("link2"), path("MENU.LST")));
+    UpdateMenuFile(path("MENU.LST"), MenuChange{1, std::nullopt});
+    EXPECT_TRUE(QFileInfo(path("MENU.LST")).isSymLink());
+    EXPECT_TRUE(QFileInfo(path("link2")).isSymLink());
+    EXPECT_EQ(readBytes(path("boot/menu.lst")), "timeout 5\r\ndefault 1\r\ntitle a\r\ntitle b\r\n");
+    EXPECT_EQ(QDir(path("boot")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("menu.lst")});
+
+    // A loop of links is refused, nothing written.
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop2"), path("loop1")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop1"), path("loop2")));
+    EXPECT_THROW(UpdateMenuFile(path("loop1"), MenuChange{1, 5}), AppError);
 }
 
 TEST(RegexTest, MatchingAndLimits)
@@ -196,7 +280,7 @@ TEST_F(MenuFileTest, LargeHostileMenuValuesFile)
     big += "\xF0\x28\x8C\x28"; // invalid UTF-8 at the end: read as GB18030
     writeBytes(path("gfba"), big);
     ThemeSettings s;
-    ReadMenuValues(s, path("gfba"));
+    ReadMenuValues(s, path("gfba"), path("gfba"));
     EXPECT_EQ(s.DefaultEntry, QStringLiteral("1"));
     EXPECT_EQ(s.MenuTitleCount, 1);
     EXPECT_EQ(s.MenuTitles.size(), 2 * 1024 * 1024 + 4);

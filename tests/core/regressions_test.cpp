@@ -87,10 +87,11 @@ TEST(Regressions, MenuFileWithByteOrderMarkAndGbkTextGetsItsFirstLineRewritten)
     const QByteArray gbkTitle("title \xA1\xBE" "01" "\xA1\xBF\xC6\xF4\xB6\xAF\r\n");
     const QByteArray bom("\xEF\xBB\xBF");
     writeBytes(path, bom + "timeout 5\r\ndefault 0\r\n" + gbkTitle + "default 3\r\n");
-    UpdateMenuFile(path, 2, QStringLiteral("9"));
-    EXPECT_EQ(ReadTestFile(path), bom + "timeout 9\r\ndefault 1\r\n" + gbkTitle + "default 1\r\n");
+    UpdateMenuFile(path, MenuChange{1, 9});
+    // The default line inside the entry is a command of that entry: it stays.
+    EXPECT_EQ(ReadTestFile(path), bom + "timeout 9\r\ndefault 1\r\n" + gbkTitle + "default 3\r\n");
     ThemeSettings s;
-    ReadMenuValues(s, path);
+    ReadMenuValues(s, path, path);
     EXPECT_EQ(s.Timeout, QStringLiteral("9"));
     EXPECT_EQ(s.DefaultEntry, QStringLiteral("1"));
     EXPECT_EQ(s.MenuTitleCount, 1);

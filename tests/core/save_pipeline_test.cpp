@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "save/FontFile.h"
 #include "save/SavePipeline.h"
+#include "theme/MenuFile.h"
 #include "theme/ThemeConfig.h"
 #include "workspace/Workspace.h"
 #include "workspace/uCommonFunction.h"
@@ -23,6 +24,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +111,7 @@ public:
         QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
         settings = SettingsForScreen(800, 600);
         LoadThemeConfig(settings, modifyDir + QStringLiteral("/gfxboot.cfg"));
+        ReadMenuValues(settings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST"));
     }
 
     SaveRequest Request(const QString& entry = QStringLiteral("1"), const QString& timeout = QStringLiteral("5"))
@@ -441,11 +445,11 @@ TEST(SavePipeline, WithoutFontChangeRunsNoFontToolAndWritesAllResults)
     EXPECT_EQ(ArchiveMember(msg, QStringLiteral("gfxboot.cfg")), ReadTestFile(ws.Mod(QStringLiteral("gfxboot.cfg"))));
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok.new")));
 
-    // MENU.LST: every default and timeout line rewritten.
-    const QString menu = QString::fromUtf8(ReadTestFile(ws.appData + QStringLiteral("MENU.LST")));
-    EXPECT_TRUE(menu.contains(QStringLiteral("timeout 9\r\ndefault 2\r\n"))) << menu.toStdString();
-    EXPECT_FALSE(menu.contains(QStringLiteral("default 0")));
-    EXPECT_FALSE(menu.contains(QStringLiteral("timeout 5")));
+    // MENU.LST: the default and timeout lines rewritten, nothing else.
+    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("MENU.LST")),
+              ReadTestFile(ws.appData + QStringLiteral("gfba"))
+                  .replace("timeout 5\r\n", "timeout 9\r\n")
+                  .replace("default 0\r\n", "default 2\r\n"));
 
     // Custom holds the four results.
     const QString custom = ws.appData + QStringLiteral("Custom/");
@@ -561,7 +565,7 @@ TEST(SavePipeline, FailingCpioKeepsTheLastGoodResults)
 
     // A member named in list.txt is missing from the working copy.
     ASSERT_TRUE(QFile::remove(ws.Mod(QStringLiteral("bar.jpg"))));
-    const QByteArray desktop("a new desktop picture");
+    const QByteArray desktop = ReadTestFile(ws.appData + QStringLiteral("Back.tmp"));
     SaveRequest request = ws.Request(QStringLiteral("4"), QStringLiteral("3"));
     ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, desktop));
     const StepResult r = ws.Save(request);
@@ -643,10 +647,15 @@ TEST(SavePipeline, AFontStepThatFailedIsTakenUpInTheNextSession)
     const QByteArray factory = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
     SaveRequest fontChange = ws.Request();
     fontChange.settings.MenuFontSize = 13;
-    StepResult failed;
-    WithoutPrograms([&] { failed = ws.Save(fontChange); });
+    fontChange.settings.MenuFont = QStringLiteral("Kestovan Probe F");
+    // The font file fontconfig listed is gone when the font tool runs.
+    const QString doomed = ProbePath("doomed.ttf");
+    ASSERT_TRUE(QFile::remove(doomed));
+    const StepResult failed = ws.Save(fontChange);
+    QString error;
+    ASSERT_TRUE(WriteProbeFont(doomed, QStringLiteral("Kestovan Probe F"), &error));
     ASSERT_FALSE(failed.ok);
-    ASSERT_TRUE(failed.missingProgram);
+    ASSERT_TRUE(failed.ran);
     EXPECT_TRUE(FontRebuildPending(ws.modifyDir));
 
     // The next session reads size 13 from gfxboot.cfg and rebuilds the font.
@@ -724,16 +733,101 @@ TEST(SavePipeline, ResultsKeepOneSpellingPerFile)
     EXPECT_TRUE(QString::fromUtf8(ReadTestFile(ws.appData + QStringLiteral("Menu.lst"))).contains(QStringLiteral("default 1")));
 }
 
-TEST(SavePipeline, EntryThatIsNoNumberStopsAtTheMenuStep)
+TEST(SavePipeline, EveryInputIsCheckedBeforeAnythingIsReplaced)
+{
+    const struct {
+        const char* what;
+        std::function<void(KitWorkspace&, SaveRequest&)> spoil;
+        const char* named; // a part of the message
+    } cases[] = {
+        {"an entry that is no number",
+         [](KitWorkspace&, SaveRequest& r) { r.entryText = QStringLiteral("x"); }, "默认启动"},
+        {"a menu file over the size limit",
+         [](KitWorkspace& ws, SaveRequest&) {
+             ASSERT_EQ(::truncate(QFile::encodeName(ws.appData + QStringLiteral("MENU.LST")).constData(),
+                                  kMaxMenuFileBytes + 1),
+                       0);
+         },
+         "MENU.LST"},
+        {"a menu file that is a folder",
+         [](KitWorkspace& ws, SaveRequest&) {
+             ASSERT_TRUE(QFile::remove(ws.appData + QStringLiteral("MENU.LST")));
+             ASSERT_TRUE(QDir().mkpath(ws.appData + QStringLiteral("MENU.LST/x")));
+         },
+         "MENU.LST"},
+        {"a new background that is no JPEG",
+         [](KitWorkspace&, SaveRequest& r) { ASSERT_TRUE(WriteTestFile(r.tempBackgroundNew, "BM not a picture")); },
+         "Backnew.jpg"},
+        {"a desktop picture that is no picture",
+         [](KitWorkspace&, SaveRequest& r) { ASSERT_TRUE(WriteTestFile(r.tempDesktopNew, "garbage")); },
+         "Desk.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KitWorkspace ws;
+        ASSERT_TRUE(ws.prepared);
+        SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("9"));
+        request.settings.MenuFontSize = 15; // the font would be rebuilt too
+        c.spoil(ws, request);
+        const QMap<QString, QByteArray> before = FolderFiles(ws.appData);
+        const QMap<QString, QByteArray> working = FolderFiles(ws.modifyDir);
+        bool fontRan = true;
+        const StepResult r = ws.Save(request, &fontRan);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(fontRan);
+        const QString text = StepFailureText(r);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("保存没有开始"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.named))) << text.toStdString();
+        EXPECT_EQ(FolderFiles(ws.appData), before);
+        EXPECT_EQ(FolderFiles(ws.modifyDir), working);
+        EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
+        EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("Custom")));
+    }
+}
+
+TEST(SavePipeline, LinkedResultFilesHaveTheirTargetsReplaced)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
+    // MENU.LST, MYSET and two files of Custom are links into another folder
+    // (MENU.LST through a chain of two).
+    const QString elsewhere = ws.kit.root() + QStringLiteral("/elsewhere/");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(ws.appData + QStringLiteral("Custom")));
     const QByteArray menu = ReadTestFile(ws.appData + QStringLiteral("MENU.LST"));
-    EXPECT_THROW(ws.Save(ws.Request(QString(), QStringLiteral("5"))), AppError);
-    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("MENU.LST")), menu);
-    // The steps before it stay done; nothing reached Custom.
-    EXPECT_TRUE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
-    EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("Custom")));
+    auto linkTo = [&](const QString& file, const QString& target, const QByteArray& content) {
+        ASSERT_TRUE(WriteTestFile(elsewhere + target, content));
+        QFile::remove(ws.appData + file);
+        ASSERT_TRUE(QFile::link(elsewhere + target, ws.appData + file));
+    };
+    linkTo(QStringLiteral("MYSET"), QStringLiteral("myset"), ReadTestFile(ws.appData + QStringLiteral("MYSET")));
+    linkTo(QStringLiteral("Custom/MENU.LST"), QStringLiteral("custom-menu"), "old");
+    linkTo(QStringLiteral("Custom/MYSET"), QStringLiteral("custom-myset"), "old");
+    ASSERT_TRUE(WriteTestFile(elsewhere + QStringLiteral("menu"), menu));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("menu"), elsewhere + QStringLiteral("menu-link")));
+    ASSERT_TRUE(QFile::remove(ws.appData + QStringLiteral("MENU.LST")));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("menu-link"), ws.appData + QStringLiteral("MENU.LST")));
+
+    TCustomDiyClass catalogue;
+    TItemRec item;
+    item.Name = QStringLiteral("浏览器主页");
+    item.Selected = false;
+    catalogue.Items().push_back(item);
+    SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("5"));
+    request.catalogue = &catalogue;
+    const StepResult r = ws.Save(request);
+    ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+
+    for (const char* link : {"MENU.LST", "MYSET", "Custom/MENU.LST", "Custom/MYSET"})
+        EXPECT_TRUE(QFileInfo(ws.appData + QString::fromLatin1(link)).isSymLink()) << link;
+    const QByteArray saved = QByteArray(menu).replace("default 0\r\n", "default 1\r\n");
+    EXPECT_EQ(ReadTestFile(elsewhere + QStringLiteral("menu")), saved);
+    EXPECT_EQ(ReadTestFile(elsewhere + QStringLiteral("custom-menu")), saved);
+    const QByteArray myset = ReadTestFile(elsewhere + QStringLiteral("myset"));
+    EXPECT_TRUE(QString::fromUtf8(myset).contains(QStringLiteral("浏览器主页=0"))) << myset.toStdString();
+    EXPECT_EQ(ReadTestFile(elsewhere + QStringLiteral("custom-myset")), myset);
+    // Nothing was left beside the targets.
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
 }
 
 TEST(SavePipeline, ItemChoiceGoesIntoMysetAndCustom)
@@ -769,7 +863,7 @@ TEST(RestoreWorkspaceFiles, RemovesTheWorkAndBringsBackTheFactoryDesktop)
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
     SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("8"));
-    ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, "chosen desktop"));
+    ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, ReadTestFile(ws.appData + QStringLiteral("Back.tmp"))));
     ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, ReadTestFile(ws.appData + QStringLiteral("Back.tmp"))));
     const QString tempBack = ws.kit.tempPath() + QStringLiteral("/Back.jpg");
     ASSERT_TRUE(WriteTestFile(tempBack, "working"));
