@@ -79,13 +79,14 @@ TEST(Restore, AfterASaveShowsTheFactoryThemeAndKeepsTheSavedResults)
     EXPECT_EQ(ReadTestFile(data + QStringLiteral("DeskTop.jpg")), ReadTestFile(data + QStringLiteral("Desk.tmp")));
     EXPECT_FALSE(QFileInfo::exists(form.TempDesktopNew()));
     EXPECT_FALSE(QFileInfo::exists(form.TempBackgroundNew()));
-    // The editor shows the factory values and gfba's entry and timeout.
+    // The editor shows the factory theme values; the default entry and the
+    // timeout are those MENU.LST holds, which the restore does not touch.
     EXPECT_EQ(form.Settings().MenuFontSize, 12);
     EXPECT_EQ(form.Settings().MenuFont, QStringLiteral("黑体"));
     EXPECT_EQ(form.Settings().MenuFontSizeAtLoad, 12);
     EXPECT_FALSE(form.CustomBackground());
-    EXPECT_EQ(form.edt_defaultItem->text(), QStringLiteral("1"));
-    EXPECT_EQ(form.edt_timeout->text(), QStringLiteral("5"));
+    EXPECT_EQ(form.edt_defaultItem->text(), QStringLiteral("3"));
+    EXPECT_EQ(form.edt_timeout->text(), QStringLiteral("9"));
     // What the save wrote for the kit stays.
     EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), menu);
     QMap<QString, QByteArray> custom = FolderFiles(data + QStringLiteral("Custom"));
@@ -95,10 +96,12 @@ TEST(Restore, AfterASaveShowsTheFactoryThemeAndKeepsTheSavedResults)
     EXPECT_EQ(custom.take(QStringLiteral("MYSET")), ReadTestFile(data + QStringLiteral("MYSET")));
     EXPECT_TRUE(custom.isEmpty());
 
-    // A save after the restore packs the factory theme again.
+    // A save after the restore packs the factory theme again and leaves the
+    // menu as the last save wrote it.
     ClickSave(fx);
     EXPECT_EQ(dlg::takeShownMessages().size(), 2);
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("msg.ok")));
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), menu);
 }
 
 TEST(Restore, TwiceGivesTheSameFilesAsOnce)

@@ -9,6 +9,7 @@
 #include "controls/ImageButton.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "controls/UpDown.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -66,6 +67,34 @@ void ClickSave(FormFixture& fx, int closingAnswer = dlg::No)
     dlg::queueMessageAnswer(closingAnswer);
     fx.click(fx.centerOf(fx.form().img_SaveSetting));
 }
+
+// Types into an edit as a person does: select everything, type the digits.
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// A menu in the shape of many public menus: blanks and "=" after the
+// keywords, comments holding keywords, entries that save their number, a
+// conditional entry, a tab after "title", a title holding a keyword; LF.
+const QByteArray kPublicStyleMenu = "# rescue stick\n"
+                                    "#timeout 30\n"
+                                    "timeout   5\n"
+                                    "default=0\n"
+                                    "gfxmenu /boot/message\n"
+                                    "\n"
+                                    "title\tStart PE\n"
+                                    "savedefault 0\n"
+                                    "kernel /boot/pe\n"
+                                    "\n"
+                                    "iftitle [find /x.iso] Start x.iso\n"
+                                    "map /x.iso (0xff)\n"
+                                    "\n"
+                                    "title Boot default 1 (safe)\n"
+                                    "savedefault 0\n"
+                                    "chainloader (hd0)+1\n";
 
 void ExpectIdle(TForm5& form)
 {
@@ -284,4 +313,79 @@ TEST(Save, WhileItRunsTheWindowPaintsAndTakesNoOtherSaveOrEdit)
     EXPECT_TRUE(QFileInfo::exists(form.ModifyDir() + QStringLiteral("/chs.txt")));
     EXPECT_TRUE(QFileInfo::exists(fx.kit().file(QStringLiteral("msg.ok"))));
     ExpectIdle(form);
+}
+
+TEST(Save, ReopenedWindowShowsTheSavedValuesAndAnUntouchedSaveChangesNothing)
+{
+    FormFixture fx;
+    const QString data = fx.kit().dataPath();
+    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("MENU.LST"), kPublicStyleMenu));
+    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("gfba"), kPublicStyleMenu));
+    ASSERT_TRUE(fx.start());
+    TForm5& form = fx.form();
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+    EXPECT_EQ(form.edt_defaultItem->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.edt_timeout->text(), QStringLiteral("5"));
+    EXPECT_EQ(form.Settings().MenuTitleCount, 2); // the tab title counts, the iftitle does not
+    EXPECT_EQ(form.ud_defaultItem->maximum(), 2);
+
+    Type(form.edt_defaultItem, QStringLiteral("2"));
+    Type(form.edt_timeout, QStringLiteral("9"));
+    ClickSave(fx, dlg::No);
+    ASSERT_EQ(dlg::takeShownMessages().size(), 2);
+    const QByteArray saved = QByteArray(kPublicStyleMenu).replace("timeout   5\n", "timeout   9\n")
+                                 .replace("default=0\n", "default=1\n");
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), saved);
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("Custom/MENU.LST")), saved);
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("gfba")), kPublicStyleMenu);
+
+    // Back in the same window to the values read at start: written again.
+    Type(form.edt_defaultItem, QStringLiteral("1"));
+    ClickSave(fx, dlg::No);
+    ASSERT_EQ(dlg::takeShownMessages().size(), 2);
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")),
+              QByteArray(kPublicStyleMenu).replace("timeout   5\n", "timeout   9\n"));
+    Type(form.edt_defaultItem, QStringLiteral("2"));
+    ClickSave(fx, dlg::No);
+    ASSERT_EQ(dlg::takeShownMessages().size(), 2);
+    ASSERT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), saved);
+    form.hide();
+
+    // The editor started again shows the saved values, and a save without
+    // touching them leaves the menu as it is.
+    TForm5 reopened;
+    ASSERT_TRUE(reopened.FormCreate());
+    reopened.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reopened));
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+    EXPECT_EQ(reopened.edt_defaultItem->text(), QStringLiteral("2"));
+    EXPECT_EQ(reopened.edt_timeout->text(), QStringLiteral("9"));
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(dlg::No);
+    QTest::mouseClick(reopened.img_SaveSetting, Qt::LeftButton, Qt::NoModifier,
+                      reopened.img_SaveSetting->rect().center());
+    EXPECT_EQ(dlg::takeShownMessages().size(), 2);
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), saved);
+    reopened.FormDestroy();
+}
+
+TEST(Save, MenuValuesThatAreNoNumbersAreLeftToTheMenu)
+{
+    FormFixture fx;
+    const QString data = fx.kit().dataPath();
+    const QByteArray menu = "default saved\r\ntimeout -1\r\ntitle a\r\nsavedefault\r\ntitle b\r\nsavedefault";
+    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("MENU.LST"), menu));
+    ASSERT_TRUE(fx.start());
+    TForm5& form = fx.form();
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty()); // no complaint about a number
+    for (QLineEdit* edit : {form.edt_defaultItem, form.edt_timeout}) {
+        EXPECT_EQ(edit->text(), QString()) << edit->objectName().toStdString();
+        EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
+    }
+    EXPECT_TRUE(form.edt_defaultItem->toolTip().contains(QStringLiteral("default saved")))
+        << form.edt_defaultItem->toolTip().toStdString();
+    ClickSave(fx, dlg::No);
+    ASSERT_EQ(dlg::takeShownMessages().size(), 2);
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), menu);
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("Custom/MENU.LST")), menu);
 }
