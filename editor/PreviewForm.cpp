@@ -96,9 +96,7 @@ void TForm5::LayoutMenuLabel()
     FLabelHeight = RoundEven(12000 / s.CustomHeight + s.MenuFontSize / 3 * 4) * s.MenuTitleCount;
     lbl_grldrMenu->setGeometry(Trunc(FLabelX), Trunc(FLabelY), Trunc(FLabelWidth), Trunc(FLabelHeight));
 
-    QString text = s.MenuTitles;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lbl_grldrMenu->setText(text);
+    lbl_grldrMenu->setText(MenuLabelText(s.MenuTitles));
 
     const QColor color = ColorOf(s.MenuTextColor);
     QFont font = lbl_grldrMenu->font();

@@ -205,6 +205,25 @@ bool ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& me
     return problems.isEmpty();
 }
 
+QString MenuLabelText(const QString& menuTitles)
+{
+    // Every entry ends with "\r\n\r\n".
+    const QString entryEnd = QStringLiteral("\r\n\r\n");
+    qsizetype cut = menuTitles.size();
+    qsizetype at = 0;
+    for (int n = 0; n < kMenuLabelMaxTitles; ++n) {
+        at = menuTitles.indexOf(entryEnd, at);
+        if (at < 0)
+            break;
+        at += entryEnd.size();
+        if (n + 1 == kMenuLabelMaxTitles)
+            cut = at;
+    }
+    QString text = menuTitles.left(cut);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
 QString DefaultEntryShown(const ThemeSettings& s)
 {
     bool ok = false;

@@ -63,6 +63,15 @@ bool ReadMenuFileBytes(const QString& path, QByteArray* bytes, QString* problem)
 // then empty or left as they were.
 bool ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& menuPath, QString* problem = nullptr);
 
+// The most entries the preview's menu label holds. Even at the smallest font
+// the 600-pixel preview shows fewer, so later entries could never be seen,
+// and laying out the text of a huge menu would hold up the start.
+inline constexpr int kMenuLabelMaxTitles = 1000;
+
+// The menu label's text: MenuTitles with LF line breaks, cut behind the
+// first kMenuLabelMaxTitles entries.
+QString MenuLabelText(const QString& menuTitles);
+
 // What the save writes into the menu file; a value not set is left alone.
 struct MenuChange {
     std::optional<qint64> defaultEntry; // 0-based entry number

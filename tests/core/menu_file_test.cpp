@@ -152,6 +152,19 @@ TEST_F(MenuFileTest, TitlesAndValuesAsTheWindowShowsThem)
     ASSERT_TRUE(QFile::remove(path("gfba")));
     ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
     EXPECT_EQ(s.MenuTitleCount, 2);
+
+    // The preview's label holds the entries that can be seen; a huge menu
+    // still counts every entry.
+    EXPECT_EQ(MenuLabelText(s.MenuTitles), u8("【01】 运行 WinPE\n\n磁盘工具\n\n"));
+    QByteArray huge;
+    for (int i = 1; i <= kMenuLabelMaxTitles + 500; ++i)
+        huge += "title entry " + QByteArray::number(i) + "\r\n";
+    writeBytes(path("gfba"), huge);
+    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
+    EXPECT_EQ(s.MenuTitleCount, kMenuLabelMaxTitles + 500);
+    const QString label = MenuLabelText(s.MenuTitles);
+    EXPECT_EQ(label.count(u'\n'), 2 * kMenuLabelMaxTitles);
+    EXPECT_TRUE(label.endsWith(QStringLiteral("entry %1\n\n").arg(kMenuLabelMaxTitles))) << label.right(40).toStdString();
 }
 
 TEST(MenuGuards, EditsKeepTheMenusOwnValues)
