@@ -9,6 +9,7 @@
 #include "controls/ImageButton.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
+#include "theme/MenuFile.h"
 #include "controls/UpDown.h"
 
 #include <QDir>
@@ -24,6 +25,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace dlg = platform::dialogs;
 
@@ -388,4 +391,32 @@ TEST(Save, MenuValuesThatAreNoNumbersAreLeftToTheMenu)
     ASSERT_EQ(dlg::takeShownMessages().size(), 2);
     EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), menu);
     EXPECT_EQ(ReadTestFile(data + QStringLiteral("Custom/MENU.LST")), menu);
+}
+
+TEST(Save, MenuOverTheSizeLimitIsNamedAtStartAndTheSaveReplacesNothing)
+{
+    FormFixture fx;
+    const QString data = fx.kit().dataPath();
+    const QString menu = data + QStringLiteral("MENU.LST");
+    ASSERT_EQ(::truncate(QFile::encodeName(menu).constData(), kMaxMenuFileBytes + 1), 0);
+    ASSERT_TRUE(fx.start());
+    const QList<dlg::Shown> atStart = dlg::takeShownMessages();
+    ASSERT_EQ(atStart.size(), 1);
+    EXPECT_TRUE(atStart[0].text.contains(menu)) << atStart[0].text.toStdString();
+    EXPECT_TRUE(atStart[0].text.contains(QStringLiteral("太大"))) << atStart[0].text.toStdString();
+    EXPECT_EQ(fx.exitCode(), -1); // the editor goes on
+
+    const QByteArray config = ReadTestFile(fx.form().ModifyDir() + QStringLiteral("/gfxboot.cfg"));
+    fx.form().Settings().MenuFontSize = 14;
+    ClickSave(fx, dlg::No);
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 2); // the opening message and the refusal
+    EXPECT_EQ(shown[1].caption, QStringLiteral("提醒！"));
+    EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("保存没有开始"))) << shown[1].text.toStdString();
+    EXPECT_TRUE(shown[1].text.contains(menu)) << shown[1].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("msg.ok")));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("Custom")));
+    EXPECT_EQ(ReadTestFile(fx.form().ModifyDir() + QStringLiteral("/gfxboot.cfg")), config);
+    EXPECT_EQ(QFileInfo(menu).size(), kMaxMenuFileBytes + 1);
+    ExpectIdle(fx.form());
 }
