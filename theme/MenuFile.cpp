@@ -190,6 +190,8 @@ bool ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& me
             problems.append(why);
         } else {
             const MenuScan scan = ScanMenu(bytes);
+            // A line without any argument is left alone like "default saved";
+            // a blank stands for its empty argument, so the mark is never empty.
             auto take = [](const MenuValueLine& line, QString* value, QString* other) {
                 if (line.numeric)
                     *value = QString::number(line.number);
