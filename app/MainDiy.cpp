@@ -1,5 +1,6 @@
 // The main window: layout, start-up checks, showing, closing and ending.
 #include "app/MainDiy.h"
+#include "app/StartOptions.h"
 
 #include "controls/EventLabel.h"
 #include "controls/ImageButton.h"
@@ -12,6 +13,7 @@
 #include "platform/FileNames.h"
 #include "platform/Paths.h"
 #include "platform/Privileges.h"
+#include "workspace/Workspace.h"
 #include "workspace/uCommonFunction.h"
 
 #include <QCheckBox>
@@ -261,14 +263,15 @@ void TForm5::ConnectEvents()
 
 bool TForm5::FormCreate()
 {
-    // 1. The catalogue fixes the data folder.
-    FCustomDiyClass = std::make_unique<TCustomDiyClass>();
+    // 1. The catalogue fixes the data folder (or the kit folder given).
+    FCustomDiyClass = FKitFolder.isEmpty() ? std::make_unique<TCustomDiyClass>()
+                                           : std::make_unique<TCustomDiyClass>(FKitFolder);
     const QString appData = FCustomDiyClass->AppDataPath();
 
     // 2. Administrator check (reading the process's own credentials here).
     if (!platform::EnablePrivilege(QStringLiteral("SeDebugPrivilege"))) {
-        dlg::messageBox(this, QStringLiteral("请以管理员权限运行"), QStringLiteral("提示"), dlg::Icon::None, dlg::Ok);
-        dlg::exitProcess(0);
+        dlg::messageBox(this, tr("请以管理员权限运行"), tr("提示"), dlg::Icon::None, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
         return false;
     }
     // 3.
@@ -281,23 +284,20 @@ bool TForm5::FormCreate()
     FCustomBackground = false;
     FLastTitlePoint = QPoint(-1, -1);
 
-    // 6. The kit's files must be there.
-    static const char* const required[] = {"Desk.tmp", "Back.tmp", "gfba", "MENU.LST", "MSG", "MYSET"};
-    for (const char* name : required) {
-        if (!platform::fileExistsCi(appData + QString::fromLatin1(name))) {
-            dlg::messageBox(this, QStringLiteral("文件丢失，程序即将退出！请确认程序完整性！"), QStringLiteral("提醒！"),
-                            dlg::Icon::Error, dlg::Ok);
-            dlg::exitProcess(0);
-            return false;
-        }
+    // 6. The kit's files must be there. The message names every missing file
+    // and the folder, and how to go on; the process ends with code 1, so a
+    // script or the desktop sees the failure.
+    const QStringList missing = MissingKitFiles(appData);
+    if (!missing.isEmpty()) {
+        dlg::messageBox(this, MissingKitFilesText(appData, missing), tr("提醒！"), dlg::Icon::Error, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
+        return false;
     }
     // The theme cannot be unpacked or packed without cpio: say so plainly.
     if (FindProgram(QStringLiteral("cpio")).isEmpty()) {
-        dlg::messageBox(this,
-                        QStringLiteral("找不到程序 cpio，无法解开主题文件。请安装 Debian 软件包 cpio 后重试。\n"
-                                       "(The program cpio is missing: install the Debian package \"cpio\".)"),
-                        QStringLiteral("提醒！"), dlg::Icon::Error, dlg::Ok);
-        dlg::exitProcess(0);
+        dlg::messageBox(this, tr("找不到程序 cpio，无法解开主题文件。请安装 Debian 软件包 cpio 后重试。"), tr("提醒！"),
+                        dlg::Icon::Error, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
         return false;
     }
 
@@ -312,9 +312,9 @@ bool TForm5::FormCreate()
     // 9. Private temporary folder.
     const QString tmp = MakeTempFileName(QString(), false);
     if (tmp.isEmpty()) {
-        dlg::messageBox(this, QStringLiteral("无法在临时文件夹 %1 中创建文件夹，程序即将退出！").arg(platform::tempFolder()),
-                        QStringLiteral("提醒！"), dlg::Icon::Error, dlg::Ok);
-        dlg::exitProcess(0);
+        dlg::messageBox(this, tr("无法在临时文件夹 %1 中创建文件夹，程序即将退出！").arg(platform::tempFolder()),
+                        tr("提醒！"), dlg::Icon::Error, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
         return false;
     }
     FTempPath = platform::withSlash(tmp);
@@ -325,12 +325,26 @@ bool TForm5::FormCreate()
         ImageButton1->setVisible(FCustomDiyClass->Visibled());
         FCustomDiyClass->EndToGetRes();
     } else if (FindProgram(QStringLiteral("7zz")).isEmpty()) {
-        dlg::messageBox(this,
-                        QStringLiteral("找不到程序 7zz，无法读取附加组件目录 Res.7z。请安装 Debian 软件包 7zip。\n"
-                                       "(The program 7zz is missing: install the Debian package \"7zip\".)"),
-                        QStringLiteral("提醒！"), dlg::Icon::Warning, dlg::Ok);
+        dlg::messageBox(this, tr("找不到程序 7zz，无法读取附加组件目录 Res.7z。请安装 Debian 软件包 7zip。"), tr("提醒！"),
+                        dlg::Icon::Warning, dlg::Ok);
     }
     return true;
+}
+
+QString TForm5::MissingKitFilesText(const QString& folder, const QStringList& missing)
+{
+    QString text = tr("文件丢失，程序即将退出！请确认程序完整性！");
+    text += QStringLiteral("\n\n");
+    text += tr("缺少 %n 个文件：", "followed by the names of the missing files", int(missing.size()));
+    text += missing.join(tr("、", "between the names of two missing files"));
+    text += QLatin1Char('\n');
+    text += tr("查找的文件夹：%1").arg(platform::withoutSlash(QDir::toNativeSeparators(folder)));
+    text += QStringLiteral("\n\n");
+    text += tr("可以这样继续：") + QLatin1Char('\n');
+    text += tr("1. 把工具包的这些文件复制到上面的文件夹，再启动编辑器；") + QLatin1Char('\n');
+    text += tr("2. 或者打开别处的工具包文件夹（例如已挂载的启动U盘）：kestovan-theme --kit 文件夹") + QLatin1Char('\n');
+    text += tr("还没有工具包时，可以用 kestovan-sample-kit 文件夹 做一个示例工具包来试用。");
+    return text;
 }
 
 void TForm5::showEvent(QShowEvent* e)

@@ -274,3 +274,18 @@ bool PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultD
     }
     return true;
 }
+
+QStringList RequiredKitFiles()
+{
+    return {QStringLiteral("Desk.tmp"), QStringLiteral("Back.tmp"), QStringLiteral("gfba"),
+            QStringLiteral("MENU.LST"), QStringLiteral("MSG"),      QStringLiteral("MYSET")};
+}
+
+QStringList MissingKitFiles(const QString& appDataPath)
+{
+    QStringList missing;
+    for (const QString& name : RequiredKitFiles())
+        if (!platform::fileExistsCi(platform::withSlash(appDataPath) + name))
+            missing << name;
+    return missing;
+}

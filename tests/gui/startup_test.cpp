@@ -3,6 +3,8 @@
 #include "archives.h"
 #include "form_fixture.h"
 
+#include "app/StartOptions.h"
+
 #include "controls/EventLabel.h"
 #include "controls/ImageButton.h"
 #include "items/uCustomDiyClass.h"
@@ -13,6 +15,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,38 +37,139 @@ QStringList Tree(const QString& root)
 
 } // namespace
 
-class MissingKitFile : public ::testing::TestWithParam<const char*> {};
+const QString kMissingFileText = QStringLiteral("文件丢失，程序即将退出！请确认程序完整性！");
 
-TEST_P(MissingKitFile, ShowsTheMessageAndEndsWithCodeZeroWritingNothing)
+// The missing-file message: the designed text first, then the missing files,
+// the folder looked in and the two ways on; the process ends with code 1 and
+// nothing is written.
+TEST(Startup, MissingKitFilesAreNamedWithTheFolderAndEndWithCodeOne)
 {
-    FormFixture fx;
-    const QString name = QString::fromLatin1(GetParam());
-    ASSERT_TRUE(QFile::remove(fx.kit().file(name)));
-    const QStringList before = Tree(fx.kit().root());
+    const struct {
+        QStringList removed;
+        QString namesLine;
+    } cases[] = {
+        {{QStringLiteral("MYSET")}, QStringLiteral("缺少 1 个文件：MYSET")},
+        {{QStringLiteral("Desk.tmp"), QStringLiteral("MENU.LST"), QStringLiteral("MSG")},
+         QStringLiteral("缺少 3 个文件：Desk.tmp、MENU.LST、MSG")},
+    };
+    for (const auto& c : cases) {
+        FormFixture fx;
+        for (const QString& name : c.removed)
+            ASSERT_TRUE(QFile::remove(fx.kit().file(name)));
+        const QStringList before = Tree(fx.kit().root());
 
-    EXPECT_FALSE(fx.start());
-    EXPECT_EQ(fx.exitCode(), 0);
-    const QList<dlg::Shown> shown = dlg::takeShownMessages();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].text, QStringLiteral("文件丢失，程序即将退出！请确认程序完整性！"));
-    EXPECT_EQ(shown[0].caption, QStringLiteral("提醒！"));
-    EXPECT_EQ(shown[0].icon, dlg::Icon::Error);
-    EXPECT_EQ(shown[0].buttons, int(dlg::Ok));
-    EXPECT_FALSE(fx.form().isVisible());
-    EXPECT_EQ(Tree(fx.kit().root()), before);
+        EXPECT_FALSE(fx.start());
+        EXPECT_EQ(fx.exitCode(), 1);
+        const QList<dlg::Shown> shown = dlg::takeShownMessages();
+        ASSERT_EQ(shown.size(), 1);
+        const QStringList lines = shown[0].text.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 7) << qPrintable(shown[0].text);
+        EXPECT_EQ(lines[0], kMissingFileText);
+        EXPECT_EQ(lines[1], QString());
+        EXPECT_EQ(lines[2], c.namesLine);
+        EXPECT_EQ(lines[3], QStringLiteral("查找的文件夹：") + fx.kit().root() + QStringLiteral("/data/Kestovan"));
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral("复制到上面的文件夹")));
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral("kestovan-theme --kit")));
+        EXPECT_EQ(shown[0].caption, QStringLiteral("提醒！"));
+        EXPECT_EQ(shown[0].icon, dlg::Icon::Error);
+        EXPECT_EQ(shown[0].buttons, int(dlg::Ok));
+        EXPECT_FALSE(fx.form().isVisible());
+        EXPECT_EQ(Tree(fx.kit().root()), before);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(EachRequiredFile, MissingKitFile,
-                         ::testing::Values("Desk.tmp", "Back.tmp", "gfba", "MENU.LST", "MSG", "MYSET"));
 
 TEST(Startup, EmptyDataFolderIsCreatedAndNothingElseWritten)
 {
     FormFixture fx(false);
     QDir(fx.kit().dataPath()).removeRecursively();
     EXPECT_FALSE(fx.start());
-    EXPECT_EQ(fx.exitCode(), 0);
+    EXPECT_EQ(fx.exitCode(), 1);
     EXPECT_TRUE(QDir(fx.kit().dataPath()).exists());
     EXPECT_TRUE(Tree(fx.kit().dataPath()).isEmpty());
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("缺少 6 个文件：Desk.tmp、Back.tmp、gfba、MENU.LST、MSG、MYSET")));
+}
+
+// --kit: a kit folder anywhere, named relative to the working folder, its
+// files in any letter case; everything the editor keeps lands inside it and
+// the data folder stays untouched.
+TEST(Startup, KitFolderGivenRelativelyWithUpperCaseNamesIsUsedForEverything)
+{
+    FormFixture fx(false);
+    QDir(fx.kit().dataPath()).removeRecursively();
+    const QString kit = fx.kit().root() + QStringLiteral("/stick/KIT");
+    ASSERT_TRUE(CopyTree(SampleKitTemplate(), kit));
+    for (const char* name : {"Desk.tmp", "Back.tmp", "gfba", "Res.7z"})
+        ASSERT_TRUE(QFile::rename(kit + QLatin1Char('/') + QString::fromLatin1(name),
+                                  kit + QLatin1Char('/') + QString::fromLatin1(name).toUpper()));
+    ASSERT_TRUE(QFile::rename(kit + QStringLiteral("/MSG"), kit + QStringLiteral("/msg")));
+    ASSERT_TRUE(QFile::rename(kit + QStringLiteral("/MENU.LST"), kit + QStringLiteral("/Menu.lst")));
+
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(fx.kit().root() + QStringLiteral("/stick")));
+    const StartOptions options = ParseStartOptions({QStringLiteral("kestovan-theme"), QStringLiteral("--kit"), QStringLiteral("KIT")});
+    const StartOptions shortForm = ParseStartOptions({QStringLiteral("kestovan-theme"), QStringLiteral("-k"), QStringLiteral("./KIT/")});
+    QDir::setCurrent(oldCurrent);
+    ASSERT_EQ(options.action, StartOptions::Action::Run) << qPrintable(options.output);
+    EXPECT_EQ(options.kitFolder, kit + QLatin1Char('/'));
+    EXPECT_EQ(shortForm.kitFolder, kit + QLatin1Char('/'));
+
+    fx.form().setKitFolder(options.kitFolder);
+    ASSERT_TRUE(fx.start());
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+    TForm5& f = fx.form();
+    EXPECT_EQ(f.CustomDiyClass()->AppDataPath(), kit + QLatin1Char('/'));
+    EXPECT_EQ(f.ModifyDir(), kit + QStringLiteral("/Modify"));
+    EXPECT_TRUE(QFile::exists(kit + QStringLiteral("/Default/back.jpg")));
+    EXPECT_TRUE(QFile::exists(kit + QStringLiteral("/Modify/back.jpg")));
+    EXPECT_TRUE(f.ImageButton1->isVisible()); // RES.7Z read as the catalogue
+    // The current desktop picture is made beside DESK.TMP, not a second
+    // spelling of the kit's files.
+    EXPECT_TRUE(QFile::exists(kit + QStringLiteral("/DeskTop.jpg")));
+    EXPECT_FALSE(QFile::exists(kit + QStringLiteral("/MSG")));
+    EXPECT_FALSE(QDir(fx.kit().dataPath()).exists());
+}
+
+// The command line of the real program: help, version, and a kit folder
+// that cannot be used, all answered without a display.
+TEST(Startup, CommandLineAnswersOnTheTerminalWithItsExitCodes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/plain-file");
+    WriteTestFile(file, "x");
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* expected; // in the output (help, version) or the error text
+    } cases[] = {
+        {{QStringLiteral("--help")}, 0, "--kit"},
+        {{QStringLiteral("-h")}, 0, "kestovan-sample-kit ~/kit && kestovan-theme --kit ~/kit"},
+        {{QStringLiteral("--version")}, 0, "kestovan-theme 1.0"},
+        {{QStringLiteral("--kit"), dir.path() + QStringLiteral("/none")}, 2, "/none"},
+        {{QStringLiteral("-k"), file}, 2, "plain-file"},
+        {{QStringLiteral("--kit")}, 2, "--kit"},
+        {{QStringLiteral("--no-such-option")}, 2, "no-such-option"},
+        {{QStringLiteral("stray")}, 2, "stray"},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(QString::fromUtf8(KESTOVAN_APP_EXE), c.args);
+        ASSERT_TRUE(p.waitForFinished(60000)) << qPrintable(c.args.join(QLatin1Char(' ')));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.exitCode) << qPrintable(c.args.join(QLatin1Char(' '))) << qPrintable(err);
+        const QString shown = c.exitCode == 0 ? out : err;
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.expected))) << qPrintable(out + err);
+        if (c.exitCode != 0)
+            EXPECT_TRUE(out.isEmpty()) << qPrintable(out);
+    }
 }
 
 TEST(Startup, DesktopPictureIsCopiedOnlyWhenMissing)
