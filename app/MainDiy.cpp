@@ -29,8 +29,6 @@ namespace dlg = platform::dialogs;
 
 namespace {
 
-const QString kWindowTitle = QStringLiteral("自定义背景图片");
-
 QFont tahoma(int pixelHeight)
 {
     QFont f(QStringLiteral("Tahoma"));
@@ -74,11 +72,16 @@ QCheckBox* checkBox(QWidget* parent, int x, int y, int w, int h, const QString& 
 
 } // namespace
 
+QString TForm5::WindowTitle()
+{
+    return tr("自定义背景图片");
+}
+
 TForm5::TForm5(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(kWindowTitle);
+    setWindowTitle(WindowTitle());
     setFixedSize(946, 640);
     setFont(tahoma(11));
     BuildLayout();
@@ -113,7 +116,7 @@ void TForm5::BuildLayout()
     lbl_grldrMenu = label(pnl_DiyImg, 144, 111, 3, 13, QString());
     lbl_grldrMenu->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    lbl_MoseInfo = label(pnl_DiyImg, 14, 11, 291, 17, QStringLiteral("- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):"));
+    lbl_MoseInfo = label(pnl_DiyImg, 14, 11, 291, 17, tr("- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):"));
     lbl_MoseInfo->setFont(tahoma(14));
     lbl_MouseXY = label(pnl_DiyImg, 319, 10, 33, 18, QStringLiteral("(0,0)"));
     lbl_MouseXY->setFont(tahoma(15));
@@ -141,25 +144,25 @@ void TForm5::BuildLayout()
     ImageButton1->setPngOver(ResourcePicture(QStringLiteral("addon2")));
     ImageButton1->setPngClick(ResourcePicture(QStringLiteral("addon2")));
 
-    grp_BgSet = group(pnl_DiyImg, 820, 41, 113, 110, QStringLiteral("背景设置"));
+    grp_BgSet = group(pnl_DiyImg, 820, 41, 113, 110, tr("背景设置"));
     img_SelectImage = picture(grp_BgSet, 12, 20, 88, 24);
-    chk_StartupBackground = checkBox(grp_BgSet, 12, 47, 88, 17, QStringLiteral("启动背景"));
+    chk_StartupBackground = checkBox(grp_BgSet, 12, 47, 88, 17, tr("启动背景"));
     chk_StartupBackground->setChecked(true);
-    chk_PEbackground = checkBox(grp_BgSet, 12, 68, 80, 17, QStringLiteral("WINPE背景"));
-    chk_ImgQulity = checkBox(grp_BgSet, 12, 88, 80, 17, QStringLiteral("图片优化"));
+    chk_PEbackground = checkBox(grp_BgSet, 12, 68, 80, 17, tr("WINPE背景"));
+    chk_ImgQulity = checkBox(grp_BgSet, 12, 88, 80, 17, tr("图片优化"));
 
-    grp_FontSet = group(pnl_DiyImg, 820, 161, 113, 80, QStringLiteral("字体设置"));
+    grp_FontSet = group(pnl_DiyImg, 820, 161, 113, 80, tr("字体设置"));
     img_TitleFont = picture(grp_FontSet, 12, 18, 88, 24);
     img_MenuFont = picture(grp_FontSet, 12, 46, 88, 24);
 
-    grp_TitleSet = group(pnl_DiyImg, 820, 249, 113, 80, QStringLiteral("标题设置"));
+    grp_TitleSet = group(pnl_DiyImg, 820, 249, 113, 80, tr("标题设置"));
     edt_grldrTitle = new QLineEdit(QStringLiteral("Kestovan超级U盘装机工具"), grp_TitleSet);
     edt_grldrTitle->setGeometry(6, 18, 101, 21);
     img_PreView = picture(grp_TitleSet, 39, 46, 68, 24);
 
-    grp_MenuSet = group(pnl_DiyImg, 820, 337, 113, 80, QStringLiteral("菜单设置"));
-    lbl_DefaultStartup = label(grp_MenuSet, 7, 23, 48, 13, QStringLiteral("默认启动"));
-    lbl_timeout = label(grp_MenuSet, 7, 53, 48, 13, QStringLiteral("等待时间"));
+    grp_MenuSet = group(pnl_DiyImg, 820, 337, 113, 80, tr("菜单设置"));
+    lbl_DefaultStartup = label(grp_MenuSet, 7, 23, 48, 13, tr("默认启动"));
+    lbl_timeout = label(grp_MenuSet, 7, 53, 48, 13, tr("等待时间"));
     edt_defaultItem = new QLineEdit(QStringLiteral("1"), grp_MenuSet);
     edt_defaultItem->setGeometry(59, 19, 20, 21);
     ud_defaultItem = new UpDown(grp_MenuSet);
@@ -214,15 +217,15 @@ static void Guarded(TForm5* form, F&& f)
     try {
         f();
     } catch (const AppError& e) {
-        dlg::messageBox(form, e.message(), kWindowTitle, dlg::Icon::Error, dlg::Ok);
+        dlg::messageBox(form, e.message(), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
     } catch (const std::exception& e) {
-        dlg::messageBox(form, QString::fromLocal8Bit(e.what()), kWindowTitle, dlg::Icon::Error, dlg::Ok);
+        dlg::messageBox(form, QString::fromLocal8Bit(e.what()), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
     }
 }
 
 void TForm5::ShowError(const QString& text)
 {
-    dlg::messageBox(this, text, kWindowTitle, dlg::Icon::Error, dlg::Ok);
+    dlg::messageBox(this, text, WindowTitle(), dlg::Icon::Error, dlg::Ok);
 }
 
 void TForm5::ConnectEvents()
@@ -379,7 +382,7 @@ void TForm5::FormDestroy()
 
 void TForm5::img_CloseClick()
 {
-    const int answer = dlg::messageBox(this, QStringLiteral("确定要退出个性化设置吗？"), QStringLiteral("信息提示"),
+    const int answer = dlg::messageBox(this, tr("确定要退出个性化设置吗？"), tr("信息提示"),
                                        dlg::Icon::Question, dlg::Ok | dlg::Cancel);
     if (answer == dlg::Ok) {
         FClosing = true;

@@ -152,6 +152,10 @@ private:
     void SetBusy(bool busy);
     void StartWindowMove();
     void ShowError(const QString& text);
+public:
+    // The window's caption, also the caption of its error messages.
+    static QString WindowTitle();
+private:
     // The missing-file message: the designed text, then the missing files,
     // the folder looked in and the ways on.
     static QString MissingKitFilesText(const QString& folder, const QStringList& missing);

@@ -4,6 +4,7 @@
 #include "app/StartCheck.h"
 #include "app/StartOptions.h"
 #include "items/Select.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     StartOptions options = ParseStartOptions(RawArguments(argc, argv));
     if (options.action != StartOptions::Action::Run) {
         QCoreApplication app(argc, argv);
+        platform::InstallTranslations();
         options = ParseStartOptions(RawArguments(argc, argv));
         std::fputs(options.output.toLocal8Bit().constData(),
                    options.action == StartOptions::Action::Fail ? stderr : stdout);
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
     if (!CheckWindowSystem(argc, argv))
         return kExitStartFailed;
     QApplication app(argc, argv);
+    // Chinese texts, or the translation the settings file asks for.
+    platform::InstallTranslations();
     // The taskbar and window switchers show the program's own icon and find
     // its menu entry by this name.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/icon256")));

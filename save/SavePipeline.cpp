@@ -11,6 +11,7 @@
 #include "workspace/Workspace.h"
 #include "workspace/uCommonFunction.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,16 +110,28 @@ QString ProgramWord(const QString& path)
 
 } // namespace
 
+// The step's name in the user's language.
+static QString StepName(const QString& step)
+{
+    if (step == kFontStep)
+        return QCoreApplication::translate("SavePipeline", "生成字体");
+    if (step == kPackStep)
+        return QCoreApplication::translate("SavePipeline", "打包主题");
+    return step;
+}
+
 QString StepFailureText(const StepResult& r)
 {
     if (r.missingProgram) {
-        return QStringLiteral("找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。\r\n"
-                              "保存没有完成，上次保存的结果保持不变。\r\n\r\n"
-                              "(The program %1 is missing: install the Debian package \"%3\".)")
-            .arg(r.program, r.step, r.package);
+        return QCoreApplication::translate("SavePipeline",
+                                           "找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。\r\n"
+                                           "保存没有完成，上次保存的结果保持不变。")
+            .arg(r.program, StepName(r.step), r.package);
     }
-    return QStringLiteral("保存没有完成：“%1”这一步失败了，上次保存的结果保持不变。\r\n\r\n%2：\r\n%3")
-        .arg(r.step, r.program, r.detail);
+    // The step's own error text (the program's or the system's) follows.
+    return QCoreApplication::translate("SavePipeline",
+                                       "保存没有完成：“%1”这一步失败了，上次保存的结果保持不变。\r\n\r\n%2：\r\n%3")
+        .arg(StepName(r.step), r.program, r.detail);
 }
 
 void RemoveAllSpellings(const QString& path)
@@ -155,7 +168,7 @@ bool CommitTemporary(const QString& tmp, const QString& dst, QString* error)
         const int err = errno;
         ::unlink(Encoded(tmp).constData());
         if (error)
-            *error = QStringLiteral("Unable to write to %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(err)));
+            *error = UnableToWriteText(target, QString::fromLocal8Bit(std::strerror(err)));
         return false;
     }
     SyncPath(QFileInfo(target).absolutePath(), true);
@@ -304,7 +317,7 @@ void SavePipeline::UpdateMenu()
     bool ok = false;
     const int entry = m_request.entryText.trimmed().toInt(&ok);
     if (!ok)
-        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(m_request.entryText));
+        throw AppError(NotAnIntegerText(m_request.entryText));
     UpdateMenuFile(m_request.appDataPath + QStringLiteral("MENU.LST"), entry, m_request.timeoutText);
 }
 
@@ -313,7 +326,7 @@ void SavePipeline::InstallResults()
     const QString data = m_request.appDataPath;
     const QString custom = data + QStringLiteral("Custom/");
     if (!QDir().mkpath(custom))
-        throw AppError(QStringLiteral("Unable to create the folder %1").arg(custom));
+        throw AppError(CannotCreateFolderText(custom));
     InstallCopy(m_request.tempDesktopNew, data + QStringLiteral("DeskTop.jpg"));
     InstallCopy(data + QStringLiteral("DeskTop.jpg"), custom + QStringLiteral("Desk.jpg"));
     InstallCopy(data + QStringLiteral("msg.ok"), custom + QStringLiteral("MESSAGE"));

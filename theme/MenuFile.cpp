@@ -165,7 +165,7 @@ void UpdateMenuFile(const QString& menuPath, int entryNumber, const QString& tim
 {
     const QString path = platform::resolveCi(menuPath);
     if (!QFileInfo(path).isFile())
-        throw AppError(QStringLiteral("Cannot open the menu file %1: it does not exist").arg(menuPath));
+        throw AppError(QCoreApplication::translate("Errors", "无法打开菜单文件 %1：文件不存在。").arg(menuPath));
     const QByteArray bytes = readMenuBytes(path);
     const QString entry = QString::number(qint64(entryNumber) - 1);
 

@@ -4,6 +4,8 @@
 #include "form_fixture.h"
 
 #include "app/StartOptions.h"
+#include "platform/Errors.h"
+#include "platform/Translations.h"
 
 #include "controls/EventLabel.h"
 #include "controls/ImageButton.h"
@@ -11,11 +13,13 @@
 #include "platform/Dialogs.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -167,9 +171,74 @@ TEST(Startup, CommandLineAnswersOnTheTerminalWithItsExitCodes)
         EXPECT_EQ(p.exitCode(), c.exitCode) << qPrintable(c.args.join(QLatin1Char(' '))) << qPrintable(err);
         const QString shown = c.exitCode == 0 ? out : err;
         EXPECT_TRUE(shown.contains(QString::fromUtf8(c.expected))) << qPrintable(out + err);
-        if (c.exitCode != 0)
+        if (c.exitCode != 0) {
             EXPECT_TRUE(out.isEmpty()) << qPrintable(out);
+        }
     }
+}
+
+// The program speaks Chinese unless the settings file says Language=en; then
+// the texts added to the design (the missing-file details, failure texts,
+// the command line) are English and the designed texts stay as they are.
+TEST(Startup, LanguageFromTheSettingsFileTranslatesAddedTextsAndKeepsTheDesignedOnes)
+{
+    struct Shown {
+        QString message;
+        QStringList designed; // window caption, group and label captions
+        QString failure;      // a write failure with the system's reason
+    };
+    auto startWith = [](const QByteArray& settings) {
+        FormFixture fx;
+        const QString config = fx.kit().root() + QStringLiteral("/config");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        if (!settings.isEmpty()) {
+            EXPECT_TRUE(WriteTestFile(config + QStringLiteral("/Kestovan/ThemeEditor.conf"), settings));
+        }
+        platform::InstallTranslations();
+        for (const char* name : {"MENU.LST", "MYSET"})
+            EXPECT_TRUE(QFile::remove(fx.kit().file(QString::fromLatin1(name))));
+        EXPECT_FALSE(fx.start());
+        const QList<dlg::Shown> shown = dlg::takeShownMessages();
+        Shown out;
+        out.message = shown.value(0).text;
+        TForm5& f = fx.form();
+        out.designed = {f.windowTitle(), f.grp_BgSet->title(), f.grp_MenuSet->title(), f.lbl_DefaultStartup->text(),
+                        f.chk_PEbackground->text(), f.lbl_MoseInfo->text()};
+        out.failure = UnableToWriteText(QStringLiteral("/kit/MENU.LST"), QStringLiteral("No space left on device"));
+        return out;
+    };
+    const Shown chinese = startWith({});
+    const Shown english = startWith("[General]\nLanguage=en\n");
+    const Shown chineseAgain = startWith("[General]\nResArchivePassword=A9F3E6C0B5E1\n");
+    platform::InstallTranslations();
+
+    EXPECT_TRUE(chinese.message.contains(QStringLiteral("缺少 2 个文件：MENU.LST、MYSET"))) << qPrintable(chinese.message);
+    EXPECT_EQ(chinese.failure, QStringLiteral("无法写入文件 /kit/MENU.LST：No space left on device"));
+    EXPECT_TRUE(chineseAgain.message.contains(QStringLiteral("缺少 2 个文件")));
+
+    const QStringList lines = english.message.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), kMissingFileText);
+    EXPECT_EQ(lines.value(2), QStringLiteral("2 files are missing: MENU.LST, MYSET"));
+    EXPECT_TRUE(lines.value(3).startsWith(QStringLiteral("Looked for in the folder: "))) << qPrintable(english.message);
+    EXPECT_TRUE(english.message.contains(QStringLiteral("kestovan-theme --kit FOLDER"))) << qPrintable(english.message);
+    EXPECT_EQ(english.failure, QStringLiteral("Unable to write to /kit/MENU.LST: No space left on device"));
+
+    const QStringList designed{QStringLiteral("自定义背景图片"), QStringLiteral("背景设置"), QStringLiteral("菜单设置"),
+                               QStringLiteral("默认启动"), QStringLiteral("WINPE背景"),
+                               QStringLiteral("- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):")};
+    EXPECT_EQ(chinese.designed, designed);
+    EXPECT_EQ(english.designed, designed);
+
+    // The real program reads the same key: its help is English then.
+    QTemporaryDir config;
+    ASSERT_TRUE(WriteTestFile(config.path() + QStringLiteral("/Kestovan/ThemeEditor.conf"), "[General]\nLanguage=en\n"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    p.setProcessEnvironment(env);
+    p.start(QString::fromUtf8(KESTOVAN_APP_EXE), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.readAllStandardOutput().startsWith("Usage: kestovan-theme [options]"));
 }
 
 TEST(Startup, DesktopPictureIsCopiedOnlyWhenMissing)

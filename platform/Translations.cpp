@@ -1,0 +1,36 @@
+#include "platform/Translations.h"
+
+#include "platform/Log.h"
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTranslator>
+
+#include <memory>
+
+namespace platform {
+
+QString InstallTranslations()
+{
+    static std::unique_ptr<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    const QString language = platform::language().toLower();
+    if (language.isEmpty() || language == QLatin1String("zh") || language == QLatin1String("zh_cn"))
+        return {};
+    auto translator = std::make_unique<QTranslator>();
+    const QString file = QStringLiteral(":/i18n/kestovan_%1.qm").arg(language);
+    if (!QFile::exists(file) || !translator->load(file)) {
+        qCWarning(lcTrace, "no translation for Language=%s; the Chinese texts stay", qUtf8Printable(language));
+        return {};
+    }
+    if (!QCoreApplication::installTranslator(translator.get()))
+        return {};
+    installed = std::move(translator);
+    return language;
+}
+
+} // namespace platform
