@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTranslator>
 
 #include <memory>
@@ -19,10 +20,14 @@ QString InstallTranslations()
         installed.reset();
     }
     const QString language = platform::language().toLower();
-    if (language.isEmpty() || language == QLatin1String("zh") || language == QLatin1String("zh_cn"))
+    if (language.isEmpty() || language.startsWith(QLatin1String("zh")))
         return {};
     auto translator = std::make_unique<QTranslator>();
-    const QString file = QStringLiteral(":/i18n/kestovan_%1.qm").arg(language);
+    // "en_US" or "en-GB" fall back to "en".
+    QString file = QStringLiteral(":/i18n/kestovan_%1.qm").arg(language);
+    const QString base = language.section(QRegularExpression(QStringLiteral("[_-]")), 0, 0);
+    if (!QFile::exists(file))
+        file = QStringLiteral(":/i18n/kestovan_%1.qm").arg(base);
     if (!QFile::exists(file) || !translator->load(file)) {
         qCWarning(lcTrace, "no translation for Language=%s; the Chinese texts stay", qUtf8Printable(language));
         return {};
