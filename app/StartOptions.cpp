@@ -157,6 +157,10 @@ StartOptions ParseStartOptions(const QStringList& arguments)
         if (!unknown.isEmpty())
             return Failure(T::tr("未知选项 %1。").arg(unknown.first()));
         // The only other fault: an option that takes a value was given none.
+        const QString last = arguments.value(arguments.size() - 1);
+        for (const QString& name : option(Opt::Kit).names())
+            if (last == QStringLiteral("-") + name || last == QStringLiteral("--") + name)
+                return Failure(T::tr("--kit 后面要写工具包文件夹。"));
         return Failure(T::tr("选项缺少值（%1）。").arg(parser.errorText()));
     }
     if (parser.isSet(option(Opt::Help))) {
