@@ -1,5 +1,6 @@
 // The main window: layout, start-up checks, showing, closing and ending.
 #include "app/MainDiy.h"
+#include "app/StartOptions.h"
 
 #include "controls/EventLabel.h"
 #include "controls/ImageButton.h"
@@ -12,6 +13,7 @@
 #include "platform/FileNames.h"
 #include "platform/Paths.h"
 #include "platform/Privileges.h"
+#include "workspace/Workspace.h"
 #include "workspace/uCommonFunction.h"
 
 #include <QCheckBox>
@@ -26,8 +28,6 @@
 namespace dlg = platform::dialogs;
 
 namespace {
-
-const QString kWindowTitle = QStringLiteral("自定义背景图片");
 
 QFont tahoma(int pixelHeight)
 {
@@ -72,11 +72,16 @@ QCheckBox* checkBox(QWidget* parent, int x, int y, int w, int h, const QString& 
 
 } // namespace
 
+QString TForm5::WindowTitle()
+{
+    return tr("自定义背景图片");
+}
+
 TForm5::TForm5(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(kWindowTitle);
+    setWindowTitle(WindowTitle());
     setFixedSize(946, 640);
     setFont(tahoma(11));
     BuildLayout();
@@ -111,7 +116,7 @@ void TForm5::BuildLayout()
     lbl_grldrMenu = label(pnl_DiyImg, 144, 111, 3, 13, QString());
     lbl_grldrMenu->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    lbl_MoseInfo = label(pnl_DiyImg, 14, 11, 291, 17, QStringLiteral("- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):"));
+    lbl_MoseInfo = label(pnl_DiyImg, 14, 11, 291, 17, tr("- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):"));
     lbl_MoseInfo->setFont(tahoma(14));
     lbl_MouseXY = label(pnl_DiyImg, 319, 10, 33, 18, QStringLiteral("(0,0)"));
     lbl_MouseXY->setFont(tahoma(15));
@@ -139,25 +144,25 @@ void TForm5::BuildLayout()
     ImageButton1->setPngOver(ResourcePicture(QStringLiteral("addon2")));
     ImageButton1->setPngClick(ResourcePicture(QStringLiteral("addon2")));
 
-    grp_BgSet = group(pnl_DiyImg, 820, 41, 113, 110, QStringLiteral("背景设置"));
+    grp_BgSet = group(pnl_DiyImg, 820, 41, 113, 110, tr("背景设置"));
     img_SelectImage = picture(grp_BgSet, 12, 20, 88, 24);
-    chk_StartupBackground = checkBox(grp_BgSet, 12, 47, 88, 17, QStringLiteral("启动背景"));
+    chk_StartupBackground = checkBox(grp_BgSet, 12, 47, 88, 17, tr("启动背景"));
     chk_StartupBackground->setChecked(true);
-    chk_PEbackground = checkBox(grp_BgSet, 12, 68, 80, 17, QStringLiteral("WINPE背景"));
-    chk_ImgQulity = checkBox(grp_BgSet, 12, 88, 80, 17, QStringLiteral("图片优化"));
+    chk_PEbackground = checkBox(grp_BgSet, 12, 68, 80, 17, tr("WINPE背景"));
+    chk_ImgQulity = checkBox(grp_BgSet, 12, 88, 80, 17, tr("图片优化"));
 
-    grp_FontSet = group(pnl_DiyImg, 820, 161, 113, 80, QStringLiteral("字体设置"));
+    grp_FontSet = group(pnl_DiyImg, 820, 161, 113, 80, tr("字体设置"));
     img_TitleFont = picture(grp_FontSet, 12, 18, 88, 24);
     img_MenuFont = picture(grp_FontSet, 12, 46, 88, 24);
 
-    grp_TitleSet = group(pnl_DiyImg, 820, 249, 113, 80, QStringLiteral("标题设置"));
+    grp_TitleSet = group(pnl_DiyImg, 820, 249, 113, 80, tr("标题设置"));
     edt_grldrTitle = new QLineEdit(QStringLiteral("Kestovan超级U盘装机工具"), grp_TitleSet);
     edt_grldrTitle->setGeometry(6, 18, 101, 21);
     img_PreView = picture(grp_TitleSet, 39, 46, 68, 24);
 
-    grp_MenuSet = group(pnl_DiyImg, 820, 337, 113, 80, QStringLiteral("菜单设置"));
-    lbl_DefaultStartup = label(grp_MenuSet, 7, 23, 48, 13, QStringLiteral("默认启动"));
-    lbl_timeout = label(grp_MenuSet, 7, 53, 48, 13, QStringLiteral("等待时间"));
+    grp_MenuSet = group(pnl_DiyImg, 820, 337, 113, 80, tr("菜单设置"));
+    lbl_DefaultStartup = label(grp_MenuSet, 7, 23, 48, 13, tr("默认启动"));
+    lbl_timeout = label(grp_MenuSet, 7, 53, 48, 13, tr("等待时间"));
     edt_defaultItem = new QLineEdit(QStringLiteral("1"), grp_MenuSet);
     edt_defaultItem->setGeometry(59, 19, 20, 21);
     ud_defaultItem = new UpDown(grp_MenuSet);
@@ -212,15 +217,15 @@ static void Guarded(TForm5* form, F&& f)
     try {
         f();
     } catch (const AppError& e) {
-        dlg::messageBox(form, e.message(), kWindowTitle, dlg::Icon::Error, dlg::Ok);
+        dlg::messageBox(form, e.message(), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
     } catch (const std::exception& e) {
-        dlg::messageBox(form, QString::fromLocal8Bit(e.what()), kWindowTitle, dlg::Icon::Error, dlg::Ok);
+        dlg::messageBox(form, QString::fromLocal8Bit(e.what()), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
     }
 }
 
 void TForm5::ShowError(const QString& text)
 {
-    dlg::messageBox(this, text, kWindowTitle, dlg::Icon::Error, dlg::Ok);
+    dlg::messageBox(this, text, WindowTitle(), dlg::Icon::Error, dlg::Ok);
 }
 
 void TForm5::ConnectEvents()
@@ -261,14 +266,15 @@ void TForm5::ConnectEvents()
 
 bool TForm5::FormCreate()
 {
-    // 1. The catalogue fixes the data folder.
-    FCustomDiyClass = std::make_unique<TCustomDiyClass>();
+    // 1. The catalogue fixes the data folder (or the kit folder given).
+    FCustomDiyClass = FKitFolder.isEmpty() ? std::make_unique<TCustomDiyClass>()
+                                           : std::make_unique<TCustomDiyClass>(FKitFolder);
     const QString appData = FCustomDiyClass->AppDataPath();
 
     // 2. Administrator check (reading the process's own credentials here).
     if (!platform::EnablePrivilege(QStringLiteral("SeDebugPrivilege"))) {
-        dlg::messageBox(this, QStringLiteral("请以管理员权限运行"), QStringLiteral("提示"), dlg::Icon::None, dlg::Ok);
-        dlg::exitProcess(0);
+        dlg::messageBox(this, tr("请以管理员权限运行"), tr("提示"), dlg::Icon::None, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
         return false;
     }
     // 3.
@@ -281,23 +287,20 @@ bool TForm5::FormCreate()
     FCustomBackground = false;
     FLastTitlePoint = QPoint(-1, -1);
 
-    // 6. The kit's files must be there.
-    static const char* const required[] = {"Desk.tmp", "Back.tmp", "gfba", "MENU.LST", "MSG", "MYSET"};
-    for (const char* name : required) {
-        if (!platform::fileExistsCi(appData + QString::fromLatin1(name))) {
-            dlg::messageBox(this, QStringLiteral("文件丢失，程序即将退出！请确认程序完整性！"), QStringLiteral("提醒！"),
-                            dlg::Icon::Error, dlg::Ok);
-            dlg::exitProcess(0);
-            return false;
-        }
+    // 6. The kit's files must be there. The message names every missing file
+    // and the folder, and how to go on; the process ends with code 1, so a
+    // script or the desktop sees the failure.
+    const QStringList missing = MissingKitFiles(appData);
+    if (!missing.isEmpty()) {
+        dlg::messageBox(this, MissingKitFilesText(appData, missing), tr("提醒！"), dlg::Icon::Error, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
+        return false;
     }
     // The theme cannot be unpacked or packed without cpio: say so plainly.
     if (FindProgram(QStringLiteral("cpio")).isEmpty()) {
-        dlg::messageBox(this,
-                        QStringLiteral("找不到程序 cpio，无法解开主题文件。请安装 Debian 软件包 cpio 后重试。\n"
-                                       "(The program cpio is missing: install the Debian package \"cpio\".)"),
-                        QStringLiteral("提醒！"), dlg::Icon::Error, dlg::Ok);
-        dlg::exitProcess(0);
+        dlg::messageBox(this, tr("找不到程序 cpio，无法解开主题文件。请安装 Debian 软件包 cpio 后重试。"), tr("提醒！"),
+                        dlg::Icon::Error, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
         return false;
     }
 
@@ -312,9 +315,9 @@ bool TForm5::FormCreate()
     // 9. Private temporary folder.
     const QString tmp = MakeTempFileName(QString(), false);
     if (tmp.isEmpty()) {
-        dlg::messageBox(this, QStringLiteral("无法在临时文件夹 %1 中创建文件夹，程序即将退出！").arg(platform::tempFolder()),
-                        QStringLiteral("提醒！"), dlg::Icon::Error, dlg::Ok);
-        dlg::exitProcess(0);
+        dlg::messageBox(this, tr("无法在临时文件夹 %1 中创建文件夹，程序即将退出！").arg(platform::tempFolder()),
+                        tr("提醒！"), dlg::Icon::Error, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
         return false;
     }
     FTempPath = platform::withSlash(tmp);
@@ -325,12 +328,26 @@ bool TForm5::FormCreate()
         ImageButton1->setVisible(FCustomDiyClass->Visibled());
         FCustomDiyClass->EndToGetRes();
     } else if (FindProgram(QStringLiteral("7zz")).isEmpty()) {
-        dlg::messageBox(this,
-                        QStringLiteral("找不到程序 7zz，无法读取附加组件目录 Res.7z。请安装 Debian 软件包 7zip。\n"
-                                       "(The program 7zz is missing: install the Debian package \"7zip\".)"),
-                        QStringLiteral("提醒！"), dlg::Icon::Warning, dlg::Ok);
+        dlg::messageBox(this, tr("找不到程序 7zz，无法读取附加组件目录 Res.7z。请安装 Debian 软件包 7zip。"), tr("提醒！"),
+                        dlg::Icon::Warning, dlg::Ok);
     }
     return true;
+}
+
+QString TForm5::MissingKitFilesText(const QString& folder, const QStringList& missing)
+{
+    QString text = tr("文件丢失，程序即将退出！请确认程序完整性！");
+    text += QStringLiteral("\n\n");
+    text += tr("缺少 %n 个文件：", "followed by the names of the missing files", int(missing.size()));
+    text += missing.join(tr("、", "between the names of two missing files"));
+    text += QLatin1Char('\n');
+    text += tr("查找的文件夹：%1").arg(platform::withoutSlash(QDir::toNativeSeparators(folder)));
+    text += QStringLiteral("\n\n");
+    text += tr("可以这样继续：") + QLatin1Char('\n');
+    text += tr("1. 把工具包的这些文件复制到上面的文件夹，再启动编辑器；") + QLatin1Char('\n');
+    text += tr("2. 或者打开别处的工具包文件夹（例如已挂载的启动U盘）：kestovan-theme --kit 文件夹") + QLatin1Char('\n');
+    text += tr("还没有工具包时，可以用 kestovan-sample-kit 文件夹 做一个示例工具包来试用。");
+    return text;
 }
 
 void TForm5::showEvent(QShowEvent* e)
@@ -365,7 +382,7 @@ void TForm5::FormDestroy()
 
 void TForm5::img_CloseClick()
 {
-    const int answer = dlg::messageBox(this, QStringLiteral("确定要退出个性化设置吗？"), QStringLiteral("信息提示"),
+    const int answer = dlg::messageBox(this, tr("确定要退出个性化设置吗？"), tr("信息提示"),
                                        dlg::Icon::Question, dlg::Ok | dlg::Cancel);
     if (answer == dlg::Ok) {
         FClosing = true;

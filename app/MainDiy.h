@@ -3,6 +3,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -36,9 +37,12 @@ public:
     explicit TForm5(QWidget* parent = nullptr);
     ~TForm5() override;
 
+    // The kit folder to work on (from --kit); empty, the default, means the
+    // data folder $XDG_DATA_HOME/Kestovan/. Set before FormCreate.
+    void setKitFolder(const QString& folder) { FKitFolder = folder; }
     // Start-up checks and program-wide values. False when a check failed; the
-    // process has then been ended through platform::dialogs::exitProcess (a
-    // test hook may return instead).
+    // process has then been ended through platform::dialogs::exitProcess with
+    // exit code 1 (a test hook may return instead).
     bool FormCreate();
     // Prepares the workspace and fills the controls (every showing).
     void FormShow();
@@ -148,7 +152,15 @@ private:
     void SetBusy(bool busy);
     void StartWindowMove();
     void ShowError(const QString& text);
+public:
+    // The window's caption, also the caption of its error messages.
+    static QString WindowTitle();
+private:
+    // The missing-file message: the designed text, then the missing files,
+    // the folder looked in and the ways on.
+    static QString MissingKitFilesText(const QString& folder, const QStringList& missing);
 
+    QString FKitFolder;
     std::unique_ptr<TCustomDiyClass> FCustomDiyClass;
     QString FTempPath;
     QString FTempBackground;

@@ -1,25 +1,44 @@
-// Program entry: the main window, then the item dialog, then the event loop.
+// Program entry: the command line, the main window, then the item dialog,
+// then the event loop.
 #include "app/MainDiy.h"
 #include "app/StartCheck.h"
+#include "app/StartOptions.h"
 #include "items/Select.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    // The command line first: --help, --version and a wrong kit folder are
+    // answered on the terminal, with no display needed.
+    StartOptions options = ParseStartOptions(RawArguments(argc, argv));
+    if (options.action != StartOptions::Action::Run) {
+        QCoreApplication app(argc, argv);
+        platform::InstallTranslations();
+        options = ParseStartOptions(RawArguments(argc, argv));
+        std::fputs(options.output.toLocal8Bit().constData(),
+                   options.action == StartOptions::Action::Fail ? stderr : stdout);
+        return options.exitCode;
+    }
     // No display or no platform plugin: say so and how to fix it, instead of
     // letting QApplication abort.
     if (!CheckWindowSystem(argc, argv))
-        return 1;
+        return kExitStartFailed;
     QApplication app(argc, argv);
+    // Chinese texts, or the translation the settings file asks for.
+    platform::InstallTranslations();
     // The taskbar and window switchers show the program's own icon and find
     // its menu entry by this name.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/icon256")));
     QGuiApplication::setDesktopFileName(QStringLiteral("kestovan-theme"));
     TForm5 form;
+    form.setKitFolder(options.kitFolder);
     if (!form.FormCreate())
-        return 0;
+        return kExitStartFailed;
     // The item dialog lives as long as the main window, which owns it.
     form.setSelectDialog(new Tfrm_Select(&form));
     form.show();

@@ -86,7 +86,7 @@ QPixmap ResourcePicture(const QString& name)
     const QString path = resourcePath(name);
     QPixmap pm;
     if (path.isEmpty() || !pm.load(path))
-        throw AppError(QStringLiteral("Resource %1 not found").arg(name));
+        throw AppError(QCoreApplication::translate("Errors", "程序里缺少图片资源 %1。").arg(name));
     cache.insert(key, pm);
     return pm;
 }

@@ -12,6 +12,7 @@
 #include "workspace/uCommonFunction.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,8 +21,6 @@
 namespace dlg = platform::dialogs;
 
 namespace {
-
-const QString kWindowTitle = QStringLiteral("自定义背景图片");
 
 // JPEG pictures are saved at this quality when made from BMP or PNG ones.
 constexpr int kConvertQuality = 90;
@@ -50,7 +49,7 @@ QString FreshName(const QString& folder)
             && !QFileInfo::exists(folder + name + QStringLiteral(".png")))
             return name;
     }
-    throw AppError(QStringLiteral("无法在临时文件夹 %1 中创建文件。").arg(folder));
+    throw AppError(QCoreApplication::translate("TForm5", "无法在临时文件夹 %1 中创建文件。").arg(folder));
 }
 
 QString WithExtension(const QString& path, const QString& ext)
@@ -83,7 +82,7 @@ private:
 [[noreturn]] void Unusable(const QString& chosen, const QString& copy, QString reason)
 {
     reason.replace(copy, chosen);
-    throw AppError(QStringLiteral("所选图片无法使用，请重新选择。\n\n") + reason);
+    throw AppError(QCoreApplication::translate("TForm5", "所选图片无法使用，请重新选择。") + QStringLiteral("\n\n") + reason);
 }
 
 } // namespace
@@ -91,8 +90,7 @@ private:
 void TForm5::img_SelectImageClick()
 {
     // 1.
-    const QString chosen = dlg::openFileName(this, QStringLiteral("打开图片文件"),
-                                             QStringLiteral("JPG图片文件|*.jpg|BMP图片文件|*.bmp|所有文件|*.*"));
+    const QString chosen = dlg::openFileName(this, tr("打开图片文件"), tr("JPG图片文件|*.jpg|BMP图片文件|*.bmp|所有文件|*.*"));
     if (chosen.isEmpty())
         return;
 
@@ -106,7 +104,7 @@ void TForm5::img_SelectImageClick()
     else if (IsPngFile(chosen))
         kind = Kind::Png;
     else {
-        dlg::messageBox(this, QStringLiteral("您选择的图片不是bmp、jpg或png格式，请重新选择。"), kWindowTitle,
+        dlg::messageBox(this, tr("您选择的图片不是bmp、jpg或png格式，请重新选择。"), WindowTitle(),
                         dlg::Icon::Information, dlg::Ok);
         return;
     }
@@ -176,10 +174,9 @@ bool TForm5::AdoptBootBackground(const QString& pic)
         width = 1024;
         height = 768;
     } else if (sizeText != QLatin1String("800x600")) {
-        const QString question = QStringLiteral("你选择了") + sizeText
-            + QStringLiteral("分辨率图片，建议使用800 x 600分辨率的图片！") + QStringLiteral("\n\n")
-            + QStringLiteral("单击“是(Y)”自动生成“建议”的图片，单击“否(N)”返回。");
-        if (dlg::messageBox(this, question, QStringLiteral("信息提示"), dlg::Icon::Information, dlg::Yes | dlg::No)
+        const QString question = tr("你选择了") + sizeText + tr("分辨率图片，建议使用800 x 600分辨率的图片！")
+            + QStringLiteral("\n\n") + tr("单击“是(Y)”自动生成“建议”的图片，单击“否(N)”返回。");
+        if (dlg::messageBox(this, question, tr("信息提示"), dlg::Icon::Information, dlg::Yes | dlg::No)
             != dlg::Yes) {
             FSettings.CustomWidth = oldWidth;
             FSettings.CustomHeight = oldHeight;
@@ -191,7 +188,7 @@ bool TForm5::AdoptBootBackground(const QString& pic)
     if (!ScalePictureFile(pic, FTempBackground, width, height)) {
         FSettings.CustomWidth = oldWidth;
         FSettings.CustomHeight = oldHeight;
-        dlg::messageBox(this, QStringLiteral("无法生成背景图片，请重新选择。"), kWindowTitle, dlg::Icon::Error,
+        dlg::messageBox(this, tr("无法生成背景图片，请重新选择。"), WindowTitle(), dlg::Icon::Error,
                         dlg::Ok);
         return false;
     }

@@ -37,7 +37,7 @@ QColor ColorOf(const QString& colorString)
 {
     quint32 v = 0;
     if (!ColorFromHexString(colorString, &v))
-        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(colorString));
+        throw AppError(NotAnIntegerText(colorString));
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 

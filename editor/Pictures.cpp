@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileNames.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -22,6 +23,18 @@
 #include <unistd.h>
 
 namespace {
+
+// A picture that cannot be loaded or saved: the text names it, the decoder's
+// or encoder's own reason follows.
+QString LoadFailure(const QString& path, const QString& why)
+{
+    return QCoreApplication::translate("Pictures", "无法载入图片“%1”：").arg(path) + why;
+}
+
+QString SaveFailure(const QString& path, const QString& why)
+{
+    return QCoreApplication::translate("Pictures", "无法保存图片“%1”：").arg(path) + why;
+}
 
 const unsigned char kJpegSignature[] = {0xFF, 0xD8, 0xFF};
 const unsigned char kBmpSignature[] = {0x42, 0x4D};
@@ -95,27 +108,27 @@ bool decodePicture(const QByteArray& data, const QString& path, QImage* out, QSt
         ok = DecodePng(data, out, &why);
         break;
     case Kind::Unknown:
-        why = data.isEmpty() ? QStringLiteral("the file is empty")
-                             : QStringLiteral("it is not a JPEG, BMP or PNG picture");
+        why = data.isEmpty() ? QCoreApplication::translate("Pictures", "文件是空的")
+                             : QCoreApplication::translate("Pictures", "不是 JPEG、BMP 或 PNG 图片");
         break;
     }
     if (!ok)
-        setError(error, QStringLiteral("The picture \"%1\" cannot be loaded: %2").arg(path, why));
+        setError(error, LoadFailure(path, why));
     return ok;
 }
 
 bool readPictureFile(const QString& path, QByteArray* data, QString* error)
 {
     if (!QFile::exists(path)) {
-        setError(error, QStringLiteral("The picture \"%1\" does not exist.").arg(path));
+        setError(error, QCoreApplication::translate("Pictures", "图片“%1”不存在。").arg(path));
         return false;
     }
     QString readError;
     if (!platform::readWholeFile(path, data, kMaxPictureFileBytes, &readError, true)) {
-        setError(error, QStringLiteral("The picture \"%1\" cannot be read (larger than %2 MiB or not readable). %3")
-                            .arg(path)
-                            .arg(kMaxPictureFileBytes / (1024 * 1024))
-                            .arg(readError));
+        setError(error, QCoreApplication::translate("Pictures", "无法读取图片“%1”（大于 %2 MiB 或不可读）。")
+                                .arg(path)
+                                .arg(kMaxPictureFileBytes / (1024 * 1024))
+                            + QLatin1Char('\n') + readError);
         return false;
     }
     return true;
@@ -134,7 +147,7 @@ bool SaveJpegFile(const QImage& img, const QString& path, int quality, QString* 
     QByteArray jpeg;
     QString why;
     if (!EncodeJpeg(img, quality, &jpeg, &why)) {
-        setError(error, QStringLiteral("The picture \"%1\" cannot be saved: %2").arg(path, why));
+        setError(error, SaveFailure(path, why));
         return false;
     }
     return platform::writeFileAtomic(path, jpeg, error);
@@ -250,7 +263,7 @@ bool saveWorkingJpeg(const QImage& jpegReady, const QString& dest, int quality, 
     QByteArray jpeg;
     QString why;
     if (!EncodeJpeg(jpegReady, quality, &jpeg, &why)) {
-        setError(error, QStringLiteral("The picture \"%1\" cannot be saved: %2").arg(dest, why));
+        setError(error, SaveFailure(dest, why));
         return false;
     }
     return WriteWorkingPicture(dest, jpeg, error);
@@ -308,13 +321,13 @@ bool ConvertPictureFile(const QString& source, const QString& dest, int quality,
     decoder.join();
 
     if (!decodedOk) {
-        setError(error, QStringLiteral("The picture \"%1\" cannot be loaded: %2").arg(source, decodeError));
+        setError(error, LoadFailure(source, decodeError));
         return false;
     }
     if (!streamed)
         return saveWorkingJpeg(PictureToJpeg(decoded, decoded.width(), decoded.height()), dest, quality, error);
     if (!encodedOk) {
-        setError(error, QStringLiteral("The picture \"%1\" cannot be saved: %2").arg(dest, encodeError));
+        setError(error, SaveFailure(dest, encodeError));
         return false;
     }
     return WriteWorkingPicture(dest, jpeg, error);

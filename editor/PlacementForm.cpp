@@ -23,8 +23,7 @@ void TForm5::img_DiyDblClick(QObject* sender)
     if (DesktopMode())
         return;
     if (!sender && (FLastTitlePoint.x() == -1 || FLastTitlePoint.y() == -1)) {
-        platform::dialogs::messageBox(this, QStringLiteral("请先在图中双击鼠标左键定位标题。"),
-                                      QStringLiteral("自定义背景图片"), platform::dialogs::Icon::Information,
+        platform::dialogs::messageBox(this, tr("请先在图中双击鼠标左键定位标题。"), WindowTitle(), platform::dialogs::Icon::Information,
                                       platform::dialogs::Ok);
         return;
     }

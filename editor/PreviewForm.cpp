@@ -43,7 +43,7 @@ int Trunc(double v)
 // The number conversion error of the platform, as an error that ends the handler.
 [[noreturn]] void InvalidNumber(const QString& text)
 {
-    throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throw AppError(NotAnIntegerText(text));
 }
 
 QColor ColorOf(const QString& colorString)

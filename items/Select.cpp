@@ -129,7 +129,7 @@ Tfrm_Select::Tfrm_Select(CatalogueSource catalogue, QWidget* mainWindow)
     , FMainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("frm_Select"));
-    setWindowTitle(QStringLiteral("取消赞助"));
+    setWindowTitle(tr("取消赞助"));
     setFont(tahoma(11));
     // The system button face behind everything.
     QPalette pal = palette();
@@ -160,9 +160,9 @@ void Tfrm_Select::Guarded(F&& f)
     try {
         f();
     } catch (const AppError& e) {
-        dlg::messageBox(this, e.message(), QStringLiteral("自定义背景图片"), dlg::Icon::Error, dlg::Ok);
+        dlg::messageBox(this, e.message(), tr("自定义背景图片"), dlg::Icon::Error, dlg::Ok);
     } catch (const std::exception& e) {
-        dlg::messageBox(this, QString::fromLocal8Bit(e.what()), QStringLiteral("自定义背景图片"), dlg::Icon::Error,
+        dlg::messageBox(this, QString::fromLocal8Bit(e.what()), tr("自定义背景图片"), dlg::Icon::Error,
                         dlg::Ok);
     }
 }

@@ -36,7 +36,12 @@ QStringList catalogueSections(const QString& file)
 } // namespace
 
 TCustomDiyClass::TCustomDiyClass()
-    : FAppDataPath(GetSpecialFolderPath(26) + QStringLiteral("/Kestovan/"))
+    : TCustomDiyClass(GetSpecialFolderPath(26) + QStringLiteral("/Kestovan/"))
+{
+}
+
+TCustomDiyClass::TCustomDiyClass(const QString& dataFolder)
+    : FAppDataPath(platform::withSlash(dataFolder))
     , FCustomDiyPath(FAppDataPath + QStringLiteral("Custom/"))
 {
 }

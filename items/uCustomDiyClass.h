@@ -21,7 +21,10 @@ using TArrItem = std::vector<TItemRec>;
 // section [Kestovan] of MYSET.
 class TCustomDiyClass final {
 public:
+    // The kit's data folder: $XDG_DATA_HOME/Kestovan/, or the folder given
+    // (a kit opened from elsewhere, such as a mounted boot stick).
     TCustomDiyClass();
+    explicit TCustomDiyClass(const QString& dataFolder);
     ~TCustomDiyClass();
     TCustomDiyClass(const TCustomDiyClass&) = delete;
     TCustomDiyClass& operator=(const TCustomDiyClass&) = delete;

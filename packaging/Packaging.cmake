@@ -22,25 +22,29 @@ foreach(size 16 32 48 64 128 256)
           RENAME ${KESTOVAN_EXE_NAME}.png)
 endforeach()
 
-# Manual page: the version filled in, then compressed the way Debian keeps
+# The sample-kit maker, so a new user can try the editor without a kit:
+# kestovan-sample-kit ~/kit && kestovan-theme --kit ~/kit
+install(TARGETS kestovan-sample-kit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages: the version filled in, then compressed the way Debian keeps
 # manual pages (gzip -9n: no name or time stamp, so the result is
 # reproducible). Done while configuring, so any build target can be installed.
-configure_file(${KESTOVAN_PACKAGING_DIR}/kestovan-theme.1.in
-               ${KESTOVAN_PACKAGING_OUT}/${KESTOVAN_EXE_NAME}.1 @ONLY)
 find_program(KESTOVAN_GZIP gzip)
-if(KESTOVAN_GZIP)
-  execute_process(
-    COMMAND ${KESTOVAN_GZIP} -9nc ${KESTOVAN_PACKAGING_OUT}/${KESTOVAN_EXE_NAME}.1
-    OUTPUT_FILE ${KESTOVAN_PACKAGING_OUT}/${KESTOVAN_EXE_NAME}.1.gz
-    RESULT_VARIABLE gzip_result)
-  if(NOT gzip_result EQUAL 0)
-    message(FATAL_ERROR "gzip could not compress the manual page: ${gzip_result}")
+foreach(page ${KESTOVAN_EXE_NAME} kestovan-sample-kit)
+  configure_file(${KESTOVAN_PACKAGING_DIR}/${page}.1.in ${KESTOVAN_PACKAGING_OUT}/${page}.1 @ONLY)
+  if(KESTOVAN_GZIP)
+    execute_process(
+      COMMAND ${KESTOVAN_GZIP} -9nc ${KESTOVAN_PACKAGING_OUT}/${page}.1
+      OUTPUT_FILE ${KESTOVAN_PACKAGING_OUT}/${page}.1.gz
+      RESULT_VARIABLE gzip_result)
+    if(NOT gzip_result EQUAL 0)
+      message(FATAL_ERROR "gzip could not compress the manual page ${page}.1: ${gzip_result}")
+    endif()
+    install(FILES ${KESTOVAN_PACKAGING_OUT}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${KESTOVAN_PACKAGING_OUT}/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
-  set(KESTOVAN_MANPAGE ${KESTOVAN_PACKAGING_OUT}/${KESTOVAN_EXE_NAME}.1.gz)
-else()
-  set(KESTOVAN_MANPAGE ${KESTOVAN_PACKAGING_OUT}/${KESTOVAN_EXE_NAME}.1)
-endif()
-install(FILES ${KESTOVAN_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 
 # Debian package: kestovan-theme_<version>_<arch>.deb.
 set(CPACK_GENERATOR DEB)
@@ -53,7 +57,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "boot screen theme editor for the Kestovan
 set(CPACK_PACKAGE_DESCRIPTION "Restyles the boot screen the Kestovan USB boot-disk kit installs into the
 user's data folder: background picture, menu title and its font, menu font,
 timeout bar, default entry and timeout, and the kit's add-on items. The theme
-is rebuilt with gfxboot-font and cpio; the add-on catalogue is read with 7zz.")
+is rebuilt with gfxboot-font and cpio; the add-on catalogue is read with 7zz.
+kestovan-sample-kit makes a complete sample kit to try the editor on.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Errors.h"
 #include "platform/FileNames.h"
 
 #include <QDir>
@@ -115,7 +116,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
     const QByteArray folderBytes = QFile::encodeName(folder);
     const QByteArray targetBytes = QFile::encodeName(target);
     auto fail = [&](int err) {
-        setError(error, QStringLiteral("Unable to write to %1: %2").arg(target, errnoText(err)));
+        setError(error, UnableToWriteText(target, errnoText(err)));
         return false;
     };
 
@@ -189,19 +190,19 @@ bool openRegularFile(QFile* f, const QString& path, QString* error)
     // flag is cleared again for the reads of a regular file.
     const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        setError(error, QStringLiteral("Unable to read %1: %2").arg(target, errnoText(errno)));
+        setError(error, UnableToReadText(target, errnoText(errno)));
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        setError(error, QStringLiteral("Unable to read %1: not a regular file").arg(target));
+        setError(error, UnableToReadText(target, QCoreApplication::translate("Errors", "不是普通文件")));
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        setError(error, QStringLiteral("Unable to read %1: %2").arg(target, f->errorString()));
+        setError(error, UnableToReadText(target, f->errorString()));
         return false;
     }
     return true;
@@ -214,11 +215,11 @@ bool readWholeFile(const QString& path, QByteArray* out, qint64 maxBytes, QStrin
         if (!openRegularFile(&f, path, error))
             return false;
     } else if (!f.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("Unable to read %1: %2").arg(f.fileName(), f.errorString()));
+        setError(error, UnableToReadText(f.fileName(), f.errorString()));
         return false;
     }
     if (f.size() > maxBytes) {
-        setError(error, QStringLiteral("%1 is too large").arg(f.fileName()));
+        setError(error, TooLargeText(f.fileName()));
         return false;
     }
     // The size may change after the check (a file still being written) and a
@@ -230,13 +231,13 @@ bool readWholeFile(const QString& path, QByteArray* out, qint64 maxBytes, QStrin
     for (;;) {
         const qint64 n = f.read(chunk, sizeof chunk);
         if (n < 0) {
-            setError(error, QStringLiteral("Unable to read %1: %2").arg(f.fileName(), f.errorString()));
+            setError(error, UnableToReadText(f.fileName(), f.errorString()));
             return false;
         }
         if (n == 0)
             break;
         if (n > maxBytes - data.size()) {
-            setError(error, QStringLiteral("%1 is too large").arg(f.fileName()));
+            setError(error, TooLargeText(f.fileName()));
             return false;
         }
         data.append(chunk, qsizetype(n));

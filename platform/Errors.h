@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 
 #include <stdexcept>
@@ -18,12 +19,42 @@ private:
     QString m_message;
 };
 
-// Stops the handler because a file could not be written: "Unable to write to
-// <file>", or, when the writer said why, its own text (which names the file
-// and the reason, such as a full disk).
+// The failure texts shared by the readers and writers: a text in the user's
+// language naming the file, then the system's own reason when there is one
+// (such as "No space left on device").
+inline QString UnableToWriteText(const QString& file, const QString& reason = QString())
+{
+    return reason.isEmpty() ? QCoreApplication::translate("Errors", "无法写入文件 %1。").arg(file)
+                            : QCoreApplication::translate("Errors", "无法写入文件 %1：%2").arg(file, reason);
+}
+
+inline QString UnableToReadText(const QString& file, const QString& reason)
+{
+    return QCoreApplication::translate("Errors", "无法读取文件 %1：%2").arg(file, reason);
+}
+
+inline QString TooLargeText(const QString& file)
+{
+    return QCoreApplication::translate("Errors", "文件 %1 太大。").arg(file);
+}
+
+inline QString CannotCreateFolderText(const QString& folder)
+{
+    return QCoreApplication::translate("Errors", "无法创建文件夹 %1。").arg(folder);
+}
+
+// A text that should hold a whole number and does not.
+inline QString NotAnIntegerText(const QString& text)
+{
+    return QCoreApplication::translate("Errors", "“%1”不是有效的整数。").arg(text);
+}
+
+// Stops the handler because a file could not be written: UnableToWriteText,
+// or, when the writer said why, its own text (which names the file and the
+// reason, such as a full disk).
 [[noreturn]] inline void ThrowUnableToWrite(const QString& file, const QString& writerError = QString())
 {
     if (!writerError.isEmpty())
         throw AppError(writerError);
-    throw AppError(QStringLiteral("Unable to write to %1").arg(file));
+    throw AppError(UnableToWriteText(file));
 }

@@ -11,6 +11,12 @@ QString resArchivePassword()
     return s.value(QStringLiteral("ResArchivePassword"), QStringLiteral("A9F3E6C0B5E1")).toString();
 }
 
+QString language()
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestovan"), QStringLiteral("ThemeEditor"));
+    return s.value(QStringLiteral("Language")).toString().trimmed();
+}
+
 QMap<QString, QStringList> fontAliases()
 {
     const QStringList hei{QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),

@@ -10,6 +10,10 @@ namespace platform {
 // Password of the add-on catalogue archive (default A9F3E6C0B5E1).
 QString resArchivePassword();
 
+// The language of the program's texts: key Language, such as "en"; empty (the
+// default) keeps the Chinese texts the program is written in.
+QString language();
+
 // Typeface aliases: a face name as the kit's files spell it (such as 黑体)
 // mapped to installed family names to try in order. Defaults are built in; the
 // settings file's [FontAliases] group adds to and overrides them.

@@ -68,8 +68,7 @@ void TForm5::img_SaveSettingClick()
 {
     if (FSaveRunning)
         return;
-    dlg::messageBox(this, QStringLiteral("保存过程需要几秒到几十秒，请耐心等待!\r\n\r\n单击“确定”继续. . ."),
-                    QStringLiteral("信息提示"), dlg::Icon::Information, dlg::Ok);
+    dlg::messageBox(this, tr("保存过程需要几秒到几十秒，请耐心等待!\r\n\r\n单击“确定”继续. . ."), tr("信息提示"), dlg::Icon::Information, dlg::Ok);
 
     SaveRequest request;
     request.settings = FSettings;
@@ -95,14 +94,13 @@ void TForm5::img_SaveSettingClick()
         result = pipeline.RunAll(RunWhileResponsive);
     }
     if (!result.ok) {
-        dlg::messageBox(this, StepFailureText(result), QStringLiteral("提醒！"), dlg::Icon::Error, dlg::Ok);
+        dlg::messageBox(this, StepFailureText(result), tr("提醒！"), dlg::Icon::Error, dlg::Ok);
         return;
     }
 
     const int answer = dlg::messageBox(
         this,
-        QStringLiteral("保存操作完成！是否马上回到主界面？\r\n\r\n选择“是(Y)”回到主界面，选择“否(N)”继续个性化设置。"),
-        QStringLiteral("信息提示"), dlg::Icon::Information, dlg::Yes | dlg::No);
+        tr("保存操作完成！是否马上回到主界面？\r\n\r\n选择“是(Y)”回到主界面，选择“否(N)”继续个性化设置。"), tr("信息提示"), dlg::Icon::Information, dlg::Yes | dlg::No);
     if (answer == dlg::Yes)
         ReturnToMainInterface();
 }

@@ -111,19 +111,31 @@ QString ProgramWord(const QString& path)
 
 } // namespace
 
+// The step's name in the user's language.
+static QString StepName(const QString& step)
+{
+    if (step == kFontStep)
+        return QCoreApplication::translate("SavePipeline", "生成字体");
+    if (step == kPackStep)
+        return QCoreApplication::translate("SavePipeline", "打包主题");
+    return step;
+}
+
 QString StepFailureText(const StepResult& r)
 {
     if (!r.problem.isEmpty())
         return QCoreApplication::translate("SavePipeline", "保存没有开始，没有任何文件被改动。") + QStringLiteral("\r\n\r\n")
             + r.problem;
     if (r.missingProgram) {
-        return QStringLiteral("找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。\r\n"
-                              "保存没有完成，上次保存的结果保持不变。\r\n\r\n"
-                              "(The program %1 is missing: install the Debian package \"%3\".)")
-            .arg(r.program, r.step, r.package);
+        return QCoreApplication::translate("SavePipeline",
+                                           "找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。\r\n"
+                                           "保存没有完成，上次保存的结果保持不变。")
+            .arg(r.program, StepName(r.step), r.package);
     }
-    return QStringLiteral("保存没有完成：“%1”这一步失败了，上次保存的结果保持不变。\r\n\r\n%2：\r\n%3")
-        .arg(r.step, r.program, r.detail);
+    // The step's own error text (the program's or the system's) follows.
+    return QCoreApplication::translate("SavePipeline",
+                                       "保存没有完成：“%1”这一步失败了，上次保存的结果保持不变。\r\n\r\n%2：\r\n%3")
+        .arg(StepName(r.step), r.program, r.detail);
 }
 
 void RemoveAllSpellings(const QString& path)
@@ -171,7 +183,7 @@ bool CommitTemporary(const QString& tmp, const QString& dst, QString* error)
         const int err = errno;
         ::unlink(Encoded(tmp).constData());
         if (error)
-            *error = QStringLiteral("Unable to write to %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(err)));
+            *error = UnableToWriteText(target, QString::fromLocal8Bit(std::strerror(err)));
         return false;
     }
     SyncPath(QFileInfo(target).absolutePath(), true);
@@ -399,7 +411,7 @@ void SavePipeline::InstallResults()
     const QString data = m_request.appDataPath;
     const QString custom = data + QStringLiteral("Custom/");
     if (!QDir().mkpath(custom))
-        throw AppError(QStringLiteral("Unable to create the folder %1").arg(custom));
+        throw AppError(CannotCreateFolderText(custom));
     InstallCopy(m_request.tempDesktopNew, data + QStringLiteral("DeskTop.jpg"));
     InstallCopy(data + QStringLiteral("DeskTop.jpg"), custom + QStringLiteral("Desk.jpg"));
     InstallCopy(data + QStringLiteral("msg.ok"), custom + QStringLiteral("MESSAGE"));

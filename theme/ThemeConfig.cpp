@@ -349,7 +349,7 @@ void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
     const QString rgb = SwapColorHex(s.MenuTextColor, &ok);
     if (!ok) {
         save();
-        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(s.MenuTextColor));
+        throw AppError(NotAnIntegerText(s.MenuTextColor));
     }
     put("menu_text_normal", QStringLiteral("0x") + rgb);
     put("custom_width", FormatNumber(s.CustomWidth));

@@ -8,6 +8,7 @@
 #include "workspace/CpioArchive.h"
 #include "workspace/uCommonFunction.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -188,7 +189,7 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
     const QString target = platform::withoutSlash(folder);
     const QString data = platform::withSlash(appDataPath);
     if (!QDir().mkpath(target)) {
-        setError(error, QStringLiteral("The folder %1 cannot be created.").arg(target));
+        setError(error, CannotCreateFolderText(target));
         return false;
     }
 
@@ -196,7 +197,7 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
     if (!QFileInfo(source).isFile())
         source = platform::resolveCi(data + QStringLiteral("MSG"));
     if (!QFileInfo(source).isFile()) {
-        setError(error, QStringLiteral("The theme archive %1 is missing.").arg(data + QStringLiteral("MSG")));
+        setError(error, QCoreApplication::translate("Workspace", "找不到主题文件 %1。").arg(data + QStringLiteral("MSG")));
         return false;
     }
 
@@ -210,14 +211,15 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
 
     const CpioInspection inspection = InspectCpioArchive(copy);
     if (!inspection.ok) {
-        setError(error, QStringLiteral("The theme archive %1 was not unpacked: it %2.").arg(source, inspection.error));
+        setError(error, QCoreApplication::translate("Workspace", "主题文件 %1 已损坏或不可信，没有解开。").arg(source)
+                            + QStringLiteral("\n\n") + QStringLiteral("The archive %1.").arg(inspection.error));
         return false;
     }
 
     if (QStandardPaths::findExecutable(QStringLiteral("cpio")).isEmpty()) {
-        setError(error, QStringLiteral("The theme archive %1 cannot be unpacked: the program cpio is not installed "
-                                       "(Debian package cpio).")
-                            .arg(source));
+        setError(error,
+                 QCoreApplication::translate("Workspace", "无法解开主题文件 %1：找不到程序 cpio。请安装 Debian 软件包 cpio。")
+                     .arg(source));
         return false;
     }
 
@@ -231,24 +233,24 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
         emptyFolderExcept(target, copyName);
         const QString detail = lastLines(outcome.errorOutput, 5);
         if (!outcome.started)
-            setError(error, QStringLiteral("The theme archive %1 cannot be unpacked: /bin/sh could not be started.")
-                                .arg(source));
+            setError(error, QCoreApplication::translate("Workspace", "无法解开主题文件 %1：无法启动 /bin/sh。").arg(source));
         else if (outcome.timedOut)
-            setError(error, QStringLiteral("cpio did not finish unpacking the theme archive %1 in time and was "
-                                           "stopped.")
-                                .arg(source));
+            setError(error,
+                     QCoreApplication::translate("Workspace", "cpio 没有在限定时间内解开主题文件 %1，已被停止。").arg(source));
         else
-            setError(error, QStringLiteral("cpio could not unpack the theme archive %1 (exit code %2)%3")
-                                .arg(source)
-                                .arg(outcome.exitCode)
-                                .arg(detail.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detail));
+            // cpio's own words follow the text.
+            setError(error, QCoreApplication::translate("Workspace", "cpio 无法解开主题文件 %1（退出码 %2）。")
+                                    .arg(source)
+                                    .arg(outcome.exitCode)
+                                + (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail));
         return false;
     }
 
     grantOwnerAccess(target);
     if (!CheckExtractedTree(target, &err)) {
         emptyFolderExcept(target, copyName);
-        setError(error, QStringLiteral("The theme archive %1 was refused after unpacking: %2.").arg(source, err));
+        setError(error, QCoreApplication::translate("Workspace", "主题文件 %1 解开后的内容不可信，已拒绝。").arg(source)
+                            + QStringLiteral("\n\n") + err);
         return false;
     }
     return true;
@@ -273,4 +275,19 @@ bool PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultD
         CopyFolderContents(def + QStringLiteral("/*"), mod);
     }
     return true;
+}
+
+QStringList RequiredKitFiles()
+{
+    return {QStringLiteral("Desk.tmp"), QStringLiteral("Back.tmp"), QStringLiteral("gfba"),
+            QStringLiteral("MENU.LST"), QStringLiteral("MSG"),      QStringLiteral("MYSET")};
+}
+
+QStringList MissingKitFiles(const QString& appDataPath)
+{
+    QStringList missing;
+    for (const QString& name : RequiredKitFiles())
+        if (!platform::fileExistsCi(platform::withSlash(appDataPath) + name))
+            missing << name;
+    return missing;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // The display-free steps of preparing the theme workspace: the reference copy
 // DefaultDir unpacked from the kit's theme archive, the working copy
@@ -39,3 +40,12 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
 // *error when the unpacking failed.
 bool PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir, const QString& modifyDir,
                              QString* error);
+
+// The files a kit's data folder must hold for the editor to start, in the
+// order they are checked: "Desk.tmp", "Back.tmp", "gfba", "MENU.LST", "MSG",
+// "MYSET".
+QStringList RequiredKitFiles();
+
+// The required kit files that appDataPath lacks (names matched without regard
+// to letter case), in the order of RequiredKitFiles; empty for a complete kit.
+QStringList MissingKitFiles(const QString& appDataPath);

@@ -26,7 +26,7 @@ void TForm5::PrepareWorkspace()
     // 3-5. Reference copy unpacked from the theme archive, working copy from it.
     QString error;
     if (!PrepareWorkspaceFolders(appData, FDefaultDir, FModifyDir, &error))
-        platform::dialogs::messageBox(this, error, QStringLiteral("提醒！"), platform::dialogs::Icon::Error,
+        platform::dialogs::messageBox(this, error, tr("提醒！"), platform::dialogs::Icon::Error,
                                       platform::dialogs::Ok);
 
     // 6. The window's working pictures.

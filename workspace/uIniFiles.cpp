@@ -171,7 +171,7 @@ void WriteIniValue(const QString& fileName, const QString& section, const QStrin
     const QString path = platform::resolveCi(fileName);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        throw AppError(QStringLiteral("Unable to create the folder %1 for %2").arg(folder, fileName));
+        throw AppError(QCoreApplication::translate("Errors", "无法为文件 %2 创建文件夹 %1。").arg(folder, fileName));
 
     QString text;
     switch (type) {
@@ -179,7 +179,7 @@ void WriteIniValue(const QString& fileName, const QString& section, const QStrin
         bool ok = false;
         const qlonglong v = value.toLongLong(&ok);
         if (!ok)
-            throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+            throw AppError(NotAnIntegerText(value.toString()));
         text = QString::number(v);
         break;
     }
@@ -190,7 +190,7 @@ void WriteIniValue(const QString& fileName, const QString& section, const QStrin
         bool ok = false;
         const double v = value.toDouble(&ok);
         if (!ok)
-            throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
+            throw AppError(QCoreApplication::translate("Errors", "“%1”不是有效的数值。").arg(value.toString()));
         text = FormatNumber(v);
         break;
     }

@@ -274,7 +274,7 @@ TEST(IniValueTest, ReadOnlyFileMissingFolderAndUnwritablePath)
         ADD_FAILURE() << "no error raised";
     } catch (const AppError& e) {
         // The file, and why: a file stands where its folder should be.
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to %1: Not a directory")
+        EXPECT_EQ(e.message(), QStringLiteral("无法写入文件 %1：Not a directory")
                                    .arg(blocker + QStringLiteral("/gfxboot.cfg")));
     }
 }

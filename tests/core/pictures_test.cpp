@@ -210,7 +210,7 @@ TEST_F(PicturesTest, DamagedAndOversizedPicturesGiveAClearError)
         {"zeroheight.bmp", bmp24(4, 0, 0), "no pixels"},
         {"rowsmissing.bmp", bmp24(4, 4, 2), "ends early"},
         {"oddbits.bmp", bmp24(4, 4, 4, 0, 7), "bits per pixel"},
-        {"zero.jpg", QByteArray(), "empty"},
+        {"zero.jpg", QByteArray(), "文件是空的"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +219,7 @@ TEST_F(PicturesTest, DamagedAndOversizedPicturesGiveAClearError)
         QString error;
         EXPECT_FALSE(LoadPicture(path, &img, &error));
         EXPECT_TRUE(error.contains(path)) << error.toStdString();
-        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
     }
 }
 

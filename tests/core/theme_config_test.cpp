@@ -368,13 +368,13 @@ TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
     EXPECT_TRUE(QFile::permissions(path()) & QFileDevice::WriteOwner);
     EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("-8"));
 
-    // A folder that does not exist is not made: "Unable to write to".
+    // A folder that does not exist is not made: "无法写入文件".
     const QString missing = m_dir.filePath(QStringLiteral("Modify/gfxboot.cfg"));
     try {
         SaveThemeConfig(s, missing);
         ADD_FAILURE() << "no error raised";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to %1: No such file or directory").arg(missing));
+        EXPECT_EQ(e.message(), QStringLiteral("无法写入文件 %1：No such file or directory").arg(missing));
     }
     EXPECT_THROW(CfgWriteFloat(missing, QStringLiteral("Config"), QStringLiteral("k"), 1.5), AppError);
     EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("Modify"))).exists());

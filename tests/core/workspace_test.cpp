@@ -294,7 +294,7 @@ TEST_F(WorkspaceTest, FailingCpioIsReportedAndLeavesNothingExtracted)
                                  data() + QStringLiteral("MSG"), QStringLiteral("bin"), &e)) << qPrintable(e);
     QString err;
     EXPECT_FALSE(prepare(&err));
-    EXPECT_TRUE(err.startsWith(QStringLiteral("cpio could not unpack"))) << qPrintable(err);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("cpio 无法解开主题文件"))) << qPrintable(err);
     EXPECT_TRUE(err.contains(QStringLiteral("sub/inner.txt"))) << qPrintable(err); // cpio's own words
     EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
 
@@ -314,8 +314,8 @@ TEST_F(WorkspaceTest, MissingCpioNamesProgramAndPackage)
     const bool ok = UnpackThemeArchive(def(), data(), &err);
     qputenv("PATH", oldPath);
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(err.contains(QStringLiteral("cpio is not installed"))) << qPrintable(err);
-    EXPECT_TRUE(err.contains(QStringLiteral("Debian package cpio"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("找不到程序 cpio"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("Debian 软件包 cpio"))) << qPrintable(err);
 }
 
 TEST_F(WorkspaceTest, MissingArchiveIsReported)

@@ -238,7 +238,7 @@ TEST_F(FullDiskTest, SaveOnAFullDiskFailsClearlyAndKeepsEveryFileWhole)
             // or the file that could not be written.
             EXPECT_FALSE(errors.isEmpty()) << "the save neither completed nor said why";
             EXPECT_TRUE(errors.contains(QStringLiteral("No space left on device"))
-                        || errors.contains(QStringLiteral("Unable to write to ") + data))
+                        || errors.contains(QStringLiteral("无法写入文件 ") + data))
                 << qPrintable(errors);
         }
         disk.unfill();
@@ -308,8 +308,8 @@ TEST_F(FullDiskTest, ImmutableFilesStopTheSaveWithTheirName)
         QString expected; // in the message
     };
     const QList<Case> cases{
-        {"gfxboot.cfg", QStringLiteral("Modify/gfxboot.cfg"), QStringLiteral("Unable to write to")},
-        {"MENU.LST", QStringLiteral("MENU.LST"), QStringLiteral("Unable to write to")},
+        {"gfxboot.cfg", QStringLiteral("Modify/gfxboot.cfg"), QStringLiteral("无法写入文件")},
+        {"MENU.LST", QStringLiteral("MENU.LST"), QStringLiteral("无法写入文件")},
         {"the Custom folder", QStringLiteral("Custom"), QStringLiteral("Custom/")},
     };
     for (const Case& c : cases) {

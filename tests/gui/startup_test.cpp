@@ -3,16 +3,24 @@
 #include "archives.h"
 #include "form_fixture.h"
 
+#include "app/StartOptions.h"
+#include "platform/Errors.h"
+#include "platform/Translations.h"
+
 #include "controls/EventLabel.h"
 #include "controls/ImageButton.h"
 #include "items/uCustomDiyClass.h"
 #include "platform/Dialogs.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,38 +41,204 @@ QStringList Tree(const QString& root)
 
 } // namespace
 
-class MissingKitFile : public ::testing::TestWithParam<const char*> {};
+const QString kMissingFileText = QStringLiteral("文件丢失，程序即将退出！请确认程序完整性！");
 
-TEST_P(MissingKitFile, ShowsTheMessageAndEndsWithCodeZeroWritingNothing)
+// The missing-file message: the designed text first, then the missing files,
+// the folder looked in and the two ways on; the process ends with code 1 and
+// nothing is written.
+TEST(Startup, MissingKitFilesAreNamedWithTheFolderAndEndWithCodeOne)
 {
-    FormFixture fx;
-    const QString name = QString::fromLatin1(GetParam());
-    ASSERT_TRUE(QFile::remove(fx.kit().file(name)));
-    const QStringList before = Tree(fx.kit().root());
+    const struct {
+        QStringList removed;
+        QString namesLine;
+    } cases[] = {
+        {{QStringLiteral("MYSET")}, QStringLiteral("缺少 1 个文件：MYSET")},
+        {{QStringLiteral("Desk.tmp"), QStringLiteral("MENU.LST"), QStringLiteral("MSG")},
+         QStringLiteral("缺少 3 个文件：Desk.tmp、MENU.LST、MSG")},
+    };
+    for (const auto& c : cases) {
+        FormFixture fx;
+        for (const QString& name : c.removed)
+            ASSERT_TRUE(QFile::remove(fx.kit().file(name)));
+        const QStringList before = Tree(fx.kit().root());
 
-    EXPECT_FALSE(fx.start());
-    EXPECT_EQ(fx.exitCode(), 0);
-    const QList<dlg::Shown> shown = dlg::takeShownMessages();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].text, QStringLiteral("文件丢失，程序即将退出！请确认程序完整性！"));
-    EXPECT_EQ(shown[0].caption, QStringLiteral("提醒！"));
-    EXPECT_EQ(shown[0].icon, dlg::Icon::Error);
-    EXPECT_EQ(shown[0].buttons, int(dlg::Ok));
-    EXPECT_FALSE(fx.form().isVisible());
-    EXPECT_EQ(Tree(fx.kit().root()), before);
+        EXPECT_FALSE(fx.start());
+        EXPECT_EQ(fx.exitCode(), 1);
+        const QList<dlg::Shown> shown = dlg::takeShownMessages();
+        ASSERT_EQ(shown.size(), 1);
+        const QStringList lines = shown[0].text.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 7) << qPrintable(shown[0].text);
+        EXPECT_EQ(lines[0], kMissingFileText);
+        EXPECT_EQ(lines[1], QString());
+        EXPECT_EQ(lines[2], c.namesLine);
+        EXPECT_EQ(lines[3], QStringLiteral("查找的文件夹：") + fx.kit().root() + QStringLiteral("/data/Kestovan"));
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral("复制到上面的文件夹")));
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral("kestovan-theme --kit")));
+        EXPECT_EQ(shown[0].caption, QStringLiteral("提醒！"));
+        EXPECT_EQ(shown[0].icon, dlg::Icon::Error);
+        EXPECT_EQ(shown[0].buttons, int(dlg::Ok));
+        EXPECT_FALSE(fx.form().isVisible());
+        EXPECT_EQ(Tree(fx.kit().root()), before);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(EachRequiredFile, MissingKitFile,
-                         ::testing::Values("Desk.tmp", "Back.tmp", "gfba", "MENU.LST", "MSG", "MYSET"));
 
 TEST(Startup, EmptyDataFolderIsCreatedAndNothingElseWritten)
 {
     FormFixture fx(false);
     QDir(fx.kit().dataPath()).removeRecursively();
     EXPECT_FALSE(fx.start());
-    EXPECT_EQ(fx.exitCode(), 0);
+    EXPECT_EQ(fx.exitCode(), 1);
     EXPECT_TRUE(QDir(fx.kit().dataPath()).exists());
     EXPECT_TRUE(Tree(fx.kit().dataPath()).isEmpty());
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("缺少 6 个文件：Desk.tmp、Back.tmp、gfba、MENU.LST、MSG、MYSET")));
+}
+
+// --kit: a kit folder anywhere, named relative to the working folder, its
+// files in any letter case; everything the editor keeps lands inside it and
+// the data folder stays untouched.
+TEST(Startup, KitFolderGivenRelativelyWithUpperCaseNamesIsUsedForEverything)
+{
+    FormFixture fx(false);
+    QDir(fx.kit().dataPath()).removeRecursively();
+    const QString kit = fx.kit().root() + QStringLiteral("/stick/KIT");
+    ASSERT_TRUE(CopyTree(SampleKitTemplate(), kit));
+    for (const char* name : {"Desk.tmp", "Back.tmp", "gfba", "Res.7z"})
+        ASSERT_TRUE(QFile::rename(kit + QLatin1Char('/') + QString::fromLatin1(name),
+                                  kit + QLatin1Char('/') + QString::fromLatin1(name).toUpper()));
+    ASSERT_TRUE(QFile::rename(kit + QStringLiteral("/MSG"), kit + QStringLiteral("/msg")));
+    ASSERT_TRUE(QFile::rename(kit + QStringLiteral("/MENU.LST"), kit + QStringLiteral("/Menu.lst")));
+
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(fx.kit().root() + QStringLiteral("/stick")));
+    const StartOptions options = ParseStartOptions({QStringLiteral("kestovan-theme"), QStringLiteral("--kit"), QStringLiteral("KIT")});
+    const StartOptions shortForm = ParseStartOptions({QStringLiteral("kestovan-theme"), QStringLiteral("-k"), QStringLiteral("./KIT/")});
+    QDir::setCurrent(oldCurrent);
+    ASSERT_EQ(options.action, StartOptions::Action::Run) << qPrintable(options.output);
+    EXPECT_EQ(options.kitFolder, kit + QLatin1Char('/'));
+    EXPECT_EQ(shortForm.kitFolder, kit + QLatin1Char('/'));
+
+    fx.form().setKitFolder(options.kitFolder);
+    ASSERT_TRUE(fx.start());
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+    TForm5& f = fx.form();
+    EXPECT_EQ(f.CustomDiyClass()->AppDataPath(), kit + QLatin1Char('/'));
+    EXPECT_EQ(f.ModifyDir(), kit + QStringLiteral("/Modify"));
+    EXPECT_TRUE(QFile::exists(kit + QStringLiteral("/Default/back.jpg")));
+    EXPECT_TRUE(QFile::exists(kit + QStringLiteral("/Modify/back.jpg")));
+    EXPECT_TRUE(f.ImageButton1->isVisible()); // RES.7Z read as the catalogue
+    // The current desktop picture is made beside DESK.TMP, not a second
+    // spelling of the kit's files.
+    EXPECT_TRUE(QFile::exists(kit + QStringLiteral("/DeskTop.jpg")));
+    EXPECT_FALSE(QFile::exists(kit + QStringLiteral("/MSG")));
+    EXPECT_FALSE(QDir(fx.kit().dataPath()).exists());
+}
+
+// The command line of the real program: help, version, and a kit folder
+// that cannot be used, all answered without a display.
+TEST(Startup, CommandLineAnswersOnTheTerminalWithItsExitCodes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/plain-file");
+    WriteTestFile(file, "x");
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char* expected; // in the output (help, version) or the error text
+    } cases[] = {
+        {{QStringLiteral("--help")}, 0, "--kit"},
+        {{QStringLiteral("-h")}, 0, "kestovan-sample-kit ~/kit && kestovan-theme --kit ~/kit"},
+        {{QStringLiteral("--version")}, 0, "kestovan-theme 1.0"},
+        {{QStringLiteral("--kit"), dir.path() + QStringLiteral("/none")}, 2, "/none"},
+        {{QStringLiteral("-k"), file}, 2, "plain-file"},
+        {{QStringLiteral("--kit")}, 2, "--kit"},
+        {{QStringLiteral("--no-such-option")}, 2, "no-such-option"},
+        {{QStringLiteral("stray")}, 2, "stray"},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(QString::fromUtf8(KESTOVAN_APP_EXE), c.args);
+        ASSERT_TRUE(p.waitForFinished(60000)) << qPrintable(c.args.join(QLatin1Char(' ')));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.exitCode) << qPrintable(c.args.join(QLatin1Char(' '))) << qPrintable(err);
+        const QString shown = c.exitCode == 0 ? out : err;
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.expected))) << qPrintable(out + err);
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(out.isEmpty()) << qPrintable(out);
+        }
+    }
+}
+
+// The program speaks Chinese unless the settings file says Language=en; then
+// the texts added to the design (the missing-file details, failure texts,
+// the command line) are English and the designed texts stay as they are.
+TEST(Startup, LanguageFromTheSettingsFileTranslatesAddedTextsAndKeepsTheDesignedOnes)
+{
+    struct Shown {
+        QString message;
+        QStringList designed; // window caption, group and label captions
+        QString failure;      // a write failure with the system's reason
+    };
+    auto startWith = [](const QByteArray& settings) {
+        FormFixture fx;
+        const QString config = fx.kit().root() + QStringLiteral("/config");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        if (!settings.isEmpty()) {
+            EXPECT_TRUE(WriteTestFile(config + QStringLiteral("/Kestovan/ThemeEditor.conf"), settings));
+        }
+        platform::InstallTranslations();
+        for (const char* name : {"MENU.LST", "MYSET"})
+            EXPECT_TRUE(QFile::remove(fx.kit().file(QString::fromLatin1(name))));
+        EXPECT_FALSE(fx.start());
+        const QList<dlg::Shown> shown = dlg::takeShownMessages();
+        Shown out;
+        out.message = shown.value(0).text;
+        TForm5& f = fx.form();
+        out.designed = {f.windowTitle(), f.grp_BgSet->title(), f.grp_MenuSet->title(), f.lbl_DefaultStartup->text(),
+                        f.chk_PEbackground->text(), f.lbl_MoseInfo->text()};
+        out.failure = UnableToWriteText(QStringLiteral("/kit/MENU.LST"), QStringLiteral("No space left on device"));
+        return out;
+    };
+    const Shown chinese = startWith({});
+    const Shown english = startWith("[General]\nLanguage=en\n");
+    const Shown chineseAgain = startWith("[General]\nResArchivePassword=A9F3E6C0B5E1\n");
+    platform::InstallTranslations();
+
+    EXPECT_TRUE(chinese.message.contains(QStringLiteral("缺少 2 个文件：MENU.LST、MYSET"))) << qPrintable(chinese.message);
+    EXPECT_EQ(chinese.failure, QStringLiteral("无法写入文件 /kit/MENU.LST：No space left on device"));
+    EXPECT_TRUE(chineseAgain.message.contains(QStringLiteral("缺少 2 个文件")));
+
+    const QStringList lines = english.message.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), kMissingFileText);
+    EXPECT_EQ(lines.value(2), QStringLiteral("2 files are missing: MENU.LST, MYSET"));
+    EXPECT_TRUE(lines.value(3).startsWith(QStringLiteral("Looked for in the folder: "))) << qPrintable(english.message);
+    EXPECT_TRUE(english.message.contains(QStringLiteral("kestovan-theme --kit FOLDER"))) << qPrintable(english.message);
+    EXPECT_EQ(english.failure, QStringLiteral("Unable to write to /kit/MENU.LST: No space left on device"));
+
+    const QStringList designed{QStringLiteral("自定义背景图片"), QStringLiteral("背景设置"), QStringLiteral("菜单设置"),
+                               QStringLiteral("默认启动"), QStringLiteral("WINPE背景"),
+                               QStringLiteral("- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):")};
+    EXPECT_EQ(chinese.designed, designed);
+    EXPECT_EQ(english.designed, designed);
+
+    // The real program reads the same key: its help is English then.
+    QTemporaryDir config;
+    ASSERT_TRUE(WriteTestFile(config.path() + QStringLiteral("/Kestovan/ThemeEditor.conf"), "[General]\nLanguage=en\n"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    p.setProcessEnvironment(env);
+    p.start(QString::fromUtf8(KESTOVAN_APP_EXE), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.readAllStandardOutput().startsWith("Usage: kestovan-theme [options]"));
 }
 
 TEST(Startup, DesktopPictureIsCopiedOnlyWhenMissing)

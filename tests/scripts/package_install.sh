@@ -3,7 +3,9 @@
 # named by $KESTOVAN_DEB), checks its name, its dependencies against what the
 # program really loads and runs, and its files; unpacks it with `dpkg -x` into
 # a fresh folder, starts the installed program the way its menu entry does on
-# a sample kit under Xvfb and checks the 946x640 window; checks the console
+# a sample kit under Xvfb and checks the 946x640 window; makes a kit with the
+# installed sample-kit maker and starts the installed editor on it with --kit
+# as the README shows; checks --help, --version and a wrong --kit; checks the console
 # messages for a start without a display or without the platform plugin; and
 # checks `cmake --install` under an arbitrary prefix.
 # Arguments: the editor, the sample-kit tool, a folder for the results.
@@ -144,43 +146,104 @@ check_desktop_tree() { # $1: a root; $2: what it is
     zcat "$man" | grep -q '^\.TH KESTOVAN-THEME 1' || bad "$what: manual page has no .TH line"
     zcat "$man" | grep -q '^\.SH FILES' || bad "$what: manual page has no FILES section"
     if command -v man >/dev/null; then
-      MANWIDTH=80 man -l "$man" 2>"$out/man.err" | grep -q 'XDG_DATA_HOME' || bad "$what: manual page does not render"
+      MANWIDTH=80 man -l "$man" 2>"$out/man.err" > "$out/man.txt"
+      grep -q 'XDG_DATA_HOME' "$out/man.txt" || bad "$what: manual page does not render"
+      grep -q -- '--kit' "$out/man.txt" || bad "$what: manual page does not describe --kit"
+    fi
+  fi
+  [ -x "$base/bin/kestovan-sample-kit" ] || bad "$what: bin/kestovan-sample-kit is missing or not executable"
+  man="$base/share/man/man1/kestovan-sample-kit.1.gz"
+  if [ ! -f "$man" ]; then
+    bad "$what: share/man/man1/kestovan-sample-kit.1.gz is missing"
+  else
+    zcat "$man" | grep -q '^\.TH KESTOVAN-SAMPLE-KIT 1' || bad "$what: the sample-kit manual page has no .TH line"
+    if command -v man >/dev/null; then
+      MANWIDTH=80 man -l "$man" 2>>"$out/man.err" | grep -q 'kestovan-theme --kit ~/kit' \
+        || bad "$what: the sample-kit manual page does not render or lacks the example"
     fi
   fi
 }
 check_desktop_tree "$root/usr" "package"
 # Only the files named here; nothing of the build or the tests.
-unexpected=$(grep -vE '^\./usr/(bin/kestovan-theme|share/applications/kestovan-theme\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/kestovan-theme\.png|share/man/man1/kestovan-theme\.1\.gz|share/doc/kestovan-theme/.*)$' "$out/files.txt" || true)
+unexpected=$(grep -vE '^\./usr/(bin/kestovan-theme|bin/kestovan-sample-kit|share/applications/kestovan-theme\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/kestovan-theme\.png|share/man/man1/kestovan-(theme|sample-kit)\.1\.gz|share/doc/kestovan-theme/.*)$' "$out/files.txt" || true)
 [ -z "$unexpected" ] || bad "unexpected files in the package: $unexpected"
 
-# --- The installed program starts from its menu entry on a sample kit --------
+# --- The installed programs: a sample kit, then the editor on it ---------------
 export XDG_DATA_HOME="$out/data" XDG_CONFIG_HOME="$out/config" TMPDIR="$out/tmp" XDG_RUNTIME_DIR="$out/runtime"
 mkdir -p "$TMPDIR" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
-"$kit" "$XDG_DATA_HOME/Kestovan" > "$out/kit.log" 2>&1 || { echo "the sample kit was not made:"; cat "$out/kit.log"; exit 1; }
+sample="$root/usr/bin/kestovan-sample-kit"
+"$sample" "$XDG_DATA_HOME/Kestovan" > "$out/kit.log" 2>&1 || { echo "the installed sample-kit maker failed:"; cat "$out/kit.log"; exit 1; }
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/kestovan-theme.desktop" | head -1)
 
+# Starts a command under Xvfb and records the 946x640 window it shows into
+# the folder given first: tree.txt, wmclass.txt, exe.txt, app.log.
 cat > "$out/inner.sh" <<'INNER'
 set -uo pipefail
-out=$1; shift
-"$@" > "$out/app.log" 2>&1 &
+res=$1; shift
+mkdir -p "$res"
+"$@" > "$res/app.log" 2>&1 &
 pid=$!
 for _ in $(seq 1 150); do
   if xwininfo -root -tree 2>/dev/null | grep -q '946x640'; then break; fi
   sleep 0.1
 done
-xwininfo -root -tree > "$out/tree.txt" 2>&1
-id=$(grep '946x640' "$out/tree.txt" | head -1 | awk '{ print $1 }')
-[ -z "$id" ] || xprop -id "$id" WM_CLASS > "$out/wmclass.txt" 2>&1
-readlink "/proc/$pid/exe" > "$out/exe.txt" 2>&1
+# The window is mapped while its first show still unpacks the theme: a file
+# named by WAIT_FOR is waited for before the program is ended.
+if [ -n "${WAIT_FOR:-}" ]; then
+  for _ in $(seq 1 100); do [ -e "$WAIT_FOR" ] && break; sleep 0.1; done
+fi
+xwininfo -root -tree > "$res/tree.txt" 2>&1
+id=$(grep '946x640' "$res/tree.txt" | head -1 | awk '{ print $1 }')
+[ -z "$id" ] || xprop -id "$id" WM_CLASS > "$res/wmclass.txt" 2>&1
+readlink "/proc/$pid/exe" > "$res/exe.txt" 2>&1
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit 0
 INNER
 # The package's own folders first, the way an installed program is found.
-env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY PATH="$root/usr/bin:$PATH" xvfb-run -a -s '-screen 0 1280x800x24' bash "$out/inner.sh" "$out" $exec_line
-grep -q '946x640' "$out/tree.txt" || { bad "the installed program showed no 946x640 window"; cat "$out/app.log"; }
-[ "$(cat "$out/exe.txt")" = "$(readlink -f "$bin")" ] || bad "the program started was $(cat "$out/exe.txt"), not the unpacked one"
-grep -q '"kestovan-theme"' "$out/wmclass.txt" 2>/dev/null || bad "the window's class does not match StartupWMClass: $(cat "$out/wmclass.txt" 2>/dev/null)"
+under_xvfb() { # $1: results folder; the rest: the command
+  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY PATH="$root/usr/bin:$PATH" \
+    xvfb-run -a -s '-screen 0 1280x800x24' bash "$out/inner.sh" "$@"
+}
+check_window() { # $1: results folder; $2: how it was started
+  local res=$1 how=$2
+  grep -q '946x640' "$res/tree.txt" || { bad "$how: the installed program showed no 946x640 window"; cat "$res/app.log"; }
+  [ "$(cat "$res/exe.txt")" = "$(readlink -f "$bin")" ] || bad "$how: the program started was $(cat "$res/exe.txt"), not the unpacked one"
+  grep -q '"kestovan-theme"' "$res/wmclass.txt" 2>/dev/null || bad "$how: the window's class does not match StartupWMClass: $(cat "$res/wmclass.txt" 2>/dev/null)"
+}
+
+# The menu entry: the data folder.
+WAIT_FOR="$XDG_DATA_HOME/Kestovan/Modify/back.jpg" under_xvfb "$out/menu" $exec_line
+check_window "$out/menu" "menu entry"
+[ -f "$XDG_DATA_HOME/Kestovan/Modify/back.jpg" ] || bad "menu entry: the editor made no working copy in the data folder"
+
+# The README's two lines, with a home folder of their own and no kit in the
+# data folder: the kit folder holds everything the editor keeps.
+home="$out/home"; mkdir -p "$home"
+export XDG_DATA_HOME="$out/data-empty"
+HOME="$home" PATH="$root/usr/bin:$PATH" bash -c 'kestovan-sample-kit ~/kit' > "$out/kit-home.log" 2>&1 \
+  || { bad "kestovan-sample-kit ~/kit failed: $(cat "$out/kit-home.log")"; }
+HOME="$home" WAIT_FOR="$home/kit/Modify/back.jpg" under_xvfb "$out/kit" bash -c 'exec kestovan-theme --kit ~/kit'
+check_window "$out/kit" "kestovan-theme --kit ~/kit"
+[ -f "$home/kit/Modify/back.jpg" ] && [ -f "$home/kit/Default/back.jpg" ] \
+  || bad "--kit: the editor made no working copies in the kit folder"
+[ ! -e "$XDG_DATA_HOME/Kestovan" ] || bad "--kit: the editor wrote into the data folder"
+
+# --- The command line, without a display ---------------------------------------
+cli() { # $1: name; the rest: arguments; prints the exit code
+  local name=$1; shift
+  local rc=0
+  env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 timeout 60 "$bin" "$@" > "$out/$name.out" 2> "$out/$name.err" || rc=$?
+  echo "$rc"
+}
+rc=$(cli help --help)
+[ "$rc" = 0 ] && grep -q -- '--kit' "$out/help.out" || bad "--help: exit code $rc, output: $(cat "$out/help.out" "$out/help.err")"
+rc=$(cli version --version)
+[ "$rc" = 0 ] && grep -qx "kestovan-theme $version" "$out/version.out" || bad "--version: exit code $rc, output: $(cat "$out/version.out")"
+rc=$(cli nokit --kit "$out/no-such-kit")
+[ "$rc" = 2 ] && grep -qF "$out/no-such-kit" "$out/nokit.err" || bad "--kit with a missing folder: exit code $rc, message: $(cat "$out/nokit.err")"
+rc=$(cli filekit -k "$out/files.txt")
+[ "$rc" = 2 ] && grep -qF "$out/files.txt" "$out/filekit.err" || bad "--kit with a file: exit code $rc, message: $(cat "$out/filekit.err")"
 
 # --- Start failures name the remedy -------------------------------------------
 run_start() { # $1: name; the rest: environment settings; prints the exit code

@@ -242,6 +242,18 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h"))) {
+        std::fputs("usage: kestovan-sample-kit DIR\n"
+                   "Writes a complete sample kit into DIR (made when missing; kit files already\n"
+                   "there are replaced), to try the editor on:\n"
+                   "  kestovan-sample-kit ~/kit && kestovan-theme --kit ~/kit\n",
+                   stdout);
+        return 0;
+    }
+    if (args.size() == 2 && (args.at(1) == QLatin1String("--version") || args.at(1) == QLatin1String("-v"))) {
+        std::printf("kestovan-sample-kit %s\n", KESTOVAN_VERSION);
+        return 0;
+    }
     if (args.size() != 2 || args.at(1).isEmpty() || args.at(1).startsWith(QLatin1Char('-'))) {
         report(QStringLiteral("usage: kestovan-sample-kit DIR"));
         return kExitUsage;

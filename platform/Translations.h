@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+namespace platform {
+
+// The program is written with its Chinese texts; every text goes through
+// Qt's translation (tr, QCoreApplication::translate). A translation is used
+// only when the settings file asks for it (Language=en): then the compiled
+// translation ":/i18n/kestovan_<language>.qm" is installed on the
+// application. Without the key, or for a language without a translation, the
+// Chinese texts stay. Callable again (tests switch languages); needs the
+// application object. Returns the language installed, empty for Chinese.
+QString InstallTranslations();
+
+} // namespace platform
