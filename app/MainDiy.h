@@ -161,11 +161,9 @@ private:
     QString FModifyDir;
     ThemeSettings FSettings;
 
-    // menu label position and computed size (preview coordinates)
+    // menu label position (preview coordinates)
     double FLabelX = 0;
     double FLabelY = 0;
-    double FLabelWidth = 0;
-    double FLabelHeight = 0;
     // timeout bar drag
     bool FBarDragging = false;
     // guards against re-entrant edits while a save runs
