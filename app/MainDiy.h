@@ -131,7 +131,6 @@ public:
     // chrome
     void img_CloseClick();
     void ImageButton1Click();
-    void LoadResourcePicture(EventLabel* picture, const QString& resourceName);
 
     // The client point of the mouse cursor (handlers read the cursor, not the event).
     QPoint CursorClientPoint() const;
