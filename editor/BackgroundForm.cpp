@@ -120,7 +120,7 @@ void TForm5::img_SelectImageClick()
         if (!platform::writeFileAtomic(pic, data, &error))
             throw AppError(error);
         QImage check;
-        if (!LoadPicture(pic, &check, &error, QSize(800, 600)))
+        if (!LoadPicture(pic, &check, &error, QSize(kPreviewWidth, kPreviewHeight)))
             Unusable(chosen, pic, error);
     } else {
         // BMP and PNG pictures become JPEG pictures of their own size.
@@ -211,7 +211,7 @@ void TForm5::AdoptDesktopBackground(const QString& pic)
         throw AppError(error);
     // The preview shows 800 x 600: a large photo is decoded at a reduced scale.
     QImage shown;
-    if (!LoadPicture(FTempDesktopNew, &shown, &error, QSize(800, 600)))
+    if (!LoadPicture(FTempDesktopNew, &shown, &error, QSize(kPreviewWidth, kPreviewHeight)))
         throw AppError(error);
     img_Diy->setPicture(QPixmap::fromImage(shown));
 }
