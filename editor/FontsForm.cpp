@@ -91,7 +91,7 @@ void TForm5::img_MenuFontClick()
     // stays.
     const ThemeSettings& s = FSettings;
     const MenuLabelBox box = MenuLabelLayout(s);
-    lbl_grldrMenu->resize(box.rect().size());
+    lbl_grldrMenu->resize(box.size());
 
     const QColor color = QColorFromHexString(s.MenuTextColor);
     QFont font = lbl_grldrMenu->font();

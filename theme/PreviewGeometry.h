@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 
 #include <optional>
 
@@ -60,6 +61,7 @@ struct MenuLabelBox {
     double height = 0; // RoundEven(12000 / H + MenuFontSize / 3 * 4) * MenuTitleCount
     int points = 0;    // Trunc(MenuFontSize * 800 / W)
 
-    QRect rect() const { return QRect(Trunc(x), Trunc(y), Trunc(width), Trunc(height)); }
+    QSize size() const { return QSize(Trunc(width), Trunc(height)); }
+    QRect rect() const { return QRect(QPoint(Trunc(x), Trunc(y)), size()); }
 };
 MenuLabelBox MenuLabelLayout(const ThemeSettings& s);

@@ -175,6 +175,7 @@ TEST(PreviewGeometry, MenuLabelBox)
         EXPECT_EQ(box.x, 235.9);
         EXPECT_EQ(box.y, 188.2);
         EXPECT_EQ(box.rect(), c.rect);
+        EXPECT_EQ(box.size(), c.rect.size());
         EXPECT_EQ(box.points, c.points);
     }
 }
