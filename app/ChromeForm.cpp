@@ -43,11 +43,6 @@ void TForm5::mousePressEvent(QMouseEvent* e)
     e->accept();
 }
 
-void TForm5::LoadResourcePicture(EventLabel* picture, const QString& resourceName)
-{
-    picture->setPicture(ResourcePicture(resourceName));
-}
-
 QPoint TForm5::CursorClientPoint() const
 {
     return mapFromGlobal(QCursor::pos());

@@ -135,7 +135,6 @@ public:
     // chrome
     void img_CloseClick();
     void ImageButton1Click();
-    void LoadResourcePicture(EventLabel* picture, const QString& resourceName);
 
     // The client point of the mouse cursor (handlers read the cursor, not the event).
     QPoint CursorClientPoint() const;
@@ -173,11 +172,9 @@ private:
     QString FModifyDir;
     ThemeSettings FSettings;
 
-    // menu label position and computed size (preview coordinates)
+    // menu label position (preview coordinates)
     double FLabelX = 0;
     double FLabelY = 0;
-    double FLabelWidth = 0;
-    double FLabelHeight = 0;
     // timeout bar drag
     bool FBarDragging = false;
     // guards against re-entrant edits while a save runs

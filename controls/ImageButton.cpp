@@ -1,5 +1,7 @@
 #include "controls/ImageButton.h"
 
+#include "theme/BgrColor.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
@@ -41,8 +43,7 @@ QColor ColorFromTColor(TColor color)
 {
     if (color == clNone)
         return {};
-    const auto value = static_cast<std::uint32_t>(color);
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+    return BgrColor(static_cast<quint32>(color)).toQColor();
 }
 
 QString ElideCaption(const QString& text, const QFontMetrics& metrics, int width, TEllipsisPosition mode)

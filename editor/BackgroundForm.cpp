@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "theme/PreviewGeometry.h"
 #include "workspace/uCommonFunction.h"
 
 #include <QCheckBox>
@@ -24,18 +25,6 @@ namespace {
 
 // JPEG pictures are saved at this quality when made from BMP or PNG ones.
 constexpr int kConvertQuality = 90;
-
-int Trunc(double v)
-{
-    return static_cast<int>(std::trunc(v));
-}
-
-// Round to nearest with halves to the even neighbour (the default rounding
-// mode, which nothing in this program changes).
-double RoundEven(double v)
-{
-    return std::nearbyint(v);
-}
 
 // The file name part of a new unique temporary name that is free in folder.
 QString FreshName(const QString& folder)
@@ -89,12 +78,11 @@ private:
 
 void TForm5::img_SelectImageClick()
 {
-    // 1.
     const QString chosen = dlg::openFileName(this, tr("打开图片文件"), tr("JPG图片文件|*.jpg|BMP图片文件|*.bmp|所有文件|*.*"));
     if (chosen.isEmpty())
         return;
 
-    // 2. The type comes from the first bytes, in this order.
+    // The type comes from the first bytes, in this order.
     enum class Kind { Jpeg, Bmp, Png };
     Kind kind;
     if (IsJpegFile(chosen))
@@ -109,7 +97,7 @@ void TForm5::img_SelectImageClick()
         return;
     }
 
-    // 3. Copies live under fresh names in the private temporary folder.
+    // Copies live under fresh names in the private temporary folder.
     QStringList temporary;
     const RemoveOnExit cleanup(&temporary);
     const QString base = FTempPath + FreshName(FTempPath);
@@ -123,17 +111,17 @@ void TForm5::img_SelectImageClick()
 
     QString pic;
     if (kind == Kind::Jpeg) {
-        // 4. A JPEG is taken as it is, once it is known to decode (a large
+        // A JPEG is taken as it is, once it is known to decode (a large
         // photo is checked at a reduced scale).
         pic = WithExtension(base, QStringLiteral(".jpg"));
         temporary << pic;
         if (!platform::writeFileAtomic(pic, data, &error))
             throw AppError(error);
         QImage check;
-        if (!LoadPicture(pic, &check, &error, QSize(800, 600)))
+        if (!LoadPicture(pic, &check, &error, QSize(kPreviewWidth, kPreviewHeight)))
             Unusable(chosen, pic, error);
     } else {
-        // 5. BMP and PNG pictures become JPEG pictures of their own size.
+        // BMP and PNG pictures become JPEG pictures of their own size.
         const QString copy = WithExtension(base, kind == Kind::Bmp ? QStringLiteral(".bmp") : QStringLiteral(".png"));
         temporary << copy;
         if (!platform::writeFileAtomic(copy, data, &error))
@@ -148,7 +136,7 @@ void TForm5::img_SelectImageClick()
             Unusable(chosen, copy, error);
     }
 
-    // 6-7. The mode decides what the picture becomes. chk_ImgQulity is
+    // The mode decides what the picture becomes. chk_ImgQulity is
     // offered with the boot background mode; no step depends on it yet.
     if (QFile::exists(pic) && chk_StartupBackground->isChecked()) {
         if (AdoptBootBackground(pic))
@@ -156,7 +144,6 @@ void TForm5::img_SelectImageClick()
     }
     if (QFile::exists(pic) && chk_PEbackground->isChecked())
         AdoptDesktopBackground(pic);
-    // 8. The copies are removed by cleanup.
 }
 
 bool TForm5::AdoptBootBackground(const QString& pic)
@@ -164,10 +151,10 @@ bool TForm5::AdoptBootBackground(const QString& pic)
     const double oldWidth = FSettings.CustomWidth;
     const double oldHeight = FSettings.CustomHeight;
 
-    // 1. Also takes the picture's size as the boot screen size.
+    // Also takes the picture's size as the boot screen size.
     const QString sizeText = PictureSizeText(pic);
 
-    // 2. Two sizes are taken as they are; any other is offered a conversion.
+    // Two sizes are taken as they are; any other is offered a conversion.
     int width = 800;
     int height = 600;
     if (sizeText == QLatin1String("1024x768")) {
@@ -195,27 +182,22 @@ bool TForm5::AdoptBootBackground(const QString& pic)
     FSettings.CustomWidth = width;
     FSettings.CustomHeight = height;
 
-    // 3. The title on the new background.
+    // The title on the new background.
     QFile::remove(FTempBackgroundNew);
     RedrawTitle(false);
 
-    // 4. The timeout bar for the new size.
-    const ThemeSettings& s = FSettings;
-    img_Bar->setGeometry(Trunc(s.TimeoutBarX), Trunc(s.TimeoutBarY), Trunc(s.TimeoutBarWidth * 800 / s.CustomWidth),
-                         Trunc(s.TimeoutBarHeight * 600 / s.CustomHeight));
+    // The timeout bar for the new size.
+    img_Bar->setGeometry(BarRect(FSettings));
 
-    // 5. The menu label for the new size; no change of text or font follows,
+    // The menu label for the new size; no change of text or font follows,
     // so it keeps this width and height.
+    const MenuLabelBox box = MenuLabelLayout(FSettings);
     QFont font = lbl_grldrMenu->font();
-    const int points = Trunc(s.MenuFontSize * 800 / s.CustomWidth);
-    font.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
+    font.setPixelSize(std::max(1, int(std::lround(box.points * 96.0 / 72.0))));
     lbl_grldrMenu->setFont(font);
-    FLabelX = s.MenuX;
-    FLabelY = s.MenuY;
-    FLabelWidth = Trunc(22 * RoundEven(s.MenuFontSize / 3 * 4) * 800 / s.CustomWidth);
-    FLabelHeight = Trunc(RoundEven(12000 / s.CustomHeight + s.MenuFontSize / 3 * 4) * s.MenuTitleCount);
-    lbl_grldrMenu->setGeometry(Trunc(FLabelX), Trunc(FLabelY), int(FLabelWidth), int(FLabelHeight));
-    // 6.
+    FLabelX = box.x;
+    FLabelY = box.y;
+    lbl_grldrMenu->setGeometry(box.rect());
     return true;
 }
 
@@ -226,7 +208,7 @@ void TForm5::AdoptDesktopBackground(const QString& pic)
         throw AppError(error);
     // The preview shows 800 x 600: a large photo is decoded at a reduced scale.
     QImage shown;
-    if (!LoadPicture(FTempDesktopNew, &shown, &error, QSize(800, 600)))
+    if (!LoadPicture(FTempDesktopNew, &shown, &error, QSize(kPreviewWidth, kPreviewHeight)))
         throw AppError(error);
     img_Diy->setPicture(QPixmap::fromImage(shown));
 }

@@ -6,9 +6,9 @@
 #include "controls/EventLabel.h"
 #include "editor/FontStyles.h"
 #include "platform/Dialogs.h"
-#include "platform/Errors.h"
 #include "platform/Fonts.h"
-#include "theme/ThemeConfig.h"
+#include "theme/BgrColor.h"
+#include "theme/PreviewGeometry.h"
 
 #include <QColor>
 #include <QFont>
@@ -20,34 +20,6 @@
 namespace dlg = platform::dialogs;
 
 namespace {
-
-int Trunc(double v)
-{
-    return static_cast<int>(std::trunc(v));
-}
-
-// Round to nearest with halves to the even neighbour (the default rounding
-// mode, which nothing in this program changes).
-double RoundEven(double v)
-{
-    return std::nearbyint(v);
-}
-
-QColor ColorOf(const QString& colorString)
-{
-    quint32 v = 0;
-    if (!ColorFromHexString(colorString, &v))
-        throw AppError(NotAnIntegerText(colorString));
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
-// "0x" followed by six upper-case hexadecimal digits in blue-green-red order
-// (the lowest byte is red).
-QString ColorString(const QColor& c)
-{
-    const quint32 v = quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(v, 6, 16, QLatin1Char('0')).toUpper();
-}
 
 FontStyleSet StylesOf(const dlg::FontChoice& f)
 {
@@ -85,50 +57,46 @@ dlg::FontChoice& FontDialogState(TForm5* form)
 void TForm5::img_TitleFontClick()
 {
     dlg::FontChoice& dialog = FontDialogState(this);
-    // 1. The dialog is given the title's font.
+    // The dialog is given the title's font.
     dialog.family = FSettings.TitleFont;
     dialog.pointSize = FSettings.TitleFontSize;
-    dialog.color = ColorOf(FSettings.TitleColor);
+    dialog.color = QColorFromHexString(FSettings.TitleColor);
     SetStyles(dialog, StyleFromNumber(FSettings.TitleStyle));
-    // 2.
     if (dlg::chooseFont(this, dialog)) {
         FSettings.TitleFont = dialog.family;
         FSettings.TitleFontSize = int(std::lround(dialog.pointSize));
-        FSettings.TitleColor = ColorString(dialog.color);
+        FSettings.TitleColor = BgrColor::fromQColor(dialog.color).toHexString();
         FSettings.TitleStyle = StyleToNumber(StylesOf(dialog));
     }
-    // 3. Confirmed or not, the title is painted again.
+    // Confirmed or not, the title is painted again.
     RedrawTitle(true);
 }
 
 void TForm5::img_MenuFontClick()
 {
     dlg::FontChoice& dialog = FontDialogState(this);
-    // 1. Name, colour and size; the style stays as the dialog last had it.
+    // Name, colour and size; the style stays as the dialog last had it.
     dialog.family = FSettings.MenuFont;
-    dialog.color = ColorOf(FSettings.MenuTextColor);
+    dialog.color = QColorFromHexString(FSettings.MenuTextColor);
     dialog.pointSize = Trunc(FSettings.MenuFontSize);
-    // 2. Only typeface, size, colour and bold are kept.
+    // Only typeface, size, colour and bold are kept.
     if (dlg::chooseFont(this, dialog)) {
         FSettings.MenuFont = dialog.family;
         FSettings.MenuFontSize = dialog.pointSize;
-        FSettings.MenuTextColor = ColorString(dialog.color);
+        FSettings.MenuTextColor = BgrColor::fromQColor(dialog.color).toHexString();
         FSettings.MenuFontBold = (StyleToNumber(StylesOf(dialog)) & 8) == 8;
     }
 
-    // 3. Confirmed or not, the menu label is laid out again; the position
+    // Confirmed or not, the menu label is laid out again; the position
     // stays.
     const ThemeSettings& s = FSettings;
-    const double p = RoundEven(s.MenuFontSize / 3 * 4);
-    FLabelWidth = Trunc(22 * p * 800 / s.CustomWidth);
-    FLabelHeight = Trunc(RoundEven(12000 / s.CustomHeight + s.MenuFontSize / 3 * 4) * s.MenuTitleCount);
-    lbl_grldrMenu->resize(int(FLabelWidth), int(FLabelHeight));
+    const MenuLabelBox box = MenuLabelLayout(s);
+    lbl_grldrMenu->resize(box.size());
 
-    const QColor color = ColorOf(s.MenuTextColor);
+    const QColor color = QColorFromHexString(s.MenuTextColor);
     QFont font = lbl_grldrMenu->font();
     // Points at the window's fixed 96 dots per inch (the window is not scaled).
-    const int points = Trunc(s.MenuFontSize * 800 / s.CustomWidth);
-    font.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
+    font.setPixelSize(std::max(1, int(std::lround(box.points * 96.0 / 72.0))));
     const QString family = platform::InstalledFamilyFor(s.MenuFont);
     font.setFamily(family.isEmpty() ? s.MenuFont : family);
     QPalette pal = lbl_grldrMenu->palette();

@@ -4,19 +4,9 @@
 
 #include "controls/EventLabel.h"
 #include "platform/Dialogs.h"
+#include "theme/PreviewGeometry.h"
 
 #include <QCursor>
-
-#include <cmath>
-
-namespace {
-
-int Trunc(double v)
-{
-    return static_cast<int>(std::trunc(v));
-}
-
-} // namespace
 
 void TForm5::img_DiyDblClick(QObject* sender)
 {
@@ -30,8 +20,9 @@ void TForm5::img_DiyDblClick(QObject* sender)
     const QPoint p = sender ? CursorClientPoint() : FLastTitlePoint;
     if (sender)
         FLastTitlePoint = p;
-    FSettings.TitleX = p.x() - Trunc(FSettings.PreviewOriginX);
-    FSettings.TitleY = p.y() - Trunc(FSettings.PreviewOriginY);
+    const QPoint title = TitlePointFromClient(p, FSettings);
+    FSettings.TitleX = title.x();
+    FSettings.TitleY = title.y();
     RedrawTitle(true);
 }
 
@@ -56,10 +47,8 @@ void TForm5::img_DiyMouseDown(Qt::MouseButton button)
 
 void TForm5::img_DiyMouseMove()
 {
-    const QPoint p = CursorClientPoint();
-    const int x = Trunc(p.x() * FSettings.CustomWidth / 800);
-    const int y = Trunc((p.y() - 50) * FSettings.CustomHeight / 600);
-    lbl_MouseXY->setText(QStringLiteral("(%1,%2)").arg(x).arg(y));
+    const QPoint p = MouseReadout(CursorClientPoint(), FSettings);
+    lbl_MouseXY->setText(QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y()));
     lbl_MouseXY->adjustSize();
 }
 
@@ -76,13 +65,12 @@ void TForm5::img_BarMouseMove()
 {
     if (!FBarDragging)
         return;
+    // Each axis on its own: a move beyond the preview leaves that axis as it was.
     const QPoint s = QCursor::pos();
-    const int a = s.x() - Trunc(FSettings.TimeoutBarX + FSettings.PreviewOriginX);
-    if (a >= 0 && a < 800 - Trunc(FSettings.TimeoutBarWidth))
-        img_Bar->move(s.x() - Trunc(FSettings.TimeoutBarX), img_Bar->y());
-    const int b = s.y() - Trunc(FSettings.TimeoutBarY + FSettings.PreviewOriginY);
-    if (b >= 0 && b < 600 - FSettings.TimeoutBarHeight)
-        img_Bar->move(img_Bar->x(), s.y() - Trunc(FSettings.TimeoutBarY));
+    if (const std::optional<int> left = BarDragLeft(s.x(), FSettings))
+        img_Bar->move(*left, img_Bar->y());
+    if (const std::optional<int> top = BarDragTop(s.y(), FSettings))
+        img_Bar->move(img_Bar->x(), *top);
 }
 
 void TForm5::img_BarMouseUp()

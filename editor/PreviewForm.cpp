@@ -11,8 +11,9 @@
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/Fonts.h"
+#include "theme/BgrColor.h"
 #include "theme/MenuFile.h"
-#include "theme/ThemeConfig.h"
+#include "theme/PreviewGeometry.h"
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
@@ -20,39 +21,9 @@
 #include <QFile>
 #include <QLineEdit>
 
-#include <cfenv>
 #include <cmath>
 
 namespace {
-
-// Round to nearest with halves to the even neighbour.
-double RoundEven(double v)
-{
-    const int old = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(v);
-    std::fesetround(old);
-    return r;
-}
-
-int Trunc(double v)
-{
-    return static_cast<int>(std::trunc(v));
-}
-
-// The number conversion error of the platform, as an error that ends the handler.
-[[noreturn]] void InvalidNumber(const QString& text)
-{
-    throw AppError(NotAnIntegerText(text));
-}
-
-QColor ColorOf(const QString& colorString)
-{
-    quint32 v = 0;
-    if (!ColorFromHexString(colorString, &v))
-        InvalidNumber(colorString);
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
 
 // A picture file for a preview control; a damaged or missing file is the
 // picture loader's error.
@@ -69,42 +40,35 @@ QPixmap LoadPreviewPicture(const QString& file)
 
 void TForm5::RefreshPreview()
 {
-    // 1.
     img_Diy->setPicture(LoadPreviewPicture(FTempBackground));
-    // 2-3.
     LayoutMenuLabel();
     ShowMenuOptions();
-    // 4. The built-in bar picture for the preview.
+    // The built-in bar picture for the preview.
     const QString diybar = FModifyDir + QStringLiteral("/diybar.jpg");
     ExtractResourceToFile(QStringLiteral("bar"), diybar);
-    // 5. The bar is set up only when the theme has one.
+    // The bar is set up only when the theme has one.
     if (platform::fileExistsCi(FModifyDir + QStringLiteral("/bar.jpg"))) {
         img_Bar->setPicture(LoadPreviewPicture(diybar));
-        img_Bar->setGeometry(Trunc(FSettings.TimeoutBarX), Trunc(FSettings.TimeoutBarY),
-                             Trunc(FSettings.TimeoutBarWidth * 800 / FSettings.CustomWidth),
-                             Trunc(FSettings.TimeoutBarHeight * 600 / FSettings.CustomHeight));
+        img_Bar->setGeometry(BarRect(FSettings));
     }
 }
 
 void TForm5::LayoutMenuLabel()
 {
     const ThemeSettings& s = FSettings;
-    FLabelX = s.MenuX;
-    FLabelY = s.MenuY;
-    const qint64 p = qint64(RoundEven(s.MenuFontSize / 3 * 4));
-    FLabelWidth = double(22 * p * 800) / s.CustomWidth;
-    FLabelHeight = RoundEven(12000 / s.CustomHeight + s.MenuFontSize / 3 * 4) * s.MenuTitleCount;
-    lbl_grldrMenu->setGeometry(Trunc(FLabelX), Trunc(FLabelY), Trunc(FLabelWidth), Trunc(FLabelHeight));
+    const MenuLabelBox box = MenuLabelLayout(s);
+    FLabelX = box.x;
+    FLabelY = box.y;
+    lbl_grldrMenu->setGeometry(box.rect());
 
     lbl_grldrMenu->setText(MenuLabelText(s.MenuTitles));
 
-    const QColor color = ColorOf(s.MenuTextColor);
+    const QColor color = QColorFromHexString(s.MenuTextColor);
     QFont font = lbl_grldrMenu->font();
     const QString family = platform::InstalledFamilyFor(s.MenuFont);
     font.setFamily(family.isEmpty() ? s.MenuFont : family);
     // Points at the window's fixed 96 dots per inch (the window is not scaled).
-    const int points = Trunc(s.MenuFontSize * 800 / s.CustomWidth);
-    font.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
+    font.setPixelSize(std::max(1, int(std::lround(box.points * 96.0 / 72.0))));
     font.setBold(s.MenuFontBold);
     lbl_grldrMenu->setFont(font);
     QPalette pal = lbl_grldrMenu->palette();

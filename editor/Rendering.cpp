@@ -4,7 +4,7 @@
 #include "editor/Pictures.h"
 #include "platform/Fonts.h"
 #include "platform/Log.h"
-#include "theme/ThemeConfig.h"
+#include "theme/BgrColor.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -62,10 +62,11 @@ bool saveWithQuality(const QImage& picture, const QString& dest, int quality)
 // The ARGB colour of a title colour string ("0x" + BBGGRR): fully opaque.
 bool titleColor(const QString& colorString, quint32* argb)
 {
-    QString hex = QStringLiteral("0x") + SwapColorHex(colorString);
-    if (hex.size() == 8 && hex.left(2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0)
-        hex = QStringLiteral("0xFF") + hex.mid(2);
-    return ColorFromHexString(hex, argb);
+    const std::optional<BgrColor> c = BgrColor::fromHexDigits(colorString);
+    if (!c)
+        return false;
+    *argb = c->opaqueArgb();
+    return true;
 }
 
 // An errno-style number for a picture that could not be opened.

@@ -5,6 +5,8 @@
 #include "platform/FileNames.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "theme/BgrColor.h"
+#include "theme/PreviewGeometry.h"
 #include "theme/Regex.h"
 #include "workspace/IniFile.h"
 #include "workspace/uIniFiles.h"
@@ -126,36 +128,19 @@ QByteArray sectionCheck(const QByteArray& fileBytes, bool* rewrite, bool* blank)
 
 bool ColorFromHexString(const QString& text, quint32* value)
 {
-    QString t = text;
-    if (t.trimmed().isEmpty())
-        t = QStringLiteral("0x000000");
-    const qsizetype at = t.indexOf(QLatin1String("0x"), 0, Qt::CaseInsensitive);
-    if (at >= 0)
-        t.replace(at, 2, QStringLiteral("$"));
-    qint32 v = 0;
-    if (!ParseIniInteger(t, &v))
+    const std::optional<BgrColor> c = BgrColor::fromHexString(text);
+    if (!c)
         return false;
-    *value = quint32(v);
+    *value = c->value();
     return true;
 }
 
 QString SwapColorHex(const QString& text, bool* ok)
 {
-    QString t = text;
-    t.replace(QLatin1String("0x"), QLatin1String("$"), Qt::CaseInsensitive);
-    if (!t.startsWith(u'$'))
-        t.prepend(u'$');
-    qint32 sv = 0;
-    if (!ParseIniInteger(t, &sv)) {
-        if (ok)
-            *ok = false;
-        return QString();
-    }
-    const quint32 v = quint32(sv);
-    const quint32 swapped = (v & 0xFF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+    const std::optional<BgrColor> c = BgrColor::fromHexDigits(text);
     if (ok)
-        *ok = true;
-    return QStringLiteral("%1").arg(swapped, 6, 16, QLatin1Char('0')).toUpper();
+        *ok = c.has_value();
+    return c ? c->swappedHexDigits() : QString();
 }
 
 QString FormatNumber(double value)
@@ -269,8 +254,9 @@ void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
 
     const double x = readFloat(ini, QStringLiteral("menu_start_x"), 227);
     const double y = readFloat(ini, QStringLiteral("menu_start_y"), 132);
-    s.MenuX = x * 800 / s.CustomWidth + 7 + s.PreviewOriginX;
-    s.MenuY = y * 600 / s.CustomHeight + 5 + s.PreviewOriginY;
+    const QPointF menu = MenuPositionFromTheme(QPointF(x, y), s);
+    s.MenuX = menu.x();
+    s.MenuY = menu.y();
 
     const QString t = ini.read(kSection, QStringLiteral("menu_text_normal"), QStringLiteral("0xFFFFFF"));
     bool ok = false;
@@ -286,8 +272,9 @@ void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
 
     const double bx = readFloat(ini, QStringLiteral("timeout_bar_x"), s.TimeoutBarX);
     const double by = readFloat(ini, QStringLiteral("timeout_bar_Y"), s.TimeoutBarY);
-    s.TimeoutBarX = bx * 800 / s.CustomWidth + s.PreviewOriginX;
-    s.TimeoutBarY = by * 600 / s.CustomHeight + s.PreviewOriginY;
+    const QPointF bar = BarPositionFromTheme(QPointF(bx, by), s);
+    s.TimeoutBarX = bar.x();
+    s.TimeoutBarY = bar.y();
 
     s.TimeoutBarWidth = readFloat(ini, QStringLiteral("timeout_bar_width"), s.TimeoutBarWidth);
     s.TimeoutBarHeight = readFloat(ini, QStringLiteral("timeout_bar_height"), s.TimeoutBarHeight);
@@ -343,8 +330,9 @@ void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
             ThrowUnableToWrite(cfgPath, error);
     };
 
-    put("menu_start_x", FormatNumber((s.MenuX - s.PreviewOriginX - 7) * s.CustomWidth / 800));
-    put("menu_start_y", FormatNumber((s.MenuY - s.PreviewOriginY - 5) * s.CustomHeight / 600));
+    const QPointF menu = MenuPositionToTheme(s);
+    put("menu_start_x", FormatNumber(menu.x()));
+    put("menu_start_y", FormatNumber(menu.y()));
     bool ok = false;
     const QString rgb = SwapColorHex(s.MenuTextColor, &ok);
     if (!ok) {
@@ -360,8 +348,9 @@ void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
     put("Water_x", FormatNumber(s.WaterX));
     put("Water_y", FormatNumber(s.WaterY));
 
-    const double j = (s.TimeoutBarX - s.PreviewOriginX) * s.CustomWidth / 800;
-    const double k = (s.TimeoutBarY - s.PreviewOriginY) * s.CustomHeight / 600;
+    const QPointF bar = BarPositionToTheme(s);
+    const double j = bar.x();
+    const double k = bar.y();
     put("timeout_bar_x", FormatNumber(j));
     put("timeout_bar_Y", FormatNumber(k));
 

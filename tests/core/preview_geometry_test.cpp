@@ -1,0 +1,221 @@
+// Preview geometry and the colour value: the conversions between preview
+// coordinates and theme pixels, the menu label's box, the timeout bar, the
+// two roundings and the colour orders, as tables without a window.
+#include "theme/BgrColor.h"
+#include "theme/PreviewGeometry.h"
+
+#include <cfenv>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ThemeSettings Screen(double width, double height)
+{
+    return SettingsForScreen(width, height);
+}
+
+TEST(PreviewGeometry, TruncCutsTowardZero)
+{
+    const struct {
+        double v;
+        int want;
+    } cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {9.375, 9},
+        {0.5, 0},
+        {-0.5, 0},
+        {-10.0, -10},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1e20, INT_MAX},
+        {-1e20, INT_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Trunc(c.v), c.want) << c.v;
+}
+
+TEST(PreviewGeometry, RoundEvenTakesHalvesToTheEvenNeighbour)
+{
+    const struct {
+        double v;
+        double want;
+    } cases[] = {
+        {14.5, 14},
+        {15.5, 16},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {-3.5, -4},
+        {2.4, 2},
+        {2.6, 3},
+        {-2.6, -3},
+        {34.5, 34},
+        {35.5, 36},
+        {4503599627370495.5, 4503599627370496.0},
+    };
+    // The same answers whatever rounding mode the floating-point unit is in.
+    const int old = std::fegetround();
+    for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        for (const auto& c : cases)
+            EXPECT_EQ(RoundEven(c.v), c.want) << c.v << " in rounding mode " << mode;
+    }
+    std::fesetround(old);
+}
+
+TEST(PreviewGeometry, PositionsConvertBetweenThemeAndPreview)
+{
+    const struct {
+        double width, height;
+        QPointF menuTheme, menuPreview;
+        QPointF barTheme, barPreview;
+    } cases[] = {
+        {800, 600, {227, 132}, {235, 188}, {244, 440}, {245, 491}},
+        {1024, 768, {227, 132}, {185.34375, 159.125}, {244, 440}, {191.625, 394.75}},
+        {800, 600, {92, 144}, {100, 200}, {100, 100}, {101, 151}},
+        {1024, 768, {0, 0}, {8, 56}, {0, 0}, {1, 51}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " menu " << c.menuTheme.x());
+        ThemeSettings s = Screen(c.width, c.height);
+        EXPECT_EQ(MenuPositionFromTheme(c.menuTheme, s), c.menuPreview);
+        EXPECT_EQ(BarPositionFromTheme(c.barTheme, s), c.barPreview);
+        s.MenuX = c.menuPreview.x();
+        s.MenuY = c.menuPreview.y();
+        s.TimeoutBarX = c.barPreview.x();
+        s.TimeoutBarY = c.barPreview.y();
+        EXPECT_EQ(MenuPositionToTheme(s), c.menuTheme);
+        EXPECT_EQ(BarPositionToTheme(s), c.barTheme);
+    }
+}
+
+TEST(PreviewGeometry, ClientPointsForTitleAndReadout)
+{
+    const struct {
+        double width, height;
+        QPoint client, title, readout;
+    } cases[] = {
+        {800, 600, {406, 334}, {405, 283}, {406, 284}},
+        {1024, 768, {406, 334}, {405, 283}, {519, 363}},
+        {800, 600, {406, 350}, {405, 299}, {406, 300}},
+        {1024, 768, {406, 350}, {405, 299}, {519, 384}},
+        {800, 600, {0, 40}, {-1, -11}, {0, -10}},
+        {1024, 768, {3, 41}, {2, -10}, {3, -11}}, // -11.52 is cut toward zero
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " (" << c.client.x() << "," << c.client.y() << ")");
+        const ThemeSettings s = Screen(c.width, c.height);
+        EXPECT_EQ(TitlePointFromClient(c.client, s), c.title);
+        EXPECT_EQ(MouseReadout(c.client, s), c.readout);
+    }
+}
+
+TEST(PreviewGeometry, TimeoutBarRectangleAndDragLimits)
+{
+    ThemeSettings s = Screen(800, 600);
+    s.TimeoutBarX = 245.7;
+    s.TimeoutBarY = 491.2;
+    s.TimeoutBarWidth = 300;
+    s.TimeoutBarHeight = 10;
+    EXPECT_EQ(BarRect(s), QRect(245, 491, 300, 10));
+    s.CustomWidth = 1024;
+    s.CustomHeight = 768;
+    EXPECT_EQ(BarRect(s), QRect(245, 491, 234, 7));
+
+    // While dragging, TimeoutBarX and TimeoutBarY hold the grab offset; the
+    // left stays within 1 to 800 - 300, the top within 51 to below 651 - 10.
+    s.TimeoutBarX = 10;
+    s.TimeoutBarY = 5;
+    const struct {
+        int screen;
+        std::optional<int> left, top;
+    } moves[] = {
+        {10, std::nullopt, std::nullopt}, {11, 1, std::nullopt}, {56, 46, 51},
+        {510, 500, 505},                  {511, std::nullopt, 506}, {645, std::nullopt, 640},
+        {646, std::nullopt, std::nullopt},
+    };
+    for (const auto& m : moves) {
+        EXPECT_EQ(BarDragLeft(m.screen, s), m.left) << m.screen;
+        EXPECT_EQ(BarDragTop(m.screen, s), m.top) << m.screen;
+    }
+}
+
+TEST(PreviewGeometry, MenuLabelBox)
+{
+    const struct {
+        double width, height;
+        double fontSize, titles;
+        QRect rect;
+        int points;
+    } cases[] = {
+        // P = 16: 22 * 16 * 800 / W; Round(12000 / H + 16) per title.
+        {800, 600, 12, 5, {235, 188, 352, 180}, 12},
+        {1024, 768, 12, 5, {235, 188, 275, 160}, 9},
+        {800, 600, 15, 3, {235, 188, 440, 120}, 15},
+        // P = Round(14.5) = 14, height Round(34.5) = 34; P = Round(15.5) = 16, Round(35.5) = 36.
+        {800, 600, 10.875, 2, {235, 188, 308, 68}, 10},
+        {800, 600, 11.625, 2, {235, 188, 352, 72}, 11},
+        {1024, 768, 10.875, 1, {235, 188, 240, 30}, 8}, // 240.625 and Round(15.625 + 14.5)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " size " << c.fontSize);
+        ThemeSettings s = Screen(c.width, c.height);
+        s.MenuX = 235.9;
+        s.MenuY = 188.2;
+        s.MenuFontSize = c.fontSize;
+        s.MenuTitleCount = c.titles;
+        const MenuLabelBox box = MenuLabelLayout(s);
+        EXPECT_EQ(box.x, 235.9);
+        EXPECT_EQ(box.y, 188.2);
+        EXPECT_EQ(box.rect(), c.rect);
+        EXPECT_EQ(box.size(), c.rect.size());
+        EXPECT_EQ(box.points, c.points);
+    }
+}
+
+TEST(ColourValue, OrdersAndStrings)
+{
+    const struct {
+        int r, g, b;
+        const char* memory;   // "0x" + BBGGRR
+        const char* fileHex;  // RRGGBB
+        quint32 argb;
+    } cases[] = {
+        {255, 0, 0, "0x0000FF", "FF0000", 0xFFFF0000u},
+        {0, 0, 255, "0xFF0000", "0000FF", 0xFF0000FFu},
+        {0x12, 0x34, 0x56, "0x563412", "123456", 0xFF123456u},
+        {255, 255, 255, "0xFFFFFF", "FFFFFF", 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.memory);
+        const BgrColor colour = BgrColor::fromQColor(QColor(c.r, c.g, c.b));
+        EXPECT_EQ(colour, BgrColor::fromRgb(c.r, c.g, c.b));
+        EXPECT_EQ(colour.toHexString(), QString::fromLatin1(c.memory));
+        EXPECT_EQ(colour.swappedHexDigits(), QString::fromLatin1(c.fileHex));
+        EXPECT_EQ(colour.opaqueArgb(), c.argb);
+        EXPECT_EQ(colour.toQColor(), QColor(c.r, c.g, c.b));
+        EXPECT_EQ(BgrColor::fromHexString(QString::fromLatin1(c.memory)), colour);
+        // gfxboot.cfg holds RRGGBB: read as digits and swapped, it is the colour.
+        const std::optional<BgrColor> file = BgrColor::fromHexDigits(QString::fromLatin1(c.fileHex));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->swappedHexDigits(), QString::fromLatin1(c.memory).mid(2));
+    }
+
+    // A colour string may be decimal; digits of the file are always hexadecimal.
+    EXPECT_EQ(BgrColor::fromHexString(QStringLiteral("255")), BgrColor(255));
+    EXPECT_EQ(BgrColor::fromHexDigits(QStringLiteral("255")), BgrColor(0x255));
+    EXPECT_EQ(BgrColor::fromHexString(QString()), BgrColor());
+    EXPECT_FALSE(BgrColor::fromHexString(QStringLiteral("red")));
+    EXPECT_FALSE(BgrColor::fromHexDigits(QString()));
+    EXPECT_THROW(QColorFromHexString(QStringLiteral("0x12zz")), std::exception);
+    EXPECT_EQ(QColorFromHexString(QStringLiteral("0x0000FF")), QColor(255, 0, 0));
+}
+
+} // namespace
