@@ -136,7 +136,9 @@ void buildFont(const Tools& tools, const QString& themeDir)
 }
 
 // The theme archive: back.jpg with the default title, gfxboot.cfg, the boot
-// font and the timeout bar, packed by cpio in the old binary format.
+// font, the timeout bar and the boot screen program init (last, after the
+// members a kit without a program of its own has), packed by cpio in the old
+// binary format.
 QString buildThemeArchive(const Tools& tools, const QString& staging)
 {
     const QString themeDir = staging + QStringLiteral("/theme");
@@ -145,11 +147,15 @@ QString buildThemeArchive(const Tools& tools, const QString& staging)
     writeFile(themeDir + QStringLiteral("/gfxboot.cfg"), samplekit::gfxbootConfig());
     writeFile(themeDir + QStringLiteral("/bar.jpg"), readResource(QStringLiteral("bar")));
     buildFont(tools, themeDir);
+    // The boot screen program, compiled from boot/theme.bc at build time.
+    QFile program(QStringLiteral(":/boot/init"));
+    check(program.open(QIODevice::ReadOnly), QStringLiteral("the built-in boot screen program is missing"));
+    writeFile(themeDir + QStringLiteral("/init"), program.readAll());
 
     const QString archive = staging + QStringLiteral("/MSG");
     QString error;
     check(samplekit::runProgram(tools.cpio, {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin")},
-                                themeDir, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\n", archive, nullptr, &error),
+                                themeDir, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\ninit\n", archive, nullptr, &error),
           QStringLiteral("packing the theme archive failed: ") + error);
     const QByteArray head = readFile(archive).left(2);
     check(head.size() == 2 && qFromLittleEndian<quint16>(head.constData()) == 0x71C7,
