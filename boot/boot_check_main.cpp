@@ -28,6 +28,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool countdown = args.removeAll(QStringLiteral("--countdown")) > 0;
+    const bool plainNames = args.removeOne(QStringLiteral("--")); // names after it may start with "-"
     QString archive;
     QString menuPath;
     QString out;
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
         archive = args.at(1);
         menuPath = args.at(3);
         out = args.at(4);
-    } else if (args.size() == 2 && !args.at(0).startsWith(QLatin1Char('-'))) {
+    } else if (args.size() == 2 && (plainNames || !args.at(0).startsWith(QLatin1Char('-')))) {
         if (!boot::FindSavedTheme(args.at(0), &archive, &menuPath, &error))
             return fail(error);
         out = args.at(1);
