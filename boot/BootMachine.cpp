@@ -25,10 +25,21 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// A frame of the boot loader's graphics screen, not the BIOS text screen.
+// A frame of the boot loader's graphics screen, not the BIOS text screen,
+// and not the blank screen a program shows right after switching modes.
 bool isGraphics(const QImage& frame)
 {
-    return frame.width() >= 800 && frame.height() >= 600;
+    if (frame.width() < 800 || frame.height() < 600)
+        return false;
+    const QRgb first = frame.pixel(0, 0);
+    for (int y = 0; y < frame.height(); y += 7) {
+        const auto* line = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        for (int x = 0; x < frame.width(); x += 7) {
+            if (line[x] != first)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -202,6 +213,8 @@ BootMachine::Wait BootMachine::waitForScreen(int timeoutMs, const std::function<
     Wait w;
     QImage last;
     qint64 sameSince = 0;
+    bool judged = false; // accept has seen the current frame
+    bool taken = false;
     for (;;) {
         QImage frame;
         if (!screen(&frame, &w.error))
@@ -209,20 +222,22 @@ BootMachine::Wait BootMachine::waitForScreen(int timeoutMs, const std::function<
         ++w.polls;
         const qint64 now = nowMs();
         w.elapsedMs = now - m_startedAt;
-        if (accept) {
-            if (accept(frame)) {
-                w.matched = true;
-                w.frame = frame;
-                break;
-            }
-        } else if (frame == last) {
-            if (isGraphics(frame) && now - sameSince >= stableMs) {
-                w.stable = true;
-                w.frame = frame;
-                break;
-            }
-        } else {
+        if (frame != last) {
             sameSince = now;
+            judged = false;
+        }
+        if (isGraphics(frame)) {
+            if (!judged) {
+                taken = !accept || accept(frame);
+                judged = true;
+            }
+            if (taken && now - sameSince >= stableMs) {
+                w.stable = true;
+                w.matched = bool(accept);
+                w.frame = frame;
+                w.firstShownMs = sameSince - m_startedAt;
+                break;
+            }
         }
         last = frame;
         w.frame = frame;

@@ -36,12 +36,15 @@ public:
         bool stable = false;  // a graphics screen stayed the same
         bool matched = false; // accept() took the frame
         qint64 elapsedMs = 0; // since start()
+        qint64 firstShownMs = 0; // since start(): when the settled screen was first seen
         int polls = 0;
         QString error;
     };
-    // Reads the screen over and over until accept(frame) says yes, or (when
-    // no accept is given) until a graphics screen stays the same for
-    // stableMs, or until timeoutMs have passed since start().
+    // Reads the screen over and over until a graphics screen has stayed the
+    // same for stableMs and accept (when given) takes it, or until timeoutMs
+    // have passed since start(). accept tells a finished screen from one the
+    // boot screen program is still drawing on (a slow picture decode can
+    // hold a half-drawn screen still for a while).
     Wait waitForScreen(int timeoutMs, const std::function<bool(const QImage&)>& accept = {}, int stableMs = 400);
 
     // Presses and releases a key, named as QMP's key codes ("down", "ret", "a").

@@ -68,7 +68,9 @@ int main(int argc, char** argv)
     boot::BootMachine machine;
     if (!machine.start(tools, iso, &error))
         return fail(error);
-    const boot::BootMachine::Wait w = machine.waitForScreen(30000);
+    // Without an expected picture, a screen that stays the same for 800 ms is
+    // taken as settled.
+    const boot::BootMachine::Wait w = machine.waitForScreen(30000, {}, 800);
     machine.stop();
     if (!w.frame.isNull() && !w.frame.save(out, "PNG"))
         return fail(QStringLiteral("cannot write ") + out);

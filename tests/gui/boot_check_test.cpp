@@ -251,6 +251,38 @@ Figures Compare(const QImage& shot, const QImage& picture, const QImage& back, c
     return r;
 }
 
+// The bar drawn at rect as the boot screen program draws it: bar.jpg
+// stretched by repeating pixels. Counts the pixels inside rect that differ
+// from that by more than 8, and those of the one-pixel ring around rect that
+// differ from the background by more than 8; pixels inside skip (the menu
+// text) are left out.
+struct BarCheck {
+    int inside = 0;
+    int ring = 0;
+};
+
+BarCheck CheckBar(const QImage& shot, const QImage& back, const QImage& bar, const QRect& rect, const QRect& skip)
+{
+    BarCheck r;
+    if (bar.isNull() || rect.isEmpty())
+        return {1, 1};
+    const QRect ring = rect.adjusted(-1, -1, 1, 1);
+    for (int y = ring.top(); y <= ring.bottom(); ++y) {
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            if (!shot.rect().contains(x, y) || skip.contains(x, y))
+                continue;
+            if (rect.contains(x, y)) {
+                const QRgb want = bar.pixel((x - rect.x()) * bar.width() / rect.width(),
+                                            (y - rect.y()) * bar.height() / rect.height());
+                r.inside += Distance(shot.pixel(x, y), want) > kBackgroundTolerance;
+            } else {
+                r.ring += Distance(shot.pixel(x, y), back.pixel(x, y)) > kBackgroundTolerance;
+            }
+        }
+    }
+    return r;
+}
+
 QString FiguresText(const Figures& f, const QRect& bar, const QRect& text)
 {
     return QStringLiteral("background pixels off by >8: %1 within %2 (and %3 on sharp edges of painted text, "
@@ -329,7 +361,12 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
                          cfgInt("timeout_bar_height"));
     const QPoint menuAt(cfgInt("menu_start_x"), cfgInt("menu_start_y"));
 
-    // The saved theme and menu, booted with the bar standing still.
+    const QImage barPicture = DecodeLikeTheBootLoader(ReadTestFile(members + QStringLiteral("/bar.jpg")));
+    const QRect themeTextArea(menuAt + QPoint(7, 5),
+                              QSize(screen.width() - menuAt.x() - 7, screen.height() - menuAt.y() - 5));
+
+    // The saved theme and menu, booted with the bar standing still, until
+    // the screen shows the bar and the last menu entry.
     boot::BootMenu menu;
     ASSERT_TRUE(boot::ReadBootMenu(menuPath, &menu, &error)) << error.toStdString();
     menu.timeoutSeconds = 0;
@@ -338,24 +375,43 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     ASSERT_TRUE(boot::MakeBootDisc(tools, archive, menu, iso, &error)) << error.toStdString();
     boot::BootMachine machine;
     ASSERT_TRUE(machine.start(tools, iso, &error)) << error.toStdString();
-    const boot::BootMachine::Wait w = machine.waitForScreen(30000);
+    const int entries = int(menu.titles.size());
+    const boot::BootMachine::Wait w = machine.waitForScreen(30000, [&](const QImage& frame) {
+        if (frame.size() != screen)
+            return false;
+        int pixels = 0;
+        const QRect text = TextBox(frame, themeBack, themeTextArea.adjusted(-40, -40, 200, 80), color, &pixels);
+        const BarCheck bar = CheckBar(frame, themeBack, barPicture, themeBar, text.adjusted(-10, -10, 10, 10));
+        // The entries stand at least a text line apart: the box of all of
+        // them is taller than entries - 1 lines of 12 pixels.
+        return bar.inside == 0 && pixels > 100 && text.height() > (entries - 1) * 24;
+    });
     machine.stop();
-    ASSERT_TRUE(w.stable) << w.error.toStdString() << " " << w.frame.width() << "x" << w.frame.height();
+    ASSERT_TRUE(w.stable) << w.error.toStdString() << " " << w.frame.width() << "x" << w.frame.height()
+                          << (w.frame.save(OutFolder() + QStringLiteral("/") + QString::fromLatin1(c.name)
+                                           + QStringLiteral("-last.png"))
+                                  ? " (last screen saved)"
+                                  : "");
     ASSERT_EQ(w.frame.size(), screen);
 
     // The boot screen against the saved theme, in boot screen pixels: the
     // text stands 7 and 5 pixels inside its band, which starts at the menu
     // position; only the first line's glyph bearings may move it further.
-    const QRect themeTextArea(menuAt + QPoint(7, 5), QSize(screen.width() - menuAt.x() - 7, screen.height() - menuAt.y() - 5));
     const Figures t = Compare(w.frame, themeBack, themeBack, themeBar, themeTextArea, QRect(), color);
-    Record(QStringLiteral("%1 against the saved theme (%2x%3, settled after %4 ms): ")
+    Record(QStringLiteral("%1 against the saved theme (%2x%3, shown %4 ms after QEMU started): ")
                .arg(QString::fromLatin1(c.name))
                .arg(screen.width())
                .arg(screen.height())
-               .arg(w.elapsedMs)
+               .arg(w.firstShownMs)
         + FiguresText(t, themeBar, QRect(themeTextArea.topLeft(), QSize(1, 1))));
+    const BarCheck bar = CheckBar(w.frame, themeBack, barPicture, themeBar, (t.text | QRect()).adjusted(-10, -10, 10, 10));
+    Record(QStringLiteral("%1: bar at %2 from bar.jpg: %3 pixels inside and %4 on its edge off by >8")
+               .arg(QString::fromLatin1(c.name), RectText(themeBar))
+               .arg(bar.inside)
+               .arg(bar.ring));
     EXPECT_EQ(t.differing, 0) << "background pixels differ by more than 8 within " << RectText(t.where).toStdString();
-    EXPECT_EQ(t.bar, themeBar);
+    EXPECT_EQ(bar.inside, 0);
+    EXPECT_EQ(bar.ring, 0);
     EXPECT_GE(t.text.left(), themeTextArea.left());
     EXPECT_LE(t.text.left(), themeTextArea.left() + 3);
     EXPECT_GE(t.text.top(), themeTextArea.top());
