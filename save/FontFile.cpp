@@ -133,10 +133,6 @@ bool CheckBootFont(const QString& path, QString* why)
     const QFileInfo info(path);
     if (!info.isFile())
         return fail(QStringLiteral("no font file was written"));
-    if (info.size() > kBootFontMaxBytes)
-        return fail(QStringLiteral("the font file is %1 bytes, more than the 512 KiB the boot loader takes; a smaller "
-                                   "menu font size makes it fit")
-                        .arg(info.size()));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("the font file cannot be read: %1").arg(f.errorString()));

@@ -55,14 +55,14 @@ QString FontToolSize(double menuFontSize);
 QString FontToolCommand(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
                         const QString& output);
 
-// The limits a usable boot font keeps to.
+// The marks of a usable boot font. Its size alone has no limit (the boot
+// loader takes a font of several hundred KiB); what counts is the whole
+// theme archive (save/BootLimits.h).
 inline constexpr quint32 kBootFontMagic = 0xD2828E06u; // bytes 06 8E 82 D2
 inline constexpr quint32 kBootFontMinEntries = 96;     // more than the 95 printable ASCII characters
-inline constexpr qint64 kBootFontMaxBytes = 512 * 1024;
 
 // Checks a font file written by the font tool, which exits 0 even when it
 // found no font or could not load it: the file must exist, start with the
-// format's magic number, hold more than 95 character entries (count at offset
-// 4, little-endian 32-bit) and be at most 512 KiB. On failure *why says what
-// is wrong.
+// format's magic number and hold more than 95 character entries (count at
+// offset 4, little-endian 32-bit). On failure *why says what is wrong.
 bool CheckBootFont(const QString& path, QString* why);

@@ -1,5 +1,6 @@
 #include "save/SavePipeline.h"
 
+#include "editor/JpegCodec.h"
 #include "items/uCustomDiyClass.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
@@ -11,9 +12,11 @@
 #include "workspace/Workspace.h"
 #include "workspace/uCommonFunction.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <cerrno>
 #include <cstdio>
@@ -111,6 +114,8 @@ QString ProgramWord(const QString& path)
 
 QString StepFailureText(const StepResult& r)
 {
+    if (!r.message.isEmpty())
+        return r.message;
     if (r.missingProgram) {
         return QStringLiteral("找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。\r\n"
                               "保存没有完成，上次保存的结果保持不变。\r\n\r\n"
@@ -226,13 +231,63 @@ StepResult SavePipeline::BuildFont()
             r.detail += QLatin1Char('\n') + text;
         return r;
     }
+    // The new font must leave the archive within the boot loader's buffer.
+    QList<PackedMember> members;
     QString error;
+    if (PlannedMembers(tmp, &members, &error)) {
+        const qint64 size = CpioBinArchiveSize(members);
+        if (size > kBootArchiveMaxBytes) {
+            ::unlink(Encoded(tmp).constData());
+            r.ok = false;
+            r.message = ArchiveTooLargeText(size, members);
+            r.detail = r.message;
+            return r;
+        }
+    }
     if (!CommitTemporary(tmp, dir + QStringLiteral("/16x16.fnt"), &error)) {
         r.ok = false;
         r.detail = error;
         return r;
     }
     ClearFontRebuildPending(dir);
+    return r;
+}
+
+bool SavePipeline::PlannedMembers(const QString& font, QList<PackedMember>* members, QString* error) const
+{
+    const QString dir = m_request.modifyDir;
+    QByteArray listBytes;
+    if (!platform::readWholeFile(platform::resolveCi(dir + QStringLiteral("/list.txt")), &listBytes, 1 << 20, error))
+        return false;
+    members->clear();
+    for (const QString& name : ReadMemberList(listBytes)) {
+        QString path = platform::resolveCi(dir + QLatin1Char('/') + name);
+        if (!font.isEmpty() && name.compare(QLatin1String("16x16.fnt"), Qt::CaseInsensitive) == 0)
+            path = font;
+        else if (name.compare(QLatin1String("back.jpg"), Qt::CaseInsensitive) == 0
+                 && QFileInfo(platform::resolveCi(m_request.tempBackgroundNew)).isFile())
+            path = platform::resolveCi(m_request.tempBackgroundNew);
+        members->append({name, QFileInfo(path).size()});
+    }
+    return true;
+}
+
+StepResult SavePipeline::ArchiveFits()
+{
+    StepResult r;
+    r.step = kPackStep;
+    r.program = QStringLiteral("cpio");
+    r.package = QStringLiteral("cpio");
+    QList<PackedMember> members;
+    QString error;
+    if (!PlannedMembers(QString(), &members, &error))
+        return r; // the packing step reports an unreadable member list
+    const qint64 size = CpioBinArchiveSize(members);
+    if (size > kBootArchiveMaxBytes) {
+        r.ok = false;
+        r.message = ArchiveTooLargeText(size, members);
+        r.detail = r.message;
+    }
     return r;
 }
 
@@ -270,6 +325,32 @@ StepResult SavePipeline::PackTheme()
         return r;
     }
 
+    // Pictures the boot loader's decoder would draw black (progressive,
+    // grey, 4:4:4 or 4:2:2, restart markers) are encoded again in the form
+    // it takes, whoever wrote them.
+    for (const QString& name : members) {
+        const QString path = platform::resolveCi(dir + QLatin1Char('/') + name);
+        QByteArray bytes;
+        if (!QFileInfo(path).isFile() || !platform::readWholeFile(path, &bytes, 64ll << 20, &error))
+            continue; // cpio names a missing or unreadable member itself
+        if (!bytes.startsWith("\xFF\xD8"))
+            continue;
+        QString why;
+        if (JpegFitsBootLoader(bytes, &why))
+            continue;
+        QImage image;
+        QByteArray fixed;
+        QString codecError;
+        if (!DecodeJpeg(bytes, &image, &codecError) || !EncodeJpeg(image, 95, &fixed, &codecError)
+            || !platform::writeFileAtomic(path, fixed, &codecError))
+            return fail(QCoreApplication::translate("SavePipeline", "%1 不能被启动程序显示（%2），也无法重新编码：")
+                            .arg(name, why)
+                + codecError);
+        m_notes << QCoreApplication::translate("SavePipeline",
+                                               "%1 %2，启动程序会把它显示成黑色，已重新编码为基线 4:2:0 JPEG。")
+                       .arg(name, why);
+    }
+
     const QString tmp = m_request.appDataPath + kArchiveTemporary;
     RemoveAllSpellings(tmp);
     const QString command = ProgramWord(program) + QStringLiteral(" -o -H bin <")
@@ -293,6 +374,15 @@ StepResult SavePipeline::PackTheme()
     if (!wrong.isEmpty()) {
         ::unlink(Encoded(tmp).constData());
         return fail(wrong);
+    }
+    const qint64 packed = QFileInfo(tmp).size();
+    if (packed > kBootArchiveMaxBytes) {
+        ::unlink(Encoded(tmp).constData());
+        QList<PackedMember> sizes;
+        for (const QString& name : members)
+            sizes.append({name, QFileInfo(platform::resolveCi(dir + QLatin1Char('/') + name)).size()});
+        r.message = ArchiveTooLargeText(packed, sizes);
+        return fail(r.message);
     }
     if (!CommitTemporary(tmp, m_request.appDataPath + QStringLiteral("msg.ok"), &error))
         return fail(error);
@@ -339,6 +429,9 @@ StepResult SavePipeline::RunAll(const std::function<StepResult(const std::functi
         MarkFontRebuildPending(m_request.modifyDir);
     WriteThemeConfig();
     StepResult r = slow([this] { return BuildFont(); });
+    if (!r.ok)
+        return r;
+    r = ArchiveFits();
     if (!r.ok)
         return r;
     InstallBackground();

@@ -231,7 +231,8 @@ TEST_F(SampleKit, BootFontIsAGfxbootFontWithTheCharacterList)
     const QByteArray fnt = readAll(theme + QStringLiteral("16x16.fnt"));
     ASSERT_GE(fnt.size(), 16);
     EXPECT_TRUE(fnt.startsWith("\x06\x8E\x82\xD2"));
-    EXPECT_LE(fnt.size(), 512 * 1024);
+    // The whole archive fits the boot loader's 1 MiB buffer.
+    EXPECT_LE(QFileInfo(kit("MSG")).size(), 1024 * 1024);
     // The entry count follows the magic: the ASCII range and every
     // distinct hanzi of the character list at least.
     const quint32 entries = qFromLittleEndian<quint32>(fnt.constData() + 4);

@@ -28,7 +28,6 @@ constexpr int kExitFailed = 1;
 
 // Limits a sound boot font keeps to (see the save's font check).
 constexpr quint32 kFontMagic = 0xD2828E06u;
-constexpr qint64 kFontMaxBytes = 512 * 1024;
 constexpr quint32 kFontMinEntries = 3000;
 
 void report(const QString& message)
@@ -124,7 +123,7 @@ void buildFont(const Tools& tools, const QString& themeDir)
     // The font tool exits 0 even when it found no font, so its file is checked.
     const QString fnt = themeDir + QStringLiteral("/16x16.fnt");
     const QFileInfo info(fnt);
-    check(info.isFile() && info.size() >= 16 && info.size() <= kFontMaxBytes,
+    check(info.isFile() && info.size() >= 16,
           QStringLiteral("gfxboot-font wrote no usable 16x16.fnt (font %1/%2)").arg(fontFolder, fontFile));
     const QByteArray head = readFile(fnt).left(8);
     const quint32 magic = qFromLittleEndian<quint32>(head.constData());
