@@ -30,6 +30,7 @@ const QString kFontStep = QStringLiteral("生成字体");
 const QString kPackStep = QStringLiteral("打包主题");
 const QString kFontTemporary = QStringLiteral("16x16.fnt.new");
 const QString kArchiveTemporary = QStringLiteral("msg.ok.new");
+const QString kTitlesText = QStringLiteral("titles.txt");
 // Both outside programs end in seconds; one that hangs is stopped and the
 // save reports the step as failed.
 constexpr quint32 kProgramTimeoutMs = 5 * 60 * 1000;
@@ -209,9 +210,15 @@ StepResult SavePipeline::BuildFont()
 
     const QString dir = m_request.modifyDir;
     ExtractResourceToFile(QStringLiteral("chs"), dir + QStringLiteral("/chs.txt"));
+    // The menu's titles, so every character they use is in the font too.
+    QString error;
+    const QString titles = dir + QLatin1Char('/') + kTitlesText;
+    if (!platform::writeFileAtomic(titles, s.MenuTitles.toUtf8() + '\n', &error, false))
+        throw AppError(error);
     const QString tmp = dir + QLatin1Char('/') + kFontTemporary;
     RemoveAllSpellings(tmp);
-    const QString command = FontToolCommand(program, font, s.MenuFontSize, s.MenuFontBold, kFontTemporary);
+    const QString command =
+        FontToolCommand(program, font, s.MenuFontSize, s.MenuFontBold, kFontTemporary, kTitlesText);
     ShellOutcome out;
     r.ran = true;
     m_fontToolRan = true;
@@ -233,7 +240,6 @@ StepResult SavePipeline::BuildFont()
     }
     // The new font must leave the archive within the boot loader's buffer.
     QList<PackedMember> members;
-    QString error;
     if (PlannedMembers(tmp, &members, &error)) {
         const qint64 size = CpioBinArchiveSize(members);
         if (size > kBootArchiveMaxBytes) {
@@ -251,6 +257,30 @@ StepResult SavePipeline::BuildFont()
     }
     ClearFontRebuildPending(dir);
     return r;
+}
+
+void SavePipeline::CheckTitleCharacters()
+{
+    QList<char32_t> have;
+    QString error;
+    if (!ReadBootFontCharacters(platform::resolveCi(m_request.modifyDir + QStringLiteral("/16x16.fnt")), &have, &error))
+        return; // no font to read: packing reports what is wrong with the theme
+    const QList<char32_t> missing = MissingCharacters(m_request.settings.MenuTitles, have);
+    if (missing.isEmpty())
+        return;
+    QStringList names;
+    for (const char32_t c : missing)
+        names << QString::fromUcs4(&c, 1) + QStringLiteral("（U+%1）").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+    const QString list = names.join(QStringLiteral("、"));
+    const QString face = m_request.settings.MenuFont;
+    m_notes << (m_fontToolRan
+                    ? QCoreApplication::translate("SavePipeline",
+                                                  "菜单字体“%1”中没有菜单标题里的这些字符，启动画面上不会显示它们：%2")
+                          .arg(face, list)
+                    : QCoreApplication::translate("SavePipeline",
+                                                  "启动字体 16x16.fnt 中没有菜单标题里的这些字符，启动画面上不会显示它们：%1。"
+                                                  "重新选择菜单字体可以用所选字体补上这些字符。")
+                          .arg(list));
 }
 
 bool SavePipeline::PlannedMembers(const QString& font, QList<PackedMember>* members, QString* error) const
@@ -431,6 +461,7 @@ StepResult SavePipeline::RunAll(const std::function<StepResult(const std::functi
     StepResult r = slow([this] { return BuildFont(); });
     if (!r.ok)
         return r;
+    CheckTitleCharacters();
     r = ArchiveFits();
     if (!r.ok)
         return r;

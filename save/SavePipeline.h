@@ -85,6 +85,9 @@ public:
     // loader's 1 MiB buffer; otherwise the save is refused with a message
     // naming the largest members, before back.jpg, msg.ok or Custom change.
     StepResult ArchiveFits();
+    // Names, in Notes, the characters of the menu's titles that the boot font
+    // lacks (after a rebuild: that the chosen face lacks).
+    void CheckTitleCharacters();
     // The titled background over the working back.jpg, when there is one.
     void InstallBackground();
     // cpio packs the members named in list.txt, in that order, in the old

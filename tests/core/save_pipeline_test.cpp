@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 #include "save/FontFile.h"
 #include "save/SavePipeline.h"
+#include "theme/MenuFile.h"
 #include "theme/ThemeConfig.h"
 #include "workspace/Workspace.h"
 #include "workspace/uCommonFunction.h"
@@ -616,6 +617,7 @@ TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
     QMap<QString, QByteArray> after = FolderFiles(ws.appData);
     after.remove(QStringLiteral("Modify/gfxboot.cfg"));
     after.remove(QStringLiteral("Modify/chs.txt"));
+    after.remove(QStringLiteral("Modify/titles.txt"));
     EXPECT_TRUE(after.remove(QStringLiteral("Modify/16x16.fnt.pending")));
     QMap<QString, QByteArray> before = data;
     before.remove(QStringLiteral("Modify/gfxboot.cfg"));
@@ -917,4 +919,46 @@ TEST(RestoreWorkspaceFiles, RemovesTheWorkAndBringsBackTheFactoryDesktop)
         EXPECT_EQ(FolderFiles(ws.defaultDir), defaults);
         EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("MENU.LST")), menu);
     }
+}
+
+// The titles' characters go into the rebuilt font; one that the chosen face
+// lacks is named after the save.
+TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    const char32_t rare = U'\u5803';      // 堃: outside the character list, in WenQuanYi Zen Hei
+    const char32_t absent = U'\U00010900'; // a Phoenician letter: in no installed CJK face
+    QList<char32_t> before;
+    QString error;
+    ASSERT_TRUE(ReadBootFontCharacters(ws.Mod(QStringLiteral("16x16.fnt")), &before, &error)) << error.toStdString();
+    ASSERT_FALSE(before.contains(rare));
+
+    ReadMenuValues(ws.settings, ws.appData + QStringLiteral("gfba"));
+    SaveRequest request = ws.Request();
+    request.settings.MenuFontSize = 13;
+    request.settings.MenuTitles += QStringLiteral("【07】") + QString::fromUcs4(&rare, 1) + QStringLiteral(" 工具 ")
+        + QString::fromUcs4(&absent, 1) + QStringLiteral("\r\n\r\n");
+    SavePipeline p(request);
+    const StepResult r = p.RunAll();
+    ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+    ASSERT_TRUE(p.FontToolRan());
+
+    QList<char32_t> after;
+    ASSERT_TRUE(ReadBootFontCharacters(ws.Mod(QStringLiteral("16x16.fnt")), &after, &error)) << error.toStdString();
+    EXPECT_TRUE(after.contains(rare));
+    EXPECT_FALSE(after.contains(absent));
+    EXPECT_EQ(MissingCharacters(request.settings.MenuTitles, after), QList<char32_t>{absent});
+    ASSERT_EQ(p.Notes().size(), 1);
+    EXPECT_TRUE(p.Notes().front().contains(QStringLiteral("U+10900"))) << p.Notes().front().toStdString();
+    EXPECT_FALSE(p.Notes().front().contains(QStringLiteral("U+5803"))) << p.Notes().front().toStdString();
+
+    // The kit's own titles are all in its font: a save without a change notes nothing.
+    KitWorkspace plain;
+    ASSERT_TRUE(plain.prepared);
+    ReadMenuValues(plain.settings, plain.appData + QStringLiteral("gfba"));
+    ASSERT_EQ(plain.settings.MenuTitleCount, 6);
+    SavePipeline q(plain.Request());
+    ASSERT_TRUE(q.RunAll().ok);
+    EXPECT_TRUE(q.Notes().isEmpty()) << q.Notes().join(QStringLiteral(" | ")).toStdString();
 }

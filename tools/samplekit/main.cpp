@@ -101,6 +101,13 @@ void buildFont(const Tools& tools, const QString& themeDir)
     check(samplekit::findHeiFontFile(&fontFolder, &fontFile, &error), error);
 
     writeFile(themeDir + QStringLiteral("/chs.txt"), readResource(QStringLiteral("chs")));
+    // The menu's titles, so the font holds every character the menu shows.
+    QByteArray titles;
+    for (const QByteArray& line : samplekit::menuText().split('\n')) {
+        if (line.startsWith("title "))
+            titles += line.mid(6).trimmed() + '\n';
+    }
+    writeFile(themeDir + QStringLiteral("/titles.txt"), titles);
     const QStringList args{
         QStringLiteral("-v"),
         QStringLiteral("-l"),
@@ -109,6 +116,8 @@ void buildFont(const Tools& tools, const QString& themeDir)
         QStringLiteral("0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"),
         QStringLiteral("-t"),
         QStringLiteral("chs.txt"),
+        QStringLiteral("-t"),
+        QStringLiteral("titles.txt"),
         QStringLiteral("-p"),
         fontFolder,
         QStringLiteral("-f"),
@@ -119,6 +128,7 @@ void buildFont(const Tools& tools, const QString& themeDir)
     check(samplekit::runProgram(tools.font, args, themeDir, {}, {}, &verbose, &error),
           QStringLiteral("building the boot font failed: ") + error);
     QFile::remove(themeDir + QStringLiteral("/chs.txt"));
+    QFile::remove(themeDir + QStringLiteral("/titles.txt"));
 
     // The font tool exits 0 even when it found no font, so its file is checked.
     const QString fnt = themeDir + QStringLiteral("/16x16.fnt");
