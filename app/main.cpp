@@ -1,4 +1,5 @@
 // Program entry: the main window, then the item dialog, then the event loop.
+#include "app/BootPreview.h"
 #include "app/MainDiy.h"
 #include "app/StartCheck.h"
 #include "items/Select.h"
@@ -17,6 +18,12 @@ int main(int argc, char** argv)
     // its menu entry by this name.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/icon256")));
     QGuiApplication::setDesktopFileName(QStringLiteral("kestovan-theme"));
+    // kestovan-theme --boot-preview [KIT FOLDER]: only the boot preview.
+    const QStringList args = QCoreApplication::arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--boot-preview")); at > 0) {
+        const QString kit = args.value(at + 1);
+        return RunBootPreview(kit.startsWith(QLatin1Char('-')) ? QString() : kit);
+    }
     TForm5 form;
     if (!form.FormCreate())
         return 0;

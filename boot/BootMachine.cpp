@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -74,6 +75,9 @@ bool BootMachine::start(const BootTools& tools, const QString& isoPath, QString*
                             QStringLiteral("-qmp"), QStringLiteral("unix:%1,server,nowait").arg(sock)});
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardInputFile(QProcess::nullDevice());
+    // QEMU ends with the program that started it, even when that one is
+    // killed and never gets to stop it.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_startedAt = nowMs();
     m_process.start();
     if (!m_process.waitForStarted(10000)) {
