@@ -177,6 +177,8 @@ class BootCheck : public ::testing::TestWithParam<BootCase> {
 protected:
     static void SetUpTestSuite()
     {
+        // Figures and pictures of this run only.
+        QDir(OutFolder()).removeRecursively();
         const boot::BootTools tools = boot::FindBootTools();
         if (!tools.ok())
             GTEST_SKIP() << "missing: " << tools.missing.join(QStringLiteral(", ")).toStdString();
