@@ -2,6 +2,8 @@
 #include "app/MainDiy.h"
 #include "app/StartOptions.h"
 
+#include "app/BootPreview.h"
+
 #include "controls/EventLabel.h"
 #include "controls/ImageButton.h"
 #include "controls/ResourcePictures.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 
 namespace dlg = platform::dialogs;
 
@@ -262,6 +265,14 @@ void TForm5::ConnectEvents()
     connect(edt_timeout, &QLineEdit::textChanged, this, [this] { Guarded(this, [&] { edt_timeoutChange(); }); });
     connect(chk_StartupBackground, &QCheckBox::toggled, this, [this] { Guarded(this, [&] { chk_StartupBackgroundClick(); }); });
     connect(chk_PEbackground, &QCheckBox::toggled, this, [this] { Guarded(this, [&] { chk_PEbackgroundClick(); }); });
+
+    // F5: the real boot screen of the last saved theme, booted in a virtual
+    // machine and shown in a window of its own.
+    auto* bootPreview = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(bootPreview, &QShortcut::activated, this, on([this] {
+        if (FCustomDiyClass)
+            ShowBootPreview(this, FCustomDiyClass->AppDataPath());
+    }));
 }
 
 bool TForm5::FormCreate()

@@ -16,7 +16,7 @@ struct T {
 };
 
 // The editor's own options, in the order the help lists them.
-enum class Opt { Kit, Help, Version };
+enum class Opt { Kit, BootPreview, Help, Version };
 
 struct OptionRow {
     Opt id;
@@ -32,6 +32,9 @@ const OptionRow* OptionTable(int* count)
          QT_TRANSLATE_NOOP("StartOptions",
                            "编辑该文件夹中的工具包，而不是数据文件夹中的；Default、Modify、Custom 和 msg.ok 也都放在"
                            "该文件夹里。相对路径从当前文件夹算起。")},
+        {Opt::BootPreview, {QStringLiteral("boot-preview")}, nullptr,
+         QT_TRANSLATE_NOOP("StartOptions",
+                           "在虚拟机中启动工具包上次保存的主题，显示真实的启动界面（可在 --boot-preview 后写工具包文件夹）。")},
         {Opt::Help, {QStringLiteral("h"), QStringLiteral("help")}, nullptr,
          QT_TRANSLATE_NOOP("StartOptions", "显示本帮助并退出。")},
         {Opt::Version, {QStringLiteral("v"), QStringLiteral("version")}, nullptr,
@@ -175,12 +178,20 @@ StartOptions ParseStartOptions(const QStringList& arguments)
         out.output = ProgramName() + QLatin1Char(' ') + QStringLiteral(KESTOVAN_VERSION) + QLatin1Char('\n');
         return out;
     }
-    if (!parser.positionalArguments().isEmpty())
-        return Failure(T::tr("多余的参数 %1。要打开别处的工具包，请写 --kit 文件夹。").arg(parser.positionalArguments().first()));
+    const bool bootPreview = parser.isSet(option(Opt::BootPreview));
+    QStringList positional = parser.positionalArguments();
+    // --boot-preview takes the kit folder as its one optional argument.
+    QString bootKit;
+    if (bootPreview && !positional.isEmpty() && !parser.isSet(option(Opt::Kit)))
+        bootKit = positional.takeFirst();
+    if (!positional.isEmpty())
+        return Failure(T::tr("多余的参数 %1。要打开别处的工具包，请写 --kit 文件夹。").arg(positional.first()));
 
     StartOptions out;
-    if (parser.isSet(option(Opt::Kit))) {
-        const QString given = parser.value(option(Opt::Kit));
+    if (bootPreview)
+        out.action = StartOptions::Action::BootPreview;
+    if (parser.isSet(option(Opt::Kit)) || !bootKit.isEmpty()) {
+        const QString given = bootKit.isEmpty() ? parser.value(option(Opt::Kit)) : bootKit;
         if (given.isEmpty())
             return Failure(T::tr("--kit 后面要写工具包文件夹。"));
         // A relative folder is taken from the working folder.

@@ -16,10 +16,10 @@ constexpr int kExitStartFailed = 1;
 constexpr int kExitUsage = 2;
 
 struct StartOptions {
-    enum class Action { Run, Help, Version, Fail };
+    enum class Action { Run, BootPreview, Help, Version, Fail };
     Action action = Action::Run;
-    // --kit: the kit folder to work on, absolute and ending with "/"; empty
-    // means the data folder.
+    // --kit (or the folder after --boot-preview): the kit folder to work on,
+    // absolute and ending with "/"; empty means the data folder.
     QString kitFolder;
     // What Help and Version print on standard output and Fail on standard
     // error, ending with a line break.

@@ -1,5 +1,6 @@
 // Program entry: the command line, the main window, then the item dialog,
 // then the event loop.
+#include "app/BootPreview.h"
 #include "app/MainDiy.h"
 #include "app/StartCheck.h"
 #include "app/StartOptions.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     // The command line first: --help, --version and a wrong kit folder are
     // answered on the terminal, with no display needed.
     StartOptions options = ParseStartOptions(RawArguments(argc, argv));
-    if (options.action != StartOptions::Action::Run) {
+    if (options.action != StartOptions::Action::Run && options.action != StartOptions::Action::BootPreview) {
         QCoreApplication app(argc, argv);
         platform::InstallTranslations();
         options = ParseStartOptions(RawArguments(argc, argv));
@@ -35,6 +36,9 @@ int main(int argc, char** argv)
     // its menu entry by this name.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/icon256")));
     QGuiApplication::setDesktopFileName(QStringLiteral("kestovan-theme"));
+    // kestovan-theme --boot-preview [KIT FOLDER]: only the boot preview.
+    if (options.action == StartOptions::Action::BootPreview)
+        return RunBootPreview(options.kitFolder);
     TForm5 form;
     form.setKitFolder(options.kitFolder);
     if (!form.FormCreate())

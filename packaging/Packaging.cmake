@@ -71,7 +71,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # editor runs are named here: cpio, gfxboot-font (gfxboot-dev) and 7zz (7zip).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "cpio, gfxboot-dev, 7zip")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei")
+# The boot preview (F5, --boot-preview) boots the saved theme in QEMU from an
+# isolinux disc made with xorriso.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei, qemu-system-x86, syslinux-common, isolinux, xorriso")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland, xvfb")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -111,15 +112,16 @@ QString FontToolSize(double menuFontSize)
 }
 
 QString FontToolCommand(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
-                        const QString& output)
+                        const QString& output, const QString& extraText)
 {
     const QString fontArg = font.fileName + QStringLiteral(":prop=2:space_width=4:size=") + FontToolSize(menuFontSize)
         + QStringLiteral(":bold=") + (bold ? QStringLiteral("1") : QStringLiteral("0"))
         + QStringLiteral(":nobitmap=1:autohint=1");
     return ShellWord(program)
         + QStringLiteral(" -v -l 18 -a 0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"
-                         " -t chs.txt -p ")
-        + ShellQuote(font.folder) + QStringLiteral(" -f ") + ShellQuote(fontArg) + QLatin1Char(' ') + ShellWord(output)
+                         " -t chs.txt ")
+        + (extraText.isEmpty() ? QString() : QStringLiteral("-t ") + ShellWord(extraText) + QLatin1Char(' '))
+        + QStringLiteral("-p ") + ShellQuote(font.folder) + QStringLiteral(" -f ") + ShellQuote(fontArg) + QLatin1Char(' ') + ShellWord(output)
         + QStringLiteral(">/dev/null");
 }
 
@@ -133,10 +135,6 @@ bool CheckBootFont(const QString& path, QString* why)
     const QFileInfo info(path);
     if (!info.isFile())
         return fail(QStringLiteral("no font file was written"));
-    if (info.size() > kBootFontMaxBytes)
-        return fail(QStringLiteral("the font file is %1 bytes, more than the 512 KiB the boot loader takes; a smaller "
-                                   "menu font size makes it fit")
-                        .arg(info.size()));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("the font file cannot be read: %1").arg(f.errorString()));
@@ -151,4 +149,45 @@ bool CheckBootFont(const QString& path, QString* why)
                                    "not be read")
                         .arg(entries));
     return true;
+}
+
+bool ReadBootFontCharacters(const QString& path, QList<char32_t>* characters, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    const QByteArray head = f.read(11);
+    if (head.size() < 11 || qFromLittleEndian<quint32>(head.constData()) != kBootFontMagic) {
+        *error = QStringLiteral("not a boot font");
+        return false;
+    }
+    const quint32 entries = qFromLittleEndian<quint32>(head.constData() + 4);
+    const QByteArray table = f.read(qint64(entries) * 5);
+    if (table.size() != qsizetype(entries) * 5) {
+        *error = QStringLiteral("the character table is cut short");
+        return false;
+    }
+    characters->clear();
+    characters->reserve(entries);
+    for (quint32 i = 0; i < entries; ++i) {
+        const auto* e = reinterpret_cast<const uchar*>(table.constData()) + i * 5;
+        characters->append(char32_t((e[0] | (e[1] << 8) | (e[2] << 16)) & 0x1FFFFF));
+    }
+    return true;
+}
+
+QList<char32_t> MissingCharacters(const QString& text, const QList<char32_t>& characters)
+{
+    QList<char32_t> have = characters;
+    std::sort(have.begin(), have.end());
+    QList<char32_t> missing;
+    for (const char32_t c : text.toUcs4()) {
+        if (c <= 0x20 || c == 0x7F || QChar::isSpace(c) || QChar::category(c) == QChar::Other_Control)
+            continue;
+        if (!std::binary_search(have.cbegin(), have.cend(), c) && !missing.contains(c))
+            missing.append(c);
+    }
+    return missing;
 }

@@ -51,18 +51,31 @@ QString FontToolSize(double menuFontSize);
 // The folder and the whole -f value are single-quoted, so no character of a
 // font file's name can start another command or redirect anything; program
 // and output are quoted when they hold anything but plain name characters.
-// The verbose report goes to /dev/null; errors stay on standard error.
+// The verbose report goes to /dev/null; errors stay on standard error. With
+// extraText given (a UTF-8 file in the same folder, such as the menu's
+// titles), "-t <extraText>" follows "-t chs.txt", so its characters are in
+// the font too.
 QString FontToolCommand(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
-                        const QString& output);
+                        const QString& output, const QString& extraText = QString());
 
-// The limits a usable boot font keeps to.
+// The characters a boot font holds, read from its character table: after
+// the 11-byte header (magic, entry count, height, baseline, line height)
+// one 5-byte little-endian entry per character, its code in the low 21
+// bits. False with *error when the file cannot be read or is no boot font.
+bool ReadBootFontCharacters(const QString& path, QList<char32_t>* characters, QString* error);
+
+// The characters of text (a menu's titles) that characters lacks, each once
+// in order of first use; blanks and control characters are left out.
+QList<char32_t> MissingCharacters(const QString& text, const QList<char32_t>& characters);
+
+// The marks of a usable boot font. Its size alone has no limit (the boot
+// loader takes a font of several hundred KiB); what counts is the whole
+// theme archive (save/BootLimits.h).
 inline constexpr quint32 kBootFontMagic = 0xD2828E06u; // bytes 06 8E 82 D2
 inline constexpr quint32 kBootFontMinEntries = 96;     // more than the 95 printable ASCII characters
-inline constexpr qint64 kBootFontMaxBytes = 512 * 1024;
 
 // Checks a font file written by the font tool, which exits 0 even when it
 // found no font or could not load it: the file must exist, start with the
-// format's magic number, hold more than 95 character entries (count at offset
-// 4, little-endian 32-bit) and be at most 512 KiB. On failure *why says what
-// is wrong.
+// format's magic number and hold more than 95 character entries (count at
+// offset 4, little-endian 32-bit). On failure *why says what is wrong.
 bool CheckBootFont(const QString& path, QString* why);

@@ -97,6 +97,9 @@ void TForm5::img_SaveSettingClick()
         dlg::messageBox(this, StepFailureText(result), tr("提醒！"), dlg::Icon::Error, dlg::Ok);
         return;
     }
+    if (!pipeline.Notes().isEmpty())
+        dlg::messageBox(this, pipeline.Notes().join(QStringLiteral("\r\n\r\n")), QStringLiteral("提醒！"),
+                        dlg::Icon::Warning, dlg::Ok);
 
     const int answer = dlg::messageBox(
         this,

@@ -1,5 +1,6 @@
 #include "save/SavePipeline.h"
 
+#include "editor/JpegCodec.h"
 #include "items/uCustomDiyClass.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,6 +31,7 @@ const QString kFontStep = QStringLiteral("生成字体");
 const QString kPackStep = QStringLiteral("打包主题");
 const QString kFontTemporary = QStringLiteral("16x16.fnt.new");
 const QString kArchiveTemporary = QStringLiteral("msg.ok.new");
+const QString kTitlesText = QStringLiteral("titles.txt");
 // Both outside programs end in seconds; one that hangs is stopped and the
 // save reports the step as failed.
 constexpr quint32 kProgramTimeoutMs = 5 * 60 * 1000;
@@ -126,6 +129,8 @@ QString StepFailureText(const StepResult& r)
     if (!r.problem.isEmpty())
         return QCoreApplication::translate("SavePipeline", "保存没有开始，没有任何文件被改动。") + QStringLiteral("\r\n\r\n")
             + r.problem;
+    if (!r.message.isEmpty())
+        return r.message;
     if (r.missingProgram) {
         return QCoreApplication::translate("SavePipeline",
                                            "找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。\r\n"
@@ -232,9 +237,15 @@ StepResult SavePipeline::BuildFont()
 
     const QString dir = m_request.modifyDir;
     ExtractResourceToFile(QStringLiteral("chs"), dir + QStringLiteral("/chs.txt"));
+    // The menu's titles, so every character they use is in the font too.
+    QString error;
+    const QString titles = dir + QLatin1Char('/') + kTitlesText;
+    if (!platform::writeFileAtomic(titles, s.MenuTitles.toUtf8() + '\n', &error, false))
+        throw AppError(error);
     const QString tmp = dir + QLatin1Char('/') + kFontTemporary;
     RemoveAllSpellings(tmp);
-    const QString command = FontToolCommand(program, font, s.MenuFontSize, s.MenuFontBold, kFontTemporary);
+    const QString command =
+        FontToolCommand(program, font, s.MenuFontSize, s.MenuFontBold, kFontTemporary, kTitlesText);
     ShellOutcome out;
     r.ran = true;
     m_fontToolRan = true;
@@ -254,13 +265,86 @@ StepResult SavePipeline::BuildFont()
             r.detail += QLatin1Char('\n') + text;
         return r;
     }
-    QString error;
+    // The new font must leave the archive within the boot loader's buffer.
+    QList<PackedMember> members;
+    if (PlannedMembers(tmp, &members, &error)) {
+        const qint64 size = CpioBinArchiveSize(members);
+        if (size > kBootArchiveMaxBytes) {
+            ::unlink(Encoded(tmp).constData());
+            r.ok = false;
+            r.message = ArchiveTooLargeText(size, members);
+            r.detail = r.message;
+            return r;
+        }
+    }
     if (!CommitTemporary(tmp, dir + QStringLiteral("/16x16.fnt"), &error)) {
         r.ok = false;
         r.detail = error;
         return r;
     }
     ClearFontRebuildPending(dir);
+    return r;
+}
+
+void SavePipeline::CheckTitleCharacters()
+{
+    QList<char32_t> have;
+    QString error;
+    if (!ReadBootFontCharacters(platform::resolveCi(m_request.modifyDir + QStringLiteral("/16x16.fnt")), &have, &error))
+        return; // no font to read: packing reports what is wrong with the theme
+    const QList<char32_t> missing = MissingCharacters(m_request.settings.MenuTitles, have);
+    if (missing.isEmpty())
+        return;
+    QStringList names;
+    for (const char32_t c : missing)
+        names << QString::fromUcs4(&c, 1) + QStringLiteral("（U+%1）").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+    const QString list = names.join(QStringLiteral("、"));
+    const QString face = m_request.settings.MenuFont;
+    m_notes << (m_fontToolRan
+                    ? QCoreApplication::translate("SavePipeline",
+                                                  "菜单字体“%1”中没有菜单标题里的这些字符，启动画面上不会显示它们：%2")
+                          .arg(face, list)
+                    : QCoreApplication::translate("SavePipeline",
+                                                  "启动字体 16x16.fnt 中没有菜单标题里的这些字符，启动画面上不会显示它们：%1。"
+                                                  "重新选择菜单字体可以用所选字体补上这些字符。")
+                          .arg(list));
+}
+
+bool SavePipeline::PlannedMembers(const QString& font, QList<PackedMember>* members, QString* error) const
+{
+    const QString dir = m_request.modifyDir;
+    QByteArray listBytes;
+    if (!platform::readWholeFile(platform::resolveCi(dir + QStringLiteral("/list.txt")), &listBytes, 1 << 20, error))
+        return false;
+    members->clear();
+    for (const QString& name : ReadMemberList(listBytes)) {
+        QString path = platform::resolveCi(dir + QLatin1Char('/') + name);
+        if (!font.isEmpty() && name.compare(QLatin1String("16x16.fnt"), Qt::CaseInsensitive) == 0)
+            path = font;
+        else if (name.compare(QLatin1String("back.jpg"), Qt::CaseInsensitive) == 0
+                 && QFileInfo(platform::resolveCi(m_request.tempBackgroundNew)).isFile())
+            path = platform::resolveCi(m_request.tempBackgroundNew);
+        members->append({name, QFileInfo(path).size()});
+    }
+    return true;
+}
+
+StepResult SavePipeline::ArchiveFits()
+{
+    StepResult r;
+    r.step = kPackStep;
+    r.program = QStringLiteral("cpio");
+    r.package = QStringLiteral("cpio");
+    QList<PackedMember> members;
+    QString error;
+    if (!PlannedMembers(QString(), &members, &error))
+        return r; // the packing step reports an unreadable member list
+    const qint64 size = CpioBinArchiveSize(members);
+    if (size > kBootArchiveMaxBytes) {
+        r.ok = false;
+        r.message = ArchiveTooLargeText(size, members);
+        r.detail = r.message;
+    }
     return r;
 }
 
@@ -298,6 +382,32 @@ StepResult SavePipeline::PackTheme()
         return r;
     }
 
+    // Pictures the boot loader's decoder would draw black (progressive,
+    // grey, 4:4:4 or 4:2:2, restart markers) are encoded again in the form
+    // it takes, whoever wrote them.
+    for (const QString& name : members) {
+        const QString path = platform::resolveCi(dir + QLatin1Char('/') + name);
+        QByteArray bytes;
+        if (!QFileInfo(path).isFile() || !platform::readWholeFile(path, &bytes, 64ll << 20, &error))
+            continue; // cpio names a missing or unreadable member itself
+        if (!bytes.startsWith("\xFF\xD8"))
+            continue;
+        QString why;
+        if (JpegFitsBootLoader(bytes, &why))
+            continue;
+        QImage image;
+        QByteArray fixed;
+        QString codecError;
+        if (!DecodeJpeg(bytes, &image, &codecError) || !EncodeJpeg(image, 95, &fixed, &codecError)
+            || !platform::writeFileAtomic(path, fixed, &codecError))
+            return fail(QCoreApplication::translate("SavePipeline", "%1 不能被启动程序显示（%2），也无法重新编码：")
+                            .arg(name, why)
+                + codecError);
+        m_notes << QCoreApplication::translate("SavePipeline",
+                                               "%1 %2，启动程序会把它显示成黑色，已重新编码为基线 4:2:0 JPEG。")
+                       .arg(name, why);
+    }
+
     const QString tmp = m_request.appDataPath + kArchiveTemporary;
     RemoveAllSpellings(tmp);
     const QString command = ProgramWord(program) + QStringLiteral(" -o -H bin <")
@@ -321,6 +431,15 @@ StepResult SavePipeline::PackTheme()
     if (!wrong.isEmpty()) {
         ::unlink(Encoded(tmp).constData());
         return fail(wrong);
+    }
+    const qint64 packed = QFileInfo(tmp).size();
+    if (packed > kBootArchiveMaxBytes) {
+        ::unlink(Encoded(tmp).constData());
+        QList<PackedMember> sizes;
+        for (const QString& name : members)
+            sizes.append({name, QFileInfo(platform::resolveCi(dir + QLatin1Char('/') + name)).size()});
+        r.message = ArchiveTooLargeText(packed, sizes);
+        return fail(r.message);
     }
     if (!CommitTemporary(tmp, m_request.appDataPath + QStringLiteral("msg.ok"), &error))
         return fail(error);
@@ -443,6 +562,10 @@ StepResult SavePipeline::RunAll(const std::function<StepResult(const std::functi
         MarkFontRebuildPending(m_request.modifyDir);
     WriteThemeConfig();
     StepResult r = slow([this] { return BuildFont(); });
+    if (!r.ok)
+        return r;
+    CheckTitleCharacters();
+    r = ArchiveFits();
     if (!r.ok)
         return r;
     InstallBackground();

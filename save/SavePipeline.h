@@ -1,8 +1,10 @@
 #pragma once
+#include "save/BootLimits.h"
 #include "save/FontFile.h"
 #include "theme/ThemeSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,6 +31,7 @@ struct StepResult {
     bool ran = false;            // the program was run (the font step runs only when needed)
     QString problem;             // an input of the save that cannot be used (in the user's
                                  // words, with the system's reason); nothing was replaced
+    QString message;             // when set, the whole text to show (a refusal that is no program's fault)
 };
 
 // The message shown when a step failed or an input was refused (caption
@@ -83,15 +86,26 @@ public:
     bool FontChanged() const;
     // When FontChanged: the font file of the menu typeface is looked up; when
     // one is found, chs.txt is written and gfxboot-font builds the boot font
-    // into "16x16.fnt.new", which replaces 16x16.fnt once it checks out. No
+    // into "16x16.fnt.new", which replaces 16x16.fnt once it checks out and
+    // the archive it would make fits the boot loader (see ArchiveFits). No
     // font file found: nothing is built (ok, ran false).
     StepResult BuildFont();
+    // The archive the members named in list.txt would make (the titled
+    // background in place of back.jpg when there is one) must fit the boot
+    // loader's 1 MiB buffer; otherwise the save is refused with a message
+    // naming the largest members, before back.jpg, msg.ok or Custom change.
+    StepResult ArchiveFits();
+    // Names, in Notes, the characters of the menu's titles that the boot font
+    // lacks (after a rebuild: that the chosen face lacks).
+    void CheckTitleCharacters();
     // The titled background over the working back.jpg, when there is one.
     void InstallBackground();
     // cpio packs the members named in list.txt, in that order, in the old
     // binary format into "msg.ok.new" in the data folder; the new archive is
-    // inspected (format, members and their order) and only then replaces
-    // msg.ok.
+    // inspected (format, members and their order, at most 1 MiB) and only
+    // then replaces msg.ok. Before packing, every JPEG member the boot
+    // loader's decoder cannot draw is encoded again as a baseline 4:2:0 JPEG
+    // (noted in Notes).
     StepResult PackTheme();
     // Default-entry and timeout lines of MENU.LST: only a value the user
     // changed from the one read at load is written (MenuChangeFromEdits).
@@ -113,12 +127,19 @@ public:
     StepResult RunAll(const std::function<StepResult(const std::function<StepResult()>&)>& runSlow = {});
 
     const SaveRequest& request() const { return m_request; }
+    // What the save changed on its own and the user should know (each a
+    // sentence in Chinese); shown after a successful save.
+    const QStringList& Notes() const { return m_notes; }
     // True once BuildFont has run the font tool.
     bool FontToolRan() const { return m_fontToolRan; }
 
 private:
     SaveRequest m_request;
     bool m_fontToolRan = false;
+    QStringList m_notes;
+    // The members of list.txt with the sizes they will be packed with; font
+    // is the boot font file to count (empty: the working 16x16.fnt).
+    bool PlannedMembers(const QString& font, QList<PackedMember>* members, QString* error) const;
 };
 
 // Stores each element of the catalogue's Items as its choice in MYSET, then

@@ -140,7 +140,7 @@ TEST_F(SampleKit, FactoryPicturesAreBootLoaderJpegsOf800x600)
     EXPECT_NE(readAll(kit("Desk.tmp")), readAll(kit("Back.tmp")));
 }
 
-TEST_F(SampleKit, ThemeArchiveIsOldBinaryCpioWithTheFourMembers)
+TEST_F(SampleKit, ThemeArchiveIsOldBinaryCpioWithTheFiveMembers)
 {
     const QByteArray msg = readAll(kit("MSG"));
     ASSERT_GE(msg.size(), 26);
@@ -150,10 +150,10 @@ TEST_F(SampleKit, ThemeArchiveIsOldBinaryCpioWithTheFourMembers)
 
     const ProgramRun list = runProgram(QStringLiteral("cpio"), {QStringLiteral("-t")}, {}, msg);
     ASSERT_EQ(list.exitCode, 0) << list.err.constData();
-    QStringList names = QString::fromUtf8(list.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("16x16.fnt"), QStringLiteral("back.jpg"), QStringLiteral("bar.jpg"),
-                                  QStringLiteral("gfxboot.cfg")}));
+    const QStringList names = QString::fromUtf8(list.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The boot screen program comes last.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt"),
+                                  QStringLiteral("bar.jpg"), QStringLiteral("init")}));
 }
 
 TEST_F(SampleKit, ThemeBackgroundCarriesTheTitleThatTheFactoryBackgroundLacks)
@@ -231,7 +231,8 @@ TEST_F(SampleKit, BootFontIsAGfxbootFontWithTheCharacterList)
     const QByteArray fnt = readAll(theme + QStringLiteral("16x16.fnt"));
     ASSERT_GE(fnt.size(), 16);
     EXPECT_TRUE(fnt.startsWith("\x06\x8E\x82\xD2"));
-    EXPECT_LE(fnt.size(), 512 * 1024);
+    // The whole archive fits the boot loader's 1 MiB buffer.
+    EXPECT_LE(QFileInfo(kit("MSG")).size(), 1024 * 1024);
     // The entry count follows the magic: the ASCII range and every
     // distinct hanzi of the character list at least.
     const quint32 entries = qFromLittleEndian<quint32>(fnt.constData() + 4);

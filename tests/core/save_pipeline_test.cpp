@@ -3,10 +3,13 @@
 // file check, and whole saves on a copy of the sample kit with the real
 // gfxboot-font and cpio, including failing runs that must keep the last good
 // results whole.
+#include "JpegLayout.h"
 #include "archives.h"
+#include "jpegbytes.h"
 #include "kit.h"
 #include "probe_fonts.h"
 
+#include "editor/JpegCodec.h"
 #include "items/uCustomDiyClass.h"
 #include "platform/Errors.h"
 #include "save/FontFile.h"
@@ -20,11 +23,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 #include <sys/stat.h>
@@ -399,8 +404,8 @@ TEST(CheckBootFont, MagicEntriesAndSize)
         {"ascii-only", font(kBootFontMagic, 95, 64), false},
         {"just-enough", font(kBootFontMagic, 96, 64), true},
         {"cjk", font(kBootFontMagic, 3900, 300000), true},
-        {"at-limit", font(kBootFontMagic, 3900, kBootFontMaxBytes), true},
-        {"too-large", font(kBootFontMagic, 3900, kBootFontMaxBytes + 1), false},
+        // A large font alone is fine for the boot loader (a 970 KB one boots).
+        {"large", font(kBootFontMagic, 3755, 970000), true},
     };
     for (const Case& c : cases) {
         const QString path = tmp.path() + QLatin1Char('/') + QString::fromLatin1(c.name);
@@ -440,7 +445,7 @@ TEST(SavePipeline, WithoutFontChangeRunsNoFontToolAndWritesAllResults)
     EXPECT_EQ(qFromLittleEndian<quint16>(msg.constData()), 0x71C7);
     const QStringList list = ListLines(ws.Mod(QStringLiteral("list.txt")));
     EXPECT_EQ(list, (QStringList{QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt"),
-                                 QStringLiteral("bar.jpg")}));
+                                 QStringLiteral("bar.jpg"), QStringLiteral("init")}));
     EXPECT_EQ(CpioListing(msg), list);
     EXPECT_EQ(ArchiveMember(msg, QStringLiteral("gfxboot.cfg")), ReadTestFile(ws.Mod(QStringLiteral("gfxboot.cfg"))));
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok.new")));
@@ -613,28 +618,147 @@ TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
     QMap<QString, QByteArray> after = FolderFiles(ws.appData);
     after.remove(QStringLiteral("Modify/gfxboot.cfg"));
     after.remove(QStringLiteral("Modify/chs.txt"));
+    after.remove(QStringLiteral("Modify/titles.txt"));
     EXPECT_TRUE(after.remove(QStringLiteral("Modify/16x16.fnt.pending")));
     QMap<QString, QByteArray> before = data;
     before.remove(QStringLiteral("Modify/gfxboot.cfg"));
     EXPECT_EQ(after, before);
 }
 
-TEST(SavePipeline, FontTooLargeForTheBootLoaderIsRefused)
+TEST(SavePipeline, ASixteenPointMenuFontIsBuiltAndItsArchiveFitsTheBootLoader)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QByteArray factory = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
-    // 16 points build at 22 pixels: every character of the list makes the
-    // font larger than the boot loader takes.
+    const qint64 factoryFont = QFileInfo(ws.Mod(QStringLiteral("16x16.fnt"))).size();
+    const qint64 factoryArchive = QFileInfo(ws.appData + QStringLiteral("MSG")).size();
+    // 16 points build at 22 pixels: a font larger than 512 KiB, which the
+    // boot loader takes as long as the whole archive fits its 1 MiB buffer.
     SaveRequest request = ws.Request();
     request.settings.MenuFontSize = 16;
     const StepResult r = ws.Save(request);
+    ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+    const qint64 font = QFileInfo(ws.Mod(QStringLiteral("16x16.fnt"))).size();
+    const qint64 archive = QFileInfo(ws.appData + QStringLiteral("msg.ok")).size();
+    EXPECT_GT(font, factoryFont);
+    EXPECT_LE(archive, kBootArchiveMaxBytes);
+    std::printf("sample kit: font %lld -> %lld bytes, theme archive %lld -> %lld bytes with a 16 pt menu font\n",
+                qlonglong(factoryFont), qlonglong(font), qlonglong(factoryArchive), qlonglong(archive));
+}
+
+TEST(SavePipeline, AnArchiveOverTheBootLoadersBufferIsRefusedBeforeAnythingIsReplaced)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    // A background of pure noise at quality 100: well over 1 MiB as JPEG.
+    QImage noise(1024, 768, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    SaveRequest request = ws.Request();
+    QByteArray jpeg;
+    QString error;
+    ASSERT_TRUE(EncodeJpeg(noise, 100, &jpeg, &error)) << error.toStdString();
+    ASSERT_GT(jpeg.size(), kBootArchiveMaxBytes);
+    ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, jpeg));
+    const QMap<QString, QByteArray> before = FolderFiles(ws.appData);
+
+    const StepResult r = ws.Save(request);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.step, QStringLiteral("生成字体"));
-    EXPECT_TRUE(r.detail.contains(QStringLiteral("512 KiB"))) << r.detail.toStdString();
-    EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), factory);
-    EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("16x16.fnt.new"))));
-    EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
+    const QString text = StepFailureText(r);
+    EXPECT_TRUE(text.contains(QStringLiteral("1,048,576"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("back.jpg：%1 字节").arg(QLocale(QLocale::English).toString(jpeg.size()))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("16x16.fnt："))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("较小的菜单字号"))) << text.toStdString();
+    // Only gfxboot.cfg of the working copy was written; the background,
+    // msg.ok, MENU.LST and Custom are as they were.
+    QMap<QString, QByteArray> after = FolderFiles(ws.appData);
+    after.remove(QStringLiteral("Modify/gfxboot.cfg"));
+    QMap<QString, QByteArray> expected = before;
+    expected.remove(QStringLiteral("Modify/gfxboot.cfg"));
+    EXPECT_EQ(after.keys(), expected.keys());
+    EXPECT_TRUE(after == expected);
+}
+
+TEST(SavePipeline, ArchiveSizeIsTheOneCpioWrites)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    QList<PackedMember> members;
+    for (const QString& name : ListLines(ws.Mod(QStringLiteral("list.txt"))))
+        members.append({name.trimmed(), QFileInfo(ws.Mod(name.trimmed())).size()});
+    ASSERT_TRUE(ws.Save(ws.Request()).ok);
+    EXPECT_EQ(CpioBinArchiveSize(members), QFileInfo(ws.appData + QStringLiteral("msg.ok")).size());
+}
+
+// Pictures the boot loader's decoder draws black, as a kit may carry them:
+// each is encoded again before packing and the save says so.
+TEST(SavePipeline, JpegsTheBootLoaderCannotDrawAreEncodedAgain)
+{
+    struct Case {
+        const char* name;
+        const char* member;
+        std::function<void(jpeg_compress_struct&)> setup;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"progressive", "back.jpg", [](jpeg_compress_struct& c) { jpeg_simple_progression(&c); }, "渐进式"},
+        {"444", "back.jpg",
+         [](jpeg_compress_struct& c) {
+             c.comp_info[0].h_samp_factor = 1;
+             c.comp_info[0].v_samp_factor = 1;
+         },
+         "4:2:0"},
+        {"422", "bar.jpg",
+         [](jpeg_compress_struct& c) {
+             c.comp_info[0].h_samp_factor = 2;
+             c.comp_info[0].v_samp_factor = 1;
+         },
+         "4:2:0"},
+        {"grey", "bar.jpg", [](jpeg_compress_struct& c) { jpeg_set_colorspace(&c, JCS_GRAYSCALE); }, "灰度"},
+        {"restart", "back.jpg", [](jpeg_compress_struct& c) { c.restart_interval = 4; }, "restart"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KitWorkspace ws;
+        ASSERT_TRUE(ws.prepared);
+        const QString member = QString::fromLatin1(c.member);
+        auto decoded = [](const QByteArray& bytes) {
+            QImage img;
+            QString error;
+            EXPECT_TRUE(DecodeJpeg(bytes, &img, &error)) << error.toStdString();
+            return img.convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage original = decoded(ReadTestFile(ws.Mod(member)));
+        ASSERT_FALSE(original.isNull());
+        const QImage rgb = original.convertToFormat(QImage::Format_RGB888);
+        const QByteArray broken = libjpegFile(rgb.width(), rgb.height(), c.setup,
+                                              [&](int y) { return rgb.constScanLine(y); });
+        ASSERT_FALSE(readJpegLayout(broken).bootLoaderReadable());
+        ASSERT_TRUE(WriteTestFile(ws.Mod(member), broken));
+
+        SavePipeline p(ws.Request());
+        const StepResult r = p.RunAll();
+        ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+        const QByteArray packed = ArchiveMember(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), member);
+        EXPECT_TRUE(readJpegLayout(packed).bootLoaderReadable());
+        ASSERT_EQ(p.Notes().size(), 1);
+        EXPECT_TRUE(p.Notes().front().startsWith(member)) << p.Notes().front().toStdString();
+        EXPECT_TRUE(p.Notes().front().contains(QString::fromUtf8(c.why))) << p.Notes().front().toStdString();
+        // The same picture (the grey one stays grey), within JPEG's losses.
+        const QImage again = decoded(packed);
+        ASSERT_EQ(again.size(), original.size());
+        qint64 sum = 0;
+        for (int y = 0; y < again.height(); ++y)
+            for (int x = 0; x < again.width(); ++x)
+                sum += std::abs(qGray(again.pixel(x, y)) - qGray(original.pixel(x, y)));
+        EXPECT_LT(double(sum) / (again.width() * again.height()), 6.0);
+    }
 }
 
 // gfxboot.cfg names the new size before the font is built. When the font
@@ -886,4 +1010,46 @@ TEST(RestoreWorkspaceFiles, RemovesTheWorkAndBringsBackTheFactoryDesktop)
         EXPECT_EQ(FolderFiles(ws.defaultDir), defaults);
         EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("MENU.LST")), menu);
     }
+}
+
+// The titles' characters go into the rebuilt font; one that the chosen face
+// lacks is named after the save.
+TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    const char32_t rare = U'\u5803';      // 堃: outside the character list, in WenQuanYi Zen Hei
+    const char32_t absent = U'\U00010900'; // a Phoenician letter: in no installed CJK face
+    QList<char32_t> before;
+    QString error;
+    ASSERT_TRUE(ReadBootFontCharacters(ws.Mod(QStringLiteral("16x16.fnt")), &before, &error)) << error.toStdString();
+    ASSERT_FALSE(before.contains(rare));
+
+    ReadMenuValues(ws.settings, ws.appData + QStringLiteral("gfba"));
+    SaveRequest request = ws.Request();
+    request.settings.MenuFontSize = 13;
+    request.settings.MenuTitles += QStringLiteral("【07】") + QString::fromUcs4(&rare, 1) + QStringLiteral(" 工具 ")
+        + QString::fromUcs4(&absent, 1) + QStringLiteral("\r\n\r\n");
+    SavePipeline p(request);
+    const StepResult r = p.RunAll();
+    ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+    ASSERT_TRUE(p.FontToolRan());
+
+    QList<char32_t> after;
+    ASSERT_TRUE(ReadBootFontCharacters(ws.Mod(QStringLiteral("16x16.fnt")), &after, &error)) << error.toStdString();
+    EXPECT_TRUE(after.contains(rare));
+    EXPECT_FALSE(after.contains(absent));
+    EXPECT_EQ(MissingCharacters(request.settings.MenuTitles, after), QList<char32_t>{absent});
+    ASSERT_EQ(p.Notes().size(), 1);
+    EXPECT_TRUE(p.Notes().front().contains(QStringLiteral("U+10900"))) << p.Notes().front().toStdString();
+    EXPECT_FALSE(p.Notes().front().contains(QStringLiteral("U+5803"))) << p.Notes().front().toStdString();
+
+    // The kit's own titles are all in its font: a save without a change notes nothing.
+    KitWorkspace plain;
+    ASSERT_TRUE(plain.prepared);
+    ReadMenuValues(plain.settings, plain.appData + QStringLiteral("gfba"));
+    ASSERT_EQ(plain.settings.MenuTitleCount, 6);
+    SavePipeline q(plain.Request());
+    ASSERT_TRUE(q.RunAll().ok);
+    EXPECT_TRUE(q.Notes().isEmpty()) << q.Notes().join(QStringLiteral(" | ")).toStdString();
 }

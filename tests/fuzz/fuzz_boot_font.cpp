@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = fuzz::writeScratch(QStringLiteral("16x16.fnt"), fuzz::bytesOf(data, size));
     QString why;
     if (CheckBootFont(path, &why)) {
-        fuzz::check(size >= 8 && qint64(size) <= kBootFontMaxBytes, "a passed font has a sane length");
+        fuzz::check(size >= 8, "a passed font has a sane length");
         fuzz::check(qFromLittleEndian<quint32>(data) == kBootFontMagic, "a passed font starts with the magic");
         fuzz::check(qFromLittleEndian<quint32>(data + 4) >= kBootFontMinEntries, "a passed font has enough entries");
     } else {

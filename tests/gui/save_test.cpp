@@ -1,7 +1,9 @@
 // The save button on the real window: its questions, the results on disk,
 // the messages of failing steps (real gfxboot-font and cpio), and the busy
 // state while the outside programs run.
+#include "JpegLayout.h"
 #include "archives.h"
+#include "jpegbytes.h"
 #include "form_fixture.h"
 #include "probe_fonts.h"
 
@@ -419,4 +421,31 @@ TEST(Save, MenuOverTheSizeLimitIsNamedAtStartAndTheSaveReplacesNothing)
     EXPECT_EQ(ReadTestFile(fx.form().ModifyDir() + QStringLiteral("/gfxboot.cfg")), config);
     EXPECT_EQ(QFileInfo(menu).size(), kMaxMenuFileBytes + 1);
     ExpectIdle(fx.form());
+}
+
+// A picture of the kit that the boot loader's decoder would draw black (here
+// a progressive bar.jpg) is encoded again; a warning says so before the
+// closing question.
+TEST(Save, APictureTheBootLoaderCannotDrawIsEncodedAgainAndNamed)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    const QString bar = fx.form().ModifyDir() + QStringLiteral("/bar.jpg");
+    QImage img;
+    ASSERT_TRUE(img.load(bar));
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB888);
+    ASSERT_TRUE(WriteTestFile(bar, libjpegFile(rgb.width(), rgb.height(),
+                                               [](jpeg_compress_struct& c) { jpeg_simple_progression(&c); },
+                                               [&](int y) { return rgb.constScanLine(y); })));
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(dlg::No);
+    fx.click(fx.centerOf(fx.form().img_SaveSetting));
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[1].caption, QStringLiteral("提醒！"));
+    EXPECT_EQ(shown[1].icon, dlg::Icon::Warning);
+    EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("bar.jpg 是渐进式 JPEG"))) << shown[1].text.toStdString();
+    EXPECT_EQ(shown[2].text, kClosing);
+    EXPECT_TRUE(readJpegLayout(ReadTestFile(bar)).bootLoaderReadable());
 }

@@ -92,6 +92,9 @@ while read -r dep; do
     || bad "Depends names $dep, which the program neither loads nor runs"
 done <<<"$depends"
 dpkg-deb --field "$deb" Recommends | grep -qw fonts-wqy-zenhei || bad "Recommends lacks fonts-wqy-zenhei"
+for p in qemu-system-x86 syslinux-common isolinux xorriso; do
+  dpkg-deb --field "$deb" Recommends | grep -qw "$p" || bad "Recommends lacks $p"
+done
 
 # --- Its files ---------------------------------------------------------------
 root="$out/root"

@@ -28,7 +28,6 @@ constexpr int kExitFailed = 1;
 
 // Limits a sound boot font keeps to (see the save's font check).
 constexpr quint32 kFontMagic = 0xD2828E06u;
-constexpr qint64 kFontMaxBytes = 512 * 1024;
 constexpr quint32 kFontMinEntries = 3000;
 
 void report(const QString& message)
@@ -102,6 +101,13 @@ void buildFont(const Tools& tools, const QString& themeDir)
     check(samplekit::findHeiFontFile(&fontFolder, &fontFile, &error), error);
 
     writeFile(themeDir + QStringLiteral("/chs.txt"), readResource(QStringLiteral("chs")));
+    // The menu's titles, so the font holds every character the menu shows.
+    QByteArray titles;
+    for (const QByteArray& line : samplekit::menuText().split('\n')) {
+        if (line.startsWith("title "))
+            titles += line.mid(6).trimmed() + '\n';
+    }
+    writeFile(themeDir + QStringLiteral("/titles.txt"), titles);
     const QStringList args{
         QStringLiteral("-v"),
         QStringLiteral("-l"),
@@ -110,6 +116,8 @@ void buildFont(const Tools& tools, const QString& themeDir)
         QStringLiteral("0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"),
         QStringLiteral("-t"),
         QStringLiteral("chs.txt"),
+        QStringLiteral("-t"),
+        QStringLiteral("titles.txt"),
         QStringLiteral("-p"),
         fontFolder,
         QStringLiteral("-f"),
@@ -120,11 +128,12 @@ void buildFont(const Tools& tools, const QString& themeDir)
     check(samplekit::runProgram(tools.font, args, themeDir, {}, {}, &verbose, &error),
           QStringLiteral("building the boot font failed: ") + error);
     QFile::remove(themeDir + QStringLiteral("/chs.txt"));
+    QFile::remove(themeDir + QStringLiteral("/titles.txt"));
 
     // The font tool exits 0 even when it found no font, so its file is checked.
     const QString fnt = themeDir + QStringLiteral("/16x16.fnt");
     const QFileInfo info(fnt);
-    check(info.isFile() && info.size() >= 16 && info.size() <= kFontMaxBytes,
+    check(info.isFile() && info.size() >= 16,
           QStringLiteral("gfxboot-font wrote no usable 16x16.fnt (font %1/%2)").arg(fontFolder, fontFile));
     const QByteArray head = readFile(fnt).left(8);
     const quint32 magic = qFromLittleEndian<quint32>(head.constData());
@@ -136,7 +145,9 @@ void buildFont(const Tools& tools, const QString& themeDir)
 }
 
 // The theme archive: back.jpg with the default title, gfxboot.cfg, the boot
-// font and the timeout bar, packed by cpio in the old binary format.
+// font, the timeout bar and the boot screen program init (last, after the
+// members a kit without a program of its own has), packed by cpio in the old
+// binary format.
 QString buildThemeArchive(const Tools& tools, const QString& staging)
 {
     const QString themeDir = staging + QStringLiteral("/theme");
@@ -145,11 +156,15 @@ QString buildThemeArchive(const Tools& tools, const QString& staging)
     writeFile(themeDir + QStringLiteral("/gfxboot.cfg"), samplekit::gfxbootConfig());
     writeFile(themeDir + QStringLiteral("/bar.jpg"), readResource(QStringLiteral("bar")));
     buildFont(tools, themeDir);
+    // The boot screen program, compiled from boot/theme.bc at build time.
+    QFile program(QStringLiteral(":/boot/init"));
+    check(program.open(QIODevice::ReadOnly), QStringLiteral("the built-in boot screen program is missing"));
+    writeFile(themeDir + QStringLiteral("/init"), program.readAll());
 
     const QString archive = staging + QStringLiteral("/MSG");
     QString error;
     check(samplekit::runProgram(tools.cpio, {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin")},
-                                themeDir, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\n", archive, nullptr, &error),
+                                themeDir, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\ninit\n", archive, nullptr, &error),
           QStringLiteral("packing the theme archive failed: ") + error);
     const QByteArray head = readFile(archive).left(2);
     check(head.size() == 2 && qFromLittleEndian<quint16>(head.constData()) == 0x71C7,

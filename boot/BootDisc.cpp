@@ -1,0 +1,183 @@
+#include "boot/BootDisc.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/FileNames.h"
+#include "platform/Paths.h"
+#include "theme/MenuFile.h"
+#include "theme/ThemeSettings.h"
+#include "workspace/uCommonFunction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace boot {
+
+namespace {
+
+const QStringList kModules{QStringLiteral("ldlinux.c32"), QStringLiteral("libcom32.c32"), QStringLiteral("libutil.c32"),
+                           QStringLiteral("gfxboot.c32")};
+
+QString firstFolderWith(const QStringList& folders, const QStringList& files)
+{
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        bool all = true;
+        for (const QString& f : files)
+            all = all && QFileInfo(folder + QLatin1Char('/') + f).isFile();
+        if (all)
+            return folder;
+    }
+    return {};
+}
+
+QString missingText(const QString& what, const QString& package)
+{
+    return QCoreApplication::translate("BootDisc", "%1（Debian 软件包 %2）").arg(what, package);
+}
+
+// A title as one line of isolinux.cfg: control characters become blanks.
+QString oneLine(const QString& title)
+{
+    QString t = title;
+    for (QChar& c : t) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u' ';
+    }
+    return t.trimmed();
+}
+
+} // namespace
+
+BootTools FindBootTools()
+{
+    BootTools t;
+    t.qemu = FindProgram(QStringLiteral("qemu-system-x86_64"));
+    if (t.qemu.isEmpty())
+        t.missing << missingText(QStringLiteral("qemu-system-x86_64"), QStringLiteral("qemu-system-x86"));
+    t.xorriso = FindProgram(QStringLiteral("xorriso"));
+    if (t.xorriso.isEmpty())
+        t.missing << missingText(QStringLiteral("xorriso"), QStringLiteral("xorriso"));
+    const QString isolinux = firstFolderWith(
+        {qEnvironmentVariable("KESTOVAN_ISOLINUX_DIR"), QStringLiteral("/usr/lib/ISOLINUX"),
+         QStringLiteral("/usr/lib/syslinux"), QStringLiteral("/usr/share/syslinux")},
+        {QStringLiteral("isolinux.bin")});
+    if (isolinux.isEmpty())
+        t.missing << missingText(QStringLiteral("isolinux.bin"), QStringLiteral("isolinux"));
+    else
+        t.isolinuxBin = isolinux + QStringLiteral("/isolinux.bin");
+    t.modulesDir = firstFolderWith({qEnvironmentVariable("KESTOVAN_SYSLINUX_DIR"),
+                                    QStringLiteral("/usr/lib/syslinux/modules/bios"), QStringLiteral("/usr/lib/syslinux"),
+                                    QStringLiteral("/usr/share/syslinux")},
+                                   kModules);
+    if (t.modulesDir.isEmpty())
+        t.missing << missingText(QStringLiteral("gfxboot.c32"), QStringLiteral("syslinux-common"));
+    return t;
+}
+
+bool ReadBootMenu(const QString& menuPath, BootMenu* menu, QString* error)
+{
+    const QString path = platform::resolveCi(menuPath);
+    if (!QFileInfo(path).isFile()) {
+        *error = QCoreApplication::translate("BootDisc", "找不到菜单文件 %1").arg(menuPath);
+        return false;
+    }
+    ThemeSettings s;
+    s.DefaultEntry = QStringLiteral("0");
+    s.Timeout = QStringLiteral("0");
+    ReadMenuValues(s, path);
+    BootMenu m;
+    for (const QString& t : s.MenuTitles.split(QStringLiteral("\r\n\r\n"), Qt::SkipEmptyParts))
+        m.titles << oneLine(t);
+    if (m.titles.isEmpty()) {
+        *error = QCoreApplication::translate("BootDisc", "菜单文件 %1 中没有菜单项").arg(menuPath);
+        return false;
+    }
+    m.defaultEntry = std::clamp(s.DefaultEntry.trimmed().toInt(), 0, int(m.titles.size()) - 1);
+    m.timeoutSeconds = std::max(0, s.Timeout.trimmed().toInt());
+    *menu = m;
+    return true;
+}
+
+QByteArray IsolinuxConfig(const BootMenu& menu)
+{
+    QByteArray cfg;
+    cfg += "UI gfxboot msg\n";
+    // isolinux counts in tenths of a second; 0 shows the menu without a countdown.
+    cfg += "TIMEOUT " + QByteArray::number(qint64(menu.timeoutSeconds) * 10) + '\n';
+    cfg += "DEFAULT e" + QByteArray::number(menu.defaultEntry + 1) + '\n';
+    for (qsizetype i = 0; i < menu.titles.size(); ++i) {
+        cfg += "LABEL e" + QByteArray::number(i + 1) + '\n';
+        cfg += "  MENU LABEL " + oneLine(menu.titles.at(i)).toUtf8() + '\n';
+        cfg += "  CONFIG /isolinux/isolinux.cfg\n";
+    }
+    return cfg;
+}
+
+bool MakeBootDisc(const BootTools& tools, const QString& archivePath, const BootMenu& menu, const QString& isoPath,
+                  QString* error)
+{
+    if (!tools.ok()) {
+        *error = QCoreApplication::translate("BootDisc", "缺少启动预览所需的程序：") + tools.missing.join(QStringLiteral("、"));
+        return false;
+    }
+    const QString staging = isoPath + QStringLiteral(".tree");
+    QDir(staging).removeRecursively();
+    const QString dir = staging + QStringLiteral("/isolinux");
+    if (!QDir().mkpath(dir)) {
+        *error = QCoreApplication::translate("BootDisc", "无法创建文件夹 %1").arg(dir);
+        return false;
+    }
+    auto copy = [&](const QString& from, const QString& name) {
+        if (QFile::copy(from, dir + QLatin1Char('/') + name))
+            return true;
+        *error = QCoreApplication::translate("BootDisc", "无法复制 %1").arg(from);
+        return false;
+    };
+    bool ok = copy(platform::resolveCi(archivePath), QStringLiteral("msg"))
+        && copy(tools.isolinuxBin, QStringLiteral("isolinux.bin"));
+    for (const QString& m : kModules)
+        ok = ok && copy(tools.modulesDir + QLatin1Char('/') + m, m);
+    if (ok)
+        ok = platform::writeFileAtomic(dir + QStringLiteral("/isolinux.cfg"), IsolinuxConfig(menu), error);
+    if (ok) {
+        QFile::remove(isoPath);
+        const ProgramOutcome r = RunProgram(
+            tools.xorriso,
+            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-o"), isoPath,
+             QStringLiteral("-b"), QStringLiteral("isolinux/isolinux.bin"), QStringLiteral("-c"),
+             QStringLiteral("isolinux/boot.cat"), QStringLiteral("-no-emul-boot"), QStringLiteral("-boot-load-size"),
+             QStringLiteral("4"), QStringLiteral("-boot-info-table"), staging},
+            {}, {}, 60000);
+        ok = r.started && !r.timedOut && r.exitCode == 0 && QFileInfo(isoPath).isFile();
+        if (!ok)
+            *error = QCoreApplication::translate("BootDisc", "xorriso 未能生成启动光盘映像：")
+                + QString::fromLocal8Bit(r.err).trimmed();
+    }
+    QDir(staging).removeRecursively();
+    return ok;
+}
+
+bool FindSavedTheme(const QString& kitDir, QString* archivePath, QString* menuPath, QString* error)
+{
+    const QString dir = platform::withSlash(kitDir);
+    auto first = [](const QStringList& candidates) {
+        for (const QString& c : candidates) {
+            if (platform::fileExistsCi(c))
+                return platform::resolveCi(c);
+        }
+        return QString();
+    };
+    *archivePath = first({dir + QStringLiteral("Custom/MESSAGE"), dir + QStringLiteral("msg.ok"), dir + QStringLiteral("MSG")});
+    *menuPath = first({dir + QStringLiteral("Custom/MENU.LST"), dir + QStringLiteral("MENU.LST")});
+    if (archivePath->isEmpty() || menuPath->isEmpty()) {
+        *error = QCoreApplication::translate("BootDisc", "文件夹 %1 中没有主题文件（MSG 或 Custom/MESSAGE）和菜单文件 MENU.LST")
+                     .arg(QDir::toNativeSeparators(kitDir));
+        return false;
+    }
+    return true;
+}
+
+} // namespace boot

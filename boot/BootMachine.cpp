@@ -1,0 +1,278 @@
+#include "boot/BootMachine.h"
+
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace boot {
+
+namespace {
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// A frame of the boot loader's graphics screen, not the BIOS text screen,
+// and not the blank screen a program shows right after switching modes.
+bool isGraphics(const QImage& frame)
+{
+    if (frame.width() < 800 || frame.height() < 600)
+        return false;
+    const QRgb first = frame.pixel(0, 0);
+    for (int y = 0; y < frame.height(); y += 7) {
+        const auto* line = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        for (int x = 0; x < frame.width(); x += 7) {
+            if (line[x] != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+BootMachine::BootMachine() = default;
+
+BootMachine::~BootMachine()
+{
+    stop();
+}
+
+bool BootMachine::start(const BootTools& tools, const QString& isoPath, QString* error)
+{
+    stop();
+    if (tools.qemu.isEmpty()) {
+        *error = QCoreApplication::translate("BootMachine", "缺少程序：") + tools.missing.join(QStringLiteral("、"));
+        return false;
+    }
+    m_dir = std::make_unique<QTemporaryDir>(platform::tempFolder() + QStringLiteral("/kestovan-boot-XXXXXX"));
+    if (!m_dir->isValid()) {
+        *error = QCoreApplication::translate("BootMachine", "无法创建临时文件夹：") + m_dir->errorString();
+        return false;
+    }
+    const QString sock = m_dir->path() + QStringLiteral("/qmp.sock");
+    m_process.setProgram(tools.qemu);
+    m_process.setArguments({QStringLiteral("-accel"), QStringLiteral("tcg"), QStringLiteral("-m"), QStringLiteral("256"),
+                            QStringLiteral("-display"), QStringLiteral("none"), QStringLiteral("-vga"),
+                            QStringLiteral("std"), QStringLiteral("-cdrom"), isoPath, QStringLiteral("-boot"),
+                            QStringLiteral("d"), QStringLiteral("-net"), QStringLiteral("none"),
+                            QStringLiteral("-monitor"), QStringLiteral("none"), QStringLiteral("-serial"),
+                            QStringLiteral("none"), QStringLiteral("-parallel"), QStringLiteral("none"),
+                            QStringLiteral("-qmp"), QStringLiteral("unix:%1,server,nowait").arg(sock)});
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    // QEMU ends with the program that started it, even when that one is
+    // killed and never gets to stop it.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_startedAt = nowMs();
+    m_process.start();
+    if (!m_process.waitForStarted(10000)) {
+        *error = QCoreApplication::translate("BootMachine", "无法启动 QEMU：") + m_process.errorString();
+        return false;
+    }
+    m_pid = m_process.processId();
+
+    // The socket appears once QEMU has set the machine up.
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(sock);
+    if (size_t(path.size()) >= sizeof addr.sun_path) {
+        *error = QStringLiteral("socket path too long: ") + sock;
+        stop();
+        return false;
+    }
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    QElapsedTimer t;
+    t.start();
+    while (m_socket < 0) {
+        if (m_process.state() != QProcess::Running || t.elapsed() > 10000) {
+            m_process.waitForFinished(100);
+            *error = QCoreApplication::translate("BootMachine", "QEMU 未能启动：")
+                + QString::fromLocal8Bit(m_process.readAll()).trimmed();
+            stop();
+            return false;
+        }
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
+            m_socket = fd;
+            break;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        QThread::msleep(10);
+    }
+    QByteArray greeting;
+    QByteArray reply;
+    if (!readLine(&greeting, 5000) || !command(R"({"execute":"qmp_capabilities"})", &reply, error)) {
+        if (error->isEmpty())
+            *error = QStringLiteral("QEMU did not answer on its QMP socket");
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool BootMachine::running() const
+{
+    return m_process.state() == QProcess::Running && m_socket >= 0;
+}
+
+bool BootMachine::readLine(QByteArray* line, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        const qsizetype nl = m_buffer.indexOf('\n');
+        if (nl >= 0) {
+            *line = m_buffer.left(nl);
+            m_buffer.remove(0, nl + 1);
+            return true;
+        }
+        const int left = timeoutMs - int(t.elapsed());
+        if (left <= 0)
+            return false;
+        pollfd p{m_socket, POLLIN, 0};
+        const int n = ::poll(&p, 1, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        char buf[4096];
+        const ssize_t got = ::read(m_socket, buf, sizeof buf);
+        if (got <= 0)
+            return false;
+        m_buffer.append(buf, got);
+    }
+}
+
+bool BootMachine::command(const QByteArray& json, QByteArray* reply, QString* error)
+{
+    if (m_socket < 0) {
+        *error = QStringLiteral("QEMU is not running");
+        return false;
+    }
+    const QByteArray out = json + '\n';
+    qsizetype sent = 0;
+    while (sent < out.size()) {
+        const ssize_t n = ::send(m_socket, out.constData() + sent, size_t(out.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = QStringLiteral("QMP: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        sent += n;
+    }
+    // Events may come before the answer; the answer holds "return" or "error".
+    for (;;) {
+        QByteArray line;
+        if (!readLine(&line, 10000)) {
+            *error = QStringLiteral("QMP: no answer from QEMU");
+            return false;
+        }
+        if (line.contains("\"return\"")) {
+            *reply = line;
+            return true;
+        }
+        if (line.contains("\"error\"")) {
+            *error = QStringLiteral("QMP: ") + QString::fromUtf8(line);
+            return false;
+        }
+    }
+}
+
+bool BootMachine::screen(QImage* frame, QString* error)
+{
+    const QString file = m_dir->path() + QStringLiteral("/screen.ppm");
+    QByteArray reply;
+    const QByteArray cmd = R"({"execute":"screendump","arguments":{"filename":")" + file.toUtf8() + R"("}})";
+    if (!command(cmd, &reply, error))
+        return false;
+    QImage img;
+    if (!img.load(file, "PPM")) {
+        *error = QStringLiteral("QEMU wrote no readable screen dump");
+        return false;
+    }
+    *frame = img.convertToFormat(QImage::Format_RGB32);
+    return true;
+}
+
+BootMachine::Wait BootMachine::waitForScreen(int timeoutMs, const std::function<bool(const QImage&)>& accept,
+                                             int stableMs)
+{
+    Wait w;
+    QImage last;
+    qint64 sameSince = 0;
+    bool judged = false; // accept has seen the current frame
+    bool taken = false;
+    for (;;) {
+        QImage frame;
+        if (!screen(&frame, &w.error))
+            break;
+        ++w.polls;
+        const qint64 now = nowMs();
+        w.elapsedMs = now - m_startedAt;
+        if (frame != last) {
+            sameSince = now;
+            judged = false;
+        }
+        if (isGraphics(frame)) {
+            if (!judged) {
+                taken = !accept || accept(frame);
+                judged = true;
+            }
+            if (taken && now - sameSince >= stableMs) {
+                w.stable = true;
+                w.matched = bool(accept);
+                w.frame = frame;
+                w.firstShownMs = sameSince - m_startedAt;
+                break;
+            }
+        }
+        last = frame;
+        w.frame = frame;
+        if (w.elapsedMs >= timeoutMs)
+            break;
+        QThread::msleep(40);
+    }
+    return w;
+}
+
+bool BootMachine::sendKey(const QString& qcode, QString* error)
+{
+    QByteArray reply;
+    const QByteArray cmd =
+        R"({"execute":"send-key","arguments":{"keys":[{"type":"qcode","data":")" + qcode.toLatin1() + R"("}]}})";
+    return command(cmd, &reply, error);
+}
+
+void BootMachine::stop()
+{
+    if (m_socket >= 0) {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+    m_buffer.clear();
+    if (m_pid > 0) {
+        ::kill(pid_t(m_pid), SIGKILL);
+        m_process.waitForFinished(5000);
+        m_pid = 0;
+    }
+    m_dir.reset();
+}
+
+} // namespace boot

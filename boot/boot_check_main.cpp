@@ -1,0 +1,83 @@
+// Boots a kit's last saved theme in QEMU and writes the boot screen as PNG.
+// Usage: kestovan-boot-check [--countdown] KIT_DIR OUT.png
+//        kestovan-boot-check [--countdown] --archive MSG --menu MENU.LST OUT.png
+// Without --countdown the menu's timeout is left out, so the timeout bar
+// stays whole and the screen settles.
+#include "boot/BootDisc.h"
+#include "boot/BootMachine.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& text, int code = 1)
+{
+    std::fprintf(stderr, "kestovan-boot-check: %s\n", text.toLocal8Bit().constData());
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool countdown = args.removeAll(QStringLiteral("--countdown")) > 0;
+    const bool plainNames = args.removeOne(QStringLiteral("--")); // names after it may start with "-"
+    QString archive;
+    QString menuPath;
+    QString out;
+    QString error;
+    if (args.size() == 5 && args.at(0) == QLatin1String("--archive") && args.at(2) == QLatin1String("--menu")) {
+        archive = args.at(1);
+        menuPath = args.at(3);
+        out = args.at(4);
+    } else if (args.size() == 2 && (plainNames || !args.at(0).startsWith(QLatin1Char('-')))) {
+        if (!boot::FindSavedTheme(args.at(0), &archive, &menuPath, &error))
+            return fail(error);
+        out = args.at(1);
+    } else {
+        return fail(QStringLiteral("usage: kestovan-boot-check [--countdown] KIT_DIR OUT.png\n"
+                                   "       kestovan-boot-check [--countdown] --archive MSG --menu MENU.LST OUT.png"),
+                    2);
+    }
+
+    const boot::BootTools tools = boot::FindBootTools();
+    if (!tools.ok())
+        return fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")), 3);
+    boot::BootMenu menu;
+    if (!boot::ReadBootMenu(menuPath, &menu, &error))
+        return fail(error);
+    if (!countdown)
+        menu.timeoutSeconds = 0;
+
+    QTemporaryDir dir(platform::tempFolder() + QStringLiteral("/kestovan-boot-check-XXXXXX"));
+    if (!dir.isValid())
+        return fail(dir.errorString());
+    QElapsedTimer t;
+    t.start();
+    const QString iso = dir.path() + QStringLiteral("/boot.iso");
+    if (!boot::MakeBootDisc(tools, archive, menu, iso, &error))
+        return fail(error);
+    const qint64 discMs = t.elapsed();
+    boot::BootMachine machine;
+    if (!machine.start(tools, iso, &error))
+        return fail(error);
+    // Without an expected picture, a screen that stays the same for 800 ms is
+    // taken as settled.
+    const boot::BootMachine::Wait w = machine.waitForScreen(30000, {}, 800);
+    machine.stop();
+    if (!w.frame.isNull() && !w.frame.save(out, "PNG"))
+        return fail(QStringLiteral("cannot write ") + out);
+    std::printf("disc %lld ms, boot screen after %lld ms (%d polls), %dx%d, %s\n", qlonglong(discMs),
+                qlonglong(w.elapsedMs), w.polls, w.frame.width(), w.frame.height(),
+                w.stable ? "stable" : "NOT stable");
+    if (!w.error.isEmpty())
+        return fail(w.error);
+    return w.stable ? 0 : 1;
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What the kit's boot loader takes from a theme archive: it reads the whole
+// archive into a 1 MiB buffer (a longer one is cut without a word), and its
+// JPEG decoder draws only baseline, 8-bit, three-component pictures with
+// 4:2:0 sampling and no restart markers (others come out black, and a
+// restart marker spoils every later picture of that boot). A large boot font
+// alone is fine.
+
+inline constexpr qint64 kBootArchiveMaxBytes = 1'048'576;
+
+struct PackedMember {
+    QString name;
+    qint64 size = 0;
+};
+
+// The length of the old binary cpio archive GNU cpio writes for these
+// members: per member a 26-byte header, the name with its NUL and the data,
+// each padded to an even length, then the trailer, all padded to 512-byte
+// blocks.
+qint64 CpioBinArchiveSize(const QList<PackedMember>& members);
+
+// The message that refuses an archive of archiveSize bytes: its size, the
+// largest members with theirs, and what makes them smaller.
+QString ArchiveTooLargeText(qint64 archiveSize, QList<PackedMember> members);
+
+// Whether JPEG bytes keep to the boot loader's decoder; when not, *why says
+// how they break it (in Chinese, for the save's notes).
+bool JpegFitsBootLoader(const QByteArray& jpeg, QString* why);

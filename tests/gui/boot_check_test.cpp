@@ -1,0 +1,483 @@
+// The boot screen is the judge: each case edits the sample kit through the
+// real window, saves it with the real save, boots the saved theme and menu in
+// QEMU (isolinux with gfxboot.c32, our own boot screen program) and compares
+// the settled boot screen with the editor's own 800x600 preview of the same
+// state: the background away from the text within 8 per channel, the timeout
+// bar's rectangle, the menu text's bounding box within 2 pixels and in the
+// chosen colour. The figures of every case are printed and written to
+// boot_check_test.out/figures.txt; a failing case leaves its pictures (boot
+// screen, preview, difference) there too.
+#include "archives.h"
+#include "editor_helpers.h"
+
+#include "boot/BootDisc.h"
+#include "boot/BootMachine.h"
+#include "controls/EventLabel.h"
+#include "platform/Dialogs.h"
+#include "theme/ThemeConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <functional>
+
+#include <jpeglib.h>
+
+namespace dlg = platform::dialogs;
+
+namespace {
+
+const QString kHei = QStringLiteral("WenQuanYi Zen Hei");
+constexpr int kBackgroundTolerance = 8;
+constexpr int kTextTolerance = 2;
+
+QString OutFolder()
+{
+    const QString dir = QDir::currentPath() + QStringLiteral("/boot_check_test.out");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void Record(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    QFile f(OutFolder() + QStringLiteral("/figures.txt"));
+    if (f.open(QIODevice::Append | QIODevice::Text))
+        f.write(line.toUtf8() + '\n');
+}
+
+struct JpegErrorJump {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+// A JPEG decoded the way the boot loader's decoder does it: chroma
+// upsampled by repeating samples, not by interpolation.
+QImage DecodeLikeTheBootLoader(const QByteArray& bytes)
+{
+    jpeg_decompress_struct cinfo{};
+    JpegErrorJump err{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegErrorJump*>(c->err)->jump, 1); };
+    QImage img;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return {};
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    cinfo.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&cinfo);
+    img = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = img.scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+int Distance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+QString RectText(const QRect& r)
+{
+    return r.isNull() ? QStringLiteral("none")
+                      : QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Pixels of img inside area in the text colour (within tolerance) that the
+// plain background does not have there.
+QRect TextBox(const QImage& img, const QImage& back, const QRect& area, QRgb color, int* count)
+{
+    QRect box;
+    int n = 0;
+    const QRect a = area.intersected(img.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        for (int x = a.left(); x <= a.right(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (Distance(p, color) <= kBackgroundTolerance && Distance(p, back.pixel(x, y)) > 40) {
+                box |= QRect(x, y, 1, 1);
+                ++n;
+            }
+        }
+    }
+    if (count)
+        *count = n;
+    return box;
+}
+
+// Pixels of img inside area, but not inside skip, that differ from the plain
+// background by more than the tolerance in some channel.
+QRect ChangedBox(const QImage& img, const QImage& back, const QRect& area, const QRect& skip)
+{
+    QRect box;
+    const QRect a = area.intersected(img.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y)
+        for (int x = a.left(); x <= a.right(); ++x)
+            if (!skip.contains(x, y) && Distance(img.pixel(x, y), back.pixel(x, y)) > kBackgroundTolerance)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+bool Near(const QRect& a, const QRect& b, int tolerance)
+{
+    return std::abs(a.left() - b.left()) <= tolerance && std::abs(a.top() - b.top()) <= tolerance
+        && std::abs(a.right() - b.right()) <= tolerance && std::abs(a.bottom() - b.bottom()) <= tolerance;
+}
+
+struct BootCase {
+    const char* name;
+    std::function<void(FormFixture&)> edit;
+};
+
+// What a person does to save: OK to the opening message, No to the closing
+// question (the window stays open).
+void ClickSave(FormFixture& fx)
+{
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(dlg::No);
+    fx.click(fx.centerOf(fx.form().img_SaveSetting));
+}
+
+void ChooseMenuFont(FormFixture& fx, double points, const QColor& color)
+{
+    dlg::FontChoice f;
+    f.family = kHei;
+    f.pointSize = points;
+    f.color = color;
+    dlg::queueFont(f);
+    fx.click(ClientCenter(fx.form(), fx.form().img_MenuFont));
+}
+
+QRgb MenuColor(TForm5& f)
+{
+    quint32 v = 0;
+    const QString text = f.Settings().MenuTextColor; // "0x" + BBGGRR
+    v = text.mid(2).toUInt(nullptr, 16);
+    return qRgb(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+class BootCheck : public ::testing::TestWithParam<BootCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Figures and pictures of this run only.
+        QDir(OutFolder()).removeRecursively();
+        const boot::BootTools tools = boot::FindBootTools();
+        if (!tools.ok())
+            GTEST_SKIP() << "missing: " << tools.missing.join(QStringLiteral(", ")).toStdString();
+    }
+};
+
+// A pixel on a sharp edge of text painted into the picture (the title): its
+// neighbours span more than 100 in some channel. Decoders round such edges
+// differently.
+bool OnSharpEdge(const QImage& img, int x, int y)
+{
+    int lo[3] = {255, 255, 255};
+    int hi[3] = {0, 0, 0};
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint p(std::clamp(x + dx, 0, img.width() - 1), std::clamp(y + dy, 0, img.height() - 1));
+            const QRgb c = img.pixel(p);
+            const int v[3] = {qRed(c), qGreen(c), qBlue(c)};
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min(lo[i], v[i]);
+                hi[i] = std::max(hi[i], v[i]);
+            }
+        }
+    }
+    return hi[0] - lo[0] > 100 || hi[1] - lo[1] > 100 || hi[2] - lo[2] > 100;
+}
+
+// The figures of one comparison of the boot screen with a picture of the
+// same state.
+struct Figures {
+    int differing = 0; // background pixels away from text and bar off by more than 8
+    QRect where;       // their bounding box
+    int onEdges = 0;   // pixels off by more than 8 on the sharp edges of text painted into the picture
+    int worstOnEdges = 0;
+    QRect bar;         // the bar on the boot screen
+    QRect text;        // the menu text in the chosen colour on the boot screen
+    int textPixels = 0;
+    QImage diff;       // the difference: grey by amount, red where over 8
+};
+
+// Compares shot (the boot screen, in the picture's pixels) with picture, the
+// same state without menu and bar (back), expecting the bar at bar and the
+// text inside textArea.
+Figures Compare(const QImage& shot, const QImage& picture, const QImage& back, const QRect& bar, const QRect& textArea,
+                const QRect& pictureText, QRgb color)
+{
+    Figures r;
+    r.text = TextBox(shot, back, textArea.adjusted(-40, -40, 200, 80), color, &r.textPixels);
+    const QRect textZone = (pictureText | r.text).adjusted(-10, -10, 10, 10);
+    r.bar = ChangedBox(shot, back, bar.adjusted(-30, -30, 30, 30), textZone);
+    r.diff = QImage(shot.size(), QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const int d = Distance(shot.pixel(x, y), picture.pixel(x, y));
+            const int g = std::min(255, d * 8);
+            r.diff.setPixel(x, y, qRgb(g, g, g));
+            if (textZone.contains(x, y) || bar.adjusted(-1, -1, 1, 1).contains(x, y)
+                || r.bar.adjusted(-1, -1, 1, 1).contains(x, y))
+                continue;
+            if (d > kBackgroundTolerance && OnSharpEdge(picture, x, y)) {
+                ++r.onEdges;
+                r.worstOnEdges = std::max(r.worstOnEdges, d);
+                continue;
+            }
+            if (d > kBackgroundTolerance) {
+                ++r.differing;
+                r.where |= QRect(x, y, 1, 1);
+                r.diff.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+    }
+    return r;
+}
+
+// The bar drawn at rect as the boot screen program draws it: bar.jpg
+// stretched by repeating pixels. Counts the pixels inside rect that differ
+// from that by more than 8, and those of the one-pixel ring around rect that
+// differ from the background by more than 8; pixels inside skip (the menu
+// text) are left out.
+struct BarCheck {
+    int inside = 0;
+    int ring = 0;
+};
+
+BarCheck CheckBar(const QImage& shot, const QImage& back, const QImage& bar, const QRect& rect, const QRect& skip)
+{
+    BarCheck r;
+    if (bar.isNull() || rect.isEmpty())
+        return {1, 1};
+    const QRect ring = rect.adjusted(-1, -1, 1, 1);
+    for (int y = ring.top(); y <= ring.bottom(); ++y) {
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            if (!shot.rect().contains(x, y) || skip.contains(x, y))
+                continue;
+            if (rect.contains(x, y)) {
+                const QRgb want = bar.pixel((x - rect.x()) * bar.width() / rect.width(),
+                                            (y - rect.y()) * bar.height() / rect.height());
+                r.inside += Distance(shot.pixel(x, y), want) > kBackgroundTolerance;
+            } else {
+                r.ring += Distance(shot.pixel(x, y), back.pixel(x, y)) > kBackgroundTolerance;
+            }
+        }
+    }
+    return r;
+}
+
+QString FiguresText(const Figures& f, const QRect& bar, const QRect& text)
+{
+    return QStringLiteral("background pixels off by >8: %1 within %2 (and %3 on sharp edges of painted text, "
+                          "at most %4); bar %5 (expected %6); menu text %7 (expected %8), %9 pixels in the chosen colour")
+        .arg(f.differing)
+        .arg(RectText(f.where))
+        .arg(f.onEdges)
+        .arg(f.worstOnEdges)
+        .arg(RectText(f.bar), RectText(bar), RectText(f.text), RectText(text))
+        .arg(f.textPixels);
+}
+
+void SavePictures(const char* caseName, const QString& kind, const QImage& shot, const QImage& picture,
+                  const QImage& diff)
+{
+    const QString out = OutFolder() + QLatin1Char('/') + QString::fromLatin1(caseName);
+    QDir().mkpath(out);
+    shot.save(out + QStringLiteral("/boot.png"));
+    picture.save(out + QLatin1Char('/') + kind + QStringLiteral(".png"));
+    diff.save(out + QStringLiteral("/difference-") + kind + QStringLiteral(".png"));
+    std::printf("pictures of %s (%s) in %s\n", caseName, kind.toUtf8().constData(), out.toUtf8().constData());
+}
+
+TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
+{
+    const BootCase& c = GetParam();
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    c.edit(fx);
+    ClickSave(fx);
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    QStringList texts;
+    for (const dlg::Shown& m : shown)
+        texts << m.text;
+    // The opening message and the closing question, nothing else.
+    ASSERT_EQ(shown.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
+
+    // The editor's preview, with and without its menu and bar.
+    QApplication::processEvents();
+    const QRect area = f.img_Diy->geometry();
+    ASSERT_EQ(area.size(), QSize(800, 600));
+    const QImage preview = f.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    f.lbl_grldrMenu->hide();
+    f.img_Bar->hide();
+    const QImage previewBack = f.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    f.lbl_grldrMenu->show();
+    f.img_Bar->show();
+    const QRect previewLabel = f.lbl_grldrMenu->geometry().translated(-area.topLeft());
+    const QRect previewBar = f.img_Bar->geometry().translated(-area.topLeft());
+    const QRgb color = MenuColor(f);
+    int previewTextPixels = 0;
+    const QRect previewText = TextBox(preview, previewBack, previewLabel, color, &previewTextPixels);
+
+    // What the save wrote: the archive's background and layout.
+    QString archive;
+    QString menuPath;
+    QString error;
+    ASSERT_TRUE(boot::FindSavedTheme(fx.kit().dataPath(), &archive, &menuPath, &error)) << error.toStdString();
+    ASSERT_TRUE(archive.endsWith(QLatin1String("Custom/MESSAGE")))
+        << archive.toStdString() << ": " << texts.join(QStringLiteral(" | ")).toStdString();
+    QTemporaryDir dir;
+    const QString members = dir.path() + QStringLiteral("/theme");
+    ASSERT_TRUE(QDir().mkpath(members));
+    ASSERT_EQ(RunTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cpio -i --quiet < \"$0\""), archive},
+                      members),
+              0);
+    const QImage themeBack = DecodeLikeTheBootLoader(ReadTestFile(members + QStringLiteral("/back.jpg")));
+    const QSize screen(int(f.Settings().CustomWidth), int(f.Settings().CustomHeight));
+    ASSERT_EQ(themeBack.size(), screen);
+    const QString cfg = members + QStringLiteral("/gfxboot.cfg");
+    auto cfgInt = [&](const char* key) {
+        return int(std::floor(CfgReadFloat(cfg, QStringLiteral("Config"), QString::fromLatin1(key), -1)));
+    };
+    const QRect themeBar(cfgInt("timeout_bar_x"), cfgInt("timeout_bar_Y"), cfgInt("timeout_bar_width"),
+                         cfgInt("timeout_bar_height"));
+    const QPoint menuAt(cfgInt("menu_start_x"), cfgInt("menu_start_y"));
+
+    const QImage barPicture = DecodeLikeTheBootLoader(ReadTestFile(members + QStringLiteral("/bar.jpg")));
+    const QRect themeTextArea(menuAt + QPoint(7, 5),
+                              QSize(screen.width() - menuAt.x() - 7, screen.height() - menuAt.y() - 5));
+
+    // The saved theme and menu, booted with the bar standing still, until
+    // the screen shows the bar and the last menu entry.
+    boot::BootMenu menu;
+    ASSERT_TRUE(boot::ReadBootMenu(menuPath, &menu, &error)) << error.toStdString();
+    menu.timeoutSeconds = 0;
+    const QString iso = dir.path() + QStringLiteral("/boot.iso");
+    const boot::BootTools tools = boot::FindBootTools();
+    ASSERT_TRUE(boot::MakeBootDisc(tools, archive, menu, iso, &error)) << error.toStdString();
+    boot::BootMachine machine;
+    ASSERT_TRUE(machine.start(tools, iso, &error)) << error.toStdString();
+    const int entries = int(menu.titles.size());
+    const boot::BootMachine::Wait w = machine.waitForScreen(30000, [&](const QImage& frame) {
+        if (frame.size() != screen)
+            return false;
+        int pixels = 0;
+        const QRect text = TextBox(frame, themeBack, themeTextArea.adjusted(-40, -40, 200, 80), color, &pixels);
+        const BarCheck bar = CheckBar(frame, themeBack, barPicture, themeBar, text.adjusted(-10, -10, 10, 10));
+        // The entries stand at least a text line apart: the box of all of
+        // them is taller than entries - 1 lines of 12 pixels.
+        return bar.inside == 0 && pixels > 100 && text.height() > (entries - 1) * 24;
+    });
+    machine.stop();
+    ASSERT_TRUE(w.stable) << w.error.toStdString() << " " << w.frame.width() << "x" << w.frame.height()
+                          << (w.frame.save(OutFolder() + QStringLiteral("/") + QString::fromLatin1(c.name)
+                                           + QStringLiteral("-last.png"))
+                                  ? " (last screen saved)"
+                                  : "");
+    ASSERT_EQ(w.frame.size(), screen);
+
+    // The boot screen against the saved theme, in boot screen pixels: the
+    // text stands 7 and 5 pixels inside its band, which starts at the menu
+    // position; only the first line's glyph bearings may move it further.
+    const Figures t = Compare(w.frame, themeBack, themeBack, themeBar, themeTextArea, QRect(), color);
+    Record(QStringLiteral("%1 against the saved theme (%2x%3, shown %4 ms after QEMU started): ")
+               .arg(QString::fromLatin1(c.name))
+               .arg(screen.width())
+               .arg(screen.height())
+               .arg(w.firstShownMs)
+        + FiguresText(t, themeBar, QRect(themeTextArea.topLeft(), QSize(1, 1))));
+    const BarCheck bar = CheckBar(w.frame, themeBack, barPicture, themeBar, (t.text | QRect()).adjusted(-10, -10, 10, 10));
+    Record(QStringLiteral("%1: bar at %2 from bar.jpg: %3 pixels inside and %4 on its edge off by >8")
+               .arg(QString::fromLatin1(c.name), RectText(themeBar))
+               .arg(bar.inside)
+               .arg(bar.ring));
+    EXPECT_EQ(t.differing, 0) << "background pixels differ by more than 8 within " << RectText(t.where).toStdString();
+    EXPECT_EQ(bar.inside, 0);
+    EXPECT_EQ(bar.ring, 0);
+    EXPECT_GE(t.text.left(), themeTextArea.left());
+    EXPECT_LE(t.text.left(), themeTextArea.left() + 3);
+    EXPECT_GE(t.text.top(), themeTextArea.top());
+    EXPECT_LE(t.text.top(), themeTextArea.top() + 6);
+    EXPECT_GT(t.textPixels, 100) << "the boot screen shows little text in the chosen colour";
+    if (HasFailure())
+        SavePictures(c.name, QStringLiteral("theme"), w.frame, themeBack, t.diff);
+
+    // The boot screen against the editor's own preview, at 800x600. These
+    // figures measure how far the preview is from the real boot screen; they
+    // are recorded, and the pictures kept when they are out of tolerance.
+    const QImage shot = w.frame.size() == QSize(800, 600)
+        ? w.frame
+        : w.frame.scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    const Figures p = Compare(shot, preview, previewBack, previewBar, previewLabel, previewText, color);
+    Record(QStringLiteral("%1 against the preview: ").arg(QString::fromLatin1(c.name))
+        + FiguresText(p, previewBar, previewText));
+    const bool previewTrue = p.differing == 0 && p.bar == previewBar && Near(p.text, previewText, kTextTolerance);
+    if (!previewTrue)
+        SavePictures(c.name, QStringLiteral("preview"), shot, preview, p.diff);
+}
+
+const BootCase kCases[] = {
+    {"SampleKitUntouched", [](FormFixture&) {}},
+    {"MenuPlacedColouredAndSized",
+     [](FormFixture& fx) {
+         fx.click({140, 180}, Qt::RightButton);
+         ChooseMenuFont(fx, 16, QColor(255, 214, 40));
+     }},
+    {"BarDragged",
+     [](FormFixture& fx) {
+         const QRect bar = fx.form().img_Bar->geometry();
+         const QPoint grab(20, 5);
+         fx.press(bar.topLeft() + grab);
+         fx.drag(QPoint(300, 560) + grab);
+         fx.release(QPoint(300, 560) + grab);
+     }},
+    {"Background1024x768",
+     [](FormFixture& fx) {
+         QImage pic(1024, 768, QImage::Format_RGB32);
+         QPainter p(&pic);
+         QLinearGradient g(0, 0, 1024, 768);
+         g.setColorAt(0, QColor(20, 40, 90));
+         g.setColorAt(1, QColor(120, 60, 40));
+         p.fillRect(pic.rect(), g);
+         p.end();
+         const QString file = fx.kit().root() + QStringLiteral("/wide.jpg");
+         WriteJpeg(file, pic);
+         ChoosePicture(fx, file);
+     }},
+    {"NewTitlePainted",
+     [](FormFixture& fx) {
+         // Typed through an input method, as Chinese text is.
+         QLineEdit* title = fx.form().edt_grldrTitle;
+         fx.click(ClientCenter(fx.form(), title));
+         title->selectAll();
+         QInputMethodEvent typed;
+         typed.setCommitString(QStringLiteral("启动盘测试 Boot"));
+         QApplication::sendEvent(title, &typed);
+         fx.doubleClick({260, 420});
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BootCheck, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<BootCase>& i) { return std::string(i.param.name); });
+
+} // namespace

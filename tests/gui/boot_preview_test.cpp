@@ -1,0 +1,138 @@
+// The boot preview: F5 in the editor boots the last saved theme in QEMU and
+// shows the live boot screen in a window of its own, passing keys on; a
+// missing package is named instead. The window's layout does not change.
+#include "editor_helpers.h"
+
+#include "app/BootPreview.h"
+#include "boot/BootDisc.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace dlg = platform::dialogs;
+
+namespace {
+
+BootPreviewWindow* OpenPreview()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* p = qobject_cast<BootPreviewWindow*>(w); p && p->isVisible())
+            return p;
+    }
+    return nullptr;
+}
+
+// Waits until the preview shows a boot screen that stays the same for half
+// a second and differs from before (when given); returns it.
+QImage SettledScreen(BootPreviewWindow* window, const QImage& before = {})
+{
+    auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
+    QImage last;
+    QElapsedTimer since;
+    QElapsedTimer total;
+    total.start();
+    while (total.elapsed() < 30000) {
+        QTest::qWait(100);
+        const QImage now = label->pixmap().toImage();
+        if (now.isNull() || now.width() < 800 || now == before) {
+            last = QImage();
+            continue;
+        }
+        if (now != last) {
+            last = now;
+            since.start();
+        } else if (since.elapsed() > 500) {
+            return now;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
+{
+    if (!boot::FindBootTools().ok())
+        GTEST_SKIP() << "QEMU, xorriso or syslinux is not installed";
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    const QRect layout = f.geometry();
+
+    QTest::keyClick(&f, Qt::Key_F5);
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+    BootPreviewWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(f.geometry(), layout);
+    const qint64 pid = window->machine().pid();
+    ASSERT_GT(pid, 0);
+
+    // The kit's theme counts down, so its screen keeps changing until a key
+    // stops the countdown: wait for the boot screen program's screen, then
+    // Down settles it, and Up moves the selection back.
+    auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
+    QElapsedTimer t;
+    t.start();
+    auto drawn = [&] {
+        const QImage img = label->pixmap().toImage();
+        return img.width() >= 800 && img.pixel(400, 300) != img.pixel(10, 10);
+    };
+    while (!drawn() && t.elapsed() < 30000)
+        QTest::qWait(100);
+    ASSERT_TRUE(drawn());
+    QTest::qWait(1500); // the menu follows the background
+    QTest::keyClick(window, Qt::Key_Down);
+    const QImage down = SettledScreen(window);
+    ASSERT_FALSE(down.isNull());
+    EXPECT_EQ(down.size(), QSize(800, 600));
+    QTest::keyClick(window, Qt::Key_Up);
+    const QImage up = SettledScreen(window, down);
+    ASSERT_FALSE(up.isNull());
+    // The change lies in the menu, not in the picture's corners.
+    EXPECT_EQ(up.copy(0, 0, 100, 100), down.copy(0, 0, 100, 100));
+
+    window->close();
+    QTest::qWait(50);
+    EXPECT_NE(::kill(pid_t(pid), 0), 0) << "QEMU still runs after the window closed";
+}
+
+TEST(BootPreview, AMissingPackageIsNamed)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    dlg::queueMessageAnswer(dlg::Ok);
+    QTest::keyClick(&fx.form(), Qt::Key_F5);
+    qputenv("PATH", path);
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.front().text.contains(QStringLiteral("qemu-system-x86"))) << shown.front().text.toStdString();
+    EXPECT_TRUE(shown.front().text.contains(QStringLiteral("xorriso"))) << shown.front().text.toStdString();
+    EXPECT_EQ(OpenPreview(), nullptr);
+}
+
+TEST(BootPreview, KeysTheMachineKnows)
+{
+    struct Case {
+        int key;
+        const char* text;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Qt::Key_Up, "", "up"},       {Qt::Key_Down, "", "down"},  {Qt::Key_Return, "\r", "ret"},
+        {Qt::Key_Enter, "\r", "ret"}, {Qt::Key_Escape, "", "esc"}, {Qt::Key_F1, "", "f1"},
+        {Qt::Key_A, "A", "a"},        {Qt::Key_7, "7", "7"},       {Qt::Key_Eacute, "é", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BootPreviewWindow::KeyName(c.key, QString::fromUtf8(c.text)), QString::fromLatin1(c.name)) << c.name;
+}
