@@ -72,7 +72,7 @@ QString SavedKit(const QTemporaryDir& dir)
     SaveRequest r;
     r.settings = SettingsForScreen(800, 600);
     LoadThemeConfig(r.settings, modifyDir + QStringLiteral("/gfxboot.cfg"));
-    ReadMenuValues(r.settings, appData + QStringLiteral("gfba"));
+    ReadMenuValues(r.settings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST"));
     r.appDataPath = appData;
     r.modifyDir = modifyDir;
     r.entryText = QStringLiteral("1");

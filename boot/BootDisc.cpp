@@ -84,19 +84,20 @@ bool ReadBootMenu(const QString& menuPath, BootMenu* menu, QString* error)
         *error = QCoreApplication::translate("BootDisc", "找不到菜单文件 %1").arg(menuPath);
         return false;
     }
-    ThemeSettings s;
-    s.DefaultEntry = QStringLiteral("0");
-    s.Timeout = QStringLiteral("0");
-    ReadMenuValues(s, path);
+    QByteArray bytes;
+    if (!ReadMenuFileBytes(path, &bytes, error))
+        return false;
+    const MenuScan scan = ScanMenu(bytes);
     BootMenu m;
-    for (const QString& t : s.MenuTitles.split(QStringLiteral("\r\n\r\n"), Qt::SkipEmptyParts))
+    for (const QString& t : scan.titles)
         m.titles << oneLine(t);
     if (m.titles.isEmpty()) {
         *error = QCoreApplication::translate("BootDisc", "菜单文件 %1 中没有菜单项").arg(menuPath);
         return false;
     }
-    m.defaultEntry = std::clamp(s.DefaultEntry.trimmed().toInt(), 0, int(m.titles.size()) - 1);
-    m.timeoutSeconds = std::max(0, s.Timeout.trimmed().toInt());
+    const qint64 entry = scan.defaultEntry.numeric ? scan.defaultEntry.number : 0;
+    m.defaultEntry = int(std::clamp<qint64>(entry, 0, m.titles.size() - 1));
+    m.timeoutSeconds = scan.timeout.numeric ? int(std::min<qint64>(scan.timeout.number, 99999)) : 0;
     *menu = m;
     return true;
 }

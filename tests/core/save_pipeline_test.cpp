@@ -1025,7 +1025,7 @@ TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
     ASSERT_TRUE(ReadBootFontCharacters(ws.Mod(QStringLiteral("16x16.fnt")), &before, &error)) << error.toStdString();
     ASSERT_FALSE(before.contains(rare));
 
-    ReadMenuValues(ws.settings, ws.appData + QStringLiteral("gfba"));
+    ReadMenuValues(ws.settings, ws.appData + QStringLiteral("gfba"), ws.appData + QStringLiteral("MENU.LST"));
     SaveRequest request = ws.Request();
     request.settings.MenuFontSize = 13;
     request.settings.MenuTitles += QStringLiteral("【07】") + QString::fromUcs4(&rare, 1) + QStringLiteral(" 工具 ")
@@ -1047,7 +1047,7 @@ TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
     // The kit's own titles are all in its font: a save without a change notes nothing.
     KitWorkspace plain;
     ASSERT_TRUE(plain.prepared);
-    ReadMenuValues(plain.settings, plain.appData + QStringLiteral("gfba"));
+    ReadMenuValues(plain.settings, plain.appData + QStringLiteral("gfba"), plain.appData + QStringLiteral("MENU.LST"));
     ASSERT_EQ(plain.settings.MenuTitleCount, 6);
     SavePipeline q(plain.Request());
     ASSERT_TRUE(q.RunAll().ok);
