@@ -159,7 +159,7 @@ TEST(Regressions, ReadingAFileThatNeverEndsStopsAtTheLimit)
     QByteArray data;
     QString error;
     EXPECT_FALSE(platform::readWholeFile(endless, &data, 1 << 20, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << qPrintable(error);
+    EXPECT_TRUE(error.contains(QStringLiteral("太大"))) << qPrintable(error);
     EXPECT_TRUE(data.isEmpty());
 
     // A file exactly at the limit is read whole; one byte more is refused.
