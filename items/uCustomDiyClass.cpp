@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/TextCodec.h"
 #include "workspace/IniFile.h"
 #include "workspace/uCommonFunction.h"
 #include "workspace/uIniFiles.h"
@@ -34,6 +35,16 @@ QStringList catalogueSections(const QString& file)
 }
 
 } // namespace
+
+bool IsStorableItemName(const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('=')) || name.contains(QLatin1Char('\r'))
+        || name.contains(QLatin1Char('\n')))
+        return false;
+    if (name.startsWith(QLatin1Char(';')) || name.startsWith(QLatin1Char('[')))
+        return false;
+    return platform::TrimBlanks(name) == name;
+}
 
 TCustomDiyClass::TCustomDiyClass()
     : FAppDataPath(GetSpecialFolderPath(26) + QStringLiteral("/Kestovan/"))
@@ -131,11 +142,17 @@ bool TCustomDiyClass::Selected(const QString& name) const
         if (!QFileInfo(file).isFile())
             return false;
     }
+    if (!IsStorableItemName(name))
+        return true;
     return ReadIniValue(file, kSettingsSection, name, IniValueType::ivBool, true).toBool();
 }
 
 void TCustomDiyClass::SetSelected(const QString& name, bool value)
 {
+    if (!IsStorableItemName(name)) {
+        qCDebug(lcTrace) << "item choice not stored, the name cannot be a MYSET key:" << name;
+        return;
+    }
     QDir().mkpath(FAppDataPath);
     WriteIniValue(FAppDataPath + QStringLiteral("MYSET"), kSettingsSection, name, value, IniValueType::ivBool);
 }
@@ -169,7 +186,7 @@ QStringList TCustomDiyClass::Imgs(const QString& name) const
     if (file.isEmpty())
         return {};
     const QString value =
-        ReadIniValue(file, name, QStringLiteral("img"), IniValueType::ivString, QString()).toString().trimmed();
+        platform::TrimBlanks(ReadIniValue(file, name, QStringLiteral("img"), IniValueType::ivString, QString()).toString());
     if (value.isEmpty())
         return {};
     return value.split(QLatin1Char(','));

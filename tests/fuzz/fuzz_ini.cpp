@@ -3,6 +3,7 @@
 // every other key must keep its value and the sections their order.
 #include "FuzzSupport.h"
 
+#include "platform/TextCodec.h"
 #include "workspace/IniFile.h"
 #include "workspace/uIniFiles.h"
 
@@ -29,7 +30,7 @@ QList<Entry> everything(const IniFile& ini)
 
 bool same(const QString& a, const QString& b)
 {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return platform::TrimBlanks(a).compare(platform::TrimBlanks(b), Qt::CaseInsensitive) == 0;
 }
 
 void writeAndReadBack(const QByteArray& bytes, const QString& section, const QString& key)
