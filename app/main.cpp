@@ -18,6 +18,8 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/icon256")));
     QGuiApplication::setDesktopFileName(QStringLiteral("kestovan-theme"));
     TForm5 form;
+    // Logout, shutdown and Ctrl+C end the editor as closing it does.
+    form.EndOnTerminationSignals();
     if (!form.FormCreate())
         return 0;
     // The item dialog lives as long as the main window, which owns it.
