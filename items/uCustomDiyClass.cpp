@@ -22,13 +22,18 @@ namespace {
 
 const QString kSettingsSection = QStringLiteral("Kestovan");
 
-QStringList catalogueSections(const QString& file)
+QStringList allCatalogueSections(const QString& file)
 {
     if (file.isEmpty())
         return {};
     IniFile ini;
     ini.load(file);
-    QStringList sections = ini.sections();
+    return ini.sections();
+}
+
+QStringList catalogueSections(const QString& file)
+{
+    QStringList sections = allCatalogueSections(file);
     if (sections.size() > 255)
         sections = sections.mid(0, 255);
     return sections;
@@ -103,6 +108,11 @@ QString TCustomDiyClass::catalogueFile() const
 quint8 TCustomDiyClass::Count() const
 {
     return quint8(catalogueSections(catalogueFile()).size());
+}
+
+int TCustomDiyClass::TotalSections() const
+{
+    return int(allCatalogueSections(catalogueFile()).size());
 }
 
 QString TCustomDiyClass::Names(quint8 index) const

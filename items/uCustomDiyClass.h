@@ -46,7 +46,11 @@ public:
     void EndToGetRes();
 
     // Number of sections of the unpacked Config.ini (0 when there is none).
+    // Sections after the 255th are not read.
     quint8 Count() const;
+    // Number of all sections of the unpacked Config.ini, also those beyond
+    // the 255 that are read, so a longer catalogue can be named.
+    int TotalSections() const;
     // Name of the section at that position, or empty.
     QString Names(quint8 index) const;
     // Rebuilds Items from the catalogue: every section with a "png" value.
