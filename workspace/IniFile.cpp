@@ -61,10 +61,10 @@ QString cleanValue(const QString& value)
     return v.mid(i);
 }
 
-// Section and key names written into a new line, and names looked up: line
-// breaks become spaces and outer blanks go, by the same rule the reader trims
-// names with, so a name taken from outside stays on its one line and the name
-// written is the name read back.
+// Section and key names written into a new line: line breaks become spaces
+// and outer blanks go, by the same rule the reader trims names with, so a name
+// taken from outside stays on its one line and the name written is the name
+// read back.
 QString cleanName(const QString& name)
 {
     QString n = name;
@@ -249,10 +249,18 @@ void IniFile::parse()
 
 int IniFile::findSection(const QString& section) const
 {
-    const QString name = cleanName(section);
-    for (int i = 0; i < m_sectionLines.size(); ++i) {
-        if (sameName(m_lines[m_sectionLines[i]].name, name))
-            return i;
+    // Looked up as the reader trims names; a name with a line break inside
+    // (a lone CR in the file) is found as it stands, and a name given with a
+    // line break also as the writer wrote it (the break as a space).
+    const QString exact = platform::TrimBlanks(section);
+    const QString written = cleanName(section);
+    for (const QString& name : {exact, written}) {
+        for (int i = 0; i < m_sectionLines.size(); ++i) {
+            if (sameName(m_lines[m_sectionLines[i]].name, name))
+                return i;
+        }
+        if (written == exact)
+            break;
     }
     return -1;
 }
@@ -261,13 +269,18 @@ int IniFile::findKey(int sectionIndex, const QString& key) const
 {
     if (sectionIndex < 0)
         return -1;
-    const QString name = cleanName(key);
-    for (int i = m_sectionLines[sectionIndex] + 1; i < m_lines.size(); ++i) {
-        const Line& l = m_lines[i];
-        if (l.section != sectionIndex)
+    const QString exact = platform::TrimBlanks(key);
+    const QString written = cleanName(key);
+    for (const QString& name : {exact, written}) {
+        for (int i = m_sectionLines[sectionIndex] + 1; i < m_lines.size(); ++i) {
+            const Line& l = m_lines[i];
+            if (l.section != sectionIndex)
+                break;
+            if (l.kind == Line::Key && sameName(l.name, name))
+                return i;
+        }
+        if (written == exact)
             break;
-        if (l.kind == Line::Key && sameName(l.name, name))
-            return i;
     }
     return -1;
 }
