@@ -190,7 +190,8 @@ void IniFile::parse()
         qsizetype rawEnd = lf < 0 ? size : lf;
         line.hasLineEnd = lf >= 0;
         line.end = lf < 0 ? size : lf + 1;
-        if (lf >= 0 && rawEnd > pos && d[rawEnd - 1] == '\r')
+        // A CR before the LF, or ending the file, ends the line.
+        if (rawEnd > pos && d[rawEnd - 1] == '\r')
             --rawEnd;
         qsizetype s = pos;
         while (s < rawEnd && isBlank(d[s]))
@@ -285,6 +286,13 @@ int IniFile::findKey(int sectionIndex, const QString& key) const
     return -1;
 }
 
+QByteArray IniFile::endOfLastLine(const QByteArray& eol) const
+{
+    // A last line that ends with a CR already has the first half of CR LF:
+    // the LF completes it, so the value before it stays as it read.
+    return m_bytes.endsWith('\r') ? QByteArrayLiteral("\n") : eol;
+}
+
 QByteArray IniFile::lineEnd() const
 {
     const qsizetype lf = m_bytes.indexOf('\n');
@@ -343,7 +351,7 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
             const QByteArray eol = lineEnd();
             QByteArray ins;
             if (!l.hasLineEnd)
-                ins += eol;
+                ins += endOfLastLine(eol);
             ins += encode(cleanName(key)) + '=' + v + eol;
             m_bytes.insert(l.end, ins);
         }
@@ -351,7 +359,7 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
         const QByteArray eol = lineEnd();
         const qsizetype bodyStart = m_bytes.startsWith(kBom) ? kBom.size() : 0;
         if (m_bytes.size() > bodyStart && !m_bytes.endsWith('\n'))
-            m_bytes += eol;
+            m_bytes += endOfLastLine(eol);
         m_bytes += '[' + encode(cleanName(section)) + ']' + eol;
         m_bytes += encode(cleanName(key)) + '=' + v + eol;
     }

@@ -90,6 +90,7 @@ private:
     int findSection(const QString& section) const;
     int findKey(int sectionIndex, const QString& key) const;
     QByteArray lineEnd() const;
+    QByteArray endOfLastLine(const QByteArray& eol) const;
 
     QByteArray m_bytes;
     Encoding m_encoding = Encoding::Utf8;

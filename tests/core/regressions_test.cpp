@@ -94,6 +94,24 @@ TEST(Regressions, KeyOfIdeographicSpacesReadsBackWhatWasWritten)
     EXPECT_EQ(ini.bytes(), QByteArray("[s]\r\nk=3\r\nk\xe3\x80\x80=2\r\n"));
 }
 
+// fuzz_ini: a file whose last line ends with a lone CR read that line's value
+// with the CR once CR stopped counting as a blank; a key added after it made
+// the CR half of a CR LF, and the value read changed. A CR that ends the file
+// ends its line, and a key added after it completes the CR LF.
+TEST(Regressions, LastLineEndingWithACrKeepsItsValueWhenAKeyIsAdded)
+{
+    const QByteArray file("[\x0b\xe3\x30\x08\n[NoP[Config]\r\nshow=i0\r", 28);
+    for (const bool newSection : {false, true}) {
+        IniFile ini = IniFile::fromBytes(file);
+        ASSERT_EQ(ini.read(QStringLiteral("NoP[Config"), QStringLiteral("show"), QString()), QStringLiteral("i0"));
+        ini.write(newSection ? QStringLiteral("Other") : QStringLiteral("NoP[Config"), QStringLiteral("k"),
+                  QStringLiteral("v42"));
+        const IniFile again = IniFile::fromBytes(ini.bytes());
+        EXPECT_EQ(again.read(QStringLiteral("NoP[Config"), QStringLiteral("show"), QString()), QStringLiteral("i0"));
+        EXPECT_TRUE(ini.bytes().startsWith(file + '\n')) << ini.bytes().toHex().constData();
+    }
+}
+
 // fuzz_menu_file: a menu file with a UTF-8 byte-order mark whose text is not
 // UTF-8 (GBK lines pasted into it) is edited as bytes; the walk over its
 // GB18030 characters took the mark's last byte and the "t" of "timeout" for

@@ -37,6 +37,8 @@ cp "$out/catalogue/"* "$out/ini/"
 # reader and writer must trim names by one rule.
 printf '\x5b\x5d\x0a\xa1\xa1\x3d' >"$out/ini/ideographic_key_gb18030.ini"
 printf '[s]\n\xe3\x80\x80=1\n' >"$out/ini/ideographic_key_utf8.ini"
+# A last line ending with a lone CR, then a key added after it.
+printf '[\x0b\xe3\x30\x08\n[NoP[Config]\r\nshow=i0\r' >"$out/ini/cr_at_end.ini"
 # A UTF-16 layout file, which is refused and left alone.
 printf '\xff\xfe[\0C\0o\0n\0f\0i\0g\0]\0\r\0\n\0m\0=\0001\0\r\0\n\0' >"$out/theme_config/utf16.cfg"
 
