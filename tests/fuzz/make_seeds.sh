@@ -39,6 +39,8 @@ printf '\x5b\x5d\x0a\xa1\xa1\x3d' >"$out/ini/ideographic_key_gb18030.ini"
 printf '[s]\n\xe3\x80\x80=1\n' >"$out/ini/ideographic_key_utf8.ini"
 # A last line ending with a lone CR, then a key added after it.
 printf '[\x0b\xe3\x30\x08\n[NoP[Config]\r\nshow=i0\r' >"$out/ini/cr_at_end.ini"
+# Starts with the UTF-16 big-endian byte-order mark: refused by the writer.
+printf '\xfe\xff\xff\xff[' >"$out/ini/utf16_bom_be.ini"
 # A UTF-16 layout file, which is refused and left alone.
 printf '\xff\xfe[\0C\0o\0n\0f\0i\0g\0]\0\r\0\n\0m\0=\0001\0\r\0\n\0' >"$out/theme_config/utf16.cfg"
 
