@@ -205,7 +205,6 @@ void Tfrm_Select::BuildLayout()
     pnl_Items->setAutoFillBackground(false);
     pnl_Items->resize(kClientWidth, 0);
     scr_Items->setWidget(pnl_Items);
-    pnl_Items->setAutoFillBackground(false);
     lbl_Note = new QLabel(pnl_Items);
     lbl_Note->setObjectName(QStringLiteral("lbl_Note"));
     lbl_Note->setWordWrap(true);
