@@ -226,7 +226,11 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
     const QString listName = QFileInfo(platform::resolveCi(target + QStringLiteral("/list.txt"))).fileName();
     const QString msg = shellName(copyName);
     const QString fmt = inspection.format;
-    const QString command = QStringLiteral("cpio -t -H %1 <%2 >%3 && cpio -i --no-absolute-filenames -H %1 <%2")
+    // "-d" makes the folders a member lies in, so an archive that lists a
+    // file before its folder (or not at all) unpacks as it does with "cpio
+    // -id". The member names were checked above: none is absolute, has a
+    // ".." part or is a link, so every folder made lies inside the target.
+    const QString command = QStringLiteral("cpio -t -H %1 <%2 >%3 && cpio -i -d --no-absolute-filenames -H %1 <%2")
                                 .arg(fmt, msg, shellName(listName));
     ShellOutcome outcome;
     if (!RunShellCommand(command, 0, target, &outcome, kCpioTimeoutMs)) {
@@ -256,6 +260,29 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
     return true;
 }
 
+QString MissingBackgroundText(const QString& themeFolder)
+{
+    const QString folder = platform::withoutSlash(themeFolder);
+    QStringList members;
+    QByteArray list;
+    if (platform::readWholeFile(platform::resolveCi(folder + QStringLiteral("/list.txt")), &list, 1 << 20))
+        members = QString::fromUtf8(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& m : members)
+        m = m.trimmed();
+    members.removeAll(QString());
+    const QString held = members.isEmpty() ? QCoreApplication::translate("Workspace", "（没有文件）")
+                                           : members.join(QStringLiteral(", "));
+    QStringList missing{QStringLiteral("back.jpg")};
+    for (const char* name : {"gfxboot.cfg", "16x16.fnt"}) {
+        if (!platform::fileExistsCi(folder + QLatin1Char('/') + QString::fromLatin1(name)))
+            missing << QString::fromLatin1(name);
+    }
+    return QCoreApplication::translate("Workspace", "这个主题无法编辑：主题文件中没有背景图片 back.jpg。\n"
+                                                    "缺少：%1\n主题文件中只有：%2\n"
+                                                    "本程序只能编辑含有 back.jpg（以及 gfxboot.cfg、16x16.fnt）的主题。")
+        .arg(missing.join(QStringLiteral(", ")), held);
+}
+
 bool PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir, const QString& modifyDir,
                              QString* error)
 {
@@ -268,6 +295,12 @@ bool PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultD
         ShellDelete(mod + QStringLiteral("/*"));
         if (!UnpackThemeArchive(def, appDataPath, error))
             return false;
+        // Without a background picture there is nothing to edit: the theme is
+        // refused, naming what it lacks and what it holds.
+        if (!platform::fileExistsCi(def + QStringLiteral("/back.jpg"))) {
+            setError(error, MissingBackgroundText(def));
+            return false;
+        }
         CopyFolderContents(def + QStringLiteral("/*"), mod);
     }
     if (!platform::fileExistsCi(mod + QStringLiteral("/back.jpg"))) {
