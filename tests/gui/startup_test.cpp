@@ -418,7 +418,7 @@ TEST(Startup, ThemesTheEditorCannotEditAreRefusedAtStartSayingWhy)
         }
         UseThemeArchive(fx, archive);
         ASSERT_TRUE(fx.start());
-        EXPECT_EQ(fx.exitCode(), 0);
+        EXPECT_EQ(fx.exitCode(), kExitStartFailed); // the kit cannot be used, as with a missing file
         const QList<dlg::Shown> shown = dlg::takeShownMessages();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("无法编辑当前的启动主题"))) << qPrintable(shown[0].text);
