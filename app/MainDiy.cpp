@@ -272,35 +272,27 @@ void TForm5::ConnectEvents()
     // machine and shown in a window of its own.
     auto* bootPreview = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(bootPreview, &QShortcut::activated, this, on([this] {
-        if (FCustomDiyClass)
-            ShowBootPreview(this, FCustomDiyClass->AppDataPath());
+        if (FSession)
+            ShowBootPreview(this, Files().appData);
     }));
 }
 
 bool TForm5::FormCreate()
 {
-    // 1. The catalogue fixes the data folder (or the kit folder given).
-    FCustomDiyClass = FKitFolder.isEmpty() ? std::make_unique<TCustomDiyClass>()
-                                           : std::make_unique<TCustomDiyClass>(FKitFolder);
-    const QString appData = FCustomDiyClass->AppDataPath();
+    // The catalogue fixes the data folder (or the kit folder given).
+    FSession = std::make_unique<EditingSession>(FKitFolder);
+    const QString appData = Files().appData;
 
-    // 2. Administrator check (reading the process's own credentials here).
+    // Administrator check (reading the process's own credentials here).
     if (!platform::EnablePrivilege(QStringLiteral("SeDebugPrivilege"))) {
         dlg::messageBox(this, tr("请以管理员权限运行"), tr("提示"), dlg::Icon::None, dlg::Ok);
         dlg::exitProcess(kExitStartFailed);
         return false;
     }
-    // 3.
     platform::DisableFsRedirection();
-    // 4.
     QDir().mkpath(appData);
-    // 5.
-    FDefaultDir = appData + QStringLiteral("Default");
-    FModifyDir = appData + QStringLiteral("Modify");
-    FCustomBackground = false;
-    FLastTitlePoint = QPoint(-1, -1);
 
-    // 6. The kit's files must be there. The message names every missing file
+    // The kit's files must be there. The message names every missing file
     // and the folder, and how to go on; the process ends with code 1, so a
     // script or the desktop sees the failure.
     const QStringList missing = MissingKitFiles(appData);
@@ -317,29 +309,19 @@ bool TForm5::FormCreate()
         return false;
     }
 
-    // 7.
-    FSettings.PreviewOriginX = kPreviewOriginX;
-    FSettings.PreviewOriginY = kPreviewOriginY;
-
-    // 8. The current desktop picture starts as the factory one.
-    if (!platform::fileExistsCi(appData + QStringLiteral("DeskTop.jpg")))
-        platform::copyFileAtomic(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
-
-    // 9. Private temporary folder.
-    const QString tmp = MakeTempFileName(QString(), false);
-    if (tmp.isEmpty()) {
+    // The private temporary folder; DeskTop.jpg starts as the factory one.
+    if (!FSession->start()) {
         dlg::messageBox(this, tr("无法在临时文件夹 %1 中创建文件夹，程序即将退出！").arg(platform::tempFolder()),
                         tr("提醒！"), dlg::Icon::Error, dlg::Ok);
         dlg::exitProcess(kExitStartFailed);
         return false;
     }
-    FTempPath = platform::withSlash(tmp);
-    QDir().mkpath(FTempPath);
 
-    // 10. The add-on button follows the catalogue's wish when it can be read.
-    if (FCustomDiyClass->BeginToGetRes()) {
-        ImageButton1->setVisible(FCustomDiyClass->Visibled());
-        FCustomDiyClass->EndToGetRes();
+    // The add-on button follows the catalogue's wish when it can be read.
+    TCustomDiyClass& catalogue = FSession->catalogue();
+    if (catalogue.BeginToGetRes()) {
+        ImageButton1->setVisible(catalogue.Visibled());
+        catalogue.EndToGetRes();
     } else if (FindProgram(QStringLiteral("7zz")).isEmpty()) {
         dlg::messageBox(this, tr("找不到程序 7zz，无法读取附加组件目录 Res.7z。请安装 Debian 软件包 7zip。"), tr("提醒！"),
                         dlg::Icon::Warning, dlg::Ok);
@@ -389,9 +371,12 @@ void TForm5::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
-    if (!FTempPath.isEmpty())
-        ShellDelete(FTempPath);
-    FCustomDiyClass.reset();
+    // A save under way works on the session's catalogue: it ends first.
+    if (FSaveWatcher)
+        FSaveWatcher->waitForFinished();
+    // The session stays (its file names still answer), its files are gone.
+    if (FSession)
+        FSession->finish();
 }
 
 void TForm5::img_CloseClick()
@@ -416,8 +401,8 @@ void TForm5::closeEvent(QCloseEvent* e)
 
 void TForm5::ReturnToMainInterface()
 {
-    if (FCustomDiyClass)
-        QFile::remove(platform::resolveCi(FCustomDiyClass->AppDataPath() + QStringLiteral("Backup.bak")));
+    if (FSession)
+        QFile::remove(platform::resolveCi(Files().backupFile));
     // The process ends at once; the temporary folders are removed first so
     // nothing is left behind in the system's temporary folder.
     FormDestroy();
@@ -440,6 +425,12 @@ void TForm5::EndBySignal()
     FClosing = true;
     FormDestroy();
     dlg::exitProcess(0);
+}
+
+const KitFiles& TForm5::Files() const
+{
+    static const KitFiles none;
+    return FSession ? FSession->files() : none;
 }
 
 void TForm5::SetBusy(bool busy)

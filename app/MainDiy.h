@@ -1,9 +1,11 @@
 #pragma once
+#include "session/EditingSession.h"
 #include "theme/ThemeSettings.h"
 
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QFutureWatcher>
 #include <QWidget>
 
 #include <memory>
@@ -19,18 +21,23 @@ class TImageButton;
 class Tfrm_Select;
 class UpDown;
 
-// The editor's main window. One class by design; its member functions are
-// defined in the folder of their subsystem:
-//   app/MainDiy.cpp          layout, start, show, close, end
+// The editor's main window. It holds the widgets and little else: each
+// handler reads the widgets, calls the editing session (session/) and shows
+// the result. Its member functions are defined in the folder of their
+// subsystem:
+//   app/MainDiy.cpp          layout, start, show, close, end, busy state
 //   app/ChromeForm.cpp       dragging, hover pictures, hand cursor
 //   workspace/WorkspaceForm.cpp  PrepareWorkspace
 //   editor/PreviewForm.cpp   RefreshPreview, menu label, guards, mode switch
 //   editor/RenderingForm.cpp RedrawTitle, PictureSizeText
 //   editor/PlacementForm.cpp double click, right click, read-out, bar drag
-//   editor/BackgroundForm.cpp picture selection and adoption
+//   editor/BackgroundForm.cpp picture selection and its question
 //   editor/FontsForm.cpp     title and menu font dialogs
-//   save/SaveForm.cpp        the save pipeline
+//   save/SaveForm.cpp        the save, run on a worker thread
 //   save/RestoreForm.cpp     restore defaults
+//   items/ItemsForm.cpp      the item dialog
+// The widgets are private; each carries its own name as object name, by
+// which tests and accessibility tools find it.
 class TForm5 final : public QWidget {
     Q_OBJECT
 public:
@@ -59,21 +66,104 @@ public:
     // the old ones stay); the program then ends instead of asking anything.
     void EndBySignal();
 
-    TCustomDiyClass* CustomDiyClass() const { return FCustomDiyClass.get(); }
-    QString TempPath() const { return FTempPath; }
-    ThemeSettings& Settings() { return FSettings; }
-    const ThemeSettings& Settings() const { return FSettings; }
-    bool CustomBackground() const { return FCustomBackground; }
-    QPoint LastTitlePoint() const { return FLastTitlePoint; }
-    QString DefaultDir() const { return FDefaultDir; }
-    QString ModifyDir() const { return FModifyDir; }
-    QString TempBackground() const { return FTempBackground; }
-    QString TempBackgroundNew() const { return FTempBackgroundNew; }
-    QString TempDesktopNew() const { return FTempDesktopNew; }
+    // The editing session behind the window (null before FormCreate).
+    EditingSession* Session() const { return FSession.get(); }
+    TCustomDiyClass* CustomDiyClass() const { return FSession ? &FSession->catalogue() : nullptr; }
+    QString TempPath() const { return Files().tempPath; }
+    ThemeSettings& Settings() { return FSession->settings(); }
+    const ThemeSettings& Settings() const { return FSession->settings(); }
+    bool CustomBackground() const { return FSession && FSession->customBackground(); }
+    QPoint LastTitlePoint() const { return FSession ? FSession->lastTitlePoint() : QPoint(-1, -1); }
+    QString DefaultDir() const { return Files().defaultDir; }
+    QString ModifyDir() const { return Files().modifyDir; }
+    QString TempBackground() const { return Files().tempBackground; }
+    QString TempBackgroundNew() const { return Files().tempBackgroundNew; }
+    QString TempDesktopNew() const { return Files().tempDesktopNew; }
     bool SaveRunning() const { return FSaveRunning; }
     void setSelectDialog(Tfrm_Select* dlg) { FSelect = dlg; }
+    // Makes the item dialog over this window, on its catalogue, and uses it
+    // from then on; the window owns it.
+    Tfrm_Select* CreateSelectDialog();
 
-    // ---- controls (public so tests can drive them by name as a person would) ----
+    // ---- Part of the window's work, one group per subsystem ----
+    // workspace: false when the theme was refused (the message was shown and
+    // the process ended, as closing ends it)
+    bool PrepareWorkspace();
+    // preview synchronisation
+    void RefreshPreview();
+    void LayoutMenuLabel();
+    void ShowMenuOptions();
+    void edt_defaultItemChange();
+    void edt_timeoutChange();
+    void chk_StartupBackgroundClick();
+    void chk_PEbackgroundClick();
+    bool DesktopMode() const;
+    // rendering
+    void RedrawTitle(bool restoreFactoryBackground);
+    QString PictureSizeText(const QString& file);
+    // placement
+    void img_DiyDblClick(QObject* sender);
+    void img_DiyMouseDown(Qt::MouseButton button);
+    void img_DiyMouseMove();
+    void img_BarMouseDown();
+    void img_BarMouseMove();
+    void img_BarMouseUp();
+    void img_PreViewClick();
+    // backgrounds
+    void img_SelectImageClick();
+    // The chosen file as boot background (true when adopted) or desktop picture.
+    bool AdoptBootBackground(const QString& chosen);
+    void AdoptDesktopBackground(const QString& chosen);
+    // fonts
+    void img_TitleFontClick();
+    void img_MenuFontClick();
+    // save and restore
+    void img_SaveSettingClick();
+    void CommitItemSelection();
+    void img_recoveryDefaultClick();
+    // chrome
+    void img_CloseClick();
+    void ImageButton1Click();
+
+    // The client point of the mouse cursor (handlers read the cursor, not the event).
+    QPoint CursorClientPoint() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void BuildLayout();
+    void ConnectEvents();
+    void ConnectChrome();
+    // The one place that disables what may not run while a save runs.
+    void SetBusy(bool busy);
+    // The save's outcome, taken up on the window's thread.
+    void SaveFinished(const SaveOutcome& outcome);
+    void StartWindowMove();
+    void ShowError(const QString& text);
+public:
+    // The window's caption, also the caption of its error messages.
+    static QString WindowTitle();
+private:
+    // The missing-file message: the designed text, then the missing files,
+    // the folder looked in and the ways on.
+    static QString MissingKitFilesText(const QString& folder, const QStringList& missing);
+    void RefuseTheme(const QString& detail);
+
+    const KitFiles& Files() const;
+    // Shows a picture in the preview (a null picture leaves the preview as it is).
+    void ShowPreviewPicture(const QImage& picture);
+    // After a title redraw that painted titled (null: none), the preview shows
+    // the written titled picture.
+    void ShowTitledPicture(const QImage& titled);
+    // The menu label's font and colour from the theme values.
+    void StyleMenuLabel(const MenuLabelBox& box);
+
+    QString FKitFolder;
+    std::unique_ptr<EditingSession> FSession;
+    // ---- controls; each has an object name of its own name, by which tests find it ----
     EventPanel* pnl_DiyImg = nullptr;
     EventLabel* img_background = nullptr;
     EventLabel* img_Diy = nullptr;
@@ -106,89 +196,9 @@ public:
     UpDown* ud_timeout = nullptr;
     QProgressBar* pbr_Busy = nullptr;   // shown while a save runs
 
-    // ---- Part of the window's work, one group per subsystem ----
-    // workspace: false when the theme was refused (the message was shown and
-    // the process ended, as closing ends it)
-    bool PrepareWorkspace();
-    // preview synchronisation
-    void RefreshPreview();
-    void LayoutMenuLabel();
-    void ShowMenuOptions();
-    void edt_defaultItemChange();
-    void edt_timeoutChange();
-    void chk_StartupBackgroundClick();
-    void chk_PEbackgroundClick();
-    bool DesktopMode() const;
-    // rendering
-    void RedrawTitle(bool restoreFactoryBackground);
-    QString PictureSizeText(const QString& file);
-    // placement
-    void img_DiyDblClick(QObject* sender);
-    void img_DiyMouseDown(Qt::MouseButton button);
-    void img_DiyMouseMove();
-    void img_BarMouseDown();
-    void img_BarMouseMove();
-    void img_BarMouseUp();
-    void img_PreViewClick();
-    // backgrounds
-    void img_SelectImageClick();
-    bool AdoptBootBackground(const QString& pic);
-    void AdoptDesktopBackground(const QString& pic);
-    // fonts
-    void img_TitleFontClick();
-    void img_MenuFontClick();
-    // save and restore
-    void img_SaveSettingClick();
-    void CommitItemSelection();
-    void img_recoveryDefaultClick();
-    // chrome
-    void img_CloseClick();
-    void ImageButton1Click();
-
-    // The client point of the mouse cursor (handlers read the cursor, not the event).
-    QPoint CursorClientPoint() const;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-
-private:
-    void BuildLayout();
-    void ConnectEvents();
-    void ConnectChrome();
-    void SetBusy(bool busy);
-    void StartWindowMove();
-    void ShowError(const QString& text);
-public:
-    // The window's caption, also the caption of its error messages.
-    static QString WindowTitle();
-private:
-    // The missing-file message: the designed text, then the missing files,
-    // the folder looked in and the ways on.
-    static QString MissingKitFilesText(const QString& folder, const QStringList& missing);
-    void RefuseTheme(const QString& detail);
-
-    QString FKitFolder;
-    std::unique_ptr<TCustomDiyClass> FCustomDiyClass;
-    QString FTempPath;
-    QString FTempBackground;
-    QString FTempBackgroundNew;
-    QString FTempDesktopNew;
-    bool FCustomBackground = false;
-    QPoint FLastTitlePoint{-1, -1};
-
-    QString FDefaultDir;
-    QString FModifyDir;
-    ThemeSettings FSettings;
-
-    // menu label position (preview coordinates)
-    double FLabelX = 0;
-    double FLabelY = 0;
-    // timeout bar drag
-    bool FBarDragging = false;
-    // guards against re-entrant edits while a save runs
+    // a save runs on a worker thread (see SetBusy)
     bool FSaveRunning = false;
+    QFutureWatcher<SaveOutcome>* FSaveWatcher = nullptr;
     bool FClosing = false;
     bool FDestroyed = false;
     // a signal asked the program to end while a save ran

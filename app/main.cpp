@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     if (!form.FormCreate())
         return kExitStartFailed;
     // The item dialog lives as long as the main window, which owns it.
-    form.setSelectDialog(new Tfrm_Select(&form));
+    form.CreateSelectDialog();
     form.show();
     return app.exec();
 }

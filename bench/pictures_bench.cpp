@@ -7,6 +7,7 @@
 #include "editor/Rendering.h"
 #include "platform/AtomicFile.h"
 #include "platform/Fonts.h"
+#include "session/EditingSession.h"
 #include "tests/support/jpegbytes.h"
 
 #include <QDir>
@@ -330,6 +331,45 @@ int main(int argc, char** argv)
                                     kTitle, dest),
                   "title redraw");
         };
+        auto bare = [&] {
+            const Rgb rgb = floorDecodeJpeg(readFile(src));
+            floorEncodeJpeg(rgb.pixels.data(), rgb.w, rgb.h, 100, path("floor.jpg"));
+        };
+        auto convert = [&] {
+            run(magick, {src, QStringLiteral("-font"), fontFile, QStringLiteral("-density"), QStringLiteral("96"),
+                         QStringLiteral("-pointsize"), QString::number(kTitleSize), QStringLiteral("-fill"),
+                         QStringLiteral("white"), QStringLiteral("-gravity"), QStringLiteral("NorthWest"),
+                         QStringLiteral("-annotate"), QStringLiteral("+%1+%2").arg(kTitleX).arg(kTitleY), kTitle,
+                         QStringLiteral("-sampling-factor"), QStringLiteral("4:2:0"), QStringLiteral("-quality"),
+                         QStringLiteral("100"), path("magick.jpg")});
+        };
+        const Medians m = measure(runs, ours, bare, convert);
+        r.ours = m.ours;
+        r.floor = m.floor;
+        r.magick = m.magick;
+        rows.push_back(r);
+    }
+
+    // (a2) Title redraw in the editing session: the clean background is kept
+    // decoded, so a redraw is painting plus one encode; beside it the floor
+    // of the same picture (decode + encode).
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        const QString src = dir.filePath(QStringLiteral("Back%1.jpg").arg(size.width()));
+        QImage kept;
+        check(LoadPicture(src, &kept, &error), "kept background");
+        kept = kept.convertToFormat(QImage::Format_RGB32); // as the session keeps it
+        ThemeSettings s;
+        s.TitleFont = kTitleFace;
+        s.TitleFontSize = kTitleSize;
+        s.TitleColor = QStringLiteral("0xFFFFFF");
+        s.TitleX = kTitleX;
+        s.TitleY = kTitleY;
+        const QString dest = path("Backnew.jpg");
+        Row r;
+        r.name = QStringLiteral("session redraw %1x%2").arg(size.width()).arg(size.height());
+        r.floorLimit = 0.8;
+        r.magickFactor = 3.0;
+        auto ours = [&] { check(!PaintTitle(kept, s, kTitle, dest).isNull(), "session title redraw"); };
         auto bare = [&] {
             const Rgb rgb = floorDecodeJpeg(readFile(src));
             floorEncodeJpeg(rgb.pixels.data(), rgb.w, rgb.h, 100, path("floor.jpg"));

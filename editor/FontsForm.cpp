@@ -4,34 +4,32 @@
 #include "app/MainDiy.h"
 
 #include "controls/EventLabel.h"
-#include "editor/FontStyles.h"
 #include "platform/Dialogs.h"
-#include "platform/Fonts.h"
-#include "theme/BgrColor.h"
 #include "theme/PreviewGeometry.h"
 
-#include <QColor>
-#include <QFont>
-#include <QPalette>
-
-#include <cmath>
 #include <unordered_map>
 
 namespace dlg = platform::dialogs;
 
 namespace {
 
-FontStyleSet StylesOf(const dlg::FontChoice& f)
+FontSelection SelectionOf(const dlg::FontChoice& f)
 {
-    return FontStyleSet{f.bold, f.italic, f.underline, f.strikeOut};
+    return FontSelection{f.family, f.pointSize, f.color, f.bold, f.italic, f.underline, f.strikeOut};
 }
 
-void SetStyles(dlg::FontChoice& f, const FontStyleSet& s)
+// The dialog takes the font's name, size and colour, and its styles when asked.
+void SetChoice(dlg::FontChoice& f, const FontSelection& s, bool styles)
 {
-    f.bold = s.bold;
-    f.italic = s.italic;
-    f.underline = s.underline;
-    f.strikeOut = s.strikeOut;
+    f.family = s.family;
+    f.pointSize = s.pointSize;
+    f.color = s.color;
+    if (styles) {
+        f.bold = s.bold;
+        f.italic = s.italic;
+        f.underline = s.underline;
+        f.strikeOut = s.strikeOut;
+    }
 }
 
 // The one font dialog of the window keeps whatever font it was last given or
@@ -58,16 +56,9 @@ void TForm5::img_TitleFontClick()
 {
     dlg::FontChoice& dialog = FontDialogState(this);
     // The dialog is given the title's font.
-    dialog.family = FSettings.TitleFont;
-    dialog.pointSize = FSettings.TitleFontSize;
-    dialog.color = QColorFromHexString(FSettings.TitleColor);
-    SetStyles(dialog, StyleFromNumber(FSettings.TitleStyle));
-    if (dlg::chooseFont(this, dialog)) {
-        FSettings.TitleFont = dialog.family;
-        FSettings.TitleFontSize = int(std::lround(dialog.pointSize));
-        FSettings.TitleColor = BgrColor::fromQColor(dialog.color).toHexString();
-        FSettings.TitleStyle = StyleToNumber(StylesOf(dialog));
-    }
+    SetChoice(dialog, FSession->titleFont(), true);
+    if (dlg::chooseFont(this, dialog))
+        FSession->setTitleFont(SelectionOf(dialog));
     // Confirmed or not, the title is painted again.
     RedrawTitle(true);
 }
@@ -76,34 +67,15 @@ void TForm5::img_MenuFontClick()
 {
     dlg::FontChoice& dialog = FontDialogState(this);
     // Name, colour and size; the style stays as the dialog last had it.
-    dialog.family = FSettings.MenuFont;
-    dialog.color = QColorFromHexString(FSettings.MenuTextColor);
-    dialog.pointSize = Trunc(FSettings.MenuFontSize);
+    SetChoice(dialog, FSession->menuFont(), false);
     // Only typeface, size, colour and bold are kept.
-    if (dlg::chooseFont(this, dialog)) {
-        FSettings.MenuFont = dialog.family;
-        FSettings.MenuFontSize = dialog.pointSize;
-        FSettings.MenuTextColor = BgrColor::fromQColor(dialog.color).toHexString();
-        FSettings.MenuFontBold = (StyleToNumber(StylesOf(dialog)) & 8) == 8;
-    }
+    if (dlg::chooseFont(this, dialog))
+        FSession->setMenuFont(SelectionOf(dialog));
 
     // Confirmed or not, the menu label is laid out again; the position
-    // stays.
-    const ThemeSettings& s = FSettings;
-    const MenuLabelBox box = MenuLabelLayout(s);
+    // stays, and the label sizes itself to its text in the new font.
+    const MenuLabelBox box = FSession->menuLabel();
     lbl_grldrMenu->resize(box.size());
-
-    const QColor color = QColorFromHexString(s.MenuTextColor);
-    QFont font = lbl_grldrMenu->font();
-    // Points at the window's fixed 96 dots per inch (the window is not scaled).
-    font.setPixelSize(std::max(1, int(std::lround(box.points * 96.0 / 72.0))));
-    const QString family = platform::InstalledFamilyFor(s.MenuFont);
-    font.setFamily(family.isEmpty() ? s.MenuFont : family);
-    QPalette pal = lbl_grldrMenu->palette();
-    pal.setColor(QPalette::WindowText, color);
-    lbl_grldrMenu->setPalette(pal);
-    font.setBold(s.MenuFontBold);
-    lbl_grldrMenu->setFont(font);
-    // The label sizes itself to its text in the new font.
+    StyleMenuLabel(box);
     lbl_grldrMenu->adjustSize();
 }

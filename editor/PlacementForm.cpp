@@ -4,26 +4,25 @@
 
 #include "controls/EventLabel.h"
 #include "platform/Dialogs.h"
-#include "theme/PreviewGeometry.h"
 
 #include <QCursor>
+#include <QLineEdit>
 
 void TForm5::img_DiyDblClick(QObject* sender)
 {
     if (DesktopMode())
         return;
-    if (!sender && (FLastTitlePoint.x() == -1 || FLastTitlePoint.y() == -1)) {
-        platform::dialogs::messageBox(this, tr("请先在图中双击鼠标左键定位标题。"), WindowTitle(), platform::dialogs::Icon::Information,
-                                      platform::dialogs::Ok);
+    if (sender) {
+        ShowTitledPicture(FSession->placeTitle(CursorClientPoint(), edt_grldrTitle->text()));
         return;
     }
-    const QPoint p = sender ? CursorClientPoint() : FLastTitlePoint;
-    if (sender)
-        FLastTitlePoint = p;
-    const QPoint title = TitlePointFromClient(p, FSettings);
-    FSettings.TitleX = title.x();
-    FSettings.TitleY = title.y();
-    RedrawTitle(true);
+    const std::optional<QImage> titled = FSession->placeTitleAgain(edt_grldrTitle->text());
+    if (!titled) {
+        platform::dialogs::messageBox(this, tr("请先在图中双击鼠标左键定位标题。"), WindowTitle(),
+                                      platform::dialogs::Icon::Information, platform::dialogs::Ok);
+        return;
+    }
+    ShowTitledPicture(*titled);
 }
 
 void TForm5::img_PreViewClick()
@@ -33,49 +32,29 @@ void TForm5::img_PreViewClick()
 
 void TForm5::img_DiyMouseDown(Qt::MouseButton button)
 {
-    if (DesktopMode())
+    if (DesktopMode() || button != Qt::RightButton)
         return;
-    const QPoint p = CursorClientPoint();
-    if (button != Qt::RightButton)
-        return;
-    FLabelX = p.x();
-    FLabelY = p.y();
-    FSettings.MenuX = FLabelX;
-    FSettings.MenuY = FLabelY;
-    lbl_grldrMenu->move(Trunc(FLabelX), Trunc(FLabelY));
+    lbl_grldrMenu->move(FSession->placeMenu(CursorClientPoint()));
 }
 
 void TForm5::img_DiyMouseMove()
 {
-    const QPoint p = MouseReadout(CursorClientPoint(), FSettings);
+    const QPoint p = FSession->readout(CursorClientPoint());
     lbl_MouseXY->setText(QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y()));
     lbl_MouseXY->adjustSize();
 }
 
 void TForm5::img_BarMouseDown()
 {
-    FBarDragging = true;
-    const QPoint s = QCursor::pos();
-    // While the drag lasts the two fields hold the grab offset.
-    FSettings.TimeoutBarX = s.x() - img_Bar->x();
-    FSettings.TimeoutBarY = s.y() - img_Bar->y();
+    FSession->beginBarDrag(QCursor::pos(), img_Bar->pos());
 }
 
 void TForm5::img_BarMouseMove()
 {
-    if (!FBarDragging)
-        return;
-    // Each axis on its own: a move beyond the preview leaves that axis as it was.
-    const QPoint s = QCursor::pos();
-    if (const std::optional<int> left = BarDragLeft(s.x(), FSettings))
-        img_Bar->move(*left, img_Bar->y());
-    if (const std::optional<int> top = BarDragTop(s.y(), FSettings))
-        img_Bar->move(img_Bar->x(), *top);
+    img_Bar->move(FSession->moveBar(QCursor::pos(), img_Bar->pos()));
 }
 
 void TForm5::img_BarMouseUp()
 {
-    FBarDragging = false;
-    FSettings.TimeoutBarX = img_Bar->x();
-    FSettings.TimeoutBarY = img_Bar->y();
+    FSession->endBarDrag(img_Bar->pos());
 }

@@ -7,7 +7,6 @@
 #include "controls/ResourcePictures.h"
 #include "controls/UpDown.h"
 #include "editor/Pictures.h"
-#include "items/uCustomDiyClass.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/Fonts.h"
@@ -40,30 +39,23 @@ QPixmap LoadPreviewPicture(const QString& file)
 
 void TForm5::RefreshPreview()
 {
-    img_Diy->setPicture(LoadPreviewPicture(FTempBackground));
+    const KitFiles& files = Files();
+    img_Diy->setPicture(LoadPreviewPicture(files.tempBackground));
     LayoutMenuLabel();
     ShowMenuOptions();
     // The built-in bar picture for the preview.
-    const QString diybar = FModifyDir + QStringLiteral("/diybar.jpg");
+    const QString diybar = files.modifyDir + QStringLiteral("/diybar.jpg");
     ExtractResourceToFile(QStringLiteral("bar"), diybar);
     // The bar is set up only when the theme has one.
-    if (platform::fileExistsCi(FModifyDir + QStringLiteral("/bar.jpg"))) {
+    if (platform::fileExistsCi(files.modifyDir + QStringLiteral("/bar.jpg"))) {
         img_Bar->setPicture(LoadPreviewPicture(diybar));
-        img_Bar->setGeometry(BarRect(FSettings));
+        img_Bar->setGeometry(BarRect(Settings()));
     }
 }
 
-void TForm5::LayoutMenuLabel()
+void TForm5::StyleMenuLabel(const MenuLabelBox& box)
 {
-    const ThemeSettings& s = FSettings;
-    const MenuLabelBox box = MenuLabelLayout(s);
-    FLabelX = box.x;
-    FLabelY = box.y;
-    lbl_grldrMenu->setGeometry(box.rect());
-
-    lbl_grldrMenu->setText(MenuLabelText(s.MenuTitles));
-
-    const QColor color = QColorFromHexString(s.MenuTextColor);
+    const ThemeSettings& s = Settings();
     QFont font = lbl_grldrMenu->font();
     const QString family = platform::InstalledFamilyFor(s.MenuFont);
     font.setFamily(family.isEmpty() ? s.MenuFont : family);
@@ -72,14 +64,23 @@ void TForm5::LayoutMenuLabel()
     font.setBold(s.MenuFontBold);
     lbl_grldrMenu->setFont(font);
     QPalette pal = lbl_grldrMenu->palette();
-    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::WindowText, QColorFromHexString(s.MenuTextColor));
     lbl_grldrMenu->setPalette(pal);
+}
+
+void TForm5::LayoutMenuLabel()
+{
+    const MenuLabelBox box = FSession->menuLabel();
+    lbl_grldrMenu->setGeometry(box.rect());
+    lbl_grldrMenu->setText(MenuLabelText(Settings().MenuTitles));
+    StyleMenuLabel(box);
     // The label sizes itself to its text.
     lbl_grldrMenu->adjustSize();
 }
 
 void TForm5::ShowMenuOptions()
 {
+    const ThemeSettings& s = Settings();
     // A value the menu gives as something other than a number ("default
     // saved", "timeout -1") is left to the menu: its edit is shown empty and
     // disabled, and the save keeps the line as it is.
@@ -87,30 +88,30 @@ void TForm5::ShowMenuOptions()
         return QCoreApplication::translate("PreviewForm", "菜单文件中为“%1 %2”，这里不作修改。")
             .arg(keyword, argument.trimmed());
     };
-    edt_defaultItem->setText(DefaultEntryShown(FSettings));
-    const bool defaultFixed = !FSettings.DefaultEntryOther.isEmpty();
+    edt_defaultItem->setText(DefaultEntryShown(s));
+    const bool defaultFixed = !s.DefaultEntryOther.isEmpty();
     edt_defaultItem->setEnabled(!defaultFixed);
     ud_defaultItem->setEnabled(!defaultFixed);
-    edt_defaultItem->setToolTip(defaultFixed ? fixedNote(QStringLiteral("default"), FSettings.DefaultEntryOther)
+    edt_defaultItem->setToolTip(defaultFixed ? fixedNote(QStringLiteral("default"), s.DefaultEntryOther)
                                              : QString());
-    edt_timeout->setText(FSettings.Timeout);
-    const bool timeoutFixed = !FSettings.TimeoutOther.isEmpty();
+    edt_timeout->setText(s.Timeout);
+    const bool timeoutFixed = !s.TimeoutOther.isEmpty();
     edt_timeout->setEnabled(!timeoutFixed);
     ud_timeout->setEnabled(!timeoutFixed);
-    edt_timeout->setToolTip(timeoutFixed ? fixedNote(QStringLiteral("timeout"), FSettings.TimeoutOther) : QString());
-    ud_defaultItem->setMaximum(std::max(1, Trunc(FSettings.MenuTitleCount)));
+    edt_timeout->setToolTip(timeoutFixed ? fixedNote(QStringLiteral("timeout"), s.TimeoutOther) : QString());
+    ud_defaultItem->setMaximum(std::max(1, Trunc(s.MenuTitleCount)));
 }
 
 void TForm5::edt_defaultItemChange()
 {
-    const QString text = GuardDefaultEntryText(edt_defaultItem->text(), FSettings);
+    const QString text = GuardDefaultEntryText(edt_defaultItem->text(), Settings());
     if (text != edt_defaultItem->text())
         edt_defaultItem->setText(text);
 }
 
 void TForm5::edt_timeoutChange()
 {
-    const QString text = GuardTimeoutText(edt_timeout->text(), FSettings);
+    const QString text = GuardTimeoutText(edt_timeout->text(), Settings());
     if (text != edt_timeout->text())
         edt_timeout->setText(text);
 }
@@ -132,7 +133,7 @@ void TForm5::chk_StartupBackgroundClick()
     img_TitleFont->setEnabled(true);
     img_MenuFont->setEnabled(true);
     img_Bar->setVisible(true);
-    img_Diy->setPicture(LoadPreviewPicture(FTempBackground));
+    img_Diy->setPicture(LoadPreviewPicture(Files().tempBackground));
 }
 
 void TForm5::chk_PEbackgroundClick()
@@ -144,8 +145,7 @@ void TForm5::chk_PEbackgroundClick()
     img_TitleFont->setEnabled(false);
     img_MenuFont->setEnabled(false);
     img_Bar->setVisible(false);
-    const QString desktop = QFile::exists(FTempDesktopNew)
-        ? FTempDesktopNew
-        : FCustomDiyClass->AppDataPath() + QStringLiteral("DeskTop.jpg");
+    const KitFiles& files = Files();
+    const QString desktop = QFile::exists(files.tempDesktopNew) ? files.tempDesktopNew : files.desktop;
     img_Diy->setPicture(LoadPreviewPicture(desktop));
 }

@@ -110,29 +110,21 @@ bool SaveWithEncoder(const QImage& picture, const QString& dest)
     return saveWithQuality(picture, dest, kBestQuality);
 }
 
-bool DrawTextOnPicture(const QString& source, const QString& fontName, int size, const QString& colorString,
-                       int style, int x, int y, int width, int height, const QString& text, const QString& dest)
+bool DrawTextOnImage(QImage* picture, const QString& fontName, int size, const QString& colorString, int style,
+                     int x, int y, int width, int height, const QString& text)
 {
     quint32 argb = 0;
     if (!titleColor(colorString, &argb))
         return false;
-
-    QImage picture;
-    QString error;
-    if (!LoadPicture(source, &picture, &error)) {
-        DebugTrace(QStringLiteral("hImage=失败 error=%1").arg(openFailureCode(source)));
-        return false;
-    }
-    DebugTrace(QStringLiteral("hImage=ok"));
-    if (picture.width() <= 0 || picture.height() <= 0)
+    if (picture->width() <= 0 || picture->height() <= 0)
         return false;
     DebugTrace(QStringLiteral("iWidth=ok"));
 
-    if (picture.format() != QImage::Format_RGB32)
-        picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                    : QImage::Format_RGB32);
+    if (picture->format() != QImage::Format_RGB32)
+        *picture = picture->convertToFormat(picture->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                       : QImage::Format_RGB32);
     QPainter painter;
-    if (picture.isNull() || !painter.begin(&picture))
+    if (picture->isNull() || !painter.begin(picture))
         return false;
     DebugTrace(QStringLiteral("hGraphics=ok"));
 
@@ -174,7 +166,25 @@ bool DrawTextOnPicture(const QString& source, const QString& fontName, int size,
     painter.setPen(color);
     painter.drawText(box, flags, text);
     painter.end();
+    return true;
+}
 
+bool DrawTextOnPicture(const QString& source, const QString& fontName, int size, const QString& colorString,
+                       int style, int x, int y, int width, int height, const QString& text, const QString& dest)
+{
+    quint32 argb = 0;
+    if (!titleColor(colorString, &argb))
+        return false;
+
+    QImage picture;
+    QString error;
+    if (!LoadPicture(source, &picture, &error)) {
+        DebugTrace(QStringLiteral("hImage=失败 error=%1").arg(openFailureCode(source)));
+        return false;
+    }
+    DebugTrace(QStringLiteral("hImage=ok"));
+    if (!DrawTextOnImage(&picture, fontName, size, colorString, style, x, y, width, height, text))
+        return false;
     return SaveWithEncoder(picture, dest);
 }
 

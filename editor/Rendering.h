@@ -20,6 +20,11 @@ QString EncoderForExtension(const QString& ext);
 // working pictures in the private temporary folder).
 bool SaveWithEncoder(const QImage& picture, const QString& dest);
 
+// Paints text onto picture in place (converted to 32 bits a pixel first),
+// with the values DrawTextOnPicture takes. False when the colour, the font or
+// the drawing fails (the picture may then be converted but holds no text).
+bool DrawTextOnImage(QImage* picture, const QString& fontName, int size, const QString& colorString, int style,
+                     int x, int y, int width, int height, const QString& text);
 // Paints text onto the picture in source and saves the result to dest.
 // colorString is "0x" + BBGGRR; style is bold 8, italic 4, underline 2,
 // strike-out 1; size is in points at the picture's own resolution. Width and

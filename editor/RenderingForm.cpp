@@ -4,31 +4,34 @@
 #include "controls/EventLabel.h"
 #include "editor/Pictures.h"
 #include "editor/Rendering.h"
-#include "items/uCustomDiyClass.h"
-#include "platform/AtomicFile.h"
-#include "platform/FileNames.h"
 
-#include <QFile>
 #include <QLineEdit>
 
 void TForm5::RedrawTitle(bool restoreFactoryBackground)
 {
-    const QString factory = FCustomDiyClass->AppDataPath() + QStringLiteral("Back.tmp");
-    if (restoreFactoryBackground && !FCustomBackground && platform::fileExistsCi(factory))
-        platform::copyFileAtomic(factory, FTempBackground);
-    QFile::remove(FTempBackgroundNew);
-    DrawTextOnPicture(FTempBackground, FSettings.TitleFont, FSettings.TitleFontSize, FSettings.TitleColor,
-                      FSettings.TitleStyle, FSettings.TitleX, FSettings.TitleY, 0, 0, edt_grldrTitle->text(),
-                      FTempBackgroundNew);
-    if (QFile::exists(FTempBackgroundNew)) {
-        QImage img;
-        QString error;
-        if (LoadPicture(FTempBackgroundNew, &img, &error))
-            img_Diy->setPicture(QPixmap::fromImage(img));
-    }
+    ShowTitledPicture(FSession->redrawTitle(restoreFactoryBackground, edt_grldrTitle->text()));
+}
+
+void TForm5::ShowTitledPicture(const QImage& titled)
+{
+    // The preview shows the titled picture as it was written (what the save
+    // takes), JPEG round trip included.
+    if (titled.isNull())
+        return;
+    QImage written;
+    QString error;
+    if (LoadPicture(Files().tempBackgroundNew, &written, &error))
+        img_Diy->setPicture(QPixmap::fromImage(written));
+}
+
+void TForm5::ShowPreviewPicture(const QImage& picture)
+{
+    if (!picture.isNull())
+        img_Diy->setPicture(QPixmap::fromImage(picture));
 }
 
 QString TForm5::PictureSizeText(const QString& file)
 {
-    return ::PictureSizeText(file, &FSettings.CustomWidth, &FSettings.CustomHeight);
+    ThemeSettings& s = Settings();
+    return ::PictureSizeText(file, &s.CustomWidth, &s.CustomHeight);
 }

@@ -3,6 +3,16 @@
 
 #include "items/Select.h"
 
+#include <QPointer>
+
+Tfrm_Select* TForm5::CreateSelectDialog()
+{
+    auto* dialog = new Tfrm_Select(
+        [form = QPointer<TForm5>(this)]() -> TCustomDiyClass* { return form ? form->CustomDiyClass() : nullptr; }, this);
+    setSelectDialog(dialog);
+    return dialog;
+}
+
 void TForm5::ImageButton1Click()
 {
     if (FSelect)

@@ -3,7 +3,6 @@
 // applying and closing.
 #include "items/Select.h"
 
-#include "app/MainDiy.h"
 #include "controls/EventLabel.h"
 #include "controls/ResourcePictures.h"
 #include "editor/Pictures.h"
@@ -118,13 +117,6 @@ private:
 };
 
 } // namespace
-
-Tfrm_Select::Tfrm_Select(TForm5* mainForm)
-    : Tfrm_Select(
-          [form = QPointer<TForm5>(mainForm)]() -> TCustomDiyClass* { return form ? form->CustomDiyClass() : nullptr; },
-          mainForm)
-{
-}
 
 Tfrm_Select::Tfrm_Select(CatalogueSource catalogue, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint)

@@ -11,7 +11,6 @@ class QCheckBox;
 class QLabel;
 class QScrollArea;
 class TCustomDiyClass;
-class TForm5;
 
 using TArrCheckBox = std::vector<QCheckBox*>;
 
@@ -43,8 +42,6 @@ public:
     // catalogue shows the dialog without items.
     using CatalogueSource = std::function<TCustomDiyClass*()>;
 
-    // Over the main window, using its catalogue.
-    explicit Tfrm_Select(TForm5* mainForm);
     Tfrm_Select(CatalogueSource catalogue, QWidget* mainWindow);
     ~Tfrm_Select() override;
 

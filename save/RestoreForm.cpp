@@ -4,17 +4,10 @@
 // The reference copy, MENU.LST, gfba and the results in Custom stay.
 #include "app/MainDiy.h"
 
-#include "items/uCustomDiyClass.h"
-#include "save/SavePipeline.h"
-
 void TForm5::img_recoveryDefaultClick()
 {
     if (FSaveRunning)
         return;
-    RestoreWorkspaceFiles(FCustomDiyClass->AppDataPath(), FModifyDir,
-                          {FTempBackgroundNew, FTempBackground, FTempDesktopNew});
-    FCustomBackground = false;
-    ResetItemsToFactory(*FCustomDiyClass);
-    CommitItemSelection();
+    FSession->restore();
     FormShow();
 }

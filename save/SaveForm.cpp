@@ -1,68 +1,16 @@
-// The save: the window's side of the save pipeline (save/SavePipeline.h).
+// The save: the window's side of the save pipeline (save/SavePipeline.h). The
+// pipeline runs on a worker thread; the window stays responsive and shows its
+// busy bar, and takes up the outcome when the worker has finished.
 #include "app/MainDiy.h"
 
 #include "items/uCustomDiyClass.h"
 #include "platform/Dialogs.h"
-#include "save/SavePipeline.h"
 
-#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QLineEdit>
-#include <QTimer>
-
-#include <exception>
-#include <functional>
-#include <thread>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace dlg = platform::dialogs;
-
-namespace {
-
-class ScopeExit final {
-public:
-    explicit ScopeExit(std::function<void()> f)
-        : m_f(std::move(f))
-    {
-    }
-    ~ScopeExit() { m_f(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    std::function<void()> m_f;
-};
-
-// Runs a slow step (an outside program) on a thread of its own while this
-// thread's event loop goes on, so the window keeps painting its busy
-// indicator; returns when the step has ended. The step touches no widget.
-// The worker is started from inside the loop, so the loop is running before
-// the step can end. An error the step raises is raised here again.
-StepResult RunWhileResponsive(const std::function<StepResult()>& step)
-{
-    StepResult result;
-    std::exception_ptr failure;
-    QEventLoop loop;
-    std::thread worker;
-    QTimer::singleShot(0, &loop, [&] {
-        worker = std::thread([&] {
-            try {
-                result = step();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-    });
-    loop.exec();
-    if (worker.joinable())
-        worker.join();
-    else
-        result = step(); // the loop was ended before it could start the worker
-    if (failure)
-        std::rethrow_exception(failure);
-    return result;
-}
-
-} // namespace
 
 void TForm5::img_SaveSettingClick()
 {
@@ -70,45 +18,43 @@ void TForm5::img_SaveSettingClick()
         return;
     dlg::messageBox(this, tr("保存过程需要几秒到几十秒，请耐心等待!\r\n\r\n单击“确定”继续. . ."), tr("信息提示"), dlg::Icon::Information, dlg::Ok);
 
-    SaveRequest request;
-    request.settings = FSettings;
-    request.appDataPath = FCustomDiyClass->AppDataPath();
-    request.modifyDir = FModifyDir;
-    request.tempBackgroundNew = FTempBackgroundNew;
-    request.tempDesktopNew = FTempDesktopNew;
-    request.entryText = edt_defaultItem->text();
-    request.timeoutText = edt_timeout->text();
-    request.catalogue = FCustomDiyClass.get();
-    SavePipeline pipeline(std::move(request));
+    // No other edit, and no second save, while this one runs. The worker
+    // touches no widget and no session state: it works on the request.
+    SetBusy(true);
+    auto* watcher = new QFutureWatcher<SaveOutcome>(this);
+    FSaveWatcher = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        FSaveWatcher = nullptr;
+        watcher->deleteLater();
+        SaveFinished(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&EditingSession::runSave,
+                                         FSession->saveRequest(edt_defaultItem->text(), edt_timeout->text())));
+}
 
-    StepResult result;
-    try {
-        // No other edit, and no second save, while this one runs.
-        SetBusy(true);
-        ScopeExit idle([this, &pipeline] {
-            // What the menu file now holds is what a later save compares with.
-            FSettings.DefaultEntry = pipeline.request().settings.DefaultEntry;
-            FSettings.Timeout = pipeline.request().settings.Timeout;
-            SetBusy(false);
-        });
-        result = pipeline.RunAll(RunWhileResponsive);
-    } catch (...) {
-        if (!FEndRequested)
-            throw;
-        // A step that failed left the old files; the program ends as asked.
-    }
+void TForm5::SaveFinished(const SaveOutcome& outcome)
+{
+    SetBusy(false);
+    if (FDestroyed)
+        return; // the window was taken down meanwhile
+    // What the menu file now holds is what a later save compares with.
+    FSession->saveDone(outcome);
     // A signal to end came while the save ran: the save has finished (or
     // failed leaving the old files), and the program ends without asking.
     if (FEndRequested) {
         EndBySignal();
         return;
     }
-    if (!result.ok) {
-        dlg::messageBox(this, StepFailureText(result), tr("提醒！"), dlg::Icon::Error, dlg::Ok);
+    if (!outcome.error.isEmpty()) {
+        ShowError(outcome.error);
         return;
     }
-    if (!pipeline.Notes().isEmpty())
-        dlg::messageBox(this, pipeline.Notes().join(QStringLiteral("\r\n\r\n")), QStringLiteral("提醒！"),
+    if (!outcome.result.ok) {
+        dlg::messageBox(this, StepFailureText(outcome.result), tr("提醒！"), dlg::Icon::Error, dlg::Ok);
+        return;
+    }
+    if (!outcome.notes.isEmpty())
+        dlg::messageBox(this, outcome.notes.join(QStringLiteral("\r\n\r\n")), QStringLiteral("提醒！"),
                         dlg::Icon::Warning, dlg::Ok);
 
     const int answer = dlg::messageBox(
@@ -120,5 +66,5 @@ void TForm5::img_SaveSettingClick()
 
 void TForm5::CommitItemSelection()
 {
-    ::CommitItemSelection(*FCustomDiyClass);
+    ::CommitItemSelection(FSession->catalogue());
 }

@@ -1,6 +1,7 @@
 // Choosing a background picture through the button: the type by content,
 // the two boot screen sizes taken as they are, the question for any other
 // size, the WinPE desktop picture, and pictures that cannot be decoded.
+#include "controls.h"
 #include "editor_helpers.h"
 
 #include "controls/EventLabel.h"
@@ -82,8 +83,8 @@ struct Snapshot {
         s.background = FileBytes(f.TempBackground());
         s.titled = FileBytes(f.TempBackgroundNew());
         s.temporary = FolderEntries(f.TempPath());
-        s.bar = f.img_Bar->geometry();
-        s.label = f.lbl_grldrMenu->geometry();
+        s.bar = Control<EventLabel>(f, "img_Bar")->geometry();
+        s.label = Control<EventLabel>(f, "lbl_grldrMenu")->geometry();
         return s;
     }
 };
@@ -189,8 +190,8 @@ TEST(Backgrounds, TheTwoBootScreenSizesAreTakenAsTheyAre)
         TForm5& f = fx.form();
         ASSERT_EQ(f.Settings().MenuFontSize, 12);
         ASSERT_EQ(f.Settings().MenuTitleCount, 6);
-        const QPoint barAt = f.img_Bar->pos();
-        const QPoint labelAt = f.lbl_grldrMenu->pos();
+        const QPoint barAt = Control<EventLabel>(f, "img_Bar")->pos();
+        const QPoint labelAt = Control<EventLabel>(f, "lbl_grldrMenu")->pos();
         const QString pic = fx.kit().root() + QStringLiteral("/pick.jpg");
         WriteJpeg(pic, Quarters(c.width, c.height));
 
@@ -205,9 +206,9 @@ TEST(Backgrounds, TheTwoBootScreenSizesAreTakenAsTheyAre)
         EXPECT_EQ(SizeOf(f.TempBackgroundNew()), QSize(c.width, c.height));
         EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
         // Bar and menu stay where they were on the screen, sized for the new size.
-        EXPECT_EQ(f.img_Bar->geometry(), QRect(barAt, c.bar));
-        EXPECT_EQ(f.lbl_grldrMenu->geometry(), QRect(labelAt, c.label));
-        EXPECT_EQ(f.lbl_grldrMenu->font().pixelSize(), c.labelPixels);
+        EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->geometry(), QRect(barAt, c.bar));
+        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->geometry(), QRect(labelAt, c.label));
+        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->font().pixelSize(), c.labelPixels);
     }
 }
 
@@ -265,7 +266,7 @@ TEST(Backgrounds, DesktopModeTakesAnyPictureUnchangedWithoutTitle)
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
-    fx.click(CheckBoxPoint(f, f.chk_PEbackground));
+    fx.click(CheckBoxPoint(f, Control<QCheckBox>(f, "chk_PEbackground")));
     ASSERT_TRUE(f.DesktopMode());
     const QByteArray background = FileBytes(f.TempBackground());
     const QString pic = fx.kit().root() + QStringLiteral("/wide.jpg");

@@ -7,6 +7,7 @@
 // chosen colour. The figures of every case are printed and written to
 // boot_check_test.out/figures.txt; a failing case leaves its pictures (boot
 // screen, preview, difference) there too.
+#include "controls.h"
 #include "archives.h"
 #include "editor_helpers.h"
 
@@ -152,7 +153,8 @@ void ClickSave(FormFixture& fx)
 {
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::No);
-    fx.click(fx.centerOf(fx.form().img_SaveSetting));
+    fx.click(fx.centerOf(Control<EventLabel>(fx.form(), "img_SaveSetting")));
+    WaitForSaveEnd(fx.form());
 }
 
 void ChooseMenuFont(FormFixture& fx, double points, const QColor& color)
@@ -162,7 +164,7 @@ void ChooseMenuFont(FormFixture& fx, double points, const QColor& color)
     f.pointSize = points;
     f.color = color;
     dlg::queueFont(f);
-    fx.click(ClientCenter(fx.form(), fx.form().img_MenuFont));
+    fx.click(ClientCenter(fx.form(), Control<EventLabel>(fx.form(), "img_MenuFont")));
 }
 
 QRgb MenuColor(TForm5& f)
@@ -325,16 +327,16 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
 
     // The editor's preview, with and without its menu and bar.
     QApplication::processEvents();
-    const QRect area = f.img_Diy->geometry();
+    const QRect area = Control<EventLabel>(f, "img_Diy")->geometry();
     ASSERT_EQ(area.size(), QSize(800, 600));
     const QImage preview = f.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-    f.lbl_grldrMenu->hide();
-    f.img_Bar->hide();
+    Control<EventLabel>(f, "lbl_grldrMenu")->hide();
+    Control<EventLabel>(f, "img_Bar")->hide();
     const QImage previewBack = f.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-    f.lbl_grldrMenu->show();
-    f.img_Bar->show();
-    const QRect previewLabel = f.lbl_grldrMenu->geometry().translated(-area.topLeft());
-    const QRect previewBar = f.img_Bar->geometry().translated(-area.topLeft());
+    Control<EventLabel>(f, "lbl_grldrMenu")->show();
+    Control<EventLabel>(f, "img_Bar")->show();
+    const QRect previewLabel = Control<EventLabel>(f, "lbl_grldrMenu")->geometry().translated(-area.topLeft());
+    const QRect previewBar = Control<EventLabel>(f, "img_Bar")->geometry().translated(-area.topLeft());
     const QRgb color = MenuColor(f);
     int previewTextPixels = 0;
     const QRect previewText = TextBox(preview, previewBack, previewLabel, color, &previewTextPixels);
@@ -445,7 +447,7 @@ const BootCase kCases[] = {
      }},
     {"BarDragged",
      [](FormFixture& fx) {
-         const QRect bar = fx.form().img_Bar->geometry();
+         const QRect bar = Control<EventLabel>(fx.form(), "img_Bar")->geometry();
          const QPoint grab(20, 5);
          fx.press(bar.topLeft() + grab);
          fx.drag(QPoint(300, 560) + grab);
@@ -467,7 +469,7 @@ const BootCase kCases[] = {
     {"NewTitlePainted",
      [](FormFixture& fx) {
          // Typed through an input method, as Chinese text is.
-         QLineEdit* title = fx.form().edt_grldrTitle;
+         QLineEdit* title = Control<QLineEdit>(fx.form(), "edt_grldrTitle");
          fx.click(ClientCenter(fx.form(), title));
          title->selectAll();
          QInputMethodEvent typed;

@@ -1,6 +1,7 @@
 // The main window's chrome on a sample kit: hover pictures and the hand
 // cursor of the picture buttons, moving the borderless window with the mouse,
 // and the add-on button that opens the item dialog modally.
+#include "controls.h"
 #include "form_fixture.h"
 
 #include "controls/EventLabel.h"
@@ -70,17 +71,17 @@ protected:
 TEST_F(ChromeTest, MovingStraightFromOneButtonOntoItsNeighbour)
 {
     TForm5& f = fx.form();
-    fx.moveTo(Centre(f, f.img_SaveSetting));
-    EXPECT_EQ(Picture(f.img_SaveSetting), Resource("save2"));
-    fx.moveTo(Centre(f, f.img_recoveryDefault));
-    EXPECT_EQ(Picture(f.img_SaveSetting), Resource("save1"));
-    EXPECT_EQ(Picture(f.img_recoveryDefault), Resource("btn102"));
+    fx.moveTo(Centre(f, Control<EventLabel>(f, "img_SaveSetting")));
+    EXPECT_EQ(Picture(Control<EventLabel>(f, "img_SaveSetting")), Resource("save2"));
+    fx.moveTo(Centre(f, Control<EventLabel>(f, "img_recoveryDefault")));
+    EXPECT_EQ(Picture(Control<EventLabel>(f, "img_SaveSetting")), Resource("save1"));
+    EXPECT_EQ(Picture(Control<EventLabel>(f, "img_recoveryDefault")), Resource("btn102"));
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
 
     // Leaving for the preview gives the ordinary arrow again.
-    fx.moveTo(Centre(f, f.img_Diy));
-    EXPECT_EQ(Picture(f.img_recoveryDefault), Resource("btn101"));
+    fx.moveTo(Centre(f, Control<EventLabel>(f, "img_Diy")));
+    EXPECT_EQ(Picture(Control<EventLabel>(f, "img_recoveryDefault")), Resource("btn101"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -111,7 +112,7 @@ TEST_P(ChromeHover, HoverPictureAndHandCursorUntilTheMouseLeaves)
     fx.moveTo(Centre(f, button) + QPoint(1, 1));
     EXPECT_EQ(Picture(button), Resource(c.hover));
 
-    fx.moveTo(Centre(f, f.img_Diy));
+    fx.moveTo(Centre(f, Control<EventLabel>(f, "img_Diy")));
     EXPECT_EQ(Picture(button), Resource(c.normal));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
@@ -188,9 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChromeTest, AddOnButtonOpensTheItemDialogModally)
 {
     TForm5& f = fx.form();
-    auto* select = new Tfrm_Select(&f); // owned by the main window, as at program start
-    f.setSelectDialog(select);
-    ASSERT_TRUE(f.ImageButton1->isVisible());
+    Tfrm_Select* select = f.CreateSelectDialog(); // owned by the main window, as at program start
+    ASSERT_TRUE(Control<TImageButton>(f, "ImageButton1")->isVisible());
 
     // Looks at the dialog once it is up, then closes it as a person would:
     // a click on its close picture.
@@ -214,8 +214,8 @@ TEST_F(ChromeTest, AddOnButtonOpensTheItemDialogModally)
         QTest::mouseClick(select->img_Close, Qt::LeftButton);
     });
     watcher.start(5);
-    fx.moveTo(Centre(f, f.ImageButton1));
-    QTest::mouseClick(f.ImageButton1, Qt::LeftButton);
+    fx.moveTo(Centre(f, Control<TImageButton>(f, "ImageButton1")));
+    QTest::mouseClick(Control<TImageButton>(f, "ImageButton1"), Qt::LeftButton);
 
     EXPECT_TRUE(inspected) << "the dialog was not shown modally";
     EXPECT_FALSE(select->isVisible());
@@ -228,7 +228,7 @@ TEST_F(ChromeTest, AddOnButtonOpensTheItemDialogModally)
 TEST_F(ChromeTest, AddOnButtonWithoutADialogDoesNothing)
 {
     TForm5& f = fx.form();
-    fx.click(Centre(f, f.ImageButton1));
+    fx.click(Centre(f, Control<TImageButton>(f, "ImageButton1")));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }

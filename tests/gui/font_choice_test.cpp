@@ -1,6 +1,7 @@
 // The title and menu font buttons, answered through the dialog seam: values
 // kept, what the dialog is offered, the title repainted and the menu label
 // laid out again whether the dialog was confirmed or cancelled.
+#include "controls.h"
 #include "editor_helpers.h"
 
 #include "controls/EventLabel.h"
@@ -48,13 +49,13 @@ int PixelsNear(const QImage& img, const QRect& area, const QColor& color, int to
 void ClickTitleFont(FormFixture& fx, const std::optional<dlg::FontChoice>& answer)
 {
     dlg::queueFont(answer);
-    fx.click(ClientCenter(fx.form(), fx.form().img_TitleFont));
+    fx.click(ClientCenter(fx.form(), Control<EventLabel>(fx.form(), "img_TitleFont")));
 }
 
 void ClickMenuFont(FormFixture& fx, const std::optional<dlg::FontChoice>& answer)
 {
     dlg::queueFont(answer);
-    fx.click(ClientCenter(fx.form(), fx.form().img_MenuFont));
+    fx.click(ClientCenter(fx.form(), Control<EventLabel>(fx.form(), "img_MenuFont")));
 }
 
 } // namespace
@@ -135,9 +136,9 @@ TEST(Fonts, CancellingTheTitleFontStillRepaintsTheTitle)
     const ThemeSettings values = f.Settings();
 
     // The title text was edited; a cancelled font dialog paints it anew.
-    f.edt_grldrTitle->setFocus();
-    f.edt_grldrTitle->selectAll();
-    QTest::keyClicks(f.edt_grldrTitle, QStringLiteral("MMMM WWWW"));
+    Control<QLineEdit>(f, "edt_grldrTitle")->setFocus();
+    Control<QLineEdit>(f, "edt_grldrTitle")->selectAll();
+    QTest::keyClicks(Control<QLineEdit>(f, "edt_grldrTitle"), QStringLiteral("MMMM WWWW"));
     ClickTitleFont(fx, std::nullopt);
     EXPECT_EQ(f.Settings().TitleFont, values.TitleFont);
     EXPECT_EQ(f.Settings().TitleFontSize, values.TitleFontSize);
@@ -191,7 +192,7 @@ TEST(Fonts, MenuFontBoldOnThenOff)
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
     const ThemeSettings start = f.Settings();
-    const QPoint labelAt = f.lbl_grldrMenu->pos();
+    const QPoint labelAt = Control<EventLabel>(f, "lbl_grldrMenu")->pos();
 
     ClickMenuFont(fx, Font(kHei, 16, QColor(0, 255, 0), true, true, true));
     std::optional<dlg::FontChoice> offered = dlg::lastFontOffered();
@@ -204,16 +205,16 @@ TEST(Fonts, MenuFontBoldOnThenOff)
     EXPECT_EQ(f.Settings().MenuFontSize, 16);
     EXPECT_EQ(f.Settings().MenuTextColor, QStringLiteral("0x00FF00"));
     EXPECT_TRUE(f.Settings().MenuFontBold);
-    const QFont bold = f.lbl_grldrMenu->font();
+    const QFont bold = Control<EventLabel>(f, "lbl_grldrMenu")->font();
     EXPECT_TRUE(bold.bold());
     EXPECT_FALSE(bold.italic()); // only bold is kept
     EXPECT_FALSE(bold.underline());
     EXPECT_EQ(bold.pixelSize(), 21); // 16 points at 96 dots per inch
-    EXPECT_EQ(f.lbl_grldrMenu->palette().color(QPalette::WindowText), QColor(0, 255, 0));
-    EXPECT_EQ(f.lbl_grldrMenu->pos(), labelAt);
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(), labelAt);
     EXPECT_EQ(f.Settings().MenuX, start.MenuX);
     // The label sized itself to its text in the new font.
-    EXPECT_EQ(f.lbl_grldrMenu->size(), f.lbl_grldrMenu->sizeHint());
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->size(), Control<EventLabel>(f, "lbl_grldrMenu")->sizeHint());
 
     // The menu dialog keeps the style it last had.
     ClickMenuFont(fx, Font(kHei, 14.5, QColor(0, 255, 0)));
@@ -223,9 +224,9 @@ TEST(Fonts, MenuFontBoldOnThenOff)
     EXPECT_EQ(offered->pointSize, 16);
     EXPECT_FALSE(f.Settings().MenuFontBold);
     EXPECT_EQ(f.Settings().MenuFontSize, 14.5);
-    EXPECT_FALSE(f.lbl_grldrMenu->font().bold());
-    EXPECT_EQ(f.lbl_grldrMenu->font().pixelSize(), 19); // Trunc(14.5) = 14 points
-    EXPECT_EQ(f.lbl_grldrMenu->pos(), labelAt);
+    EXPECT_FALSE(Control<EventLabel>(f, "lbl_grldrMenu")->font().bold());
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->font().pixelSize(), 19); // Trunc(14.5) = 14 points
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(), labelAt);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 
@@ -235,15 +236,15 @@ TEST(Fonts, CancellingTheMenuFontKeepsTheValuesAndTheLabel)
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
     const ThemeSettings start = f.Settings();
-    const QRect label = f.lbl_grldrMenu->geometry();
-    const QFont font = f.lbl_grldrMenu->font();
+    const QRect label = Control<EventLabel>(f, "lbl_grldrMenu")->geometry();
+    const QFont font = Control<EventLabel>(f, "lbl_grldrMenu")->font();
     ClickMenuFont(fx, std::nullopt);
     EXPECT_EQ(f.Settings().MenuFont, start.MenuFont);
     EXPECT_EQ(f.Settings().MenuFontSize, start.MenuFontSize);
     EXPECT_EQ(f.Settings().MenuTextColor, start.MenuTextColor);
     EXPECT_FALSE(f.Settings().MenuFontBold);
-    EXPECT_EQ(f.lbl_grldrMenu->geometry(), label);
-    EXPECT_EQ(f.lbl_grldrMenu->font(), font);
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->geometry(), label);
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->font(), font);
 }
 
 TEST(Fonts, MenuFontFollowsTheBootScreenSize)
@@ -256,7 +257,7 @@ TEST(Fonts, MenuFontFollowsTheBootScreenSize)
     ASSERT_EQ(fx.form().Settings().CustomWidth, 1024);
     ClickMenuFont(fx, Font(kHei, 16, QColor(255, 255, 255)));
     // Trunc(16 * 800 / 1024) = 12 points = 16 pixels.
-    EXPECT_EQ(fx.form().lbl_grldrMenu->font().pixelSize(), 16);
+    EXPECT_EQ(Control<EventLabel>(fx.form(), "lbl_grldrMenu")->font().pixelSize(), 16);
 }
 
 TEST(Fonts, ButtonsDoNothingInDesktopMode)
@@ -267,12 +268,12 @@ TEST(Fonts, ButtonsDoNothingInDesktopMode)
     ClickTitleFont(fx, std::nullopt); // offers the title's 27 points
     const QByteArray titled = FileBytes(f.TempBackgroundNew());
     ASSERT_FALSE(titled.isEmpty());
-    fx.click(CheckBoxPoint(f, f.chk_PEbackground));
+    fx.click(CheckBoxPoint(f, Control<QCheckBox>(f, "chk_PEbackground")));
     ASSERT_TRUE(f.DesktopMode());
-    f.edt_grldrTitle->setText(QStringLiteral("MMMM WWWW"));
+    Control<QLineEdit>(f, "edt_grldrTitle")->setText(QStringLiteral("MMMM WWWW"));
 
-    fx.click(ClientCenter(f, f.img_TitleFont));
-    fx.click(ClientCenter(f, f.img_MenuFont));
+    fx.click(ClientCenter(f, Control<EventLabel>(f, "img_TitleFont")));
+    fx.click(ClientCenter(f, Control<EventLabel>(f, "img_MenuFont")));
     // Neither dialog was opened (the menu one would offer the menu's size)
     // and the title was not painted again.
     ASSERT_TRUE(dlg::lastFontOffered());

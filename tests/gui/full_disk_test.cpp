@@ -5,6 +5,7 @@
 // save after space was freed must work. Read-only gfxboot.cfg, MENU.LST and
 // Custom (permission bits, and for root immutable files) either behave as a
 // save normally does or stop the save with a message naming the file.
+#include "controls.h"
 #include "app/MainDiy.h"
 #include "controls/EventLabel.h"
 #include "form_fixture.h"
@@ -136,8 +137,8 @@ protected:
         choice.color = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
         dlg::queueFont(choice);
         fx.form().img_MenuFontClick();
-        fx.form().edt_timeout->setText(QStringLiteral("7"));
-        fx.form().edt_defaultItem->setText(QStringLiteral("2"));
+        Control<QLineEdit>(fx.form(), "edt_timeout")->setText(QStringLiteral("7"));
+        Control<QLineEdit>(fx.form(), "edt_defaultItem")->setText(QStringLiteral("2"));
     }
 
     // Clicks the save button as a person would; returns the messages shown.
@@ -146,7 +147,8 @@ protected:
         dlg::takeShownMessages();
         dlg::queueMessageAnswer(dlg::Ok);
         dlg::queueMessageAnswer(dlg::No);
-        QTest::mouseClick(fx.form().img_SaveSetting, Qt::LeftButton);
+        QTest::mouseClick(Control<EventLabel>(fx.form(), "img_SaveSetting"), Qt::LeftButton);
+        WaitForSaveEnd(fx.form());
         return dlg::takeShownMessages();
     }
 

@@ -6,6 +6,7 @@
 // either the file from before the save or the file a completed save makes,
 // that every archive lists with GNU cpio, and that the next start of the
 // editor works.
+#include "controls.h"
 #include "app/MainDiy.h"
 #include "controls/EventLabel.h"
 #include "editor/Pictures.h"
@@ -101,17 +102,18 @@ TEST(SaveDriver, Run)
     dlg::queueFont(choice);
     form.img_MenuFontClick();
     ASSERT_EQ(form.Settings().MenuFontSize, choice.pointSize);
-    form.edt_timeout->setText(QStringLiteral("7"));
-    form.edt_defaultItem->setText(QStringLiteral("2"));
+    Control<QLineEdit>(form, "edt_timeout")->setText(QStringLiteral("7"));
+    Control<QLineEdit>(form, "edt_defaultItem")->setText(QStringLiteral("2"));
     // A new title, placed by a double click on the preview: a new back.jpg.
-    form.edt_grldrTitle->setText(QStringLiteral("Kestovan 启动菜单"));
+    Control<QLineEdit>(form, "edt_grldrTitle")->setText(QStringLiteral("Kestovan 启动菜单"));
     QCursor::setPos(form.mapToGlobal(QPoint(260, 140)));
-    form.img_DiyDblClick(form.img_Diy);
+    form.img_DiyDblClick(Control<EventLabel>(form, "img_Diy"));
 
     dlg::queueMessageAnswer(dlg::Ok); // "the save takes a while"
     dlg::queueMessageAnswer(dlg::No); // stay in the editor afterwards
     say(QStringLiteral("SAVE-START"));
-    QTest::mouseClick(form.img_SaveSetting, Qt::LeftButton);
+    QTest::mouseClick(Control<EventLabel>(form, "img_SaveSetting"), Qt::LeftButton);
+    WaitForSaveEnd(form);
     sayMessages();
     say(QStringLiteral("SAVED"));
 }

@@ -1,6 +1,7 @@
 // Placing on the preview with the mouse: the title by double click, the menu
 // by right click, the timeout bar by dragging, the position read-out, the
 // apply-title button, and that nothing is placed in WinPE desktop mode.
+#include "controls.h"
 #include "editor_helpers.h"
 
 #include "controls/EventLabel.h"
@@ -79,8 +80,8 @@ TEST(Placement, DoubleClickOnTheMenuLabelPlacesTheTitleToo)
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
-    const QPoint onLabel = f.lbl_grldrMenu->geometry().topLeft() + QPoint(5, 5);
-    ASSERT_EQ(f.childAt(onLabel), f.lbl_grldrMenu);
+    const QPoint onLabel = Control<EventLabel>(f, "lbl_grldrMenu")->geometry().topLeft() + QPoint(5, 5);
+    ASSERT_EQ(f.childAt(onLabel), Control<EventLabel>(f, "lbl_grldrMenu"));
     fx.doubleClick(onLabel);
     EXPECT_EQ(f.Settings().TitleX, onLabel.x() - 1);
     EXPECT_EQ(f.Settings().TitleY, onLabel.y() - 51);
@@ -92,7 +93,7 @@ TEST(Placement, ApplyTitleButtonRepaintsAtTheLastDoubleClickedPoint)
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
-    const QPoint apply = ClientCenter(f, f.img_PreView);
+    const QPoint apply = ClientCenter(f, Control<EventLabel>(f, "img_PreView"));
 
     // Before any double click: the message, and nothing else.
     fx.click(apply);
@@ -109,9 +110,9 @@ TEST(Placement, ApplyTitleButtonRepaintsAtTheLastDoubleClickedPoint)
     // After a double click the button paints the edited title at that point.
     fx.doubleClick({120, 400});
     const QByteArray first = FileBytes(f.TempBackgroundNew());
-    f.edt_grldrTitle->setFocus();
-    f.edt_grldrTitle->selectAll();
-    QTest::keyClicks(f.edt_grldrTitle, QStringLiteral("WWWW MMMM"));
+    Control<QLineEdit>(f, "edt_grldrTitle")->setFocus();
+    Control<QLineEdit>(f, "edt_grldrTitle")->selectAll();
+    QTest::keyClicks(Control<QLineEdit>(f, "edt_grldrTitle"), QStringLiteral("WWWW MMMM"));
     fx.click(apply);
     EXPECT_EQ(f.Settings().TitleX, 119);
     EXPECT_EQ(f.Settings().TitleY, 349);
@@ -127,21 +128,21 @@ TEST(Placement, RightClickMovesTheMenuLabelThere)
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
-    const QSize size = f.lbl_grldrMenu->size();
+    const QSize size = Control<EventLabel>(f, "lbl_grldrMenu")->size();
     fx.click({100, 200}, Qt::RightButton);
-    EXPECT_EQ(f.lbl_grldrMenu->pos(), QPoint(100, 200));
-    EXPECT_EQ(f.lbl_grldrMenu->size(), size);
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(), QPoint(100, 200));
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->size(), size);
     EXPECT_EQ(f.Settings().MenuX, 100);
     EXPECT_EQ(f.Settings().MenuY, 200);
 
     // A right click on the label moves its corner to the cursor.
     const QPoint onLabel = QPoint(100, 200) + QPoint(10, 10);
-    ASSERT_EQ(f.childAt(onLabel), f.lbl_grldrMenu);
+    ASSERT_EQ(f.childAt(onLabel), Control<EventLabel>(f, "lbl_grldrMenu"));
     fx.click(onLabel, Qt::RightButton);
-    EXPECT_EQ(f.lbl_grldrMenu->pos(), onLabel);
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(), onLabel);
     // The left button does not move it.
     fx.click({300, 500});
-    EXPECT_EQ(f.lbl_grldrMenu->pos(), onLabel);
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(), onLabel);
 }
 
 TEST(Placement, ReadOutShowsBootScreenPixels)
@@ -166,7 +167,7 @@ TEST(Placement, ReadOutShowsBootScreenPixels)
             });
         ASSERT_EQ(fx.form().Settings().CustomWidth, c.width);
         fx.moveTo(c.at);
-        EXPECT_EQ(fx.form().lbl_MouseXY->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(Control<EventLabel>(fx.form(), "lbl_MouseXY")->text(), QString::fromLatin1(c.shown));
     }
 }
 
@@ -177,7 +178,7 @@ TEST(Placement, BarDragStopsAtItsLimits)
     TForm5& f = fx.form();
     ASSERT_EQ(f.Settings().TimeoutBarWidth, 300);
     ASSERT_EQ(f.Settings().TimeoutBarHeight, 10);
-    const QRect start = f.img_Bar->geometry();
+    const QRect start = Control<EventLabel>(f, "img_Bar")->geometry();
     const QPoint grab(10, 5); // where the bar is held
     fx.press(start.topLeft() + grab);
 
@@ -201,16 +202,16 @@ TEST(Placement, BarDragStopsAtItsLimits)
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.left << "," << s.top);
         fx.drag(QPoint(s.left, s.top) + grab);
-        EXPECT_EQ(f.img_Bar->pos(), s.expected);
+        EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->pos(), s.expected);
     }
     fx.release(QPoint(120, 151) + grab);
     EXPECT_EQ(f.Settings().TimeoutBarX, 120);
     EXPECT_EQ(f.Settings().TimeoutBarY, 151);
-    EXPECT_EQ(f.img_Bar->size(), start.size());
+    EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->size(), start.size());
 
     // After the release, moves over the bar do not drag it.
     fx.moveTo(QPoint(130, 155));
-    EXPECT_EQ(f.img_Bar->pos(), QPoint(120, 151));
+    EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->pos(), QPoint(120, 151));
 }
 
 TEST(Placement, PressAndReleaseOnTheBarWithoutMovingKeepsItsPlace)
@@ -218,11 +219,11 @@ TEST(Placement, PressAndReleaseOnTheBarWithoutMovingKeepsItsPlace)
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
-    const QRect start = f.img_Bar->geometry();
+    const QRect start = Control<EventLabel>(f, "img_Bar")->geometry();
     const QPoint at = start.topLeft() + QPoint(50, 3);
     fx.press(at);
     fx.release(at);
-    EXPECT_EQ(f.img_Bar->geometry(), start);
+    EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->geometry(), start);
     EXPECT_EQ(f.Settings().TimeoutBarX, start.left());
     EXPECT_EQ(f.Settings().TimeoutBarY, start.top());
 }
@@ -232,14 +233,14 @@ TEST(Placement, NothingIsPlacedInDesktopMode)
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
-    fx.click(CheckBoxPoint(f, f.chk_PEbackground));
+    fx.click(CheckBoxPoint(f, Control<QCheckBox>(f, "chk_PEbackground")));
     ASSERT_TRUE(f.DesktopMode());
     const QImage shown = PreviewImage(f);
     const ThemeSettings before = f.Settings();
 
     fx.doubleClick({406, 334});
     fx.click({100, 200}, Qt::RightButton);
-    fx.click(ClientCenter(f, f.img_PreView));
+    fx.click(ClientCenter(f, Control<EventLabel>(f, "img_PreView")));
 
     EXPECT_EQ(f.Settings().TitleX, before.TitleX);
     EXPECT_EQ(f.Settings().TitleY, before.TitleY);
@@ -251,5 +252,5 @@ TEST(Placement, NothingIsPlacedInDesktopMode)
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
     // The read-out still follows the mouse.
     fx.moveTo({406, 350});
-    EXPECT_EQ(f.lbl_MouseXY->text(), QStringLiteral("(406,300)"));
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_MouseXY")->text(), QStringLiteral("(406,300)"));
 }

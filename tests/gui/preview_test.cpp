@@ -1,6 +1,7 @@
 // The preview after a show: background, menu label, timeout bar; the guards
 // of the two number fields; the switch between the boot background and the
 // WinPE desktop mode; the sizes of the menu label.
+#include "controls.h"
 #include "editor_helpers.h"
 
 #include "controls/EventLabel.h"
@@ -68,7 +69,7 @@ TEST(Preview, AfterStartShowsTheWorkingBackgroundTheMenuAndTheBar)
     const QStringList titles = KitTitles(fx.kit().file(QStringLiteral("gfba")));
     ASSERT_FALSE(titles.isEmpty());
     EXPECT_EQ(s.MenuTitleCount, titles.size());
-    const QString text = f.lbl_grldrMenu->text();
+    const QString text = Control<EventLabel>(f, "lbl_grldrMenu")->text();
     qsizetype at = 0;
     for (const QString& t : titles) {
         const qsizetype found = text.indexOf(t, at);
@@ -78,19 +79,19 @@ TEST(Preview, AfterStartShowsTheWorkingBackgroundTheMenuAndTheBar)
     quint32 menuColor = 0;
     ASSERT_TRUE(ColorFromHexString(s.MenuTextColor, &menuColor));
     const QColor expected(int(menuColor & 0xFF), int((menuColor >> 8) & 0xFF), int((menuColor >> 16) & 0xFF));
-    EXPECT_EQ(f.lbl_grldrMenu->palette().color(QPalette::WindowText), expected);
-    EXPECT_TRUE(f.lbl_grldrMenu->isVisible());
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->palette().color(QPalette::WindowText), expected);
+    EXPECT_TRUE(Control<EventLabel>(f, "lbl_grldrMenu")->isVisible());
 
     // Positions from gfxboot.cfg: theme pixels turned into preview coordinates.
     const QString cfg = f.ModifyDir() + QStringLiteral("/gfxboot.cfg");
     const auto read = [&](const char* key) {
         return CfgReadFloat(cfg, QStringLiteral("Config"), QString::fromLatin1(key), -1);
     };
-    EXPECT_EQ(f.lbl_grldrMenu->pos(),
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(),
               QPoint(int(read("menu_start_x") + 8), int(read("menu_start_y") + 56)));
-    EXPECT_EQ(f.img_Bar->geometry(), QRect(int(read("timeout_bar_x") + 1), int(read("timeout_bar_Y") + 51),
+    EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->geometry(), QRect(int(read("timeout_bar_x") + 1), int(read("timeout_bar_Y") + 51),
                                            int(read("timeout_bar_width")), int(read("timeout_bar_height"))));
-    EXPECT_FALSE(f.img_Bar->pixmap().isNull());
+    EXPECT_FALSE(Control<EventLabel>(f, "img_Bar")->pixmap().isNull());
     EXPECT_TRUE(QFile::exists(f.ModifyDir() + QStringLiteral("/diybar.jpg")));
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
@@ -131,11 +132,11 @@ TEST(Preview, PositionsAndSizesFollowTheThemeValues)
         });
         TForm5& f = fx.form();
         EXPECT_EQ(f.Settings().CustomWidth, c.width);
-        EXPECT_EQ(f.lbl_grldrMenu->pos(), c.label);
-        EXPECT_EQ(f.img_Bar->geometry(), c.bar);
-        EXPECT_EQ(f.lbl_grldrMenu->font().pixelSize(), PixelsOfPoints(c.labelPoints));
+        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(), c.label);
+        EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->geometry(), c.bar);
+        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->font().pixelSize(), PixelsOfPoints(c.labelPoints));
         // The preview always shows the background at 800 x 600.
-        EXPECT_EQ(f.img_Diy->size(), QSize(800, 600));
+        EXPECT_EQ(Control<EventLabel>(f, "img_Diy")->size(), QSize(800, 600));
         EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackground())));
     }
 }
@@ -144,13 +145,13 @@ TEST(Preview, WithoutABarInTheThemeTheBarKeepsItsPlace)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    const QRect before = fx.form().img_Bar->geometry();
+    const QRect before = Control<EventLabel>(fx.form(), "img_Bar")->geometry();
     ReshowWith(fx, [&](const QString& modify) {
         ASSERT_TRUE(QFile::remove(modify + QStringLiteral("/bar.jpg")));
         SetConfig(modify, "timeout_bar_x", QStringLiteral("10"));
         SetConfig(modify, "timeout_bar_width", QStringLiteral("100"));
     });
-    EXPECT_EQ(fx.form().img_Bar->geometry(), before);
+    EXPECT_EQ(Control<EventLabel>(fx.form(), "img_Bar")->geometry(), before);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 
@@ -169,12 +170,12 @@ TEST(Preview, NumberFieldGuards)
         QString shown;
     };
     const Case cases[] = {
-        {f.edt_defaultItem, QStringLiteral("9"), count},     // more than the titles: the title count
-        {f.edt_defaultItem, QStringLiteral("2"), QStringLiteral("2")},
-        {f.edt_defaultItem, QStringLiteral("0"), QStringLiteral("0")}, // below the up-down's minimum: kept
-        {f.edt_timeout, QStringLiteral("45"), QStringLiteral("30")},
-        {f.edt_timeout, QStringLiteral("7"), QStringLiteral("7")},
-        {f.edt_timeout, QStringLiteral("0"), QStringLiteral("0")},
+        {Control<QLineEdit>(f, "edt_defaultItem"), QStringLiteral("9"), count},     // more than the titles: the title count
+        {Control<QLineEdit>(f, "edt_defaultItem"), QStringLiteral("2"), QStringLiteral("2")},
+        {Control<QLineEdit>(f, "edt_defaultItem"), QStringLiteral("0"), QStringLiteral("0")}, // below the up-down's minimum: kept
+        {Control<QLineEdit>(f, "edt_timeout"), QStringLiteral("45"), QStringLiteral("30")},
+        {Control<QLineEdit>(f, "edt_timeout"), QStringLiteral("7"), QStringLiteral("7")},
+        {Control<QLineEdit>(f, "edt_timeout"), QStringLiteral("0"), QStringLiteral("0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit->objectName().toStdString() + " " + c.typed.toStdString());
@@ -183,16 +184,16 @@ TEST(Preview, NumberFieldGuards)
     }
 
     // Deleting every digit brings back the default entry at once.
-    Type(f.edt_defaultItem, QStringLiteral("3"));
-    f.edt_defaultItem->setFocus();
-    f.edt_defaultItem->end(false);
-    QTest::keyClick(f.edt_defaultItem, Qt::Key_Backspace);
-    EXPECT_EQ(f.edt_defaultItem->text(), defaultShown);
+    Type(Control<QLineEdit>(f, "edt_defaultItem"), QStringLiteral("3"));
+    Control<QLineEdit>(f, "edt_defaultItem")->setFocus();
+    Control<QLineEdit>(f, "edt_defaultItem")->end(false);
+    QTest::keyClick(Control<QLineEdit>(f, "edt_defaultItem"), Qt::Key_Backspace);
+    EXPECT_EQ(Control<QLineEdit>(f, "edt_defaultItem")->text(), defaultShown);
     // An emptied timeout goes back to the menu file's value.
-    f.edt_timeout->setFocus();
-    f.edt_timeout->selectAll();
-    QTest::keyClick(f.edt_timeout, Qt::Key_Delete);
-    EXPECT_EQ(f.edt_timeout->text(), s.Timeout);
+    Control<QLineEdit>(f, "edt_timeout")->setFocus();
+    Control<QLineEdit>(f, "edt_timeout")->selectAll();
+    QTest::keyClick(Control<QLineEdit>(f, "edt_timeout"), Qt::Key_Delete);
+    EXPECT_EQ(Control<QLineEdit>(f, "edt_timeout")->text(), s.Timeout);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 
@@ -210,24 +211,24 @@ TEST(Preview, ModeSwitchActsAsAPairOfRadioChoices)
         bool desktopMode;
     };
     const Step steps[] = {
-        {f.chk_PEbackground, true},
-        {f.chk_PEbackground, true},         // clicking the checked box keeps it checked
-        {f.chk_StartupBackground, false},
-        {f.chk_StartupBackground, false},
-        {f.chk_PEbackground, true},
+        {Control<QCheckBox>(f, "chk_PEbackground"), true},
+        {Control<QCheckBox>(f, "chk_PEbackground"), true},         // clicking the checked box keeps it checked
+        {Control<QCheckBox>(f, "chk_StartupBackground"), false},
+        {Control<QCheckBox>(f, "chk_StartupBackground"), false},
+        {Control<QCheckBox>(f, "chk_PEbackground"), true},
     };
     for (const Step& st : steps) {
         SCOPED_TRACE(st.clicked->objectName().toStdString());
         fx.click(CheckBoxPoint(f, st.clicked));
         const bool boot = !st.desktopMode;
-        EXPECT_EQ(f.chk_StartupBackground->isChecked(), boot);
-        EXPECT_EQ(f.chk_PEbackground->isChecked(), !boot);
+        EXPECT_EQ(Control<QCheckBox>(f, "chk_StartupBackground")->isChecked(), boot);
+        EXPECT_EQ(Control<QCheckBox>(f, "chk_PEbackground")->isChecked(), !boot);
         EXPECT_EQ(f.DesktopMode(), !boot);
-        EXPECT_EQ(f.chk_ImgQulity->isEnabled(), boot);
-        EXPECT_EQ(f.lbl_grldrMenu->isVisible(), boot);
-        EXPECT_EQ(f.img_TitleFont->isEnabled(), boot);
-        EXPECT_EQ(f.img_MenuFont->isEnabled(), boot);
-        EXPECT_EQ(f.img_Bar->isVisible(), boot);
+        EXPECT_EQ(Control<QCheckBox>(f, "chk_ImgQulity")->isEnabled(), boot);
+        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->isVisible(), boot);
+        EXPECT_EQ(Control<EventLabel>(f, "img_TitleFont")->isEnabled(), boot);
+        EXPECT_EQ(Control<EventLabel>(f, "img_MenuFont")->isEnabled(), boot);
+        EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->isVisible(), boot);
         EXPECT_TRUE(SamePicture(PreviewImage(f), boot ? background : desktop));
     }
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
@@ -239,7 +240,7 @@ TEST(Preview, DesktopModeShowsTheChosenDesktopPictureOnceThereIsOne)
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
     WriteJpeg(f.TempDesktopNew(), Quarters(640, 480));
-    fx.click(CheckBoxPoint(f, f.chk_PEbackground));
+    fx.click(CheckBoxPoint(f, Control<QCheckBox>(f, "chk_PEbackground")));
     EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempDesktopNew())));
 }
 
@@ -250,8 +251,8 @@ TEST(Preview, BackToBootModeShowsTheBackgroundWithoutTheTitle)
     TForm5& f = fx.form();
     fx.doubleClick({406, 334});
     ASSERT_TRUE(QFile::exists(f.TempBackgroundNew()));
-    fx.click(CheckBoxPoint(f, f.chk_PEbackground));
-    fx.click(CheckBoxPoint(f, f.chk_StartupBackground));
+    fx.click(CheckBoxPoint(f, Control<QCheckBox>(f, "chk_PEbackground")));
+    fx.click(CheckBoxPoint(f, Control<QCheckBox>(f, "chk_StartupBackground")));
     EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackground())));
     EXPECT_FALSE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
 }
@@ -283,8 +284,8 @@ TEST(Preview, MenuLabelSizeRoundsHalvesToEven)
         const QString pic = fx.kit().root() + QStringLiteral("/pick.jpg");
         WriteJpeg(pic, Quarters(800, 600));
         ChoosePicture(fx, pic);
-        EXPECT_EQ(f.lbl_grldrMenu->width(), 22 * c.p);
-        EXPECT_EQ(f.lbl_grldrMenu->height(), c.perTitle * int(f.Settings().MenuTitleCount));
-        EXPECT_EQ(f.lbl_grldrMenu->font().pixelSize(), PixelsOfPoints(int(std::trunc(f.Settings().MenuFontSize))));
+        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->width(), 22 * c.p);
+        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->height(), c.perTitle * int(f.Settings().MenuTitleCount));
+        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->font().pixelSize(), PixelsOfPoints(int(std::trunc(f.Settings().MenuFontSize))));
     }
 }

@@ -1,6 +1,7 @@
 // The restore button on the real window: the factory theme comes back in the
 // editor while the results of an earlier save stay in Custom; the add-on
 // items get their factory selection.
+#include "controls.h"
 #include "archives.h"
 #include "form_fixture.h"
 
@@ -24,12 +25,13 @@ void ClickSave(FormFixture& fx)
 {
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::No);
-    fx.click(fx.centerOf(fx.form().img_SaveSetting));
+    fx.click(fx.centerOf(Control<EventLabel>(fx.form(), "img_SaveSetting")));
+    WaitForSaveEnd(fx.form());
 }
 
 void ClickRestore(FormFixture& fx)
 {
-    fx.click(fx.centerOf(fx.form().img_recoveryDefault));
+    fx.click(fx.centerOf(Control<EventLabel>(fx.form(), "img_recoveryDefault")));
 }
 
 // Every item unticked, in the data folder's MYSET and (when it exists) in Custom.
@@ -50,8 +52,8 @@ TEST(Restore, AfterASaveShowsTheFactoryThemeAndKeepsTheSavedResults)
     // new desktop picture and a new boot background.
     form.Settings().MenuFontSize = 14;
     form.Settings().MenuX += 40;
-    form.edt_defaultItem->setText(QStringLiteral("3"));
-    form.edt_timeout->setText(QStringLiteral("9"));
+    Control<QLineEdit>(form, "edt_defaultItem")->setText(QStringLiteral("3"));
+    Control<QLineEdit>(form, "edt_timeout")->setText(QStringLiteral("9"));
     const QByteArray picture = ReadTestFile(data + QStringLiteral("Back.tmp"));
     ASSERT_TRUE(WriteTestFile(form.TempDesktopNew(), picture));
     ASSERT_TRUE(WriteTestFile(form.TempBackgroundNew(), picture));
@@ -85,8 +87,8 @@ TEST(Restore, AfterASaveShowsTheFactoryThemeAndKeepsTheSavedResults)
     EXPECT_EQ(form.Settings().MenuFont, QStringLiteral("黑体"));
     EXPECT_EQ(form.Settings().MenuFontSizeAtLoad, 12);
     EXPECT_FALSE(form.CustomBackground());
-    EXPECT_EQ(form.edt_defaultItem->text(), QStringLiteral("3"));
-    EXPECT_EQ(form.edt_timeout->text(), QStringLiteral("9"));
+    EXPECT_EQ(Control<QLineEdit>(form, "edt_defaultItem")->text(), QStringLiteral("3"));
+    EXPECT_EQ(Control<QLineEdit>(form, "edt_timeout")->text(), QStringLiteral("9"));
     // What the save wrote for the kit stays.
     EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), menu);
     QMap<QString, QByteArray> custom = FolderFiles(data + QStringLiteral("Custom"));

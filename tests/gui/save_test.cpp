@@ -1,6 +1,7 @@
 // The save button on the real window: its questions, the results on disk,
 // the messages of failing steps (real gfxboot-font and cpio), and the busy
 // state while the outside programs run.
+#include "controls.h"
 #include "JpegLayout.h"
 #include "archives.h"
 #include "jpegbytes.h"
@@ -70,7 +71,8 @@ void ClickSave(FormFixture& fx, int closingAnswer = dlg::No)
 {
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(closingAnswer);
-    fx.click(fx.centerOf(fx.form().img_SaveSetting));
+    fx.click(fx.centerOf(Control<EventLabel>(fx.form(), "img_SaveSetting")));
+    WaitForSaveEnd(fx.form());
 }
 
 // Types into an edit as a person does: select everything, type the digits.
@@ -104,9 +106,9 @@ const QByteArray kPublicStyleMenu = "# rescue stick\n"
 void ExpectIdle(TForm5& form)
 {
     EXPECT_FALSE(form.SaveRunning());
-    EXPECT_FALSE(form.pbr_Busy->isVisible());
-    EXPECT_TRUE(form.img_SaveSetting->isEnabled());
-    EXPECT_TRUE(form.grp_MenuSet->isEnabled());
+    EXPECT_FALSE(Control<QProgressBar>(form, "pbr_Busy")->isVisible());
+    EXPECT_TRUE(Control<EventLabel>(form, "img_SaveSetting")->isEnabled());
+    EXPECT_TRUE(Control<QGroupBox>(form, "grp_MenuSet")->isEnabled());
 }
 
 } // namespace
@@ -120,8 +122,8 @@ TEST(Save, AsksFirstAndLastAndWritesTheResults)
     const QString data = fx.kit().dataPath();
     const QString modify = form.ModifyDir();
     const QByteArray font = ReadTestFile(modify + QStringLiteral("/16x16.fnt"));
-    form.edt_defaultItem->setText(QStringLiteral("3"));
-    form.edt_timeout->setText(QStringLiteral("9"));
+    Control<QLineEdit>(form, "edt_defaultItem")->setText(QStringLiteral("3"));
+    Control<QLineEdit>(form, "edt_timeout")->setText(QStringLiteral("9"));
 
     ClickSave(fx, dlg::No);
 
@@ -207,7 +209,7 @@ TEST(Save, FailingCpioSaysSoAndKeepsTheLastSave)
 
     // A member of list.txt is missing from the working copy.
     ASSERT_TRUE(QFile::remove(form.ModifyDir() + QStringLiteral("/bar.jpg")));
-    form.edt_defaultItem->setText(QStringLiteral("4"));
+    Control<QLineEdit>(form, "edt_defaultItem")->setText(QStringLiteral("4"));
     ClickSave(fx, dlg::No);
 
     const QList<dlg::Shown> shown = dlg::takeShownMessages();
@@ -278,33 +280,34 @@ TEST(Save, WhileItRunsTheWindowPaintsAndTakesNoOtherSaveOrEdit)
             return false;
         }
     } counter(&form);
-    form.pbr_Busy->installEventFilter(&counter);
+    Control<QProgressBar>(form, "pbr_Busy")->installEventFilter(&counter);
 
     // The cursor goes to the save button first (moving it lets queued events
     // run); the timer armed then runs from the first event loop after the
     // click: the one the save keeps going while its outside programs run.
-    const QPoint saveButton = fx.centerOf(form.img_SaveSetting);
+    const QPoint saveButton = fx.centerOf(Control<EventLabel>(form, "img_SaveSetting"));
     QWidget* target = fx.moveTo(saveButton);
     bool ranDuringSave = false;
     bool busyShown = false;
     bool editsBlocked = false;
     QTimer::singleShot(0, &form, [&] {
         ranDuringSave = form.SaveRunning();
-        busyShown = form.pbr_Busy->isVisible();
-        editsBlocked = !form.grp_MenuSet->isEnabled() && !form.img_SaveSetting->isEnabled()
-            && !form.img_recoveryDefault->isEnabled();
+        busyShown = Control<QProgressBar>(form, "pbr_Busy")->isVisible();
+        editsBlocked = !Control<QGroupBox>(form, "grp_MenuSet")->isEnabled() && !Control<EventLabel>(form, "img_SaveSetting")->isEnabled()
+            && !Control<EventLabel>(form, "img_recoveryDefault")->isEnabled();
         if (!ranDuringSave)
             return;
         // A person clicking save and restore again, and the handlers called
         // straight away: none of them starts anything.
-        fx.click(fx.centerOf(form.img_SaveSetting));
-        fx.click(fx.centerOf(form.img_recoveryDefault));
+        fx.click(fx.centerOf(Control<EventLabel>(form, "img_SaveSetting")));
+        fx.click(fx.centerOf(Control<EventLabel>(form, "img_recoveryDefault")));
         form.img_SaveSettingClick();
         form.img_recoveryDefaultClick();
     });
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::No);
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&form, saveButton));
+    WaitForSaveEnd(form);
 
     EXPECT_TRUE(ranDuringSave);
     EXPECT_TRUE(busyShown);
@@ -329,13 +332,13 @@ TEST(Save, ReopenedWindowShowsTheSavedValuesAndAnUntouchedSaveChangesNothing)
     ASSERT_TRUE(fx.start());
     TForm5& form = fx.form();
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
-    EXPECT_EQ(form.edt_defaultItem->text(), QStringLiteral("1"));
-    EXPECT_EQ(form.edt_timeout->text(), QStringLiteral("5"));
+    EXPECT_EQ(Control<QLineEdit>(form, "edt_defaultItem")->text(), QStringLiteral("1"));
+    EXPECT_EQ(Control<QLineEdit>(form, "edt_timeout")->text(), QStringLiteral("5"));
     EXPECT_EQ(form.Settings().MenuTitleCount, 2); // the tab title counts, the iftitle does not
-    EXPECT_EQ(form.ud_defaultItem->maximum(), 2);
+    EXPECT_EQ(Control<UpDown>(form, "ud_defaultItem")->maximum(), 2);
 
-    Type(form.edt_defaultItem, QStringLiteral("2"));
-    Type(form.edt_timeout, QStringLiteral("9"));
+    Type(Control<QLineEdit>(form, "edt_defaultItem"), QStringLiteral("2"));
+    Type(Control<QLineEdit>(form, "edt_timeout"), QStringLiteral("9"));
     ClickSave(fx, dlg::No);
     ASSERT_EQ(dlg::takeShownMessages().size(), 2);
     const QByteArray saved = QByteArray(kPublicStyleMenu).replace("timeout   5\n", "timeout   9\n")
@@ -345,12 +348,12 @@ TEST(Save, ReopenedWindowShowsTheSavedValuesAndAnUntouchedSaveChangesNothing)
     EXPECT_EQ(ReadTestFile(data + QStringLiteral("gfba")), kPublicStyleMenu);
 
     // Back in the same window to the values read at start: written again.
-    Type(form.edt_defaultItem, QStringLiteral("1"));
+    Type(Control<QLineEdit>(form, "edt_defaultItem"), QStringLiteral("1"));
     ClickSave(fx, dlg::No);
     ASSERT_EQ(dlg::takeShownMessages().size(), 2);
     EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")),
               QByteArray(kPublicStyleMenu).replace("timeout   5\n", "timeout   9\n"));
-    Type(form.edt_defaultItem, QStringLiteral("2"));
+    Type(Control<QLineEdit>(form, "edt_defaultItem"), QStringLiteral("2"));
     ClickSave(fx, dlg::No);
     ASSERT_EQ(dlg::takeShownMessages().size(), 2);
     ASSERT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), saved);
@@ -363,12 +366,13 @@ TEST(Save, ReopenedWindowShowsTheSavedValuesAndAnUntouchedSaveChangesNothing)
     reopened.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&reopened));
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
-    EXPECT_EQ(reopened.edt_defaultItem->text(), QStringLiteral("2"));
-    EXPECT_EQ(reopened.edt_timeout->text(), QStringLiteral("9"));
+    EXPECT_EQ(Control<QLineEdit>(reopened, "edt_defaultItem")->text(), QStringLiteral("2"));
+    EXPECT_EQ(Control<QLineEdit>(reopened, "edt_timeout")->text(), QStringLiteral("9"));
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::No);
-    QTest::mouseClick(reopened.img_SaveSetting, Qt::LeftButton, Qt::NoModifier,
-                      reopened.img_SaveSetting->rect().center());
+    QTest::mouseClick(Control<EventLabel>(reopened, "img_SaveSetting"), Qt::LeftButton, Qt::NoModifier,
+                      Control<EventLabel>(reopened, "img_SaveSetting")->rect().center());
+    WaitForSaveEnd(reopened);
     EXPECT_EQ(dlg::takeShownMessages().size(), 2);
     EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), saved);
     reopened.FormDestroy();
@@ -383,12 +387,12 @@ TEST(Save, MenuValuesThatAreNoNumbersAreLeftToTheMenu)
     ASSERT_TRUE(fx.start());
     TForm5& form = fx.form();
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty()); // no complaint about a number
-    for (QLineEdit* edit : {form.edt_defaultItem, form.edt_timeout}) {
+    for (QLineEdit* edit : {Control<QLineEdit>(form, "edt_defaultItem"), Control<QLineEdit>(form, "edt_timeout")}) {
         EXPECT_EQ(edit->text(), QString()) << edit->objectName().toStdString();
         EXPECT_FALSE(edit->isEnabled()) << edit->objectName().toStdString();
     }
-    EXPECT_TRUE(form.edt_defaultItem->toolTip().contains(QStringLiteral("default saved")))
-        << form.edt_defaultItem->toolTip().toStdString();
+    EXPECT_TRUE(Control<QLineEdit>(form, "edt_defaultItem")->toolTip().contains(QStringLiteral("default saved")))
+        << Control<QLineEdit>(form, "edt_defaultItem")->toolTip().toStdString();
     ClickSave(fx, dlg::No);
     ASSERT_EQ(dlg::takeShownMessages().size(), 2);
     EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), menu);
@@ -440,7 +444,8 @@ TEST(Save, APictureTheBootLoaderCannotDrawIsEncodedAgainAndNamed)
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::No);
-    fx.click(fx.centerOf(fx.form().img_SaveSetting));
+    fx.click(fx.centerOf(Control<EventLabel>(fx.form(), "img_SaveSetting")));
+    WaitForSaveEnd(fx.form());
     const QList<dlg::Shown> shown = dlg::takeShownMessages();
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[1].caption, QStringLiteral("提醒！"));

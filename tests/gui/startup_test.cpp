@@ -1,5 +1,6 @@
 // Program start and the window's life: the start-up checks, the first show,
 // the close question and the immediate end after a save.
+#include "controls.h"
 #include "archives.h"
 #include "form_fixture.h"
 
@@ -128,7 +129,7 @@ TEST(Startup, KitFolderGivenRelativelyWithUpperCaseNamesIsUsedForEverything)
     EXPECT_EQ(f.ModifyDir(), kit + QStringLiteral("/Modify"));
     EXPECT_TRUE(QFile::exists(kit + QStringLiteral("/Default/back.jpg")));
     EXPECT_TRUE(QFile::exists(kit + QStringLiteral("/Modify/back.jpg")));
-    EXPECT_TRUE(f.ImageButton1->isVisible()); // RES.7Z read as the catalogue
+    EXPECT_TRUE(Control<TImageButton>(f, "ImageButton1")->isVisible()); // RES.7Z read as the catalogue
     // The current desktop picture is made beside DESK.TMP, not a second
     // spelling of the kit's files.
     EXPECT_TRUE(QFile::exists(kit + QStringLiteral("/DeskTop.jpg")));
@@ -203,8 +204,8 @@ TEST(Startup, LanguageFromTheSettingsFileTranslatesAddedTextsAndKeepsTheDesigned
         Shown out;
         out.message = shown.value(0).text;
         TForm5& f = fx.form();
-        out.designed = {f.windowTitle(), f.grp_BgSet->title(), f.grp_MenuSet->title(), f.lbl_DefaultStartup->text(),
-                        f.chk_PEbackground->text(), f.lbl_MoseInfo->text()};
+        out.designed = {f.windowTitle(), Control<QGroupBox>(f, "grp_BgSet")->title(), Control<QGroupBox>(f, "grp_MenuSet")->title(), Control<EventLabel>(f, "lbl_DefaultStartup")->text(),
+                        Control<QCheckBox>(f, "chk_PEbackground")->text(), Control<EventLabel>(f, "lbl_MoseInfo")->text()};
         out.failure = UnableToWriteText(QStringLiteral("/kit/MENU.LST"), QStringLiteral("No space left on device"));
         return out;
     };
@@ -285,20 +286,20 @@ TEST(Startup, FirstShowFillsTheWorkspaceAndTheControls)
     EXPECT_EQ(f.Settings().TitleFont, QStringLiteral("黑体"));
     EXPECT_GT(f.Settings().MenuTitleCount, 0);
     EXPECT_FALSE(f.CustomBackground());
-    EXPECT_TRUE(f.chk_StartupBackground->isChecked());
-    EXPECT_FALSE(f.chk_PEbackground->isChecked());
-    EXPECT_EQ(f.edt_defaultItem->text(), QString::number(f.Settings().DefaultEntry.toInt() + 1));
-    EXPECT_EQ(f.edt_timeout->text(), f.Settings().Timeout);
-    EXPECT_FALSE(f.img_Diy->pixmap().isNull());
+    EXPECT_TRUE(Control<QCheckBox>(f, "chk_StartupBackground")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(f, "chk_PEbackground")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(f, "edt_defaultItem")->text(), QString::number(f.Settings().DefaultEntry.toInt() + 1));
+    EXPECT_EQ(Control<QLineEdit>(f, "edt_timeout")->text(), f.Settings().Timeout);
+    EXPECT_FALSE(Control<EventLabel>(f, "img_Diy")->pixmap().isNull());
     // The sample catalogue asks for the add-on button.
-    EXPECT_TRUE(f.ImageButton1->isVisible());
+    EXPECT_TRUE(Control<TImageButton>(f, "ImageButton1")->isVisible());
 }
 
 TEST(Startup, NumberEditsTakeDigitsOnly)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    QLineEdit* e = fx.form().edt_timeout;
+    QLineEdit* e = Control<QLineEdit>(fx.form(), "edt_timeout");
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, QStringLiteral("7"));
@@ -311,7 +312,7 @@ TEST(Startup, CloseQuestionCancelKeepsEverythingOkRemovesTheTemporaryFolder)
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     const QString tmp = fx.form().TempPath();
-    const QPoint closeButton = fx.form().img_Close->geometry().center();
+    const QPoint closeButton = Control<EventLabel>(fx.form(), "img_Close")->geometry().center();
 
     dlg::queueMessageAnswer(dlg::Cancel);
     fx.click(closeButton);
@@ -452,11 +453,12 @@ TEST(Startup, ThemeWithoutLayoutFileGetsTheLayoutDefaultsAndSaves)
     EXPECT_EQ(f.Settings().MenuX, 235);
     EXPECT_EQ(f.Settings().MenuY, 188);
     EXPECT_EQ(f.Settings().MenuTextColor, QStringLiteral("0xFFFFFF"));
-    EXPECT_EQ(f.img_Bar->geometry().topLeft(), QPoint(244, 491));
+    EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->geometry().topLeft(), QPoint(244, 491));
 
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::No);
-    fx.click(fx.centerOf(f.img_SaveSetting));
+    fx.click(fx.centerOf(Control<EventLabel>(f, "img_SaveSetting")));
+    WaitForSaveEnd(f);
     const QList<dlg::Shown> shown = dlg::takeShownMessages();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("保存操作完成"))) << qPrintable(shown[1].text);

@@ -1,3 +1,4 @@
+#include "controls.h"
 #include "editor_helpers.h"
 
 #include "controls/EventLabel.h"
@@ -63,7 +64,7 @@ QImage Decoded(const QString& path)
 
 QImage PreviewImage(TForm5& form)
 {
-    return form.img_Diy->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    return Control<EventLabel>(form, "img_Diy")->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 int ColorDistance(const QColor& a, const QColor& b)
@@ -114,7 +115,7 @@ void ReshowWith(FormFixture& fx, const std::function<void(const QString& modifyD
 void ChoosePicture(FormFixture& fx, const QString& file)
 {
     platform::dialogs::queueFileName(file);
-    fx.click(ClientCenter(fx.form(), fx.form().img_SelectImage));
+    fx.click(ClientCenter(fx.form(), Control<EventLabel>(fx.form(), "img_SelectImage")));
 }
 
 QStringList FolderEntries(const QString& folder)

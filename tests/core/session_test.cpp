@@ -1,0 +1,296 @@
+// The editing session without a display: preparing the sample kit, placing
+// the title, the menu and the timeout bar, choosing backgrounds (with the
+// question a picture of another size asks), the fonts, and a save and restore
+// round trip with the real cpio on a copy of the sample kit.
+#include "kit.h"
+
+#include "editor/Pictures.h"
+#include "items/uCustomDiyClass.h"
+#include "platform/AtomicFile.h"
+#include "session/EditingSession.h"
+#include "theme/PreviewGeometry.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QImage Decode(const QString& path)
+{
+    QImage img;
+    QString error;
+    return LoadPicture(path, &img, &error) ? img : QImage();
+}
+
+// A picture of two halves, written in the given format ("JPG", "PNG", "BMP").
+QString WritePicture(const QString& path, QSize size, const char* format)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(QColor(30, 60, 200));
+    QPainter(&img).fillRect(QRect(0, 0, size.width() / 2, size.height()), QColor(220, 40, 40));
+    EXPECT_TRUE(img.save(path, format, 90));
+    return path;
+}
+
+// Files in the private temporary folder, working pictures left out.
+QStringList TemporaryCopies(const EditingSession& s)
+{
+    QStringList names = QDir(s.files().tempPath).entryList(QDir::Files);
+    for (const QString& working : {QStringLiteral("Back.jpg"), QStringLiteral("Backnew.jpg"), QStringLiteral("Desk.jpg")})
+        names.removeAll(working);
+    return names;
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session = std::make_unique<EditingSession>(kit.dataPath());
+        ASSERT_TRUE(session->start());
+        const PrepareOutcome prepared = session->prepare();
+        ASSERT_FALSE(prepared.refused) << qPrintable(prepared.refusal);
+        ASSERT_TRUE(prepared.menuRead) << qPrintable(prepared.menuProblem);
+    }
+    void TearDown() override
+    {
+        if (session)
+            session->finish();
+    }
+
+    KitFolder kit;
+    std::unique_ptr<EditingSession> session;
+    const QString title = QStringLiteral("Kestovan 启动菜单");
+};
+
+} // namespace
+
+TEST_F(SessionTest, PrepareReadsTheKitAndKeepsTheCleanBackgroundDecoded)
+{
+    const EditingSession& s = *session;
+    EXPECT_EQ(s.files().appData, kit.dataPath());
+    EXPECT_EQ(s.files().modifyDir, kit.dataPath() + QStringLiteral("Modify"));
+    EXPECT_TRUE(QFileInfo(s.files().themeConfig).isFile());
+    EXPECT_TRUE(QFileInfo(s.files().menuList).isFile());
+    EXPECT_TRUE(QFileInfo(s.files().desktop).isFile());
+    EXPECT_EQ(s.settings().CustomWidth, 800);
+    EXPECT_EQ(s.settings().CustomHeight, 600);
+    EXPECT_EQ(s.settings().MenuX, 235);
+    EXPECT_EQ(s.settings().MenuY, 188);
+    EXPECT_FALSE(s.customBackground());
+    EXPECT_EQ(s.lastTitlePoint(), QPoint(-1, -1));
+    EXPECT_EQ(s.cleanBackground().size(), QSize(800, 600));
+    EXPECT_TRUE(s.titledBackground().isNull());
+}
+
+TEST_F(SessionTest, PlacementFollowsThePreviewGeometry)
+{
+    const double ox = session->settings().PreviewOriginX;
+    const double oy = session->settings().PreviewOriginY;
+    for (const QPoint client : {QPoint(60, 90), QPoint(260, 140), QPoint(805, 633)}) {
+        SCOPED_TRACE(client.x());
+        // The title lands on the client point less the preview origin.
+        const QImage titled = session->placeTitle(client, title);
+        EXPECT_EQ(session->settings().TitleX, client.x() - Trunc(ox));
+        EXPECT_EQ(session->settings().TitleY, client.y() - Trunc(oy));
+        EXPECT_EQ(session->lastTitlePoint(), client);
+        ASSERT_EQ(titled.size(), QSize(800, 600));
+        EXPECT_EQ(Decode(session->files().tempBackgroundNew).size(), QSize(800, 600));
+
+        // The menu's corner goes where the right click was.
+        EXPECT_EQ(session->placeMenu(client), client);
+        EXPECT_EQ(session->settings().MenuX, client.x());
+        EXPECT_EQ(session->settings().MenuY, client.y());
+        EXPECT_EQ(session->menuLabel().rect().topLeft(), client);
+        EXPECT_EQ(session->readout(client), MouseReadout(client, session->settings()));
+    }
+    // Placed again at the last point, after the title text changed.
+    const std::optional<QImage> again = session->placeTitleAgain(QStringLiteral("Other"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(session->settings().TitleX, 805 - Trunc(ox));
+}
+
+TEST_F(SessionTest, TheTitleIsPaintedOnTheKeptCleanBackground)
+{
+    EXPECT_FALSE(session->placeTitleAgain(title)); // nothing placed yet
+    const QImage clean = session->cleanBackground();
+    const QImage first = session->placeTitle(QPoint(100, 120), title);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_NE(first.convertToFormat(QImage::Format_RGB32), clean.convertToFormat(QImage::Format_RGB32));
+    // A second place paints on the clean picture again, not on the first title.
+    const QImage second = session->placeTitle(QPoint(400, 400), title);
+    const QRect firstArea(100 - Trunc(session->settings().PreviewOriginX),
+                          120 - Trunc(session->settings().PreviewOriginY), 60, 30);
+    EXPECT_EQ(second.copy(firstArea).convertToFormat(QImage::Format_RGB32),
+              session->cleanBackground().copy(firstArea).convertToFormat(QImage::Format_RGB32));
+    // The written working picture is what was painted (one JPEG round trip).
+    const QImage written = Decode(session->files().tempBackgroundNew);
+    ASSERT_EQ(written.size(), second.size());
+    const QRgb a = written.pixel(600, 500);
+    const QRgb b = second.pixel(600, 500);
+    EXPECT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)), 12);
+}
+
+TEST_F(SessionTest, TheBarIsDraggedWithinThePreview)
+{
+    const QPoint start = BarRect(session->settings()).topLeft();
+    const QPoint grab = start + QPoint(5, 3); // screen point of the press (window at the screen's corner)
+    session->beginBarDrag(grab, start);
+    EXPECT_TRUE(session->barDragging());
+    struct Case {
+        QPoint screen;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {grab + QPoint(40, 20), start + QPoint(40, 20)}, // both axes move
+        {grab + QPoint(-10, 0), start + QPoint(-10, 0)},
+        {QPoint(5000, grab.y() + 7), QPoint(start.x(), start.y() + 7)}, // x beyond the preview stays
+        {QPoint(grab.x() + 9, -3000), QPoint(start.x() + 9, start.y())}, // y beyond stays
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(session->moveBar(c.screen, start), c.expected) << c.screen.x() << "," << c.screen.y();
+    session->endBarDrag(start + QPoint(40, 20));
+    EXPECT_FALSE(session->barDragging());
+    EXPECT_EQ(session->settings().TimeoutBarX, start.x() + 40);
+    EXPECT_EQ(session->settings().TimeoutBarY, start.y() + 20);
+    // Without a drag, a move leaves the bar where it is.
+    EXPECT_EQ(session->moveBar(QPoint(10, 10), start), start);
+}
+
+TEST_F(SessionTest, ChoosingABackground)
+{
+    using Step = BackgroundChoice::Step;
+    struct Case {
+        const char* name;
+        QSize size;
+        const char* format;
+        std::optional<bool> answer; // the answer to the size question, when one is asked
+        Step step;
+        QSize background; // the working background afterwards
+    };
+    const Case cases[] = {
+        {"800x600.jpg", {800, 600}, "JPG", {}, Step::Adopted, {800, 600}},
+        {"1024x768.png", {1024, 768}, "PNG", {}, Step::Adopted, {1024, 768}},
+        {"640x480.bmp", {640, 480}, "BMP", true, Step::Adopted, {800, 600}},
+        {"1280x1024.jpg", {1280, 1024}, "JPG", false, Step::Declined, {800, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = WritePicture(kit.root() + QLatin1Char('/') + QLatin1String(c.name), c.size, c.format);
+        const QByteArray before = Bytes(session->files().tempBackground);
+        const bool wasCustom = session->customBackground();
+        BackgroundChoice choice = session->chooseBackground(file, BackgroundTarget::Boot, title);
+        if (c.answer) {
+            ASSERT_EQ(choice.step, Step::AskConversion);
+            EXPECT_EQ(choice.sizeText, QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()));
+            choice = session->answerConversion(*c.answer, title);
+        }
+        EXPECT_EQ(choice.step, c.step);
+        EXPECT_EQ(Decode(session->files().tempBackground).size(), c.background);
+        EXPECT_EQ(session->cleanBackground().size(), c.background);
+        EXPECT_EQ(session->settings().CustomWidth, c.background.width());
+        EXPECT_EQ(session->settings().CustomHeight, c.background.height());
+        if (c.step == Step::Adopted) {
+            EXPECT_TRUE(session->customBackground());
+            EXPECT_EQ(choice.shown.size(), c.background);
+            // The red half of the picture, with the title on it.
+            EXPECT_GT(qRed(session->cleanBackground().pixel(10, c.background.height() - 10)), 150);
+        } else {
+            EXPECT_EQ(session->customBackground(), wasCustom);
+            EXPECT_EQ(Bytes(session->files().tempBackground), before);
+        }
+        // The temporary copies are gone, whichever way the choice ended.
+        EXPECT_TRUE(TemporaryCopies(*session).isEmpty()) << qPrintable(TemporaryCopies(*session).join(u' '));
+    }
+
+    // Not a picture: nothing happens.
+    const QString text = kit.root() + QStringLiteral("/notes.jpg");
+    ASSERT_TRUE(platform::writeFileAtomic(text, "just words"));
+    EXPECT_EQ(session->chooseBackground(text, BackgroundTarget::Boot, title).step, Step::NotAPicture);
+
+    // A desktop picture is taken as it is.
+    const QString desk = WritePicture(kit.root() + QStringLiteral("/desk.png"), {1600, 1200}, "PNG");
+    const BackgroundChoice d = session->chooseBackground(desk, BackgroundTarget::Desktop, title);
+    EXPECT_EQ(d.step, Step::Adopted);
+    EXPECT_EQ(Decode(session->files().tempDesktopNew).size(), QSize(1600, 1200));
+    EXPECT_FALSE(d.shown.isNull());
+    EXPECT_TRUE(TemporaryCopies(*session).isEmpty());
+}
+
+TEST_F(SessionTest, FontsAreKeptInTheThemeValues)
+{
+    FontSelection t;
+    t.family = QStringLiteral("黑体");
+    t.pointSize = 31.6;
+    t.color = QColor(0x11, 0x22, 0x33);
+    t.bold = true;
+    t.underline = true;
+    session->setTitleFont(t);
+    EXPECT_EQ(session->settings().TitleFontSize, 32);
+    EXPECT_EQ(session->settings().TitleColor, QStringLiteral("0x332211"));
+    const FontSelection back = session->titleFont();
+    EXPECT_TRUE(back.bold);
+    EXPECT_TRUE(back.underline);
+    EXPECT_FALSE(back.italic);
+    EXPECT_EQ(back.color, t.color);
+
+    FontSelection m;
+    m.family = QStringLiteral("黑体");
+    m.pointSize = 14.7;
+    m.color = QColor(0xAA, 0xBB, 0xCC);
+    m.bold = true;
+    session->setMenuFont(m);
+    EXPECT_EQ(session->settings().MenuFontSize, 14.7);
+    EXPECT_TRUE(session->settings().MenuFontBold);
+    EXPECT_EQ(session->settings().MenuTextColor, QStringLiteral("0xCCBBAA"));
+    EXPECT_EQ(session->menuFont().pointSize, 14); // the dialog is given whole points
+}
+
+TEST_F(SessionTest, SaveAndRestoreRoundTrip)
+{
+    session->placeTitle(QPoint(300, 200), title);
+    session->placeMenu(QPoint(150, 160));
+    const QPoint bar = BarRect(session->settings()).topLeft();
+    session->beginBarDrag(bar, bar);
+    session->endBarDrag(bar + QPoint(30, -40));
+    const QByteArray oldTheme = Bytes(kit.file(QStringLiteral("msg.ok")));
+
+    const SaveOutcome saved = session->save(QStringLiteral("2"), QStringLiteral("9"));
+    ASSERT_FALSE(saved.failed()) << qPrintable(saved.error + StepFailureText(saved.result));
+    EXPECT_EQ(session->settings().Timeout, QStringLiteral("9"));
+    EXPECT_NE(Bytes(kit.file(QStringLiteral("msg.ok"))), oldTheme);
+    EXPECT_TRUE(Bytes(kit.file(QStringLiteral("MENU.LST"))).contains("timeout 9"));
+
+    // A new session on the kit reads back what was saved.
+    {
+        EditingSession reopened(kit.dataPath());
+        ASSERT_TRUE(reopened.start());
+        ASSERT_FALSE(reopened.prepare().refused);
+        EXPECT_EQ(reopened.settings().MenuX, 150);
+        EXPECT_EQ(reopened.settings().MenuY, 160);
+        EXPECT_EQ(reopened.settings().TimeoutBarX, bar.x() + 30);
+        EXPECT_EQ(reopened.settings().TimeoutBarY, bar.y() - 40);
+        EXPECT_EQ(reopened.settings().Timeout, QStringLiteral("9"));
+        reopened.finish();
+    }
+
+    // Restore brings the factory layout back; MENU.LST keeps what was saved.
+    session->restore();
+    ASSERT_FALSE(session->prepare().refused);
+    EXPECT_EQ(session->settings().MenuX, 235);
+    EXPECT_EQ(session->settings().MenuY, 188);
+    EXPECT_FALSE(session->customBackground());
+    EXPECT_FALSE(QFileInfo::exists(session->files().tempBackgroundNew));
+    EXPECT_EQ(session->settings().Timeout, QStringLiteral("9"));
+}
