@@ -9,9 +9,6 @@ namespace {
 constexpr double kMenuInsetX = 7;
 constexpr double kMenuInsetY = 5;
 
-// The read-out counts rows from this client y.
-constexpr int kReadoutTop = 50;
-
 } // namespace
 
 int Trunc(double v)
@@ -90,8 +87,8 @@ QPoint TitlePointFromClient(QPoint client, const ThemeSettings& s)
 
 QPoint MouseReadout(QPoint client, const ThemeSettings& s)
 {
-    return QPoint(Trunc(client.x() * s.CustomWidth / kPreviewWidth),
-                  Trunc((client.y() - kReadoutTop) * s.CustomHeight / kPreviewHeight));
+    return QPoint(Trunc((client.x() - s.PreviewOriginX) * s.CustomWidth / kPreviewWidth),
+                  Trunc((client.y() - s.PreviewOriginY) * s.CustomHeight / kPreviewHeight));
 }
 
 MenuLabelBox MenuLabelLayout(const ThemeSettings& s)

@@ -48,7 +48,8 @@ std::optional<int> BarDragTop(int screenY, const ThemeSettings& s);
 // picture's size).
 QPoint TitlePointFromClient(QPoint client, const ThemeSettings& s);
 
-// The mouse read-out: a client point in theme pixels.
+// The mouse read-out: the boot screen pixel (theme pixels) under a client
+// point of the preview picture.
 QPoint MouseReadout(QPoint client, const ThemeSettings& s);
 
 // The menu label: its place and the size computed from the menu font and the

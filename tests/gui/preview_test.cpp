@@ -87,8 +87,8 @@ TEST(Preview, AfterStartShowsTheWorkingBackgroundTheMenuAndTheBar)
         return CfgReadFloat(cfg, QStringLiteral("Config"), QString::fromLatin1(key), -1);
     };
     EXPECT_EQ(f.lbl_grldrMenu->pos(),
-              QPoint(int(read("menu_start_x") + 8), int(read("menu_start_y") + 56)));
-    EXPECT_EQ(f.img_Bar->geometry(), QRect(int(read("timeout_bar_x") + 1), int(read("timeout_bar_Y") + 51),
+              QPoint(int(read("menu_start_x") + 13), int(read("menu_start_y") + 39)));
+    EXPECT_EQ(f.img_Bar->geometry(), QRect(int(read("timeout_bar_x") + 6), int(read("timeout_bar_Y") + 34),
                                            int(read("timeout_bar_width")), int(read("timeout_bar_height"))));
     EXPECT_FALSE(f.img_Bar->pixmap().isNull());
     EXPECT_TRUE(QFile::exists(f.ModifyDir() + QStringLiteral("/diybar.jpg")));
@@ -111,9 +111,9 @@ TEST(Preview, PositionsAndSizesFollowTheThemeValues)
     };
     const Case cases[] = {
         // 800 x 600: one theme pixel is one preview pixel.
-        {800, 600, "100", "50", "100", "200", "400", "20", {108, 106}, {101, 251, 400, 20}, 12},
+        {800, 600, "100", "50", "100", "200", "400", "20", {113, 89}, {106, 234, 400, 20}, 12},
         // 1024 x 768: positions and the bar are scaled down, the font too (Trunc(9.375)).
-        {1024, 768, "100", "50", "100", "200", "300", "10", {86, 95}, {79, 207, 234, 7}, 9},
+        {1024, 768, "100", "50", "100", "200", "300", "10", {91, 78}, {84, 190, 234, 7}, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
