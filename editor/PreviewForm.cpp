@@ -26,12 +26,14 @@
 namespace {
 
 // A picture file for a preview control; a damaged or missing file is the
-// picture loader's error.
-QPixmap LoadPreviewPicture(const QString& file)
+// picture loader's error. Pictures of the boot screen are decoded as the boot
+// loader decodes them; the WinPE desktop picture as any viewer does.
+QPixmap LoadPreviewPicture(const QString& file, bool bootScreen = true)
 {
     QImage img;
     QString error;
-    if (!LoadPicture(platform::resolveCi(file), &img, &error))
+    const QString path = platform::resolveCi(file);
+    if (!(bootScreen ? LoadBootPicture(path, &img, &error) : LoadPicture(path, &img, &error)))
         throw AppError(error);
     return QPixmap::fromImage(img);
 }
@@ -147,5 +149,5 @@ void TForm5::chk_PEbackgroundClick()
     const QString desktop = QFile::exists(FTempDesktopNew)
         ? FTempDesktopNew
         : FCustomDiyClass->AppDataPath() + QStringLiteral("DeskTop.jpg");
-    img_Diy->setPicture(LoadPreviewPicture(desktop));
+    img_Diy->setPicture(LoadPreviewPicture(desktop, false));
 }

@@ -146,7 +146,7 @@ TEST(Backgrounds, TypeIsDecidedByContentNotByName)
             const QImage back = Decoded(f.TempBackground());
             EXPECT_LE(ColorDistance(back.pixelColor(20, 20), kQuarterTopLeft), 12);
             EXPECT_LE(ColorDistance(back.pixelColor(780, 580), kQuarterBottomRight), 12);
-            EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+            EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
             // The temporary copies are gone again.
             EXPECT_EQ(FolderEntries(f.TempPath()), QStringList({QStringLiteral("Back.jpg"), QStringLiteral("Backnew.jpg")}));
         } else {
@@ -203,7 +203,7 @@ TEST(Backgrounds, TheTwoBootScreenSizesAreTakenAsTheyAre)
         EXPECT_EQ(SizeOf(f.TempBackground()), QSize(c.width, c.height));
         EXPECT_NE(FileBytes(f.TempBackground()), FileBytes(pic));
         EXPECT_EQ(SizeOf(f.TempBackgroundNew()), QSize(c.width, c.height));
-        EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+        EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
         // Bar and menu stay where they were on the screen, sized for the new size.
         EXPECT_EQ(f.img_Bar->geometry(), QRect(barAt, c.bar));
         EXPECT_EQ(f.lbl_grldrMenu->geometry(), QRect(labelAt, c.label));
@@ -239,7 +239,7 @@ TEST(Backgrounds, OtherSizesAskYesStretchesTo800x600)
     EXPECT_LE(ColorDistance(back.pixelColor(795, 4), kQuarterTopRight), 12);
     EXPECT_LE(ColorDistance(back.pixelColor(4, 595), kQuarterBottomLeft), 12);
     EXPECT_LE(ColorDistance(back.pixelColor(795, 595), kQuarterBottomRight), 12);
-    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
 }
 
 TEST(Backgrounds, OtherSizesAskNoLeavesEverythingAsItWas)

@@ -141,6 +141,16 @@ bool Near(const QRect& a, const QRect& b, int tolerance)
         && std::abs(a.right() - b.right()) <= tolerance && std::abs(a.bottom() - b.bottom()) <= tolerance;
 }
 
+// How many checks of the running test have failed so far.
+int FailedParts()
+{
+    const ::testing::TestResult* r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int n = 0;
+    for (int i = 0; i < r->total_part_count(); ++i)
+        n += r->GetTestPartResult(i).failed() ? 1 : 0;
+    return n;
+}
+
 struct BootCase {
     const char* name;
     std::function<void(FormFixture&)> edit;
@@ -431,8 +441,25 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     const Figures p = Compare(shot, preview, previewBack, previewBar, previewLabel, previewText, color);
     Record(QStringLiteral("%1 against the preview: ").arg(QString::fromLatin1(c.name))
         + FiguresText(p, previewBar, previewText));
-    const bool previewTrue = p.differing == 0 && p.bar == previewBar && Near(p.text, previewText, kTextTolerance);
-    if (!previewTrue)
+    const int failuresBefore = FailedParts();
+    // The background away from the text: the preview decodes and shows the
+    // pictures as the boot loader does.
+    EXPECT_EQ(p.differing, 0) << "preview background pixels differ by more than 8 within "
+                              << RectText(p.where).toStdString();
+    // The bar where the boot screen has it, to the preview's pixel: each edge
+    // of the preview's bar, in boot screen pixels, less than one preview
+    // pixel from the booted bar's edge.
+    const double sx = double(screen.width()) / 800;
+    const double sy = double(screen.height()) / 600;
+    EXPECT_LT(std::abs(previewBar.x() * sx - themeBar.x()), sx) << RectText(previewBar).toStdString();
+    EXPECT_LT(std::abs(previewBar.y() * sy - themeBar.y()), sy) << RectText(previewBar).toStdString();
+    EXPECT_LT(std::abs((previewBar.x() + previewBar.width()) * sx - (themeBar.x() + themeBar.width())), sx)
+        << RectText(previewBar).toStdString();
+    EXPECT_LT(std::abs((previewBar.y() + previewBar.height()) * sy - (themeBar.y() + themeBar.height())), sy)
+        << RectText(previewBar).toStdString();
+    if (screen == QSize(800, 600) && !p.bar.isNull())
+        EXPECT_EQ(p.bar, previewBar);
+    if (FailedParts() != failuresBefore)
         SavePictures(c.name, QStringLiteral("preview"), shot, preview, p.diff);
 }
 

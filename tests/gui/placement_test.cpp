@@ -51,7 +51,7 @@ TEST(Placement, DoubleClickPaintsTheTitleAtThatPixelOfThePicture)
     const QColor white(255, 255, 255);
     EXPECT_GT(PixelsMovedToward(plain, titled, QRect(400, 300, 300, 40), white), 200);
     EXPECT_EQ(PixelsMovedToward(plain, titled, QRect(300, 200, 100, 80), white), 0);
-    EXPECT_TRUE(SamePicture(PreviewImage(f), titled));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 
@@ -118,7 +118,7 @@ TEST(Placement, ApplyTitleButtonRepaintsAtTheLastDoubleClickedPoint)
     const QByteArray second = FileBytes(f.TempBackgroundNew());
     EXPECT_FALSE(second.isEmpty());
     EXPECT_NE(second, first);
-    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 

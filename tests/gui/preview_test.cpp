@@ -61,7 +61,7 @@ TEST(Preview, AfterStartShowsTheWorkingBackgroundTheMenuAndTheBar)
     const ThemeSettings& s = f.Settings();
 
     // The preview shows the working background, without a title yet.
-    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackground())));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackground())));
     EXPECT_FALSE(QFile::exists(f.TempBackgroundNew()));
 
     // The menu label holds every title of the kit's menu, in the menu colour.
@@ -136,7 +136,7 @@ TEST(Preview, PositionsAndSizesFollowTheThemeValues)
         EXPECT_EQ(f.lbl_grldrMenu->font().pixelSize(), PixelsOfPoints(c.labelPoints));
         // The preview always shows the background at 800 x 600.
         EXPECT_EQ(f.img_Diy->size(), QSize(800, 600));
-        EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackground())));
+        EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackground())));
     }
 }
 
@@ -201,7 +201,7 @@ TEST(Preview, ModeSwitchActsAsAPairOfRadioChoices)
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
-    const QImage background = Decoded(f.TempBackground());
+    const QImage background = BootDecoded(f.TempBackground());
     const QImage desktop = Decoded(fx.kit().file(QStringLiteral("DeskTop.jpg")));
     ASSERT_FALSE(SamePicture(background, desktop));
 
@@ -252,8 +252,8 @@ TEST(Preview, BackToBootModeShowsTheBackgroundWithoutTheTitle)
     ASSERT_TRUE(QFile::exists(f.TempBackgroundNew()));
     fx.click(CheckBoxPoint(f, f.chk_PEbackground));
     fx.click(CheckBoxPoint(f, f.chk_StartupBackground));
-    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackground())));
-    EXPECT_FALSE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackground())));
+    EXPECT_FALSE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
 }
 
 // The computed size of the menu label: P = Round(size / 3 * 4) with halves
