@@ -1,5 +1,7 @@
 #include "save/SavePipeline.h"
 
+#include "editor/PreviewFont.h"
+
 #include "editor/JpegCodec.h"
 #include "items/uCustomDiyClass.h"
 #include "platform/AtomicFile.h"
@@ -244,12 +246,18 @@ StepResult SavePipeline::BuildFont()
         throw AppError(error);
     const QString tmp = dir + QLatin1Char('/') + kFontTemporary;
     RemoveAllSpellings(tmp);
+    // The preview may have built this very font already (same font file,
+    // size, bold and titles): take it instead of running the tool again.
+    const QString prebuilt = FindPreviewFont(m_request.previewFontFolder, font,
+                                             {s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
     const QString command =
         FontToolCommand(program, font, s.MenuFontSize, s.MenuFontBold, kFontTemporary, kTitlesText);
     ShellOutcome out;
     r.ran = true;
     m_fontToolRan = true;
-    if (!RunShellCommand(command, 0, dir, &out, kProgramTimeoutMs)) {
+    if (!prebuilt.isEmpty() && QFile::copy(prebuilt, tmp)) {
+        qCDebug(lcTrace) << "boot font taken from the preview" << prebuilt;
+    } else if (!RunShellCommand(command, 0, dir, &out, kProgramTimeoutMs)) {
         ::unlink(Encoded(tmp).constData());
         r.ok = false;
         r.detail = RunFailure(out);

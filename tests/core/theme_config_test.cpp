@@ -121,7 +121,7 @@ TEST_F(ThemeConfigTest, PositionsConvertBothWays)
         double width, height, menuX, menuY;
     } cases[] = {
         {800, 600, 240, 171},
-        {1024, 768, 190.34375, 142.125},
+        {1024, 768, 188.8125, 141.03125},
     };
     for (const auto& c : cases) {
         writeBytes(path(), "[Config]\r\nmenu_start_x=227\r\nmenu_start_y=132\r\ntimeout_bar_x=244\r\n"
@@ -324,8 +324,8 @@ TEST_F(ThemeConfigTest, TimeoutDigits)
 TEST_F(ThemeConfigTest, SaveCreatesTheFourteenKeysInOrder)
 {
     ThemeSettings s = SettingsForScreen(1024, 768);
-    s.MenuX = 190.34375;
-    s.MenuY = 142.125;
+    s.MenuX = 188.8125;
+    s.MenuY = 141.03125;
     s.MenuTextColor = QStringLiteral("0x0000FF");
     s.MenuFont = u8("黑体");
     s.FontColor = QStringLiteral("0xFFFFFF");

@@ -176,11 +176,11 @@ TEST(Backgrounds, TheTwoBootScreenSizesAreTakenAsTheyAre)
         int width, height;
         QSize bar;
         int labelPixels;  // font of the label: Trunc(12 * 800 / W) points
-        QSize label;      // 22 * 16 * 800 / W by Round(12000 / H + 16) * 6
+        int textWidth;    // the boot font's widest title, shrunk to the preview
     };
     const Case cases[] = {
-        {800, 600, {300, 10}, 16, {352, 216}},
-        {1024, 768, {234, 7}, 12, {275, 192}},
+        {800, 600, {300, 10}, 16, 394},
+        {1024, 768, {234, 7}, 12, 308},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -206,7 +206,10 @@ TEST(Backgrounds, TheTwoBootScreenSizesAreTakenAsTheyAre)
         EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
         // Bar and menu stay where they were on the screen, sized for the new size.
         EXPECT_EQ(f.img_Bar->geometry(), QRect(barAt, c.bar));
-        EXPECT_EQ(f.lbl_grldrMenu->geometry(), QRect(labelAt, c.label));
+        // The label shows the boot font's glyphs at the new scale.
+        EXPECT_EQ(f.lbl_grldrMenu->pos(), labelAt);
+        EXPECT_EQ(f.lbl_grldrMenu->size(), f.lbl_grldrMenu->pixmap().size());
+        EXPECT_NEAR(f.lbl_grldrMenu->width(), c.textWidth, 26);
         EXPECT_EQ(f.lbl_grldrMenu->font().pixelSize(), c.labelPixels);
     }
 }

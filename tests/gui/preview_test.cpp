@@ -68,7 +68,9 @@ TEST(Preview, AfterStartShowsTheWorkingBackgroundTheMenuAndTheBar)
     const QStringList titles = KitTitles(fx.kit().file(QStringLiteral("gfba")));
     ASSERT_FALSE(titles.isEmpty());
     EXPECT_EQ(s.MenuTitleCount, titles.size());
-    const QString text = f.lbl_grldrMenu->text();
+    // (The label draws them with the boot font's glyphs; its accessible name
+    // holds the text.)
+    const QString text = f.lbl_grldrMenu->accessibleName();
     qsizetype at = 0;
     for (const QString& t : titles) {
         const qsizetype found = text.indexOf(t, at);
@@ -113,7 +115,7 @@ TEST(Preview, PositionsAndSizesFollowTheThemeValues)
         // 800 x 600: one theme pixel is one preview pixel.
         {800, 600, "100", "50", "100", "200", "400", "20", {113, 89}, {106, 234, 400, 20}, 12},
         // 1024 x 768: positions and the bar are scaled down, the font too (Trunc(9.375)).
-        {1024, 768, "100", "50", "100", "200", "300", "10", {91, 78}, {84, 190, 234, 7}, 9},
+        {1024, 768, "100", "50", "100", "200", "300", "10", {89, 76}, {84, 190, 234, 7}, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -277,7 +279,12 @@ TEST(Preview, MenuLabelSizeRoundsHalvesToEven)
         SCOPED_TRACE(c.fontSize);
         FormFixture fx;
         ASSERT_TRUE(fx.start());
-        ReshowWith(fx, [&](const QString& modify) { SetConfig(modify, "font_size", QString::fromLatin1(c.fontSize)); });
+        // Without a boot font at hand the label is the chosen face's
+        // approximation, sized by its own rules.
+        ReshowWith(fx, [&](const QString& modify) {
+            SetConfig(modify, "font_size", QString::fromLatin1(c.fontSize));
+            QFile::remove(modify + QStringLiteral("/16x16.fnt"));
+        });
         TForm5& f = fx.form();
         ASSERT_EQ(f.Settings().MenuFontSize, QString::fromLatin1(c.fontSize).toDouble());
         const QString pic = fx.kit().root() + QStringLiteral("/pick.jpg");
