@@ -295,3 +295,23 @@ TEST(Preview, MenuLabelSizeRoundsHalvesToEven)
         EXPECT_EQ(f.lbl_grldrMenu->font().pixelSize(), PixelsOfPoints(int(std::trunc(f.Settings().MenuFontSize))));
     }
 }
+
+// A title character the boot font lacks shows on the boot screen as nothing:
+// the preview draws it so and names it in the read-out line.
+TEST(Preview, TitleCharactersTheBootFontLacksAreNamedInTheReadOut)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    EXPECT_TRUE(f.lbl_MissingGlyphs->text().isEmpty()); // the kit's font holds its titles
+    const QString gfba = fx.kit().file(QStringLiteral("gfba"));
+    WriteBytes(gfba, FileBytes(gfba) + QStringLiteral("title 龘靐 Test\r\nreboot\r\n").toUtf8());
+    const int widthBefore = f.lbl_grldrMenu->width();
+    ReshowWith(fx, [](const QString&) {});
+    EXPECT_TRUE(f.lbl_grldrMenu->accessibleName().contains(QStringLiteral("龘靐 Test")));
+    EXPECT_TRUE(f.lbl_MissingGlyphs->text().contains(QStringLiteral("龘靐")))
+        << f.lbl_MissingGlyphs->text().toStdString();
+    EXPECT_FALSE(f.lbl_MissingGlyphs->text().contains(QStringLiteral("Test")));
+    // The new entry adds a line, not width: its drawable part is short.
+    EXPECT_EQ(f.lbl_grldrMenu->width(), widthBefore);
+}
