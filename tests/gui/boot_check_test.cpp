@@ -507,8 +507,9 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
         << RectText(previewBar).toStdString();
     EXPECT_LT(std::abs((previewBar.y() + previewBar.height()) * sy - (themeBar.y() + themeBar.height())), sy)
         << RectText(previewBar).toStdString();
-    if (screen == QSize(800, 600) && !p.bar.isNull())
+    if (screen == QSize(800, 600) && !p.bar.isNull()) {
         EXPECT_EQ(p.bar, previewBar);
+    }
     // The menu text where the boot screen has it and in the chosen colour.
     EXPECT_TRUE(Near(p.text, previewText, kTextTolerance))
         << RectText(p.text).toStdString() << " booted, " << RectText(previewText).toStdString() << " previewed";
