@@ -376,8 +376,13 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     QStringList texts;
     for (const dlg::Shown& m : shown)
         texts << m.text;
-    // The opening message and the closing question, nothing else.
-    ASSERT_EQ(shown.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
+    // The opening message and the closing question; between them only notes
+    // naming title characters the boot screen will not show (a larger menu
+    // font puts the full-width brackets past the font's 512 KiB reach).
+    ASSERT_GE(shown.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(shown.last().text.startsWith(QStringLiteral("保存操作完成"))) << texts.join(QStringLiteral(" | ")).toStdString();
+    for (qsizetype i = 1; i + 1 < shown.size(); ++i)
+        EXPECT_TRUE(shown[i].text.contains(QStringLiteral("启动画面上不会显示"))) << shown[i].text.toStdString();
 
     // The editor's preview, with and without its menu and bar.
     QApplication::processEvents();
