@@ -1,6 +1,5 @@
 #include "editor/PreviewFont.h"
 
-#include "platform/AtomicFile.h"
 #include "workspace/Workspace.h"
 #include "workspace/uCommonFunction.h"
 
@@ -64,10 +63,15 @@ QString BuildPreviewFont(const QString& folder, const PreviewFontRequest& reques
         return {};
     }
     ExtractResourceToFile(QStringLiteral("chs"), work + QStringLiteral("/chs.txt"));
-    if (!platform::writeFileAtomic(work + QStringLiteral("/titles.txt"), request.titles.toUtf8() + '\n', error, false)) {
+    // A scratch file of this build only: written plainly, no flush to disk.
+    QFile titles(work + QStringLiteral("/titles.txt"));
+    if (!titles.open(QIODevice::WriteOnly) || titles.write(request.titles.toUtf8() + '\n') < 0 || !titles.flush()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(titles.fileName(), titles.errorString());
+        titles.close();
         QDir(work).removeRecursively();
         return {};
     }
+    titles.close();
     const QString output = QStringLiteral("16x16.fnt");
     const QString command =
         FontToolCommand(program, font, request.size, request.bold, output, QStringLiteral("titles.txt"));
