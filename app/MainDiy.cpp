@@ -158,6 +158,8 @@ void TForm5::BuildLayout()
         pal.setColor(QPalette::WindowText, QColor(255, 200, 60));
         lbl_MissingGlyphs->setPalette(pal);
     }
+    // The note lies on the title band: a press there still moves the window.
+    lbl_MissingGlyphs->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     img_Close = picture(pnl_DiyImg, 914, 2, 30, 20);
     img_Close->setAutoSize(true);

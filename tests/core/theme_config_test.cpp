@@ -224,15 +224,15 @@ TEST_F(ThemeConfigTest, BlankOrMissingFileGivesTheLayoutDefaultsAndSaves)
         if (present) {
             EXPECT_EQ(readBytes(path()), blank);
         }
-        EXPECT_EQ(s.MenuX, 235);
-        EXPECT_EQ(s.MenuY, 188);
+        EXPECT_EQ(s.MenuX, 240);
+        EXPECT_EQ(s.MenuY, 171);
         EXPECT_EQ(s.MenuFont, u8("黑体"));
         EXPECT_EQ(s.MenuFontSize, 12);
         EXPECT_EQ(s.MenuTextColor, QStringLiteral("0xFFFFFF"));
         EXPECT_EQ(s.FontColor, QStringLiteral("0xFFFFFF"));
-        // The timeout bar at its designed place in the window.
-        EXPECT_EQ(s.TimeoutBarX, 244);
-        EXPECT_EQ(s.TimeoutBarY, 491);
+        // The timeout bar where the kit's layout puts it (243, 440 on the picture).
+        EXPECT_EQ(s.TimeoutBarX, 249);
+        EXPECT_EQ(s.TimeoutBarY, 474);
         EXPECT_EQ(s.TimeoutBarWidth, 300);
         EXPECT_EQ(s.TimeoutBarHeight, 10);
 
@@ -247,8 +247,8 @@ TEST_F(ThemeConfigTest, BlankOrMissingFileGivesTheLayoutDefaultsAndSaves)
     QFile::remove(path());
     ThemeSettings big = SettingsForScreen(1024, 768);
     LoadThemeConfig(big, path());
-    EXPECT_DOUBLE_EQ(big.TimeoutBarX, 244);
-    EXPECT_DOUBLE_EQ(big.TimeoutBarY, 491);
+    EXPECT_DOUBLE_EQ(big.TimeoutBarX, 249);
+    EXPECT_DOUBLE_EQ(big.TimeoutBarY, 474);
     EXPECT_DOUBLE_EQ(big.TimeoutBarWidth, 384);
 }
 
