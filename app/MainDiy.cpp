@@ -8,11 +8,14 @@
 #include "controls/ImageButton.h"
 #include "controls/ResourcePictures.h"
 #include "controls/UpDown.h"
+#include "editor/BootFont.h"
+#include "editor/PreviewFont.h"
 #include "items/uCustomDiyClass.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Privileges.h"
 #include "platform/TerminationSignals.h"
@@ -90,6 +93,16 @@ TForm5::TForm5(QWidget* parent)
     setFixedSize(946, 640);
     setFont(tahoma(11));
     BuildLayout();
+    // Boot fonts for the preview are built on a worker thread; the menu
+    // label is drawn again when the newest one is ready.
+    FPreviewFonts = new PreviewFontBuilder(this);
+    connect(FPreviewFonts, &PreviewFontBuilder::finished, this, [this](const QString& path, const QString& error) {
+        if (FDestroyed)
+            return;
+        if (path.isEmpty())
+            qCDebug(lcTrace) << "preview font not built:" << error;
+        ShowBootMenu();
+    });
     ConnectEvents();
     ConnectChrome();
 }
@@ -118,6 +131,13 @@ void TForm5::BuildLayout()
     img_Bar = picture(pnl_DiyImg, 244, 491, 300, 10);
     img_Bar->setScaledContents(true);
 
+    // The selection band lies under the menu label; clicks go through it to
+    // the picture.
+    lbl_MenuMark = label(pnl_DiyImg, 137, 106, 1, 1, QString());
+    lbl_MenuMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lbl_MenuMark->setScaledContents(true);
+    lbl_MenuMark->hide();
+
     lbl_grldrMenu = label(pnl_DiyImg, 144, 111, 3, 13, QString());
     lbl_grldrMenu->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -131,6 +151,15 @@ void TForm5::BuildLayout()
         l->setPalette(pal);
     }
     lbl_MouseXY->adjustSize();
+    lbl_MissingGlyphs = label(pnl_DiyImg, 420, 11, 380, 17, QString());
+    lbl_MissingGlyphs->setFont(tahoma(14));
+    {
+        QPalette pal = lbl_MissingGlyphs->palette();
+        pal.setColor(QPalette::WindowText, QColor(255, 200, 60));
+        lbl_MissingGlyphs->setPalette(pal);
+    }
+    // The note lies on the title band: a press there still moves the window.
+    lbl_MissingGlyphs->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     img_Close = picture(pnl_DiyImg, 914, 2, 30, 20);
     img_Close->setAutoSize(true);
@@ -200,6 +229,7 @@ void TForm5::BuildLayout()
     // Object names let tests and accessibility tools find every control.
     const std::pair<QObject*, const char*> names[] = {
         {img_background, "img_background"}, {img_Diy, "img_Diy"}, {lbl_grldrMenu, "lbl_grldrMenu"},
+        {lbl_MenuMark, "lbl_MenuMark"}, {lbl_MissingGlyphs, "lbl_MissingGlyphs"},
         {lbl_MoseInfo, "lbl_MoseInfo"}, {lbl_MouseXY, "lbl_MouseXY"}, {img_Close, "img_Close"},
         {img_Bar, "img_Bar"}, {lbl_Caption, "lbl_Caption"}, {img_recoveryDefault, "img_recoveryDefault"},
         {img_SaveSetting, "img_SaveSetting"}, {ImageButton1, "ImageButton1"}, {grp_BgSet, "grp_BgSet"},
@@ -316,6 +346,7 @@ bool TForm5::FormCreate()
         dlg::exitProcess(kExitStartFailed);
         return false;
     }
+    FPreviewFonts->setFolder(Files().tempPath + QStringLiteral("fonts"));
 
     // The add-on button follows the catalogue's wish when it can be read.
     TCustomDiyClass& catalogue = FSession->catalogue();
@@ -374,6 +405,8 @@ void TForm5::FormDestroy()
     // A save under way works on the session's catalogue: it ends first.
     if (FSaveWatcher)
         FSaveWatcher->waitForFinished();
+    if (FPreviewFonts)
+        FPreviewFonts->waitForIdle();
     // The session stays (its file names still answer), its files are gone.
     if (FSession)
         FSession->finish();

@@ -55,6 +55,8 @@ bool TForm5::AdoptBootBackground(const QString& chosen)
     const MenuLabelBox box = FSession->menuLabel();
     StyleMenuLabel(box);
     lbl_grldrMenu->setGeometry(box.rect());
+    // With the boot font at hand the label shows its glyphs at the new scale.
+    ShowBootMenu();
     return true;
 }
 

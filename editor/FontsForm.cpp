@@ -5,6 +5,7 @@
 
 #include "controls/EventLabel.h"
 #include "platform/Dialogs.h"
+#include "theme/MenuFile.h"
 #include "theme/PreviewGeometry.h"
 
 #include <unordered_map>
@@ -73,9 +74,12 @@ void TForm5::img_MenuFontClick()
         FSession->setMenuFont(SelectionOf(dialog));
 
     // Confirmed or not, the menu label is laid out again; the position
-    // stays, and the label sizes itself to its text in the new font.
+    // stays, and the label sizes itself to its text in the new font, then
+    // shows the boot font's glyphs when that font is at hand.
     const MenuLabelBox box = FSession->menuLabel();
     lbl_grldrMenu->resize(box.size());
     StyleMenuLabel(box);
+    lbl_grldrMenu->setText(MenuLabelText(Settings().MenuTitles));
     lbl_grldrMenu->adjustSize();
+    ShowBootMenu();
 }

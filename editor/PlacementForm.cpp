@@ -35,6 +35,7 @@ void TForm5::img_DiyMouseDown(Qt::MouseButton button)
     if (DesktopMode() || button != Qt::RightButton)
         return;
     lbl_grldrMenu->move(FSession->placeMenu(CursorClientPoint()));
+    PlaceMenuMark(MenuMarkBand());
 }
 
 void TForm5::img_DiyMouseMove()

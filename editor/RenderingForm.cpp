@@ -15,12 +15,12 @@ void TForm5::RedrawTitle(bool restoreFactoryBackground)
 void TForm5::ShowTitledPicture(const QImage& titled)
 {
     // The preview shows the titled picture as it was written (what the save
-    // takes), JPEG round trip included.
+    // takes), decoded as the boot loader decodes it.
     if (titled.isNull())
         return;
     QImage written;
     QString error;
-    if (LoadPicture(Files().tempBackgroundNew, &written, &error))
+    if (LoadBootPicture(Files().tempBackgroundNew, &written, &error))
         img_Diy->setPicture(QPixmap::fromImage(written));
 }
 

@@ -2,6 +2,7 @@
 // pipeline runs on a worker thread; the window stays responsive and shows its
 // busy bar, and takes up the outcome when the worker has finished.
 #include "app/MainDiy.h"
+#include "editor/PreviewFont.h"
 
 #include "items/uCustomDiyClass.h"
 #include "platform/Dialogs.h"
@@ -28,8 +29,9 @@ void TForm5::img_SaveSettingClick()
         watcher->deleteLater();
         SaveFinished(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(&EditingSession::runSave,
-                                         FSession->saveRequest(edt_defaultItem->text(), edt_timeout->text())));
+    SaveRequest request = FSession->saveRequest(edt_defaultItem->text(), edt_timeout->text());
+    request.previewFontFolder = FPreviewFonts->folder();
+    watcher->setFuture(QtConcurrent::run(&EditingSession::runSave, std::move(request)));
 }
 
 void TForm5::SaveFinished(const SaveOutcome& outcome)

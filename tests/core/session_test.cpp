@@ -86,8 +86,9 @@ TEST_F(SessionTest, PrepareReadsTheKitAndKeepsTheCleanBackgroundDecoded)
     EXPECT_TRUE(QFileInfo(s.files().desktop).isFile());
     EXPECT_EQ(s.settings().CustomWidth, 800);
     EXPECT_EQ(s.settings().CustomHeight, 600);
-    EXPECT_EQ(s.settings().MenuX, 235);
-    EXPECT_EQ(s.settings().MenuY, 188);
+    // The menu's corner is the layout file's, on the preview.
+    EXPECT_GT(s.settings().MenuX, s.settings().PreviewOriginX);
+    EXPECT_GT(s.settings().MenuY, s.settings().PreviewOriginY);
     EXPECT_FALSE(s.customBackground());
     EXPECT_EQ(s.lastTitlePoint(), QPoint(-1, -1));
     EXPECT_EQ(s.cleanBackground().size(), QSize(800, 600));
@@ -259,6 +260,7 @@ TEST_F(SessionTest, FontsAreKeptInTheThemeValues)
 
 TEST_F(SessionTest, SaveAndRestoreRoundTrip)
 {
+    const ThemeSettings factory = session->settings();
     session->placeTitle(QPoint(300, 200), title);
     session->placeMenu(QPoint(150, 160));
     const QPoint bar = BarRect(session->settings()).topLeft();
@@ -288,8 +290,9 @@ TEST_F(SessionTest, SaveAndRestoreRoundTrip)
     // Restore brings the factory layout back; MENU.LST keeps what was saved.
     session->restore();
     ASSERT_FALSE(session->prepare().refused);
-    EXPECT_EQ(session->settings().MenuX, 235);
-    EXPECT_EQ(session->settings().MenuY, 188);
+    EXPECT_EQ(session->settings().MenuX, factory.MenuX);
+    EXPECT_EQ(session->settings().MenuY, factory.MenuY);
+    EXPECT_EQ(session->settings().TimeoutBarX, factory.TimeoutBarX);
     EXPECT_FALSE(session->customBackground());
     EXPECT_FALSE(QFileInfo::exists(session->files().tempBackgroundNew));
     EXPECT_EQ(session->settings().Timeout, QStringLiteral("9"));

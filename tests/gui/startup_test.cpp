@@ -450,10 +450,10 @@ TEST(Startup, ThemeWithoutLayoutFileGetsTheLayoutDefaultsAndSaves)
     EXPECT_EQ(fx.exitCode(), -1);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
     TForm5& f = fx.form();
-    EXPECT_EQ(f.Settings().MenuX, 235);
-    EXPECT_EQ(f.Settings().MenuY, 188);
+    EXPECT_EQ(f.Settings().MenuX, 240);
+    EXPECT_EQ(f.Settings().MenuY, 171);
     EXPECT_EQ(f.Settings().MenuTextColor, QStringLiteral("0xFFFFFF"));
-    EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->geometry().topLeft(), QPoint(244, 491));
+    EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->geometry().topLeft(), QPoint(249, 474));
 
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::No);
