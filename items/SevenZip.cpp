@@ -1,8 +1,8 @@
 #include "items/SevenZip.h"
 
 #include "platform/Log.h"
+#include "platform/Process.h"
 #include "workspace/CpioArchive.h"
-#include "workspace/uCommonFunction.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +26,7 @@ void setError(QString* error, const QString& text)
 
 // 7-Zip's own complaint from its standard error, without the password prompt
 // and blank lines.
-QString sevenZipMessage(const ProgramOutcome& r)
+QString sevenZipMessage(const platform::ProgramOutcome& r)
 {
     QStringList lines;
     for (const QString& line : QString::fromUtf8(r.err).split(QLatin1Char('\n'))) {
@@ -45,13 +45,13 @@ QString sevenZipMessage(const ProgramOutcome& r)
     return text;
 }
 
-QString runFailure(const ProgramOutcome& r)
+QString runFailure(const platform::Result<platform::ProgramOutcome>& r)
 {
-    if (!r.started)
-        return QStringLiteral("7zz could not be started");
-    if (r.timedOut)
+    if (!r)
+        return r.error();
+    if (r->timedOut)
         return QStringLiteral("7zz did not finish in time and was stopped");
-    return sevenZipMessage(r);
+    return sevenZipMessage(*r);
 }
 
 // Why one listed item is refused, or empty when it is a plain file or folder
@@ -156,7 +156,7 @@ bool ExtractArchive(const QString& archive, const QString& destFolder, const QSt
     setError(errorText, QString());
     if (!IsSevenZipArchive(archive))
         return false;
-    const QString sevenZip = FindProgram(QStringLiteral("7zz"));
+    const QString sevenZip = platform::FindProgram(QStringLiteral("7zz"));
     if (sevenZip.isEmpty()) {
         setError(errorText, QStringLiteral("the program 7zz is not installed (Debian package 7zip)"));
         return false;
@@ -169,18 +169,22 @@ bool ExtractArchive(const QString& archive, const QString& destFolder, const QSt
     // input is closed after one line, so it can never wait for more.
     const QByteArray answer = password.toUtf8() + '\n';
 
-    const ProgramOutcome listing = RunProgram(
-        sevenZip, {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-t7z"), QStringLiteral("--"), archive},
-        QString(), answer, kSevenZipTimeoutMs, kMaxListingBytes);
-    if (!listing.started || listing.timedOut || listing.exitCode != 0) {
+    platform::ProgramRun run;
+    run.program = sevenZip;
+    run.args = {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-t7z"), QStringLiteral("--"), archive};
+    run.stdinData = answer;
+    run.timeoutMs = kSevenZipTimeoutMs;
+    run.maxOutput = kMaxListingBytes;
+    const platform::Result<platform::ProgramOutcome> listing = platform::RunProgram(run);
+    if (!listing || !listing->succeeded()) {
         setError(errorText, runFailure(listing));
         return false;
     }
-    if (listing.out.size() >= kMaxListingBytes) {
+    if (listing->out.size() >= kMaxListingBytes) {
         setError(errorText, QStringLiteral("%1: the archive lists too many items, nothing was unpacked").arg(archive));
         return false;
     }
-    const QList<QMap<QString, QString>> items = parseListing(listing.out);
+    const QList<QMap<QString, QString>> items = parseListing(listing->out);
     if (items.size() > kMaxItems) {
         setError(errorText, QStringLiteral("%1: the archive holds more than %2 items, nothing was unpacked")
                                 .arg(archive)
@@ -210,12 +214,11 @@ bool ExtractArchive(const QString& archive, const QString& destFolder, const QSt
         setError(errorText, QStringLiteral("the folder %1 cannot be created").arg(destFolder));
         return false;
     }
-    const ProgramOutcome extraction = RunProgram(
-        sevenZip,
-        {QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-snl-"), QStringLiteral("-snh-"),
-         QStringLiteral("-y"), QStringLiteral("-o") + destFolder, QStringLiteral("--"), archive},
-        QString(), answer, kSevenZipTimeoutMs);
-    if (!extraction.started || extraction.timedOut || extraction.exitCode != 0) {
+    run.args = {QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-snl-"), QStringLiteral("-snh-"),
+                QStringLiteral("-y"), QStringLiteral("-o") + destFolder, QStringLiteral("--"), archive};
+    run.maxOutput = 1 << 20;
+    const platform::Result<platform::ProgramOutcome> extraction = platform::RunProgram(run);
+    if (!extraction || !extraction->succeeded()) {
         setError(errorText, runFailure(extraction));
         return false;
     }

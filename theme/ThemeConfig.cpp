@@ -232,7 +232,7 @@ void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
         return;
     QByteArray bytes;
     QString error;
-    if (!platform::readWholeFile(path, &bytes, 64ll * 1024 * 1024, &error))
+    if (!platform::readWholeFile(path, 64ll * 1024 * 1024).moveTo(&bytes, &error))
         throw AppError(error);
 
     bool rewrite = false;
@@ -242,7 +242,7 @@ void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
         return;
     if (rewrite) {
         qCDebug(lcTrace) << "LoadThemeConfig: rewriting the section headers of" << path;
-        if (!platform::writeFileAtomic(path, bytes, &error))
+        if (!platform::writeFileAtomic(path, bytes).report(&error))
             throw AppError(error);
     }
     const IniFile ini = IniFile::fromBytes(bytes);
@@ -302,7 +302,7 @@ void MarkFontRebuildPending(const QString& themeDir)
 {
     const QString path = fontPendingPath(themeDir);
     QString error;
-    if (!platform::writeFileAtomic(path, QByteArrayLiteral("the boot font does not match gfxboot.cfg yet\n"), &error))
+    if (!platform::writeFileAtomic(path, QByteArrayLiteral("the boot font does not match gfxboot.cfg yet\n")).report(&error))
         ThrowUnableToWrite(path, error);
 }
 

@@ -96,7 +96,7 @@ bool IniFile::load(const QString& path)
         return true;
     }
     QByteArray data;
-    if (!platform::readWholeFile(resolved, &data, 64ll * 1024 * 1024)) {
+    if (!platform::readWholeFile(resolved, 64ll * 1024 * 1024).moveTo(&data)) {
         setBytes(QByteArray());
         return false;
     }
@@ -106,7 +106,7 @@ bool IniFile::load(const QString& path)
 
 bool IniFile::save(const QString& path, QString* error) const
 {
-    return platform::writeFileAtomic(path, m_bytes, error);
+    return platform::writeFileAtomic(path, m_bytes).report(error);
 }
 
 void IniFile::setBytes(const QByteArray& bytes)

@@ -5,6 +5,7 @@
 #include "platform/FileNames.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "workspace/CpioArchive.h"
 #include "workspace/uCommonFunction.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -23,6 +23,8 @@ namespace {
 
 // cpio reads an archive the size of a file on disk; it never needs minutes.
 constexpr quint32 kCpioTimeoutMs = 5 * 60 * 1000;
+// cpio's error output kept for the message: its last lines are what count.
+constexpr qint64 kCpioErrorTail = 64 * 1024;
 
 QByteArray encoded(const QString& path)
 {
@@ -37,14 +39,6 @@ bool lstatPath(const QString& path, struct stat* st)
 QStringList folderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-// A name as a shell command text spells it: plain names as they are, others
-// quoted.
-QString shellName(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.][A-Za-z0-9_.-]*$"));
-    return plain.match(name).hasMatch() ? name : ShellQuote(name);
 }
 
 // Removes every entry of folder except the one named keep.
@@ -111,7 +105,7 @@ bool ExtractResourceToFile(const QString& resourceName, const QString& path)
         throw AppError(QStringLiteral("The program's resource \"%1\" cannot be read.").arg(resourceName));
     const QByteArray data = f.readAll();
     QString err;
-    if (!platform::writeFileAtomic(path, data, &err))
+    if (!platform::writeFileAtomic(path, data).report(&err))
         throw AppError(err);
     return true;
 }
@@ -143,7 +137,7 @@ bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
             ok = CopyFolderContents(src + QStringLiteral("/*"), dst) && ok;
         } else if (S_ISREG(st.st_mode)) {
             QString err;
-            if (!platform::copyFileAtomic(src, dst, &err)) {
+            if (!platform::copyFileAtomic(src, dst).report(&err)) {
                 qCDebug(lcTrace) << "copy failed:" << err;
                 ok = false;
             }
@@ -203,7 +197,7 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
 
     QString err;
     const QString copy = platform::resolveCi(target + QStringLiteral("/MSG"));
-    if (!platform::copyFileAtomic(source, copy, &err)) {
+    if (!platform::copyFileAtomic(source, copy).report(&err)) {
         setError(error, err);
         return false;
     }
@@ -216,33 +210,49 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
         return false;
     }
 
-    if (QStandardPaths::findExecutable(QStringLiteral("cpio")).isEmpty()) {
+    const QString cpio = platform::FindProgram(QStringLiteral("cpio"));
+    if (cpio.isEmpty()) {
         setError(error,
                  QCoreApplication::translate("Workspace", "无法解开主题文件 %1：找不到程序 cpio。请安装 Debian 软件包 cpio。")
                      .arg(source));
         return false;
     }
 
-    const QString listName = QFileInfo(platform::resolveCi(target + QStringLiteral("/list.txt"))).fileName();
-    const QString msg = shellName(copyName);
-    const QString fmt = inspection.format;
-    const QString command = QStringLiteral("cpio -t -H %1 <%2 >%3 && cpio -i --no-absolute-filenames -H %1 <%2")
-                                .arg(fmt, msg, shellName(listName));
-    ShellOutcome outcome;
-    if (!RunShellCommand(command, 0, target, &outcome, kCpioTimeoutMs)) {
+    // The member list goes into list.txt (the save packs the members in its
+    // order), then the members are extracted; both read the copy on standard
+    // input, so no name ever passes through a shell.
+    const QString listPath = platform::resolveCi(target + QStringLiteral("/list.txt"));
+    const QStringList format{QStringLiteral("-H"), inspection.format};
+    platform::ProgramRun run;
+    run.program = cpio;
+    run.workFolder = target;
+    run.stdinFile = copy;
+    run.timeoutMs = kCpioTimeoutMs;
+    run.maxOutput = kCpioErrorTail;
+    run.args = QStringList{QStringLiteral("-t")} + format;
+    run.stdoutFile = listPath;
+    platform::Result<platform::ProgramOutcome> outcome = platform::RunProgram(run);
+    if (outcome && outcome->succeeded()) {
+        run.args = QStringList{QStringLiteral("-i"), QStringLiteral("--no-absolute-filenames")} + format;
+        run.stdoutFile.clear();
+        outcome = platform::RunProgram(run);
+    }
+    if (!outcome || !outcome->succeeded()) {
         emptyFolderExcept(target, copyName);
-        const QString detail = lastLines(outcome.errorOutput, 5);
-        if (!outcome.started)
-            setError(error, QCoreApplication::translate("Workspace", "无法解开主题文件 %1：无法启动 /bin/sh。").arg(source));
-        else if (outcome.timedOut)
+        if (!outcome)
+            setError(error, QCoreApplication::translate("Workspace", "无法解开主题文件 %1。").arg(source)
+                                + QStringLiteral("\n\n") + outcome.error());
+        else if (outcome->timedOut)
             setError(error,
                      QCoreApplication::translate("Workspace", "cpio 没有在限定时间内解开主题文件 %1，已被停止。").arg(source));
-        else
+        else {
+            const QString detail = lastLines(outcome->err, 5);
             // cpio's own words follow the text.
             setError(error, QCoreApplication::translate("Workspace", "cpio 无法解开主题文件 %1（退出码 %2）。")
                                     .arg(source)
-                                    .arg(outcome.exitCode)
+                                    .arg(outcome->exitCode)
                                 + (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail));
+        }
         return false;
     }
 

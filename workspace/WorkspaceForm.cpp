@@ -40,7 +40,7 @@ void TForm5::PrepareWorkspace()
     FCustomBackground = FileSizeOrZero(defaultBack) != FileSizeOrZero(modifyBack);
 
     // 8-9. The working background, whose size is the boot screen size.
-    platform::copyFileAtomic(modifyBack, FTempBackground);
+    (void)platform::copyFileAtomic(modifyBack, FTempBackground); // a failure shows when the picture is read
     PictureSizeText(FTempBackground);
 
     // 10-11. Theme values (the size must be known before gfxboot.cfg is read).

@@ -395,8 +395,8 @@ The save was not completed; the results of the last save stay as they were.</tra
         <translation>The theme archive %1 cannot be unpacked: the program cpio is missing. Install the Debian package cpio.</translation>
     </message>
     <message>
-        <source>无法解开主题文件 %1：无法启动 /bin/sh。</source>
-        <translation>The theme archive %1 cannot be unpacked: /bin/sh could not be started.</translation>
+        <source>无法解开主题文件 %1。</source>
+        <translation>The theme archive %1 cannot be unpacked.</translation>
     </message>
     <message>
         <source>cpio 没有在限定时间内解开主题文件 %1，已被停止。</source>
@@ -409,6 +409,25 @@ The save was not completed; the results of the last save stay as they were.</tra
     <message>
         <source>主题文件 %1 解开后的内容不可信，已拒绝。</source>
         <translation>The theme archive %1 was refused after unpacking: its contents are unsafe.</translation>
+    </message>
+</context>
+<context>
+    <name>Process</name>
+    <message>
+        <source>无法启动程序 %1：%2</source>
+        <translation>The program %1 cannot be started: %2</translation>
+    </message>
+    <message>
+        <source>找不到这个程序</source>
+        <translation>it is not installed</translation>
+    </message>
+    <message>
+        <source>没有给出程序</source>
+        <translation>no program was named</translation>
+    </message>
+    <message>
+        <source>找不到输入文件 %1</source>
+        <translation>its input file %1 is missing</translation>
     </message>
 </context>
 </TS>
