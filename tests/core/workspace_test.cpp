@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QProcess>
 #include <QResource>
 
 #include <gtest/gtest.h>
@@ -376,16 +375,14 @@ TEST_F(WorkspaceTest, DeleteFolderTreeKeepsAnUndeletableFileWithItsFolders)
     // root can, so there the file is made immutable instead.
     const bool root = ::geteuid() == 0;
     if (root) {
-        QProcess chattr;
-        chattr.start(QStringLiteral("chattr"), {QStringLiteral("+i"), locked});
-        if (!chattr.waitForFinished(10000) || chattr.exitCode() != 0)
+        if (RunTool(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
             GTEST_SKIP() << "running as root on a file system without immutable files";
     } else {
         ASSERT_EQ(::chmod(QFile::encodeName(inner).constData(), 0555), 0);
     }
     DeleteFolderTree(t);
     if (root)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
+        RunTool(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
     else
         ::chmod(QFile::encodeName(inner).constData(), 0755);
     EXPECT_EQ(ReadTestFile(locked), QByteArray("locked"));
@@ -440,11 +437,9 @@ TEST_F(WorkspaceTest, ExtractResourceToFile)
     ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/test.qrc"),
                               "<RCC><qresource prefix=\"/res\"><file alias=\"TestBlob\">blob.bin</file>"
                               "</qresource></RCC>\n"));
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(rcc, {QStringLiteral("-binary"), QStringLiteral("test.qrc"), QStringLiteral("-o"), QStringLiteral("test.rcc")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    ASSERT_EQ(RunTool(rcc, {QStringLiteral("-binary"), QStringLiteral("test.qrc"), QStringLiteral("-o"), QStringLiteral("test.rcc")},
+                      dir),
+              0);
     const QString bundle = dir + QStringLiteral("/test.rcc");
     ASSERT_TRUE(QResource::registerResource(bundle));
 
