@@ -223,7 +223,7 @@ bool ExtractArchive(const QString& archive, const QString& destFolder, const QSt
         return false;
     }
     QString treeError;
-    if (!CheckExtractedTree(destFolder, &treeError)) {
+    if (!CheckExtractedTree(destFolder).report(&treeError)) {
         setError(errorText, QStringLiteral("%1: %2").arg(archive, treeError));
         return false;
     }

@@ -394,15 +394,15 @@ StepResult SavePipeline::PackTheme()
         return fail(RunFailure(out));
     }
 
-    const CpioInspection inspection = InspectCpioArchive(tmp);
+    const platform::Result<CpioInspection> inspection = InspectCpioArchive(tmp);
     QString wrong;
-    if (!inspection.ok)
-        wrong = QStringLiteral("the new archive is damaged: it %1").arg(inspection.error);
-    else if (inspection.format != QLatin1String("bin"))
-        wrong = QStringLiteral("the new archive is in the %1 format, not the old binary format").arg(inspection.format);
-    else if (inspection.members != members)
+    if (!inspection)
+        wrong = QStringLiteral("the new archive is damaged: it %1").arg(inspection.error());
+    else if (inspection->format != QLatin1String("bin"))
+        wrong = QStringLiteral("the new archive is in the %1 format, not the old binary format").arg(inspection->format);
+    else if (inspection->members != members)
         wrong = QStringLiteral("the new archive holds %1 instead of %2")
-                    .arg(inspection.members.join(QStringLiteral(", ")), members.join(QStringLiteral(", ")));
+                    .arg(inspection->members.join(QStringLiteral(", ")), members.join(QStringLiteral(", ")));
     if (!wrong.isEmpty()) {
         ::unlink(Encoded(tmp).constData());
         return fail(wrong);

@@ -203,10 +203,10 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
     }
     const QString copyName = QFileInfo(copy).fileName();
 
-    const CpioInspection inspection = InspectCpioArchive(copy);
-    if (!inspection.ok) {
+    const platform::Result<CpioInspection> inspection = InspectCpioArchive(copy);
+    if (!inspection) {
         setError(error, QCoreApplication::translate("Workspace", "主题文件 %1 已损坏或不可信，没有解开。").arg(source)
-                            + QStringLiteral("\n\n") + QStringLiteral("The archive %1.").arg(inspection.error));
+                            + QStringLiteral("\n\n") + QStringLiteral("The archive %1.").arg(inspection.error()));
         return false;
     }
 
@@ -222,7 +222,7 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
     // order), then the members are extracted; both read the copy on standard
     // input, so no name ever passes through a shell.
     const QString listPath = platform::resolveCi(target + QStringLiteral("/list.txt"));
-    const QStringList format{QStringLiteral("-H"), inspection.format};
+    const QStringList format{QStringLiteral("-H"), inspection->format};
     platform::ProgramRun run;
     run.program = cpio;
     run.workFolder = target;
@@ -257,7 +257,7 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
     }
 
     grantOwnerAccess(target);
-    if (!CheckExtractedTree(target, &err)) {
+    if (!CheckExtractedTree(target).report(&err)) {
         emptyFolderExcept(target, copyName);
         setError(error, QCoreApplication::translate("Workspace", "主题文件 %1 解开后的内容不可信，已拒绝。").arg(source)
                             + QStringLiteral("\n\n") + err);

@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(prepare(&err)) << qPrintable(err);
         EXPECT_TRUE(QFileInfo(mod() + QStringLiteral("/back.jpg")).isFile());
         EXPECT_TRUE(QFileInfo(mod() + QStringLiteral("/gfxboot.cfg")).isFile());
-        EXPECT_TRUE(CheckExtractedTree(def(), &err)) << qPrintable(err);
+        EXPECT_TRUE(CheckExtractedTree(def()).report(&err)) << qPrintable(err);
     }
 };
 

@@ -143,10 +143,10 @@ TEST_F(WorkspaceTest, EveryHeaderFormatIsUnpackedWithItsOwnName)
                                   QStringLiteral("crc")}) {
         SCOPED_TRACE(format.toStdString());
         makeTheme(data() + QStringLiteral("MSG"), format.toUtf8(), format);
-        const CpioInspection inspection = InspectCpioArchive(data() + QStringLiteral("MSG"));
-        EXPECT_TRUE(inspection.ok) << qPrintable(inspection.error);
-        EXPECT_EQ(inspection.format, format);
-        EXPECT_EQ(inspection.members, kMembers);
+        const platform::Result<CpioInspection> inspection = InspectCpioArchive(data() + QStringLiteral("MSG"));
+        ASSERT_TRUE(inspection) << qPrintable(inspection.error());
+        EXPECT_EQ(inspection->format, format);
+        EXPECT_EQ(inspection->members, kMembers);
         ShellDelete(def());
         ShellDelete(mod());
         QString err;
@@ -330,23 +330,23 @@ TEST_F(WorkspaceTest, ExtractedTreeCheck)
     ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/a/b/c.txt"), "c"));
     ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/d.txt"), "d"));
     QString err;
-    EXPECT_TRUE(CheckExtractedTree(t, &err)) << qPrintable(err);
+    EXPECT_TRUE(CheckExtractedTree(t).report(&err)) << qPrintable(err);
 
     ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), t + QStringLiteral("/a/b/link")));
-    EXPECT_FALSE(CheckExtractedTree(t, &err));
+    EXPECT_FALSE(CheckExtractedTree(t).report(&err));
     EXPECT_TRUE(err.contains(QStringLiteral("\"a/b/link\" is not a plain file or folder"))) << qPrintable(err);
     QFile::remove(t + QStringLiteral("/a/b/link"));
 
     ASSERT_EQ(::mkfifo(QFile::encodeName(t + QStringLiteral("/pipe")).constData(), 0600), 0);
-    EXPECT_FALSE(CheckExtractedTree(t, &err));
+    EXPECT_FALSE(CheckExtractedTree(t).report(&err));
     EXPECT_TRUE(err.contains(QStringLiteral("pipe"))) << qPrintable(err);
     QFile::remove(t + QStringLiteral("/pipe"));
 
     ASSERT_EQ(::chmod(QFile::encodeName(t + QStringLiteral("/d.txt")).constData(), 02755), 0);
-    EXPECT_FALSE(CheckExtractedTree(t, &err));
+    EXPECT_FALSE(CheckExtractedTree(t).report(&err));
     EXPECT_TRUE(err.contains(QStringLiteral("set-user or set-group"))) << qPrintable(err);
 
-    EXPECT_FALSE(CheckExtractedTree(t + QStringLiteral("/missing"), &err));
+    EXPECT_FALSE(CheckExtractedTree(t + QStringLiteral("/missing")).report(&err));
 }
 
 TEST_F(WorkspaceTest, DeleteFolderTreeRemovesNestedFolders)

@@ -18,11 +18,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = fuzz::writeScratch(QStringLiteral("MSG"), fuzz::bytesOf(data, size));
-    const CpioInspection r = InspectCpioArchive(path);
-    if (!r.ok) {
-        fuzz::check(!r.error.isEmpty() && r.members.isEmpty(), "a refused archive says why and lists nothing");
+    const platform::Result<CpioInspection> inspected = InspectCpioArchive(path);
+    if (!inspected) {
+        fuzz::check(!inspected.error().isEmpty(), "a refused archive says why");
         return 0;
     }
+    const CpioInspection& r = *inspected;
     static const QStringList formats{QStringLiteral("bin"), QStringLiteral("odc"), QStringLiteral("newc"),
                                      QStringLiteral("crc")};
     fuzz::check(formats.contains(r.format), "the format is one cpio knows", r.format);
