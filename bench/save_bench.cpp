@@ -226,7 +226,7 @@ void MakeKit(Kit& kit)
     kit.defaultDir = kit.appData + QStringLiteral("Default");
     kit.modifyDir = kit.appData + QStringLiteral("Modify");
     QString error;
-    if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir, &error))
+    if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir).report(&error))
         Fail(error);
     QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
     QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));

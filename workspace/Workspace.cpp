@@ -80,12 +80,6 @@ QString lastLines(const QByteArray& text, int count)
     return lines.join(QLatin1Char('\n')).trimmed();
 }
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 } // namespace
 
 bool ExtractResourceToFile(const QString& resourceName, const QString& path)
@@ -178,45 +172,34 @@ quint64 FileSizeOrZero(const QString& path)
     return quint64(fi.size());
 }
 
-bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QString* error)
+platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& appDataPath)
 {
     const QString target = platform::withoutSlash(folder);
     const QString data = platform::withSlash(appDataPath);
-    if (!QDir().mkpath(target)) {
-        setError(error, CannotCreateFolderText(target));
-        return false;
-    }
+    if (!QDir().mkpath(target))
+        return platform::fail(CannotCreateFolderText(target));
 
     QString source = platform::resolveCi(data + QStringLiteral("MSG.ok"));
     if (!QFileInfo(source).isFile())
         source = platform::resolveCi(data + QStringLiteral("MSG"));
-    if (!QFileInfo(source).isFile()) {
-        setError(error, QCoreApplication::translate("Workspace", "找不到主题文件 %1。").arg(data + QStringLiteral("MSG")));
-        return false;
-    }
+    if (!QFileInfo(source).isFile())
+        return platform::fail(QCoreApplication::translate("Workspace", "找不到主题文件 %1。").arg(data + QStringLiteral("MSG")));
 
-    QString err;
     const QString copy = platform::resolveCi(target + QStringLiteral("/MSG"));
-    if (!platform::copyFileAtomic(source, copy).report(&err)) {
-        setError(error, err);
-        return false;
-    }
+    if (platform::Result<void> copied = platform::copyFileAtomic(source, copy); !copied)
+        return copied;
     const QString copyName = QFileInfo(copy).fileName();
 
     const platform::Result<CpioInspection> inspection = InspectCpioArchive(copy);
-    if (!inspection) {
-        setError(error, QCoreApplication::translate("Workspace", "主题文件 %1 已损坏或不可信，没有解开。").arg(source)
-                            + QStringLiteral("\n\n") + QStringLiteral("The archive %1.").arg(inspection.error()));
-        return false;
-    }
+    if (!inspection)
+        return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 已损坏或不可信，没有解开。").arg(source)
+                              + QStringLiteral("\n\n") + QStringLiteral("The archive %1.").arg(inspection.error()));
 
     const QString cpio = platform::FindProgram(QStringLiteral("cpio"));
-    if (cpio.isEmpty()) {
-        setError(error,
-                 QCoreApplication::translate("Workspace", "无法解开主题文件 %1：找不到程序 cpio。请安装 Debian 软件包 cpio。")
-                     .arg(source));
-        return false;
-    }
+    if (cpio.isEmpty())
+        return platform::fail(
+            QCoreApplication::translate("Workspace", "无法解开主题文件 %1：找不到程序 cpio。请安装 Debian 软件包 cpio。")
+                .arg(source));
 
     // The member list goes into list.txt (the save packs the members in its
     // order), then the members are extracted; both read the copy on standard
@@ -240,34 +223,30 @@ bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QStri
     if (!outcome || !outcome->succeeded()) {
         emptyFolderExcept(target, copyName);
         if (!outcome)
-            setError(error, QCoreApplication::translate("Workspace", "无法解开主题文件 %1。").arg(source)
-                                + QStringLiteral("\n\n") + outcome.error());
-        else if (outcome->timedOut)
-            setError(error,
-                     QCoreApplication::translate("Workspace", "cpio 没有在限定时间内解开主题文件 %1，已被停止。").arg(source));
-        else {
-            const QString detail = lastLines(outcome->err, 5);
-            // cpio's own words follow the text.
-            setError(error, QCoreApplication::translate("Workspace", "cpio 无法解开主题文件 %1（退出码 %2）。")
-                                    .arg(source)
-                                    .arg(outcome->exitCode)
-                                + (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail));
-        }
-        return false;
+            return platform::fail(QCoreApplication::translate("Workspace", "无法解开主题文件 %1。").arg(source)
+                                  + QStringLiteral("\n\n") + outcome.error());
+        if (outcome->timedOut)
+            return platform::fail(
+                QCoreApplication::translate("Workspace", "cpio 没有在限定时间内解开主题文件 %1，已被停止。").arg(source));
+        const QString detail = lastLines(outcome->err, 5);
+        // cpio's own words follow the text.
+        return platform::fail(QCoreApplication::translate("Workspace", "cpio 无法解开主题文件 %1（退出码 %2）。")
+                                  .arg(source)
+                                  .arg(outcome->exitCode)
+                              + (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail));
     }
 
     grantOwnerAccess(target);
-    if (!CheckExtractedTree(target).report(&err)) {
+    if (const platform::Result<void> checked = CheckExtractedTree(target); !checked) {
         emptyFolderExcept(target, copyName);
-        setError(error, QCoreApplication::translate("Workspace", "主题文件 %1 解开后的内容不可信，已拒绝。").arg(source)
-                            + QStringLiteral("\n\n") + err);
-        return false;
+        return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 解开后的内容不可信，已拒绝。").arg(source)
+                              + QStringLiteral("\n\n") + checked.error());
     }
-    return true;
+    return {};
 }
 
-bool PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir, const QString& modifyDir,
-                             QString* error)
+platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir,
+                                               const QString& modifyDir)
 {
     const QString def = platform::withoutSlash(defaultDir);
     const QString mod = platform::withoutSlash(modifyDir);
@@ -276,15 +255,15 @@ bool PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultD
     if (!platform::fileExistsCi(def + QStringLiteral("/back.jpg"))) {
         ShellDelete(def + QStringLiteral("/*"));
         ShellDelete(mod + QStringLiteral("/*"));
-        if (!UnpackThemeArchive(def, appDataPath, error))
-            return false;
+        if (platform::Result<void> unpacked = UnpackThemeArchive(def, appDataPath); !unpacked)
+            return unpacked;
         CopyFolderContents(def + QStringLiteral("/*"), mod);
     }
     if (!platform::fileExistsCi(mod + QStringLiteral("/back.jpg"))) {
         ShellDelete(mod + QStringLiteral("/*"));
         CopyFolderContents(def + QStringLiteral("/*"), mod);
     }
-    return true;
+    return {};
 }
 
 QStringList RequiredKitFiles()

@@ -25,7 +25,7 @@ void TForm5::PrepareWorkspace()
 
     // 3-5. Reference copy unpacked from the theme archive, working copy from it.
     QString error;
-    if (!PrepareWorkspaceFolders(appData, FDefaultDir, FModifyDir, &error))
+    if (!PrepareWorkspaceFolders(appData, FDefaultDir, FModifyDir).report(&error))
         platform::dialogs::messageBox(this, error, tr("提醒！"), platform::dialogs::Icon::Error,
                                       platform::dialogs::Ok);
 

@@ -110,7 +110,7 @@ public:
         defaultDir = appData + QStringLiteral("Default");
         modifyDir = appData + QStringLiteral("Modify");
         QString error;
-        prepared = PrepareWorkspaceFolders(appData, defaultDir, modifyDir, &error);
+        prepared = PrepareWorkspaceFolders(appData, defaultDir, modifyDir).report(&error);
         EXPECT_TRUE(prepared) << error.toStdString();
         // The window copies the factory desktop picture at start.
         QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));

@@ -63,7 +63,7 @@ protected:
 
     bool prepare(QString* error)
     {
-        return PrepareWorkspaceFolders(data(), def(), mod(), error);
+        return PrepareWorkspaceFolders(data(), def(), mod()).report(error);
     }
 };
 
@@ -310,7 +310,7 @@ TEST_F(WorkspaceTest, MissingCpioNamesProgramAndPackage)
     QDir().mkpath(scratch(QStringLiteral("emptybin")));
     qputenv("PATH", QFile::encodeName(scratch(QStringLiteral("emptybin"))));
     QString err;
-    const bool ok = UnpackThemeArchive(def(), data(), &err);
+    const bool ok = UnpackThemeArchive(def(), data()).report(&err);
     qputenv("PATH", oldPath);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(err.contains(QStringLiteral("找不到程序 cpio"))) << qPrintable(err);
@@ -320,7 +320,7 @@ TEST_F(WorkspaceTest, MissingCpioNamesProgramAndPackage)
 TEST_F(WorkspaceTest, MissingArchiveIsReported)
 {
     QString err;
-    EXPECT_FALSE(UnpackThemeArchive(def(), data(), &err));
+    EXPECT_FALSE(UnpackThemeArchive(def(), data()).report(&err));
     EXPECT_TRUE(err.contains(QStringLiteral("MSG"))) << qPrintable(err);
 }
 
