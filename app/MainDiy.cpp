@@ -16,10 +16,12 @@
 #include "platform/Paths.h"
 #include "platform/Privileges.h"
 #include "platform/Process.h"
+#include "platform/TerminationSignals.h"
 #include "workspace/Workspace.h"
 #include "workspace/uCommonFunction.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -367,7 +369,8 @@ void TForm5::showEvent(QShowEvent* e)
 
 void TForm5::FormShow()
 {
-    PrepareWorkspace();
+    if (!PrepareWorkspace())
+        return;
     RefreshPreview();
     edt_grldrTitle->setFocus();
     // Digits only from the first show on.
@@ -414,6 +417,24 @@ void TForm5::ReturnToMainInterface()
         QFile::remove(platform::resolveCi(FCustomDiyClass->AppDataPath() + QStringLiteral("Backup.bak")));
     // The process ends at once; the temporary folders are removed first so
     // nothing is left behind in the system's temporary folder.
+    FormDestroy();
+    dlg::exitProcess(0);
+}
+
+void TForm5::EndOnTerminationSignals()
+{
+    auto* endSignals = platform::TerminationSignals::install(QCoreApplication::instance());
+    connect(endSignals, &platform::TerminationSignals::received, this, [this] { EndBySignal(); });
+}
+
+void TForm5::EndBySignal()
+{
+    if (FSaveRunning) {
+        FEndRequested = true;
+        return;
+    }
+    // Whatever dialog is open goes with the process.
+    FClosing = true;
     FormDestroy();
     dlg::exitProcess(0);
 }

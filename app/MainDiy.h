@@ -50,6 +50,14 @@ public:
     void FormDestroy();
     // Deletes Backup.bak and ends the process at once with exit code 0.
     void ReturnToMainInterface();
+    // From now on SIGTERM, SIGINT and SIGHUP end the program as closing the
+    // window does (EndBySignal).
+    void EndOnTerminationSignals();
+    // Ends the program as closing does, without the question: the private
+    // temporary folders are removed and the process ends with exit code 0. A
+    // save under way is let finish first (its files are replaced whole, or
+    // the old ones stay); the program then ends instead of asking anything.
+    void EndBySignal();
 
     TCustomDiyClass* CustomDiyClass() const { return FCustomDiyClass.get(); }
     QString TempPath() const { return FTempPath; }
@@ -99,8 +107,9 @@ public:
     QProgressBar* pbr_Busy = nullptr;   // shown while a save runs
 
     // ---- Part of the window's work, one group per subsystem ----
-    // workspace
-    void PrepareWorkspace();
+    // workspace: false when the theme was refused (the message was shown and
+    // the process ended, as closing ends it)
+    bool PrepareWorkspace();
     // preview synchronisation
     void RefreshPreview();
     void LayoutMenuLabel();
@@ -158,6 +167,7 @@ private:
     // The missing-file message: the designed text, then the missing files,
     // the folder looked in and the ways on.
     static QString MissingKitFilesText(const QString& folder, const QStringList& missing);
+    void RefuseTheme(const QString& detail);
 
     QString FKitFolder;
     std::unique_ptr<TCustomDiyClass> FCustomDiyClass;
@@ -181,6 +191,8 @@ private:
     bool FSaveRunning = false;
     bool FClosing = false;
     bool FDestroyed = false;
+    // a signal asked the program to end while a save ran
+    bool FEndRequested = false;
 
     Tfrm_Select* FSelect = nullptr;
 };

@@ -41,6 +41,8 @@ int main(int argc, char** argv)
         return RunBootPreview(options.kitFolder);
     TForm5 form;
     form.setKitFolder(options.kitFolder);
+    // Logout, shutdown and Ctrl+C end the editor as closing it does.
+    form.EndOnTerminationSignals();
     if (!form.FormCreate())
         return kExitStartFailed;
     // The item dialog lives as long as the main window, which owns it.

@@ -14,11 +14,14 @@
 #include "platform/Log.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 
@@ -188,6 +191,25 @@ void Tfrm_Select::BuildLayout()
     img_Center->setScaledContents(true);
     img_Center->setPicture(ResourcePicture(QStringLiteral("selcenter")));
 
+    // The items lie over the centre picture, which shows through.
+    scr_Items = new QScrollArea(this);
+    scr_Items->setObjectName(QStringLiteral("scr_Items"));
+    scr_Items->setFrameShape(QFrame::NoFrame);
+    scr_Items->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scr_Items->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scr_Items->setWidgetResizable(false);
+    scr_Items->viewport()->setAutoFillBackground(false);
+    scr_Items->setAutoFillBackground(false);
+    pnl_Items = new QWidget;
+    pnl_Items->setObjectName(QStringLiteral("pnl_Items"));
+    pnl_Items->setAutoFillBackground(false);
+    pnl_Items->resize(kClientWidth, 0);
+    scr_Items->setWidget(pnl_Items);
+    lbl_Note = new QLabel(pnl_Items);
+    lbl_Note->setObjectName(QStringLiteral("lbl_Note"));
+    lbl_Note->setWordWrap(true);
+    lbl_Note->hide();
+
     pnl_Bottom = new QLabel(QStringLiteral("pnl_Bottom"), this);
     pnl_Bottom->setObjectName(QStringLiteral("pnl_Bottom"));
     pnl_Bottom->setAlignment(Qt::AlignCenter);
@@ -234,6 +256,7 @@ void Tfrm_Select::resizeEvent(QResizeEvent* e)
     pnl_Bottom->setGeometry(0, h - kBottomHeight, w, kBottomHeight);
     img_Bottom->setGeometry(0, 0, w, kBottomHeight);
     img_Center->setGeometry(0, kTopHeight, w, qMax(0, h - kTopHeight - kBottomHeight));
+    scr_Items->setGeometry(img_Center->geometry());
 }
 
 void Tfrm_Select::showEvent(QShowEvent* e)
@@ -276,7 +299,24 @@ void Tfrm_Select::CenterOverMainWindow()
     if (!area.isValid())
         return;
     const QSize own = frameGeometry().size();
-    move(area.x() + (area.width() - own.width()) / 2, area.y() + (area.height() - own.height()) / 2);
+    QPoint at(area.x() + (area.width() - own.width()) / 2, area.y() + (area.height() - own.height()) / 2);
+    // Never above or below the screen's free area: the title at the top and
+    // the buttons at the bottom stay reachable.
+    if (const QRect free = FreeScreenArea(); free.isValid())
+        at.setY(qBound(free.top(), at.y(), qMax(free.top(), free.bottom() + 1 - own.height())));
+    move(at);
+}
+
+QRect Tfrm_Select::FreeScreenArea() const
+{
+    QScreen* s = nullptr;
+    if (FMainWindow)
+        s = FMainWindow->window()->screen();
+    if (!s)
+        s = screen();
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
 }
 
 void Tfrm_Select::FormShow()
@@ -299,22 +339,64 @@ void Tfrm_Select::BuildItems(TCustomDiyClass& catalogue)
     TArrItem& items = catalogue.Items();
     const int n = int(items.size());
     const int rows = n / 2 + n % 2;
+
+    // Items left out, said above the boxes.
+    QStringList notes;
+    QStringList unstorable;
+    for (const TItemRec& item : items) {
+        if (!IsStorableItemName(item.Name) && catalogue.Visible(item.Name)) {
+            QString shown = item.Name;
+            shown.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+            unstorable << QStringLiteral("“%1”").arg(shown);
+        }
+    }
+    if (!unstorable.isEmpty())
+        notes << QCoreApplication::translate("Tfrm_Select", "以下项目的名称含有“=”、换行或其他无法保存到 MYSET "
+                                                            "的字符，未列出，它们的选择保持不变：%1")
+                     .arg(unstorable.join(QStringLiteral("、")));
+    if (catalogue.TotalSections() > catalogue.Count())
+        notes << QCoreApplication::translate("Tfrm_Select", "附加组件目录共有 %1 节，只能读取前 %2 节，"
+                                                            "其余项目未列出。")
+                     .arg(catalogue.TotalSections())
+                     .arg(catalogue.Count());
+    int noteHeight = 0;
+    if (!notes.isEmpty()) {
+        lbl_Note->setText(notes.join(QLatin1Char('\n')));
+        const int noteWidth = kClientWidth - 2 * kFirstLeft;
+        const int textHeight = lbl_Note->heightForWidth(noteWidth);
+        lbl_Note->setGeometry(kFirstLeft, 6, noteWidth, textHeight);
+        lbl_Note->show();
+        noteHeight = textHeight + 6;
+    }
+
     // Hidden items count too: the height follows the catalogue, not the boxes.
-    setFixedHeight(pnl_Top->height() + pnl_Bottom->height() + rows * kRowStep + 12);
+    // The dialog grows no taller than the screen's free area; what does not
+    // fit scrolls between the panels.
+    const int itemsHeight = noteHeight + rows * kRowStep + 12;
+    int height = pnl_Top->height() + pnl_Bottom->height() + itemsHeight;
+    if (const QRect free = FreeScreenArea(); free.isValid())
+        height = qMin(height, free.height());
+    setFixedHeight(height);
+    pnl_Items->resize(kClientWidth, itemsHeight);
+    // With a scroll bar the items keep their places; the bar covers the
+    // right margin.
+    if (itemsHeight > height - kTopHeight - kBottomHeight)
+        pnl_Items->resize(kClientWidth - scr_Items->verticalScrollBar()->sizeHint().width(), itemsHeight);
 
     int k = 0;
     for (TItemRec& item : items) {
         item.Selected = catalogue.Selected(item.Name);
-        if (!catalogue.Visible(item.Name))
+        if (!catalogue.Visible(item.Name) || !IsStorableItemName(item.Name))
             continue;
 
-        auto* box = new QCheckBox(this);
+        auto* box = new QCheckBox(pnl_Items);
         box->setObjectName(QStringLiteral("chk_Item%1").arg(k));
         box->setProperty(kHintProperty, item.Name);
         box->setProperty(kTagProperty, int(item.Exclusive));
         box->setAccessibleName(item.Name);
+        // Designed places in the dialog: the scroll area starts below pnl_Top.
         const int left = (k % 2) * kColumnStep + kFirstLeft;
-        const int top = (k / 2) * kRowStep + kFirstTop;
+        const int top = (k / 2) * kRowStep + kFirstTop - kTopHeight + noteHeight;
         box->setGeometry(left, top, kBoxSize, kBoxSize);
         box->show();
         ConnectBox(box);
@@ -327,7 +409,7 @@ void Tfrm_Select::BuildItems(TCustomDiyClass& catalogue)
             // The picture is kept in memory: the unpacked folder goes away
             // when the build step ends.
             if (LoadPicture(file, &picture, &error) && !picture.isNull()) {
-                auto* pic = new QLabel(this);
+                auto* pic = new QLabel(pnl_Items);
                 pic->setObjectName(QStringLiteral("img_Item%1").arg(k));
                 pic->setPixmap(QPixmap::fromImage(picture));
                 const int h = picture.height();

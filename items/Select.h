@@ -9,6 +9,7 @@
 class EventLabel;
 class QCheckBox;
 class QLabel;
+class QScrollArea;
 class TCustomDiyClass;
 class TForm5;
 
@@ -26,6 +27,14 @@ using TArrCheckBox = std::vector<QCheckBox*>;
 //
 // Each item check box carries the item's Name in its dynamic property "hint"
 // (never shown as a tooltip) and the item's Exclusive group in "tag".
+//
+// The boxes and pictures lie in the scroll area scr_Items between the two
+// panels, at their designed places in the dialog while everything fits. With
+// more items than fit, the dialog grows no taller than the screen's free
+// area, its buttons stay visible and the items scroll. Items whose name
+// cannot be a MYSET key (IsStorableItemName) get no box; the note lbl_Note
+// above the items names them, and says so when the catalogue holds more
+// items than its 255 sections allow.
 class Tfrm_Select final : public QDialog {
     Q_OBJECT
 public:
@@ -56,6 +65,9 @@ public:
     EventLabel* img_Bottom = nullptr;
     EventLabel* img_ContinueSupport = nullptr;
     EventLabel* img_CancelSupport = nullptr;
+    QScrollArea* scr_Items = nullptr; // the item boxes and pictures scroll in it
+    QWidget* pnl_Items = nullptr;     // their parent inside scr_Items
+    QLabel* lbl_Note = nullptr;       // items left out, and why; hidden when none
 
     // The hint and tag of an item check box.
     static QString BoxHint(const QCheckBox* box);
@@ -71,6 +83,7 @@ private:
     void BuildItems(TCustomDiyClass& catalogue);
     void MarkBoxes();
     void CenterOverMainWindow();
+    QRect FreeScreenArea() const;
     void ConnectBox(QCheckBox* box);
     template <typename F>
     void Guarded(F&& f);

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/TextCodec.h"
 #include "workspace/IniFile.h"
 #include "workspace/uCommonFunction.h"
 #include "workspace/uIniFiles.h"
@@ -21,19 +22,34 @@ namespace {
 
 const QString kSettingsSection = QStringLiteral("Kestovan");
 
-QStringList catalogueSections(const QString& file)
+QStringList allCatalogueSections(const QString& file)
 {
     if (file.isEmpty())
         return {};
     IniFile ini;
     ini.load(file);
-    QStringList sections = ini.sections();
+    return ini.sections();
+}
+
+QStringList catalogueSections(const QString& file)
+{
+    QStringList sections = allCatalogueSections(file);
     if (sections.size() > 255)
         sections = sections.mid(0, 255);
     return sections;
 }
 
 } // namespace
+
+bool IsStorableItemName(const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('=')) || name.contains(QLatin1Char('\r'))
+        || name.contains(QLatin1Char('\n')))
+        return false;
+    if (name.startsWith(QLatin1Char(';')) || name.startsWith(QLatin1Char('[')))
+        return false;
+    return platform::TrimBlanks(name) == name;
+}
 
 TCustomDiyClass::TCustomDiyClass()
     : TCustomDiyClass(GetSpecialFolderPath(26) + QStringLiteral("/Kestovan/"))
@@ -101,6 +117,11 @@ quint8 TCustomDiyClass::Count() const
     return quint8(catalogueSections(catalogueFile()).size());
 }
 
+int TCustomDiyClass::TotalSections() const
+{
+    return int(allCatalogueSections(catalogueFile()).size());
+}
+
 QString TCustomDiyClass::Names(quint8 index) const
 {
     const QStringList sections = catalogueSections(catalogueFile());
@@ -138,11 +159,17 @@ bool TCustomDiyClass::Selected(const QString& name) const
         if (!QFileInfo(file).isFile())
             return false;
     }
+    if (!IsStorableItemName(name))
+        return true;
     return ReadIniValue(file, kSettingsSection, name, IniValueType::ivBool, true).toBool();
 }
 
 void TCustomDiyClass::SetSelected(const QString& name, bool value)
 {
+    if (!IsStorableItemName(name)) {
+        qCDebug(lcTrace) << "item choice not stored, the name cannot be a MYSET key:" << name;
+        return;
+    }
     QDir().mkpath(FAppDataPath);
     WriteIniValue(FAppDataPath + QStringLiteral("MYSET"), kSettingsSection, name, value, IniValueType::ivBool);
 }
@@ -176,7 +203,7 @@ QStringList TCustomDiyClass::Imgs(const QString& name) const
     if (file.isEmpty())
         return {};
     const QString value =
-        ReadIniValue(file, name, QStringLiteral("img"), IniValueType::ivString, QString()).toString().trimmed();
+        platform::TrimBlanks(ReadIniValue(file, name, QStringLiteral("img"), IniValueType::ivString, QString()).toString());
     if (value.isEmpty())
         return {};
     return value.split(QLatin1Char(','));

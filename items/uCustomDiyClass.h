@@ -14,6 +14,13 @@ struct TItemRec {
 };
 using TArrItem = std::vector<TItemRec>;
 
+// Whether an item name can be a key of MYSET that reads back as this item:
+// not empty, no "=" and no line break in it (the key would end there, or a
+// line of its own would begin), not beginning with ";" (a comment) or "[" (a
+// section), and no blank (platform::IsBlank) at either end. The choice of an
+// item whose name is not storable is neither read from nor written to MYSET.
+bool IsStorableItemName(const QString& name);
+
 // The add-on catalogue: the password-protected archive Res.7z in the data
 // folder holds Config.ini and the item pictures. BeginToGetRes unpacks it into
 // a private temporary folder, the readers look at the unpacked Config.ini,
@@ -42,7 +49,11 @@ public:
     void EndToGetRes();
 
     // Number of sections of the unpacked Config.ini (0 when there is none).
+    // Sections after the 255th are not read.
     quint8 Count() const;
+    // Number of all sections of the unpacked Config.ini, also those beyond
+    // the 255 that are read, so a longer catalogue can be named.
+    int TotalSections() const;
     // Name of the section at that position, or empty.
     QString Names(quint8 index) const;
     // Rebuilds Items from the catalogue: every section with a "png" value.
@@ -53,9 +64,10 @@ public:
 
     // The stored choice (MYSET in the Custom folder when it exists, else the
     // one in the data folder; a missing key reads as selected, no file at all
-    // as not selected).
+    // as not selected). A name that is not storable reads as a missing key.
     bool Selected(const QString& name) const;
-    // Stores the choice in the data folder's MYSET as "1" or "0".
+    // Stores the choice in the data folder's MYSET as "1" or "0". A name that
+    // is not storable is not written: its key would read back as another item.
     void SetSelected(const QString& name, bool value);
 
     bool Visible(const QString& name) const;             // key "show" of the item, default true

@@ -82,7 +82,7 @@ void TForm5::img_SaveSettingClick()
     SavePipeline pipeline(std::move(request));
 
     StepResult result;
-    {
+    try {
         // No other edit, and no second save, while this one runs.
         SetBusy(true);
         ScopeExit idle([this, &pipeline] {
@@ -92,6 +92,16 @@ void TForm5::img_SaveSettingClick()
             SetBusy(false);
         });
         result = pipeline.RunAll(RunWhileResponsive);
+    } catch (...) {
+        if (!FEndRequested)
+            throw;
+        // A step that failed left the old files; the program ends as asked.
+    }
+    // A signal to end came while the save ran: the save has finished (or
+    // failed leaving the old files), and the program ends without asking.
+    if (FEndRequested) {
+        EndBySignal();
+        return;
     }
     if (!result.ok) {
         dlg::messageBox(this, StepFailureText(result), tr("提醒！"), dlg::Icon::Error, dlg::Ok);

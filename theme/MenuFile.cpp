@@ -15,11 +15,6 @@ namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 bool isBreak(char c)
 {
     return c == '\n' || c == '\r';
@@ -57,7 +52,7 @@ bool leadingNumber(const char* p, qsizetype n, qsizetype* digits, qint64* value)
             return false;
         ++i;
     }
-    if (i == 0 || (i < n && !isBlank(p[i])))
+    if (i == 0 || (i < n && !platform::IsBlankByte(p[i])))
         return false;
     *digits = i;
     *value = v;
@@ -97,23 +92,23 @@ MenuScan ScanMenu(const QByteArray& bytes)
         }
 
         qsizetype w = pos;
-        while (w < end && isBlank(data[w]))
+        while (w < end && platform::IsBlankByte(data[w]))
             ++w;
         qsizetype wEnd = w;
-        while (wEnd < end && !isBlank(data[wEnd]) && data[wEnd] != '=')
+        while (wEnd < end && !platform::IsBlankByte(data[wEnd]) && data[wEnd] != '=')
             ++wEnd;
         const Command cmd = commandOf(data + w, wEnd - w);
         if (cmd == Command::Title || cmd == Command::IfTitle) {
             global = false;
-            if (cmd == Command::Title && wEnd < end && isBlank(data[wEnd])) {
+            if (cmd == Command::Title && wEnd < end && platform::IsBlankByte(data[wEnd])) {
                 qsizetype t = wEnd;
-                while (t < end && isBlank(data[t]))
+                while (t < end && platform::IsBlankByte(data[t]))
                     ++t;
                 scan.titles.append(decode(data + t, end - t));
             }
         } else if (global && (cmd == Command::Default || cmd == Command::Timeout)) {
             qsizetype a = wEnd;
-            while (a < end && (isBlank(data[a]) || data[a] == '='))
+            while (a < end && (platform::IsBlankByte(data[a]) || data[a] == '='))
                 ++a;
             MenuValueLine line;
             line.present = true;

@@ -7,7 +7,6 @@
 #include "platform/Paths.h"
 #include "theme/BgrColor.h"
 #include "theme/PreviewGeometry.h"
-#include "theme/Regex.h"
 #include "workspace/IniFile.h"
 #include "workspace/uIniFiles.h"
 #include "platform/TextCodec.h"
@@ -40,23 +39,16 @@ QString decodeBytes(const QByteArray& bytes, bool utf8)
     return dec.isValid() ? dec.decode(bytes) : QString::fromLatin1(bytes);
 }
 
-// A section header line: trimmed, one bracketed name and nothing else.
-bool isHeaderLine(const QString& line)
-{
-    const QString t = platform::TrimControls(line);
-    if (t.size() < 3 || t.front() != u'[' || t.back() != u']')
-        return false;
-    const QStringView inner = QStringView(t).mid(1, t.size() - 2);
-    return !inner.contains(u'[') && !inner.contains(u']');
-}
-
-// The section check of gfxboot.cfg. The file's lines (ended by CR LF or LF)
-// are taken with CR LF after each. When the text has no bracketed text at
-// all, "[Config]" goes on top; when its first bracketed text is not exactly
-// "[Config]", every section header line is renamed to "[Config]" (bracketed
-// text inside values stays as it is). Either rewrite ends with one more CR LF
-// and keeps the file's encoding and byte-order mark. Returns the bytes to
-// read the values from; *rewrite tells whether the file must be replaced.
+// The section check of gfxboot.cfg, on the section headers as the INI
+// reader finds them. A file without any section header gains a "[Config]"
+// line at its top; a file whose first
+// section header is not named "Config" (letter case counts) has that one
+// header renamed "[Config]", and only that one: later sections such as
+// "[800x600]" keep their names, or the file would hold one section twice. Text
+// after the header's closing bracket and bracketed text inside values stay.
+// A rewritten file has its lines ended by CR LF and one more CR LF at its end,
+// and keeps its encoding and byte-order mark. Returns the bytes to read the
+// values from; *rewrite tells whether the file must be replaced.
 QByteArray sectionCheck(const QByteArray& fileBytes, bool* rewrite, bool* blank)
 {
     *rewrite = false;
@@ -64,60 +56,35 @@ QByteArray sectionCheck(const QByteArray& fileBytes, bool* rewrite, bool* blank)
     const bool bom = fileBytes.startsWith(kBom);
     const QByteArray body = bom ? fileBytes.mid(kBom.size()) : fileBytes;
     const bool utf8 = platform::IsValidUtf8(body);
-
-    QList<QByteArray> lines = body.split('\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast(); // the file ended with a line end
-    for (QByteArray& l : lines) {
-        if (l.endsWith('\r'))
-            l.chop(1);
-    }
-    QString joined;
-    for (const QByteArray& l : lines)
-        joined += decodeBytes(l, utf8) + QStringLiteral("\r\n");
-    if (platform::TrimControls(joined).isEmpty()) {
+    if (platform::TrimControls(decodeBytes(body, utf8)).isEmpty()) {
         *blank = true;
         return fileBytes;
     }
 
-    static const Regex bracketed(QStringLiteral("\\[(.+)\\]"));
-    RegexMatch m;
+    const IniFile ini = IniFile::fromBytes(fileBytes);
+    qsizetype open = 0;
+    qsizetype close = 0;
+    QString name;
+    QByteArray text = fileBytes;
+    QByteArray top;
+    if (!ini.firstSectionHeader(&open, &close, &name))
+        top = QByteArrayLiteral("[Config]\r\n");
+    else if (name == QLatin1String("Config"))
+        return fileBytes;
+    else
+        text.replace(open, close + 1 - open, QByteArrayLiteral("[Config]"));
+
+    if (bom)
+        text.remove(0, kBom.size());
+    QList<QByteArray> lines = text.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast(); // the file ended with a line end
     QByteArray out = bom ? kBom : QByteArray();
-    if (!bracketed.match(joined, 0, &m)) {
-        out += QByteArrayLiteral("[Config]\r\n");
-        for (const QByteArray& l : lines)
-            out += l + QByteArrayLiteral("\r\n");
-    } else {
-        if (platform::TrimControls(joined.mid(m.start, m.length())) == QLatin1String("[Config]"))
-            return fileBytes;
-        // When the first bracketed text lies outside a header line (inside a
-        // value, or a line with two bracketed texts) and every header line
-        // already reads "[Config]", renaming changes nothing: the file is left
-        // alone instead of being rewritten, one more line end longer, at every
-        // load.
-        bool renames = false;
-        for (const QByteArray& l : lines) {
-            const QString line = decodeBytes(l, utf8);
-            if (isHeaderLine(line) && platform::TrimControls(line) != QLatin1String("[Config]"))
-                renames = true;
-        }
-        if (!renames)
-            return fileBytes;
-        for (const QByteArray& l : lines) {
-            if (isHeaderLine(decodeBytes(l, utf8))) {
-                // Blanks are single bytes in every encoding read here.
-                qsizetype b = 0;
-                qsizetype e = l.size();
-                while (b < e && quint8(l[b]) <= 0x20)
-                    ++b;
-                while (e > b && quint8(l[e - 1]) <= 0x20)
-                    --e;
-                out += l.left(b) + QByteArrayLiteral("[Config]") + l.mid(e);
-            } else {
-                out += l;
-            }
-            out += QByteArrayLiteral("\r\n");
-        }
+    out += top;
+    for (QByteArray& l : lines) {
+        if (l.endsWith('\r'))
+            l.chop(1);
+        out += l + QByteArrayLiteral("\r\n");
     }
     out += QByteArrayLiteral("\r\n");
     *rewrite = true;
@@ -212,10 +179,10 @@ void CfgWriteString(const QString& file, const QString& section, const QString& 
     const QString path = platform::resolveCi(file);
     ClearFileAttributes(path, 1);
     IniFile ini;
-    if (!ini.load(path))
-        ThrowUnableToWrite(file);
-    ini.write(section, key, value);
     QString error;
+    if (!ini.load(path, &error))
+        ThrowUnableToWrite(file, error);
+    ini.write(section, key, value);
     if (!ini.save(path, &error))
         ThrowUnableToWrite(file, error);
 }
@@ -228,22 +195,35 @@ void CfgWriteFloat(const QString& file, const QString& section, const QString& k
 void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
 {
     const QString path = platform::resolveCi(cfgPath);
-    if (!QFileInfo(path).isFile())
-        return;
     QByteArray bytes;
-    QString error;
-    if (!platform::readWholeFile(path, 64ll * 1024 * 1024).moveTo(&bytes, &error))
-        throw AppError(error);
-
-    bool rewrite = false;
-    bool blank = false;
-    bytes = sectionCheck(bytes, &rewrite, &blank);
-    if (blank)
-        return;
-    if (rewrite) {
-        qCDebug(lcTrace) << "LoadThemeConfig: rewriting the section headers of" << path;
-        if (!platform::writeFileAtomic(path, bytes).report(&error))
+    bool blank = true;
+    if (QFileInfo(path).isFile()) {
+        QString error;
+        if (!platform::readWholeFile(path, 64ll * 1024 * 1024).moveTo(&bytes, &error))
             throw AppError(error);
+        // UTF-16 is neither of the encodings the file is edited in: refused
+        // before anything is read from it or written into it.
+        if (platform::LooksLikeUtf16(bytes))
+            throw AppError(IniFile::Utf16RefusalText(path));
+        bool rewrite = false;
+        bytes = sectionCheck(bytes, &rewrite, &blank);
+        if (rewrite) {
+            qCDebug(lcTrace) << "LoadThemeConfig: rewriting the section headers of" << path;
+            if (!platform::writeFileAtomic(path, bytes).report(&error))
+                throw AppError(error);
+        }
+    }
+    // A theme without a layout file (or with an empty one) gets the layout
+    // the kit's own theme has, fitted to the screen size; the save then
+    // writes it. The keys without a fixed default read these values.
+    if (blank) {
+        bytes.clear();
+        s.WaterX = 640 * s.CustomWidth / 800;
+        s.WaterY = 560 * s.CustomHeight / 600;
+        s.TimeoutBarX = 243 * s.CustomWidth / 800;
+        s.TimeoutBarY = 440 * s.CustomHeight / 600;
+        s.TimeoutBarWidth = 300 * s.CustomWidth / 800;
+        s.TimeoutBarHeight = 10 * s.CustomHeight / 600;
     }
     const IniFile ini = IniFile::fromBytes(bytes);
 
@@ -321,8 +301,9 @@ void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
     const QString path = platform::resolveCi(cfgPath);
     ClearFileAttributes(path, 1);
     IniFile ini;
-    if (!ini.load(path))
-        ThrowUnableToWrite(cfgPath);
+    QString loadError;
+    if (!ini.load(path, &loadError))
+        ThrowUnableToWrite(cfgPath, loadError);
     auto put = [&](const char* key, const QString& value) { ini.write(kSection, QString::fromLatin1(key), value); };
     auto save = [&] {
         QString error;

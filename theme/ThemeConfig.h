@@ -39,14 +39,16 @@ void CfgWriteString(const QString& file, const QString& section, const QString& 
 void CfgWriteFloat(const QString& file, const QString& section, const QString& key, double value);
 
 // Reads gfxboot.cfg into s. A missing file, or one holding only blanks and
-// control characters, leaves s as it is. A file whose first bracketed text is
-// not exactly "[Config]" is first rewritten so that its section headers read
-// "[Config]" (a file without any bracketed text gains a "[Config]" line at its
-// top). Uses s.CustomWidth, s.CustomHeight and the preview origin for the
-// conversions; sets MenuFontAtLoad and MenuFontSizeAtLoad at the end (left
-// empty and 0 while a font rebuild is pending in the file's folder, so the
-// next save rebuilds the font). Throws AppError when the rewrite cannot be
-// written.
+// control characters, gives the layout defaults (menu at 227, 132, white
+// "黑体" 12 points, the timeout bar and watermark where the kit's own theme
+// has them, fitted to the screen size). A file without a section header is
+// first rewritten with a "[Config]" line on top; one whose first section header is not named "Config" has that
+// header renamed "[Config]" (later sections keep their names). Uses
+// s.CustomWidth, s.CustomHeight and the preview origin for the conversions;
+// sets MenuFontAtLoad and MenuFontSizeAtLoad at the end (left empty and 0
+// while a font rebuild is pending in the file's folder, so the next save
+// rebuilds the font). Throws AppError when the file is UTF-16 text (it is
+// left as it is) or the rewrite cannot be written.
 void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath);
 
 // A marker file beside gfxboot.cfg ("16x16.fnt.pending") saying that the menu

@@ -4,6 +4,8 @@
 #include "platform/FileNames.h"
 #include "platform/TextCodec.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -12,11 +14,10 @@ namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
-// Blanks as the private-profile functions trim them. None of these bytes can
-// be part of a multi-byte character in UTF-8 or GB18030.
+// Blanks around names and values: space and tab only (platform::IsBlank).
 bool isBlank(char c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return platform::IsBlankByte(c);
 }
 
 // Length of the GB18030 character starting at p (1, 2 or 4 bytes). Bytes that
@@ -55,13 +56,15 @@ QString cleanValue(const QString& value)
             c = u' ';
     }
     qsizetype i = 0;
-    while (i < v.size() && (v[i] == u' ' || v[i] == u'\t' || v[i] == u'\v' || v[i] == u'\f'))
+    while (i < v.size() && platform::IsBlank(v[i].unicode()))
         ++i;
     return v.mid(i);
 }
 
 // Section and key names written into a new line: line breaks become spaces
-// and outer blanks go, so a name taken from outside stays on its one line.
+// and outer blanks go, by the same rule the reader trims names with, so a name
+// taken from outside stays on its one line and the name written is the name
+// read back.
 QString cleanName(const QString& name)
 {
     QString n = name;
@@ -69,7 +72,7 @@ QString cleanName(const QString& name)
         if (c == u'\r' || c == u'\n')
             c = u' ';
     }
-    return n.trimmed();
+    return platform::TrimBlanks(n);
 }
 
 bool sameName(const QString& a, const QString& b)
@@ -88,7 +91,7 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
     return ini;
 }
 
-bool IniFile::load(const QString& path)
+bool IniFile::load(const QString& path, QString* error)
 {
     const QString resolved = platform::resolveCi(path);
     if (!QFileInfo::exists(resolved)) {
@@ -96,11 +99,37 @@ bool IniFile::load(const QString& path)
         return true;
     }
     QByteArray data;
-    if (!platform::readWholeFile(resolved, 64ll * 1024 * 1024).moveTo(&data)) {
+    if (!platform::readWholeFile(resolved, 64ll * 1024 * 1024).moveTo(&data, error)) {
         setBytes(QByteArray());
         return false;
     }
+    if (platform::LooksLikeUtf16(data)) {
+        setBytes(QByteArray());
+        if (error)
+            *error = Utf16RefusalText(path);
+        return false;
+    }
     setBytes(data);
+    return true;
+}
+
+QString IniFile::Utf16RefusalText(const QString& path)
+{
+    return QCoreApplication::translate("IniFile", "文件 %1 是 UTF-16 编码的文本，本程序只能读写 UTF-8 或 GBK "
+                                                  "编码的设置文件，没有改动它。请用文本编辑器把它另存为 UTF-8 "
+                                                  "编码后重试。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+bool IniFile::firstSectionHeader(qsizetype* open, qsizetype* close, QString* name) const
+{
+    if (m_sectionLines.isEmpty())
+        return false;
+    const int first = m_sectionLines.front();
+    const Line& l = m_lines[first];
+    *open = l.nameOpen;
+    *close = l.nameClose;
+    *name = l.name;
     return true;
 }
 
@@ -161,7 +190,8 @@ void IniFile::parse()
         qsizetype rawEnd = lf < 0 ? size : lf;
         line.hasLineEnd = lf >= 0;
         line.end = lf < 0 ? size : lf + 1;
-        if (lf >= 0 && rawEnd > pos && d[rawEnd - 1] == '\r')
+        // A CR before the LF, or ending the file, ends the line.
+        if (rawEnd > pos && d[rawEnd - 1] == '\r')
             --rawEnd;
         qsizetype s = pos;
         while (s < rawEnd && isBlank(d[s]))
@@ -189,6 +219,8 @@ void IniFile::parse()
                     --ne;
                 line.kind = Line::Section;
                 line.name = decode(ns, ne);
+                line.nameOpen = s;
+                line.nameClose = close;
                 section = int(m_sectionLines.size());
                 m_sectionLines.append(int(m_lines.size()));
             }
@@ -218,10 +250,18 @@ void IniFile::parse()
 
 int IniFile::findSection(const QString& section) const
 {
-    const QString name = cleanName(section);
-    for (int i = 0; i < m_sectionLines.size(); ++i) {
-        if (sameName(m_lines[m_sectionLines[i]].name, name))
-            return i;
+    // Looked up as the reader trims names; a name with a line break inside
+    // (a lone CR in the file) is found as it stands, and a name given with a
+    // line break also as the writer wrote it (the break as a space).
+    const QString exact = platform::TrimBlanks(section);
+    const QString written = cleanName(section);
+    for (const QString& name : {exact, written}) {
+        for (int i = 0; i < m_sectionLines.size(); ++i) {
+            if (sameName(m_lines[m_sectionLines[i]].name, name))
+                return i;
+        }
+        if (written == exact)
+            break;
     }
     return -1;
 }
@@ -230,15 +270,27 @@ int IniFile::findKey(int sectionIndex, const QString& key) const
 {
     if (sectionIndex < 0)
         return -1;
-    const QString name = cleanName(key);
-    for (int i = m_sectionLines[sectionIndex] + 1; i < m_lines.size(); ++i) {
-        const Line& l = m_lines[i];
-        if (l.section != sectionIndex)
+    const QString exact = platform::TrimBlanks(key);
+    const QString written = cleanName(key);
+    for (const QString& name : {exact, written}) {
+        for (int i = m_sectionLines[sectionIndex] + 1; i < m_lines.size(); ++i) {
+            const Line& l = m_lines[i];
+            if (l.section != sectionIndex)
+                break;
+            if (l.kind == Line::Key && sameName(l.name, name))
+                return i;
+        }
+        if (written == exact)
             break;
-        if (l.kind == Line::Key && sameName(l.name, name))
-            return i;
     }
     return -1;
+}
+
+QByteArray IniFile::endOfLastLine(const QByteArray& eol) const
+{
+    // A last line that ends with a CR already has the first half of CR LF:
+    // the LF completes it, so the value before it stays as it read.
+    return m_bytes.endsWith('\r') ? QByteArrayLiteral("\n") : eol;
 }
 
 QByteArray IniFile::lineEnd() const
@@ -299,7 +351,7 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
             const QByteArray eol = lineEnd();
             QByteArray ins;
             if (!l.hasLineEnd)
-                ins += eol;
+                ins += endOfLastLine(eol);
             ins += encode(cleanName(key)) + '=' + v + eol;
             m_bytes.insert(l.end, ins);
         }
@@ -307,7 +359,7 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
         const QByteArray eol = lineEnd();
         const qsizetype bodyStart = m_bytes.startsWith(kBom) ? kBom.size() : 0;
         if (m_bytes.size() > bodyStart && !m_bytes.endsWith('\n'))
-            m_bytes += eol;
+            m_bytes += endOfLastLine(eol);
         m_bytes += '[' + encode(cleanName(section)) + ']' + eol;
         m_bytes += encode(cleanName(key)) + '=' + v + eol;
     }

@@ -9,10 +9,12 @@
 // Reading: a line "[name]" starts a section; a line "key=value" is a key of
 // the section above it; lines starting with ";" are comments; other lines are
 // ignored. Sections and keys match without regard to letter case, and the
-// first section and the first key of a name win. A value is trimmed of blanks
-// and control characters, and one pair of matching quotes around it (" or ')
-// is removed; text is read up to 2047 characters. A missing section or key
-// gives the default.
+// first section and the first key of a name win. Names and values are trimmed
+// of blanks, which are the space and the tab only (platform::IsBlank: what
+// the Windows INI service trims; an ideographic space U+3000 belongs to the
+// name), and one pair of matching quotes around a value (" or ') is removed;
+// text is read up to 2047 characters. A missing section or key gives the
+// default.
 //
 // Writing: an existing key's value is replaced in place; a missing key is
 // added after the last key line of its section (right after the header when
@@ -35,9 +37,10 @@ public:
     IniFile();
 
     // Loads the file (name resolved without regard to letter case). A missing
-    // file gives an empty INI and true; a file that exists but cannot be read
-    // gives an empty INI and false.
-    bool load(const QString& path);
+    // file gives an empty INI and true; a file that exists but cannot be read,
+    // or is UTF-16 text (platform::LooksLikeUtf16), gives an empty INI and
+    // false, with the reason in *error.
+    bool load(const QString& path, QString* error = nullptr);
     static IniFile fromBytes(const QByteArray& bytes);
 
     QString read(const QString& section, const QString& key, const QString& def) const;
@@ -47,8 +50,16 @@ public:
 
     // Section names in file order (the first spelling of each name).
     QStringList sections() const;
+
+    // The first section header line of the file: the byte offsets of its "["
+    // and of the "]" that ends the name, and the name. False when the file
+    // has no section header.
+    bool firstSectionHeader(qsizetype* open, qsizetype* close, QString* name) const;
     // Key names of a section in file order.
     QStringList keys(const QString& section) const;
+
+    // The message that refuses a UTF-16 file at path.
+    static QString Utf16RefusalText(const QString& path);
 
     QByteArray bytes() const { return m_bytes; }
     Encoding encoding() const { return m_encoding; }
@@ -65,6 +76,8 @@ private:
         bool hasLineEnd = false;
         enum Kind { Other, Section, Key } kind = Other;
         QString name;             // section or key name, trimmed
+        qsizetype nameOpen = 0;   // section lines: the "[" and the "]" closing the name
+        qsizetype nameClose = 0;
         qsizetype valueStart = 0; // key lines: first byte of the value
         qsizetype valueEnd = 0;   // key lines: end of the value
         int section = -1;         // index into m_sectionLines, -1 before the first
@@ -77,6 +90,7 @@ private:
     int findSection(const QString& section) const;
     int findKey(int sectionIndex, const QString& key) const;
     QByteArray lineEnd() const;
+    QByteArray endOfLastLine(const QByteArray& eol) const;
 
     QByteArray m_bytes;
     Encoding m_encoding = Encoding::Utf8;

@@ -216,7 +216,13 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
     run.stdoutFile = listPath;
     platform::Result<platform::ProgramOutcome> outcome = platform::RunProgram(run);
     if (outcome && outcome->succeeded()) {
-        run.args = QStringList{QStringLiteral("-i"), QStringLiteral("--no-absolute-filenames")} + format;
+        // "-d" makes the folders a member lies in, so an archive that lists a
+        // file before its folder (or not at all) unpacks as it does with
+        // "cpio -id". The member names were checked above: none is absolute,
+        // has a ".." part or is a link, so every folder made lies inside the
+        // target.
+        run.args = QStringList{QStringLiteral("-i"), QStringLiteral("-d"), QStringLiteral("--no-absolute-filenames")}
+            + format;
         run.stdoutFile.clear();
         outcome = platform::RunProgram(run);
     }
@@ -245,6 +251,29 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
     return {};
 }
 
+QString MissingBackgroundText(const QString& themeFolder)
+{
+    const QString folder = platform::withoutSlash(themeFolder);
+    QStringList members;
+    QByteArray list;
+    if (platform::readWholeFile(platform::resolveCi(folder + QStringLiteral("/list.txt")), 1 << 20).moveTo(&list))
+        members = QString::fromUtf8(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& m : members)
+        m = m.trimmed();
+    members.removeAll(QString());
+    const QString held = members.isEmpty() ? QCoreApplication::translate("Workspace", "（没有文件）")
+                                           : members.join(QStringLiteral(", "));
+    QStringList missing{QStringLiteral("back.jpg")};
+    for (const char* name : {"gfxboot.cfg", "16x16.fnt"}) {
+        if (!platform::fileExistsCi(folder + QLatin1Char('/') + QString::fromLatin1(name)))
+            missing << QString::fromLatin1(name);
+    }
+    return QCoreApplication::translate("Workspace", "这个主题无法编辑：主题文件中没有背景图片 back.jpg。\n"
+                                                    "缺少：%1\n主题文件中只有：%2\n"
+                                                    "本程序只能编辑含有 back.jpg（以及 gfxboot.cfg、16x16.fnt）的主题。")
+        .arg(missing.join(QStringLiteral(", ")), held);
+}
+
 platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir,
                                                const QString& modifyDir)
 {
@@ -257,6 +286,10 @@ platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const
         ShellDelete(mod + QStringLiteral("/*"));
         if (platform::Result<void> unpacked = UnpackThemeArchive(def, appDataPath); !unpacked)
             return unpacked;
+        // Without a background picture there is nothing to edit: the theme is
+        // refused, naming what it lacks and what it holds.
+        if (!platform::fileExistsCi(def + QStringLiteral("/back.jpg")))
+            return platform::fail(MissingBackgroundText(def));
         CopyFolderContents(def + QStringLiteral("/*"), mod);
     }
     if (!platform::fileExistsCi(mod + QStringLiteral("/back.jpg"))) {

@@ -36,10 +36,15 @@ quint64 FileSizeOrZero(const QString& path);
 // fails; nothing is then left extracted.
 platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& appDataPath);
 
+// The message refusing a theme whose unpacked folder has no "back.jpg": what
+// is missing, and the members the archive holds (from its "list.txt").
+QString MissingBackgroundText(const QString& themeFolder);
+
 // Makes ModifyDir; when DefaultDir lacks "back.jpg" empties both copies,
 // unpacks the archive into DefaultDir and copies it to ModifyDir; when
 // ModifyDir lacks "back.jpg" empties it and copies DefaultDir again. A
-// failure when the unpacking failed.
+// failure when the unpacking failed or the archive holds no "back.jpg" (the
+// theme cannot be edited; ModifyDir stays empty).
 platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir,
                                                const QString& modifyDir);
 

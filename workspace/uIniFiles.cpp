@@ -212,10 +212,10 @@ void WriteIniValue(const QString& fileName, const QString& section, const QStrin
 
     ClearFileAttributes(path, 1);
     IniFile ini;
-    if (!ini.load(path))
-        ThrowUnableToWrite(fileName);
-    ini.write(section, key, text);
     QString error;
+    if (!ini.load(path, &error))
+        ThrowUnableToWrite(fileName, error);
+    ini.write(section, key, text);
     if (!ini.save(path, &error))
         ThrowUnableToWrite(fileName, error);
 }

@@ -2,6 +2,97 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>BootDisc</name>
+    <message>
+        <source>%1（Debian 软件包 %2）</source>
+        <translation>%1 (Debian package %2)</translation>
+    </message>
+    <message>
+        <source>找不到菜单文件 %1</source>
+        <translation>The menu file %1 is missing</translation>
+    </message>
+    <message>
+        <source>菜单文件 %1 中没有菜单项</source>
+        <translation>The menu file %1 has no menu entries</translation>
+    </message>
+    <message>
+        <source>缺少启动预览所需的程序：</source>
+        <translation>Programs the boot preview needs are missing: </translation>
+    </message>
+    <message>
+        <source>无法创建文件夹 %1</source>
+        <translation>Unable to create the folder %1</translation>
+    </message>
+    <message>
+        <source>无法复制 %1</source>
+        <translation>Unable to copy %1</translation>
+    </message>
+    <message>
+        <source>xorriso 未能生成启动光盘映像：</source>
+        <translation>xorriso could not make the boot disc image: </translation>
+    </message>
+    <message>
+        <source>文件夹 %1 中没有主题文件（MSG 或 Custom/MESSAGE）和菜单文件 MENU.LST</source>
+        <translation>The folder %1 holds no theme archive (MSG or Custom/MESSAGE) and menu file MENU.LST</translation>
+    </message>
+</context>
+<context>
+    <name>BootMachine</name>
+    <message>
+        <source>缺少程序：</source>
+        <translation>Missing programs: </translation>
+    </message>
+    <message>
+        <source>无法创建临时文件夹：</source>
+        <translation>Unable to create a temporary folder: </translation>
+    </message>
+    <message>
+        <source>无法启动 QEMU：</source>
+        <translation>Unable to start QEMU: </translation>
+    </message>
+    <message>
+        <source>QEMU 未能启动：</source>
+        <translation>QEMU did not start: </translation>
+    </message>
+</context>
+<context>
+    <name>BootPreview</name>
+    <message>
+        <source>启动画面预览</source>
+        <translation>Boot screen preview</translation>
+    </message>
+    <message>
+        <source>正在启动……</source>
+        <translation>Booting...</translation>
+    </message>
+    <message>
+        <source>虚拟机中的真实启动画面。方向键选择菜单项，回车启动所选项；关闭窗口即结束预览。</source>
+        <translation>The real boot screen in a virtual machine. The arrow keys choose a menu entry, Enter starts it; closing the window ends the preview.</translation>
+    </message>
+    <message>
+        <source>启动画面预览需要以下软件包，请先安装：
+</source>
+        <translation>The boot screen preview needs these packages; install them first:
+</translation>
+    </message>
+    <message>
+        <source>无法预览启动画面：
+</source>
+        <translation>Unable to preview the boot screen:
+</translation>
+    </message>
+    <message>
+        <source>无法启动虚拟机预览启动画面：
+</source>
+        <translation>Unable to start the virtual machine for the boot screen preview:
+</translation>
+    </message>
+    <message>
+        <source>虚拟机已停止：</source>
+        <translation>The virtual machine stopped: </translation>
+    </message>
+</context>
+<context>
     <name>Errors</name>
     <message>
         <source>程序里缺少图片资源 %1。</source>
@@ -37,7 +128,7 @@
     </message>
     <message>
         <source>无法打开菜单文件 %1：文件不存在。</source>
-        <translation>Cannot open the menu file %1: it does not exist.</translation>
+        <translation type="vanished">Cannot open the menu file %1: it does not exist.</translation>
     </message>
     <message>
         <source>无法为文件 %2 创建文件夹 %1。</source>
@@ -46,6 +137,40 @@
     <message>
         <source>“%1”不是有效的数值。</source>
         <translation>&apos;%1&apos; is not a valid number.</translation>
+    </message>
+</context>
+<context>
+    <name>IniFile</name>
+    <message>
+        <source>文件 %1 是 UTF-16 编码的文本，本程序只能读写 UTF-8 或 GBK 编码的设置文件，没有改动它。请用文本编辑器把它另存为 UTF-8 编码后重试。</source>
+        <translation>The file %1 is UTF-16 text; this program reads and writes settings files in UTF-8 or GBK only and left it unchanged. Save it as UTF-8 in a text editor and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>MenuFile</name>
+    <message>
+        <source>菜单文件 %1 太大（%2 字节，最多 %3 字节），无法读取。</source>
+        <translation>The menu file %1 is too large to read (%2 bytes, at most %3 bytes).</translation>
+    </message>
+    <message>
+        <source>无法读取菜单文件 %1。</source>
+        <translation>Unable to read the menu file %1.</translation>
+    </message>
+    <message>
+        <source>“%1”里的“%2”不是整数。</source>
+        <translation>&quot;%2&quot; in &quot;%1&quot; is not a whole number.</translation>
+    </message>
+    <message>
+        <source>默认启动</source>
+        <translation>Default entry</translation>
+    </message>
+    <message>
+        <source>等待时间</source>
+        <translation>Timeout</translation>
+    </message>
+    <message>
+        <source>找不到菜单文件 %1。</source>
+        <translation>The menu file %1 is missing.</translation>
     </message>
 </context>
 <context>
@@ -76,6 +201,13 @@
     </message>
 </context>
 <context>
+    <name>PreviewForm</name>
+    <message>
+        <source>菜单文件中为“%1 %2”，这里不作修改。</source>
+        <translation>The menu file says &quot;%1 %2&quot;; it is left as it is.</translation>
+    </message>
+</context>
+<context>
     <name>SavePipeline</name>
     <message>
         <source>生成字体</source>
@@ -100,6 +232,64 @@ The save was not completed; the results of the last save stay as they were.</tra
 <byte value="xd"/>
 %2:<byte value="xd"/>
 %3</translation>
+    </message>
+    <message>
+        <source>新的主题文件包有 %1 字节，超过了启动程序能读入的 %2 字节（1 MiB），启动时会被截断。保存没有完成，上次保存的结果保持不变。<byte value="xd"/>
+<byte value="xd"/>
+最大的文件：<byte value="xd"/>
+%3<byte value="xd"/>
+<byte value="xd"/>
+选用较小的菜单字号可以让字体文件 16x16.fnt 变小；换一张画面更简单（细节、杂点更少）的背景图片可以让 back.jpg 变小。</source>
+        <translation>The new theme archive has %1 bytes, more than the %2 bytes (1 MiB) the boot loader reads; it would be cut off at boot. The save was not completed; the results of the last save stay as they were.<byte value="xd"/>
+<byte value="xd"/>
+The largest members:<byte value="xd"/>
+%3<byte value="xd"/>
+<byte value="xd"/>
+A smaller menu font size makes the font file 16x16.fnt smaller; a plainer background picture (fewer details and less noise) makes back.jpg smaller.</translation>
+    </message>
+    <message>
+        <source>保存没有开始，没有任何文件被改动。</source>
+        <translation>The save did not start; no file was changed.</translation>
+    </message>
+    <message>
+        <source>菜单字体“%1”中没有菜单标题里的这些字符，启动画面上不会显示它们：%2</source>
+        <translation>The menu typeface &quot;%1&quot; lacks these characters of the menu titles; the boot screen will not show them: %2</translation>
+    </message>
+    <message>
+        <source>启动字体 16x16.fnt 中没有菜单标题里的这些字符，启动画面上不会显示它们：%1。重新选择菜单字体可以用所选字体补上这些字符。</source>
+        <translation>The boot font 16x16.fnt lacks these characters of the menu titles; the boot screen will not show them: %1. Choosing the menu typeface again builds them from the chosen typeface.</translation>
+    </message>
+    <message>
+        <source>%1 不能被启动程序显示（%2），也无法重新编码：</source>
+        <translation>The boot loader cannot show %1 (%2), and it could not be encoded again: </translation>
+    </message>
+    <message>
+        <source>%1 %2，启动程序会把它显示成黑色，已重新编码为基线 4:2:0 JPEG。</source>
+        <translation>%1 %2: the boot loader would draw it black, so it was encoded again as a baseline 4:2:0 JPEG.</translation>
+    </message>
+    <message>
+        <source>无法读取新的背景图片 %1。</source>
+        <translation>Unable to read the new background picture %1.</translation>
+    </message>
+    <message>
+        <source>新的背景图片 %1 不是可用的 JPEG 图片。</source>
+        <translation>The new background picture %1 is not a usable JPEG picture.</translation>
+    </message>
+    <message>
+        <source>无法读取桌面图片 %1。</source>
+        <translation>Unable to read the desktop picture %1.</translation>
+    </message>
+    <message>
+        <source>桌面图片 %1 不是可用的图片。</source>
+        <translation>The desktop picture %1 is not a usable picture.</translation>
+    </message>
+    <message>
+        <source>无法读取设置文件 %1。</source>
+        <translation>Unable to read the settings file %1.</translation>
+    </message>
+    <message>
+        <source>无法读取主题的文件清单 %1。</source>
+        <translation>Unable to read the theme&apos;s member list %1.</translation>
     </message>
 </context>
 <context>
@@ -167,6 +357,10 @@ The save was not completed; the results of the last save stay as they were.</tra
     <message>
         <source>%1 不是文件夹；--kit 要的是工具包文件夹。</source>
         <translation>%1 is not a folder; --kit needs the folder that holds the kit.</translation>
+    </message>
+    <message>
+        <source>在虚拟机中启动工具包上次保存的主题，显示真实的启动界面（可在 --boot-preview 后写工具包文件夹）。</source>
+        <translation>Boots the kit&apos;s last saved theme in a virtual machine and shows the real boot screen (a kit folder may follow --boot-preview).</translation>
     </message>
 </context>
 <context>
@@ -366,6 +560,10 @@ The save was not completed; the results of the last save stay as they were.</tra
 <byte value="xd"/>
 选择“是(Y)”回到主界面，选择“否(N)”继续个性化设置。</translation>
     </message>
+    <message>
+        <source>无法编辑当前的启动主题，程序即将退出！</source>
+        <translation>The current boot theme cannot be edited; the program will end!</translation>
+    </message>
 </context>
 <context>
     <name>Tfrm_Select</name>
@@ -378,6 +576,14 @@ The save was not completed; the results of the last save stay as they were.</tra
         <source>自定义背景图片</source>
         <translatorcomment>A designed text: it stays as it is in every language (the window is laid out for it).</translatorcomment>
         <translation>自定义背景图片</translation>
+    </message>
+    <message>
+        <source>以下项目的名称含有“=”、换行或其他无法保存到 MYSET 的字符，未列出，它们的选择保持不变：%1</source>
+        <translation>These items are not listed because their names hold &quot;=&quot;, a line break or other characters MYSET cannot store; their choice stays as it is: %1</translation>
+    </message>
+    <message>
+        <source>附加组件目录共有 %1 节，只能读取前 %2 节，其余项目未列出。</source>
+        <translation>The add-on catalogue has %1 sections; only the first %2 are read, the other items are not listed.</translation>
     </message>
 </context>
 <context>
@@ -409,6 +615,20 @@ The save was not completed; the results of the last save stay as they were.</tra
     <message>
         <source>主题文件 %1 解开后的内容不可信，已拒绝。</source>
         <translation>The theme archive %1 was refused after unpacking: its contents are unsafe.</translation>
+    </message>
+    <message>
+        <source>（没有文件）</source>
+        <translation>(no files)</translation>
+    </message>
+    <message>
+        <source>这个主题无法编辑：主题文件中没有背景图片 back.jpg。
+缺少：%1
+主题文件中只有：%2
+本程序只能编辑含有 back.jpg（以及 gfxboot.cfg、16x16.fnt）的主题。</source>
+        <translation>This theme cannot be edited: its archive holds no background picture back.jpg.
+Missing: %1
+The archive holds only: %2
+This program edits themes that hold back.jpg (and gfxboot.cfg, 16x16.fnt).</translation>
     </message>
 </context>
 <context>

@@ -63,6 +63,8 @@ int RunSaveDriver()
         std::_Exit(code);
     });
     TForm5 form;
+    // As the program does: SIGTERM, SIGINT and SIGHUP end it as closing does.
+    form.EndOnTerminationSignals();
     if (!form.FormCreate()) {
         sayMessages();
         say(QStringLiteral("CREATE-FAILED"));

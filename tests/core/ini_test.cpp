@@ -111,6 +111,12 @@ TEST(IniFileTest, NamesFromOutsideStayOnTheirLine)
     EXPECT_EQ(ini.bytes(), QByteArray("[A]\r\nk=1\r\n[New  [A]]\r\nx y=2\r\n"));
     EXPECT_EQ(ini.read(QStringLiteral("New\r\n[A]"), QStringLiteral("x\ny"), QString()), QStringLiteral("2"));
     EXPECT_EQ(ini.read(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("1"));
+
+    // A lone CR inside a name in the file: that section is the one written to.
+    IniFile cr = IniFile::fromBytes("[a\rb]\r\nk=1\r\n");
+    cr.write(QStringLiteral("a\rb"), QStringLiteral("n"), QStringLiteral("2"));
+    EXPECT_EQ(cr.bytes(), QByteArray("[a\rb]\r\nk=1\r\nn=2\r\n"));
+    EXPECT_EQ(cr.read(QStringLiteral("a\rb"), QStringLiteral("k"), QString()), QStringLiteral("1"));
 }
 
 TEST(IniFileTest, SectionsAndKeysInFileOrder)

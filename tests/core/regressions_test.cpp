@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "theme/MenuFile.h"
 #include "theme/ThemeConfig.h"
+#include "workspace/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,63 @@ TEST(Regressions, GfxbootCfgLoadedAgainAndAgainStaysAsTheFirstLoadLeftIt)
         if (c.menuX != 0) {
             EXPECT_EQ(first.MenuX, c.menuX);
         }
+    }
+}
+
+// fuzz_ini: a key made only of the ideographic space U+3000 was kept by the
+// reader, which trimmed ASCII blanks, while the writer's name cleaning took
+// every Unicode space off, so writing the key added an empty key and reading
+// it gave the old value. Reader and writer now trim the space and the tab
+// only; a name or value with U+3000 at either end keeps it.
+TEST(Regressions, KeyOfIdeographicSpacesReadsBackWhatWasWritten)
+{
+    const struct {
+        const char* what;
+        QByteArray file;
+        QString section;
+        QString key;
+    } cases[] = {
+        {"GB18030 file, empty section name", QByteArray("\x5b\x5d\x0a\xa1\xa1\x3d", 6), QString(),
+         QStringLiteral("\u3000")},
+        {"UTF-8 file", "[s]\n\xe3\x80\x80=1\n", QStringLiteral("s"), QStringLiteral("\u3000")},
+        {"item name with an ideographic space at its end", "[Kestovan]\r\n\xe9\xa1\xb9\xe3\x80\x80=0\r\n",
+         QStringLiteral("Kestovan"), QStringLiteral("\u9879\u3000")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniFile ini = IniFile::fromBytes(c.file);
+        ASSERT_EQ(ini.keys(c.section), QStringList{c.key});
+        ini.write(c.section, c.key, QStringLiteral("v42"));
+        EXPECT_EQ(ini.read(c.section, c.key, QString()), QStringLiteral("v42"));
+        EXPECT_EQ(ini.keys(c.section), QStringList{c.key}) << "no second key was added";
+        const IniFile again = IniFile::fromBytes(ini.bytes());
+        EXPECT_EQ(again.read(c.section, c.key, QString()), QStringLiteral("v42"));
+    }
+    // A name with U+3000 inside a key is not the same key as one without it.
+    IniFile ini = IniFile::fromBytes("[s]\r\nk=1\r\n");
+    ini.write(QStringLiteral("s"), QStringLiteral("k\u3000"), QStringLiteral("2"));
+    EXPECT_EQ(ini.read(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.read(QStringLiteral("s"), QStringLiteral("k\u3000"), QString()), QStringLiteral("2"));
+    // Space and tab stay blanks around names and values.
+    ini.write(QStringLiteral(" s\t"), QStringLiteral("\tk "), QStringLiteral(" 3"));
+    EXPECT_EQ(ini.bytes(), QByteArray("[s]\r\nk=3\r\nk\xe3\x80\x80=2\r\n"));
+}
+
+// fuzz_ini: a file whose last line ends with a lone CR read that line's value
+// with the CR once CR stopped counting as a blank; a key added after it made
+// the CR half of a CR LF, and the value read changed. A CR that ends the file
+// ends its line, and a key added after it completes the CR LF.
+TEST(Regressions, LastLineEndingWithACrKeepsItsValueWhenAKeyIsAdded)
+{
+    const QByteArray file("[\x0b\xe3\x30\x08\n[NoP[Config]\r\nshow=i0\r", 28);
+    for (const bool newSection : {false, true}) {
+        IniFile ini = IniFile::fromBytes(file);
+        ASSERT_EQ(ini.read(QStringLiteral("NoP[Config"), QStringLiteral("show"), QString()), QStringLiteral("i0"));
+        ini.write(newSection ? QStringLiteral("Other") : QStringLiteral("NoP[Config"), QStringLiteral("k"),
+                  QStringLiteral("v42"));
+        const IniFile again = IniFile::fromBytes(ini.bytes());
+        EXPECT_EQ(again.read(QStringLiteral("NoP[Config"), QStringLiteral("show"), QString()), QStringLiteral("i0"));
+        EXPECT_TRUE(ini.bytes().startsWith(file + '\n')) << ini.bytes().toHex().constData();
     }
 }
 

@@ -210,22 +210,77 @@ TEST_F(ThemeConfigTest, MissingAndEmptyKeys)
     EXPECT_EQ(readBytes(path()), QByteArray("[Config]\r\nmenu_start_x=227\r\nmenu_start_y=132\r\n"));
 }
 
-TEST_F(ThemeConfigTest, BlankOrMissingFileLeavesTheRecord)
+TEST_F(ThemeConfigTest, BlankOrMissingFileGivesTheLayoutDefaultsAndSaves)
 {
-    ThemeSettings s = SettingsForScreen(800, 600);
-    s.MenuX = 5;
-    s.MenuFont = QStringLiteral("keep");
-    LoadThemeConfig(s, path());
-    EXPECT_FALSE(QFile::exists(path()));
-    EXPECT_EQ(s.MenuX, 5);
-
     const QByteArray blank(" \r\n\t\r\n\x01\n");
-    writeBytes(path(), blank);
-    LoadThemeConfig(s, path());
-    EXPECT_EQ(readBytes(path()), blank);
-    EXPECT_EQ(s.MenuX, 5);
-    EXPECT_EQ(s.MenuFont, QStringLiteral("keep"));
-    EXPECT_EQ(s.MenuTextColor, QString());
+    for (const bool present : {false, true}) {
+        SCOPED_TRACE(present ? "blank file" : "no file");
+        QFile::remove(path());
+        if (present)
+            writeBytes(path(), blank);
+        ThemeSettings s = SettingsForScreen(800, 600);
+        LoadThemeConfig(s, path());
+        EXPECT_EQ(QFile::exists(path()), present);
+        if (present) {
+            EXPECT_EQ(readBytes(path()), blank);
+        }
+        EXPECT_EQ(s.MenuX, 235);
+        EXPECT_EQ(s.MenuY, 188);
+        EXPECT_EQ(s.MenuFont, u8("黑体"));
+        EXPECT_EQ(s.MenuFontSize, 12);
+        EXPECT_EQ(s.MenuTextColor, QStringLiteral("0xFFFFFF"));
+        EXPECT_EQ(s.FontColor, QStringLiteral("0xFFFFFF"));
+        // The timeout bar at its designed place in the window.
+        EXPECT_EQ(s.TimeoutBarX, 244);
+        EXPECT_EQ(s.TimeoutBarY, 491);
+        EXPECT_EQ(s.TimeoutBarWidth, 300);
+        EXPECT_EQ(s.TimeoutBarHeight, 10);
+
+        SaveThemeConfig(s, path());
+        EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("227"));
+        EXPECT_EQ(cfgValue(path(), "menu_text_normal"), QStringLiteral("0xFFFFFF"));
+        EXPECT_EQ(cfgValue(path(), "timeout_bar_x"), QStringLiteral("243"));
+        EXPECT_EQ(cfgValue(path(), "timeout_bar_Y"), QStringLiteral("440"));
+    }
+
+    // A bigger screen: the same place on it.
+    QFile::remove(path());
+    ThemeSettings big = SettingsForScreen(1024, 768);
+    LoadThemeConfig(big, path());
+    EXPECT_DOUBLE_EQ(big.TimeoutBarX, 244);
+    EXPECT_DOUBLE_EQ(big.TimeoutBarY, 491);
+    EXPECT_DOUBLE_EQ(big.TimeoutBarWidth, 384);
+}
+
+TEST_F(ThemeConfigTest, Utf16FileIsRefusedAndLeftAlone)
+{
+    const QString text = QStringLiteral("[Config]\r\nmenu_start_x=100\r\nmenu_font=") + u8("宋体") + QStringLiteral("\r\n");
+    QByteArray le("\xFF\xFE");
+    QByteArray be("\xFE\xFF");
+    QByteArray bare;
+    for (const QChar c : text) {
+        le += char(c.unicode() & 0xFF);
+        le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8);
+        be += char(c.unicode() & 0xFF);
+        bare += char(c.unicode() & 0xFF);
+        bare += char(c.unicode() >> 8);
+    }
+    for (const QByteArray& bytes : {le, be, bare}) {
+        writeBytes(path(), bytes);
+        ThemeSettings s = SettingsForScreen(800, 600);
+        try {
+            LoadThemeConfig(s, path());
+            ADD_FAILURE() << "a UTF-16 gfxboot.cfg was read";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("UTF-16"))) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains(QStringLiteral("gfxboot.cfg"))) << qPrintable(e.message());
+        }
+        s = SettingsForScreen(800, 600);
+        s.MenuTextColor = QStringLiteral("0xFFFFFF");
+        EXPECT_THROW(SaveThemeConfig(s, path()), AppError);
+        EXPECT_EQ(readBytes(path()), bytes);
+    }
 }
 
 TEST_F(ThemeConfigTest, SectionCheckRewrites)
@@ -240,9 +295,12 @@ TEST_F(ThemeConfigTest, SectionCheckRewrites)
          "[Config]\r\nmenu_start_x=100\r\nfont_size=14\r\n\r\n", 108},
         {"other letter case, LF line ends", "[config]\nmenu_start_x=100\n", "[Config]\r\nmenu_start_x=100\r\n\r\n",
          108},
-        {"other section names renamed, bracketed values kept",
-         "[Main]\r\nmenu_start_x=100\r\nhelp=[A] and [B]\r\n[Other]\r\nk=1\r\n",
-         "[Config]\r\nmenu_start_x=100\r\nhelp=[A] and [B]\r\n[Config]\r\nk=1\r\n\r\n", 108},
+        {"only the first section renamed, later sections and bracketed values kept",
+         "[Main]\r\nmenu_start_x=100\r\nhelp=[A] and [B]\r\n[Extra]\r\nk=1\r\n[800x600]\r\nmenu_start_x=9\r\n",
+         "[Config]\r\nmenu_start_x=100\r\nhelp=[A] and [B]\r\n[Extra]\r\nk=1\r\n[800x600]\r\nmenu_start_x=9\r\n\r\n",
+         108},
+        {"text after the first header's name kept", "[Main] ; the layout\nmenu_start_x=100\n[x]\n",
+         "[Config] ; the layout\r\nmenu_start_x=100\r\n[x]\r\n\r\n", 108},
         {"first bracketed text in a value, every header already [Config]: untouched",
          "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n", "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n", 108},
         {"first bracketed text in a value, another header renamed", "help=[F1]\r\n[Main]\r\nmenu_start_x=100\r\n",
@@ -273,7 +331,7 @@ TEST_F(ThemeConfigTest, Gb18030FileRewrittenInItsEncoding)
     ThemeSettings s = SettingsForScreen(800, 600);
     LoadThemeConfig(s, path());
     EXPECT_EQ(readBytes(path()),
-              gbk(u8("[Config]\r\nmenu_font=宋体\r\nmenu_start_x=100\r\n\r\n[Config]\r\nnote=菜单 [默认]\r\n\r\n")));
+              gbk(u8("[Config]\r\nmenu_font=宋体\r\nmenu_start_x=100\r\n\r\n[说明]\r\nnote=菜单 [默认]\r\n\r\n")));
     EXPECT_EQ(s.MenuFont, u8("宋体"));
     EXPECT_EQ(s.MenuX, 108);
 

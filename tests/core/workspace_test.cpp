@@ -282,25 +282,90 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
     }
 }
 
+TEST_F(WorkspaceTest, FilesListedBeforeTheirFolderOrWithoutItAreUnpacked)
+{
+    // As cpio -d does: the folders a member lies in are made.
+    const QString src = scratch(QStringLiteral("order"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/sub/deeper/inner.txt"), "inner"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/loose/x.txt"), "loose"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/back.jpg"), "factory background"));
+    const QStringList order{QStringLiteral("back.jpg"), QStringLiteral("sub/deeper/inner.txt"), QStringLiteral("sub"),
+                            QStringLiteral("sub/deeper"), QStringLiteral("loose/x.txt")};
+    QString e;
+    ASSERT_TRUE(MakeCpioWithTool(src, order, data() + QStringLiteral("MSG"), QStringLiteral("bin"), &e)) << qPrintable(e);
+    QString err;
+    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    for (const QString& folder : {def(), mod()}) {
+        EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/sub/deeper/inner.txt")), QByteArray("inner"));
+        EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/loose/x.txt")), QByteArray("loose"));
+    }
+    EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/list.txt")), order.join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
 TEST_F(WorkspaceTest, FailingCpioIsReportedAndLeavesNothingExtracted)
 {
-    // A member inside a folder the archive does not hold: cpio cannot create it.
-    const QString src = scratch(QStringLiteral("nodir"));
-    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/sub/inner.txt"), "x"));
+    // A file member "a" and a member "a/b" inside it: no folder "a" can be made.
+    const QString src = scratch(QStringLiteral("clash"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/a"), "file"));
     ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/back.jpg"), "x"));
-    QString e;
-    ASSERT_TRUE(MakeCpioWithTool(src, {QStringLiteral("back.jpg"), QStringLiteral("sub/inner.txt")},
-                                 data() + QStringLiteral("MSG"), QStringLiteral("bin"), &e)) << qPrintable(e);
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/d/b"), "inner"));
+    QByteArray archive;
+    {
+        QString e;
+        ASSERT_TRUE(MakeCpioWithTool(src, {QStringLiteral("back.jpg"), QStringLiteral("a"), QStringLiteral("d/b")},
+                                     data() + QStringLiteral("MSG"), QStringLiteral("odc"), &e))
+            << qPrintable(e);
+        // Rename the member "d/b" to "a/b" in the archive's bytes (odc names
+        // are plain text, same length).
+        archive = ReadTestFile(data() + QStringLiteral("MSG"));
+        const qsizetype at = archive.indexOf(QByteArray("d/b\0", 4));
+        ASSERT_GT(at, 0);
+        archive[at] = 'a';
+        ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MSG"), archive));
+    }
     QString err;
     EXPECT_FALSE(prepare(&err));
     EXPECT_TRUE(err.startsWith(QStringLiteral("cpio 无法解开主题文件"))) << qPrintable(err);
-    EXPECT_TRUE(err.contains(QStringLiteral("sub/inner.txt"))) << qPrintable(err); // cpio's own words
+    EXPECT_TRUE(err.contains(QStringLiteral("a/b"))) << qPrintable(err); // cpio's own words
     EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
 
     // The next preparation tries again and succeeds once the archive is sound.
     makeTheme(data() + QStringLiteral("MSG"), "fixed");
     ASSERT_TRUE(prepare(&err)) << qPrintable(err);
     EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/back.jpg")), QByteArray("fixed"));
+}
+
+TEST_F(WorkspaceTest, ThemeWithoutBackgroundIsRefusedNamingWhatIsMissing)
+{
+    // Real-world archives: gfxboot's example themes, when installed, hold no
+    // back.jpg and no gfxboot.cfg; else one made here the same way.
+    QStringList archives;
+    for (int i = 1; i <= 7; ++i) {
+        const QString p = QStringLiteral("/etc/bootsplash/example_%1/cdrom/bootlogo").arg(i, 2, 10, QLatin1Char('0'));
+        if (QFileInfo(p).isFile())
+            archives << p;
+    }
+    const QString src = scratch(QStringLiteral("nobg"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/init"), "program"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/clouds.jpg"), "picture"));
+    QString e;
+    ASSERT_TRUE(MakeCpioWithTool(src, {QStringLiteral("init"), QStringLiteral("clouds.jpg")},
+                                 scratch(QStringLiteral("own.cpio")), QStringLiteral("newc"), &e))
+        << qPrintable(e);
+    archives << scratch(QStringLiteral("own.cpio"));
+    for (const QString& archive : archives) {
+        SCOPED_TRACE(archive.toStdString());
+        QFile::remove(data() + QStringLiteral("MSG"));
+        ASSERT_TRUE(QFile::copy(archive, data() + QStringLiteral("MSG")));
+        QString err;
+        EXPECT_FALSE(prepare(&err));
+        EXPECT_TRUE(err.contains(QStringLiteral("back.jpg"))) << qPrintable(err);
+        EXPECT_TRUE(err.contains(QStringLiteral("gfxboot.cfg"))) << qPrintable(err);
+        EXPECT_TRUE(err.contains(QStringLiteral("init"))) << qPrintable(err) << " names what the archive holds";
+        EXPECT_FALSE(QFileInfo::exists(mod() + QStringLiteral("/back.jpg")));
+        // Tried again at the next preparation, still refused.
+        EXPECT_FALSE(prepare(&err));
+    }
 }
 
 TEST_F(WorkspaceTest, MissingCpioNamesProgramAndPackage)

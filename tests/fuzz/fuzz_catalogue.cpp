@@ -25,15 +25,6 @@ TCustomDiyClass* g_catalogue = nullptr;
     std::exit(1);
 }
 
-// A name MYSET can hold as a key: INI keys cannot carry "=", begin with ";"
-// or "[", or keep outer blanks.
-bool storableKey(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('=')) && !name.startsWith(QLatin1Char(';'))
-        && !name.startsWith(QLatin1Char('[')) && name.trimmed() == name && !name.contains(QLatin1Char('\r'))
-        && !name.contains(QLatin1Char('\n'));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -93,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!c.Items().empty()) {
         const QString name = c.Items().front().Name;
-        if (storableKey(name)) {
+        if (IsStorableItemName(name)) {
             try {
                 c.SetSelected(name, false);
             } catch (const AppError& e) {

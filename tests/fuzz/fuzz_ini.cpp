@@ -3,6 +3,8 @@
 // every other key must keep its value and the sections their order.
 #include "FuzzSupport.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
 #include "workspace/IniFile.h"
 #include "workspace/uIniFiles.h"
 
@@ -29,7 +31,7 @@ QList<Entry> everything(const IniFile& ini)
 
 bool same(const QString& a, const QString& b)
 {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return platform::TrimBlanks(a).compare(platform::TrimBlanks(b), Qt::CaseInsensitive) == 0;
 }
 
 void writeAndReadBack(const QByteArray& bytes, const QString& section, const QString& key)
@@ -112,7 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         WriteIniValue(path, section, QStringLiteral("show"), true, IniValueType::ivBool);
     } catch (const std::exception&) {
-        fuzz::fail("writing a value into the scratch folder failed");
+        // Only UTF-16 text is refused, and it is left as it was.
+        fuzz::check(platform::LooksLikeUtf16(bytes), "writing a value into the scratch folder failed");
+        IniFile refused;
+        fuzz::check(!refused.load(path), "a refused file does not load");
+        QByteArray now;
+        platform::readWholeFile(path).moveTo(&now);
+        fuzz::check(now == bytes, "a refused file is not changed");
+        return 0;
     }
     IniFile written;
     written.load(path);

@@ -5,6 +5,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
+#include "platform/TextCodec.h"
 #include "theme/ThemeConfig.h"
 #include "workspace/IniFile.h"
 
@@ -23,7 +24,7 @@ QByteArray fileBytes(const QString& path)
 // either end are trimmed by the next load.
 bool isIniBlank(QChar c)
 {
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
+    return platform::IsBlank(c.unicode());
 }
 
 bool changedOnPurpose(const QString& v)
@@ -46,12 +47,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString path = fuzz::writeScratch(QStringLiteral("gfxboot.cfg"), fuzz::bytesOf(data, size));
+    const QByteArray input = fuzz::bytesOf(data, size);
+    const QString path = fuzz::writeScratch(QStringLiteral("gfxboot.cfg"), input);
     ThemeSettings first = SettingsForScreen(800, 600);
     try {
         LoadThemeConfig(first, path);
     } catch (const AppError& e) {
-        fuzz::fail("loading a readable gfxboot.cfg threw", e.message());
+        // Only UTF-16 text is refused, and it is left as it was.
+        fuzz::check(platform::LooksLikeUtf16(input), "loading a readable gfxboot.cfg threw", e.message());
+        fuzz::check(fileBytes(path) == input, "a refused gfxboot.cfg is not changed");
+        return 0;
     }
     const QByteArray afterLoad = fileBytes(path);
     ThemeSettings second = SettingsForScreen(800, 600);

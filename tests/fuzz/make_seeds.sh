@@ -33,6 +33,16 @@ crlf '[Kestovan]' 'Item1=1' 'Item2=0' >"$out/catalogue/myset.ini"
 printf '; only a comment\n[a]\nk = "quoted value"\nk2=\x27single\x27\n  spaced key  =  v  \n[b]\r\nx=1\r\n' >"$out/ini/quotes.ini"
 printf '[\xcb\xce]\r\n\xcb\xce=\xcc\xe5\r\n[c]]\r\nkey=0x7FFFFFFF\r\nneg=-12\r\n' >"$out/ini/gbk.ini"
 cp "$out/catalogue/"* "$out/ini/"
+# Keys made only of an ideographic space (U+3000), in GB18030 and in UTF-8:
+# reader and writer must trim names by one rule.
+printf '\x5b\x5d\x0a\xa1\xa1\x3d' >"$out/ini/ideographic_key_gb18030.ini"
+printf '[s]\n\xe3\x80\x80=1\n' >"$out/ini/ideographic_key_utf8.ini"
+# A last line ending with a lone CR, then a key added after it.
+printf '[\x0b\xe3\x30\x08\n[NoP[Config]\r\nshow=i0\r' >"$out/ini/cr_at_end.ini"
+# Starts with the UTF-16 big-endian byte-order mark: refused by the writer.
+printf '\xfe\xff\xff\xff[' >"$out/ini/utf16_bom_be.ini"
+# A UTF-16 layout file, which is refused and left alone.
+printf '\xff\xfe[\0C\0o\0n\0f\0i\0g\0]\0\r\0\n\0m\0=\0001\0\r\0\n\0' >"$out/theme_config/utf16.cfg"
 
 # ---- menu files ----
 cp "$fixtures/gfba" "$out/menu_file/gfba"
@@ -48,6 +58,8 @@ printf 'f' >"$work/theme/sub/16x16.fnt"
 for fmt in bin odc newc crc; do
   (cd "$work/theme" && printf 'gfxboot.cfg\nback.jpg\nsub\nsub/16x16.fnt\n' | cpio -o --quiet -H "$fmt" >"$out/cpio/theme_$fmt.cpio")
 done
+# A file listed before its folder.
+(cd "$work/theme" && printf 'back.jpg\nsub/16x16.fnt\nsub\n' | cpio -o --quiet -H bin >"$out/cpio/file_before_folder.cpio")
 
 # ---- pictures ----
 im() { convert -size 16x8 gradient:red-blue "$@"; }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -387,6 +388,44 @@ TEST_F(KillDuringSaveTest, EveryFileIsOldOrNewAfterAKillAndTheEditorStartsAgain)
     }
     std::printf("%d of %d kills landed before the save ended\n", killedDuringSave, index);
     EXPECT_GE(killedDuringSave, wanted);
+}
+
+// SIGTERM or SIGINT while a save runs: the save finishes, then the program
+// ends with exit code 0 without asking anything, its temporary folder gone.
+TEST_F(KillDuringSaveTest, EndSignalDuringASaveLetsItFinishThenEnds)
+{
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        const KitPlace kit = copyKit(templ, base.filePath(QStringLiteral("signal%1").arg(number)));
+        ChildProcess child;
+        ASSERT_TRUE(child.start(QStringLiteral(KESTOVAN_TEST_CHILD_EXE), driverArgs(), envWith(kit, "save")));
+        ASSERT_TRUE(child.waitForLine("SAVE-START", 120000)) << child.output().constData();
+        child.readFor(int(saveMs / 4));
+        ASSERT_EQ(::kill(pid_t(child.pid()), number), 0);
+        EXPECT_EQ(child.wait(300000), 0) << child.output().constData();
+        const QString out = QString::fromUtf8(child.output());
+        ASSERT_FALSE(out.contains(QStringLiteral("\nSAVED"))) << "the signal came after the save: " << qPrintable(out);
+        EXPECT_TRUE(out.contains(QStringLiteral("\nEXIT 0"))) << qPrintable(out);
+        EXPECT_FALSE(out.contains(QStringLiteral("MESSAGE"))) << "nothing is asked or shown: " << qPrintable(out);
+
+        // The save completed: every file is the one the reference save made.
+        for (const QString& n : after.files.keys()) {
+            SCOPED_TRACE(qPrintable(n));
+            if (kArchives.contains(n)) {
+                QMap<QString, QByteArray> members;
+                EXPECT_EQ(CpioMembers(kit.data() + n, base.filePath(QStringLiteral("scratch")), &members), QString());
+                EXPECT_EQ(members, newMembers);
+            } else {
+                EXPECT_EQ(ReadTestFile(kit.data() + n), after.files.value(n));
+            }
+        }
+        // Nothing of the editor's is left in the temporary folder (Qt's own
+        // runtime folder, made there for want of XDG_RUNTIME_DIR, is not).
+        QStringList left =
+            QDir(kit.root + QStringLiteral("/tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        left.removeIf([](const QString& e) { return e.startsWith(QStringLiteral("runtime-")); });
+        EXPECT_EQ(left, QStringList());
+    }
 }
 
 } // namespace

@@ -19,7 +19,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -131,8 +134,11 @@ protected:
 
     QLabel* itemPicture(int k) const
     {
-        return dialog->findChild<QLabel*>(QStringLiteral("img_Item%1").arg(k), Qt::FindDirectChildrenOnly);
+        return dialog->findChild<QLabel*>(QStringLiteral("img_Item%1").arg(k));
     }
+
+    // A control's place in the dialog's client area.
+    QRect onDialog(const QWidget* w) const { return QRect(w->mapTo(dialog.get(), QPoint(0, 0)), w->size()); }
 
     // A real left click in the middle of a control, the cursor moved there first.
     static void click(QWidget* w)
@@ -249,8 +255,8 @@ TEST_P(SelectLayout, BoxesPicturesAndHeight)
     for (int k = 0; k < c.boxes.size(); ++k) {
         SCOPED_TRACE(k);
         const QCheckBox* box = d.CheckBoxs()[size_t(k)];
-        EXPECT_EQ(box->parentWidget(), &d);
-        EXPECT_EQ(box->geometry(), QRect(c.boxes[k], QSize(17, 17)));
+        EXPECT_EQ(box->window(), &d);
+        EXPECT_EQ(onDialog(box), QRect(c.boxes[k], QSize(17, 17)));
         EXPECT_TRUE(box->isVisible());
         EXPECT_TRUE(box->text().isEmpty());
         EXPECT_TRUE(box->toolTip().isEmpty()) << "the hint is never shown";
@@ -262,7 +268,7 @@ TEST_P(SelectLayout, BoxesPicturesAndHeight)
             EXPECT_EQ(pic, nullptr);
         } else {
             ASSERT_NE(pic, nullptr);
-            EXPECT_EQ(pic->geometry(), c.pictures[k]);
+            EXPECT_EQ(onDialog(pic), c.pictures[k]);
             EXPECT_TRUE(pic->isVisible());
         }
     }
@@ -321,7 +327,7 @@ TEST_F(SelectTest, PicturesWithWindowsSeparatorsAndAnyLetterCase)
     open();
     const QLabel* pic = itemPicture(0);
     ASSERT_NE(pic, nullptr);
-    EXPECT_EQ(pic->geometry(), QRect(47, 55, 33, 21));
+    EXPECT_EQ(onDialog(pic), QRect(47, 55, 33, 21));
 }
 
 TEST_F(SelectTest, PictureNamesLeadingOutOfTheUnpackedFolderAreNotRead)
@@ -644,6 +650,87 @@ TEST_F(SelectTest, TitlePictureMovesTheDialog)
     QApplication::sendEvent(d.img_Top, &move);
     QTest::mouseRelease(d.img_Top, Qt::LeftButton, Qt::NoModifier, d.img_Top->mapFromGlobal(to));
     EXPECT_EQ(d.pos(), before + QPoint(37, 21));
+}
+
+// ---- many items, and names MYSET cannot hold ----
+
+TEST_F(SelectTest, ManyItemsScrollInADialogNoTallerThanTheScreen)
+{
+    QList<ItemSpec> items;
+    for (int i = 0; i < 5000; ++i)
+        items.append(ItemSpec(QStringLiteral("Item%1").arg(i), true, {}));
+    items[0].picture = {40, 17};
+    makeCatalogue(items);
+    Tfrm_Select& d = open();
+    const QRect screen = d.screen()->availableGeometry();
+
+    // The dialog fits the screen and its buttons are on it.
+    EXPECT_EQ(d.height(), screen.height());
+    EXPECT_TRUE(screen.contains(d.frameGeometry())) << d.frameGeometry().y();
+    for (const QWidget* button : {static_cast<QWidget*>(d.img_CancelSupport), static_cast<QWidget*>(d.img_ContinueSupport),
+                                  static_cast<QWidget*>(d.img_Close)}) {
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+    }
+    EXPECT_EQ(d.pnl_Bottom->geometry(), QRect(0, d.height() - 40, 480, 40));
+
+    // The catalogue reads 255 sections: 254 items, and a note says so.
+    ASSERT_EQ(d.CheckBoxs().size(), size_t(254));
+    EXPECT_TRUE(d.lbl_Note->isVisible());
+    EXPECT_TRUE(d.lbl_Note->text().contains(QStringLiteral("5001"))) << qPrintable(d.lbl_Note->text());
+    EXPECT_TRUE(d.lbl_Note->text().contains(QStringLiteral("255"))) << qPrintable(d.lbl_Note->text());
+    // Below the note the boxes keep their columns and rows.
+    const int firstTop = onDialog(d.CheckBoxs()[0]).top();
+    EXPECT_EQ(onDialog(d.CheckBoxs()[0]).left(), 24);
+    EXPECT_EQ(onDialog(d.CheckBoxs()[1]), onDialog(d.CheckBoxs()[0]).translated(232, 0));
+    EXPECT_EQ(onDialog(d.CheckBoxs()[2]), onDialog(d.CheckBoxs()[0]).translated(0, 60));
+    EXPECT_EQ(onDialog(itemPicture(0)).left(), 47);
+
+    // The last box lies below the visible part until the wheel scrolls there.
+    QCheckBox* last = d.CheckBoxs().back();
+    QWidget* viewport = d.scr_Items->viewport();
+    auto shown = [&] { return viewport->rect().contains(QRect(last->mapTo(viewport, QPoint(0, 0)), last->size())); };
+    EXPECT_FALSE(shown());
+    const QPoint at = viewport->rect().center();
+    for (int i = 0; i < 400 && !shown(); ++i) {
+        QWheelEvent wheel(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+    ASSERT_TRUE(shown());
+    EXPECT_LT(onDialog(d.CheckBoxs()[0]).top(), firstTop) << "the items moved up";
+    // A person ticks it there and applies.
+    const bool was = last->isChecked();
+    click(last);
+    EXPECT_NE(last->isChecked(), was);
+    click(d.img_CancelSupport);
+    EXPECT_EQ(catalogue->Items()[253].Selected, !was);
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(SelectTest, NamesThatCannotBeMysetKeysAreLeftOutWithANote)
+{
+    makeCatalogue({{QStringLiteral("a=b")}, {QStringLiteral("Plain")}, {QStringLiteral(";x")},
+                   {QStringLiteral("After")}});
+    writeMyset("a=0\r\nPlain=1\r\n");
+    Tfrm_Select& d = open();
+    ASSERT_EQ(d.CheckBoxs().size(), size_t(2));
+    EXPECT_EQ(Tfrm_Select::BoxHint(d.CheckBoxs()[0]), QStringLiteral("Plain"));
+    EXPECT_EQ(Tfrm_Select::BoxHint(d.CheckBoxs()[1]), QStringLiteral("After"));
+    ASSERT_TRUE(d.lbl_Note->isVisible());
+    EXPECT_TRUE(d.lbl_Note->text().contains(QStringLiteral("a=b"))) << qPrintable(d.lbl_Note->text());
+    EXPECT_TRUE(d.lbl_Note->text().contains(QStringLiteral("“;x”"))) << qPrintable(d.lbl_Note->text());
+    // The boxes stand below the note, still in two columns.
+    const QRect note = onDialog(d.lbl_Note);
+    EXPECT_GT(onDialog(d.CheckBoxs()[0]).top(), note.bottom());
+    EXPECT_EQ(onDialog(d.CheckBoxs()[1]), onDialog(d.CheckBoxs()[0]).translated(232, 0));
+
+    // Unticking and storing the choice leaves the other item's key alone.
+    click(d.CheckBoxs()[0]);
+    click(d.img_CancelSupport);
+    for (const TItemRec& item : catalogue->Items())
+        catalogue->SetSelected(item.Name, item.Selected);
+    EXPECT_EQ(ReadTestFile(kit.dataPath() + QStringLiteral("MYSET")), QByteArray("[Kestovan]\r\na=0\r\nPlain=0\r\nAfter=1\r\n"));
 }
 
 } // namespace

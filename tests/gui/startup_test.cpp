@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
@@ -342,4 +343,125 @@ TEST(Startup, ReturnToMainInterfaceRemovesBackupAndEndsWithCodeZero)
     fx.form().ReturnToMainInterface();
     EXPECT_EQ(fx.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(fx.kit().file(QStringLiteral("Backup.bak"))));
+}
+
+// ---- themes the editor cannot edit, and a theme without a layout file ----
+
+namespace {
+
+// The kit's theme archive unpacked into folder; its member names.
+QStringList UnpackKitTheme(FormFixture& fx, const QString& folder)
+{
+    QDir().mkpath(folder);
+    QByteArray listing;
+    EXPECT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-t"), QStringLiteral("-F"), fx.kit().file(QStringLiteral("MSG"))},
+                      folder, &listing),
+              0);
+    EXPECT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("-d"), QStringLiteral("-F"),
+                                                fx.kit().file(QStringLiteral("MSG"))},
+                      folder),
+              0);
+    return QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Replaces the kit's theme archive and forgets every unpacked copy of it.
+void UseThemeArchive(FormFixture& fx, const QString& archive)
+{
+    QFile::remove(fx.kit().file(QStringLiteral("MSG")));
+    QFile::remove(fx.kit().file(QStringLiteral("MSG.ok")));
+    ASSERT_TRUE(QFile::copy(archive, fx.kit().file(QStringLiteral("MSG"))));
+    QDir(fx.kit().file(QStringLiteral("Default"))).removeRecursively();
+    QDir(fx.kit().file(QStringLiteral("Modify"))).removeRecursively();
+}
+
+} // namespace
+
+TEST(Startup, ThemesTheEditorCannotEditAreRefusedAtStartSayingWhy)
+{
+    struct Case {
+        QString what;
+        QString archive;              // empty: made from the kit's theme
+        QStringList without;          // members left out of the kit's theme
+        QByteArray layout;            // when not empty: the gfxboot.cfg packed instead
+        QStringList says;             // words the message holds
+    };
+    QList<Case> cases;
+    for (int i = 1; i <= 7; ++i) {
+        const QString p = QStringLiteral("/etc/bootsplash/example_%1/cdrom/bootlogo").arg(i, 2, 10, QLatin1Char('0'));
+        if (QFileInfo(p).isFile())
+            cases.append({p, p, {}, {}, {QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("init")}});
+    }
+    cases.append({QStringLiteral("the kit's theme without back.jpg"), {}, {QStringLiteral("back.jpg")}, {},
+                  {QStringLiteral("back.jpg"), QStringLiteral("16x16.fnt")}});
+    QByteArray utf16("\xFF\xFE");
+    for (const char c : QByteArray("[Config]\r\nmenu_start_x=100\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    cases.append({QStringLiteral("a UTF-16 gfxboot.cfg"), {}, {}, utf16, {QStringLiteral("UTF-16"), QStringLiteral("gfxboot.cfg")}});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        FormFixture fx;
+        QString archive = c.archive;
+        if (archive.isEmpty()) {
+            const QString src = fx.kit().root() + QStringLiteral("/theme");
+            QStringList names = UnpackKitTheme(fx, src);
+            for (const QString& n : c.without)
+                names.removeAll(n);
+            if (!c.layout.isEmpty()) {
+                ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/gfxboot.cfg"), c.layout));
+            }
+            archive = fx.kit().root() + QStringLiteral("/theme.cpio");
+            QString error;
+            ASSERT_TRUE(MakeCpioWithTool(src, names, archive, QStringLiteral("bin"), &error)) << qPrintable(error);
+        }
+        UseThemeArchive(fx, archive);
+        ASSERT_TRUE(fx.start());
+        EXPECT_EQ(fx.exitCode(), kExitStartFailed); // the kit cannot be used, as with a missing file
+        const QList<dlg::Shown> shown = dlg::takeShownMessages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("无法编辑当前的启动主题"))) << qPrintable(shown[0].text);
+        for (const QString& word : c.says)
+            EXPECT_TRUE(shown[0].text.contains(word)) << qPrintable(word) << " in " << qPrintable(shown[0].text);
+        EXPECT_EQ(shown[0].icon, dlg::Icon::Error);
+        // Ended as closing ends: the private temporary folder is gone, and a
+        // UTF-16 layout file is left as it was.
+        EXPECT_FALSE(QDir(fx.form().TempPath()).exists());
+        if (!c.layout.isEmpty()) {
+            EXPECT_EQ(ReadTestFile(fx.form().ModifyDir() + QStringLiteral("/gfxboot.cfg")), c.layout);
+        }
+    }
+}
+
+TEST(Startup, ThemeWithoutLayoutFileGetsTheLayoutDefaultsAndSaves)
+{
+    FormFixture fx;
+    const QString src = fx.kit().root() + QStringLiteral("/theme");
+    QStringList names = UnpackKitTheme(fx, src);
+    ASSERT_TRUE(names.removeAll(QStringLiteral("gfxboot.cfg")) == 1);
+    const QString archive = fx.kit().root() + QStringLiteral("/theme.cpio");
+    QString error;
+    ASSERT_TRUE(MakeCpioWithTool(src, names, archive, QStringLiteral("bin"), &error)) << qPrintable(error);
+    UseThemeArchive(fx, archive);
+
+    ASSERT_TRUE(fx.start());
+    EXPECT_EQ(fx.exitCode(), -1);
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+    TForm5& f = fx.form();
+    EXPECT_EQ(f.Settings().MenuX, 235);
+    EXPECT_EQ(f.Settings().MenuY, 188);
+    EXPECT_EQ(f.Settings().MenuTextColor, QStringLiteral("0xFFFFFF"));
+    EXPECT_EQ(f.img_Bar->geometry().topLeft(), QPoint(244, 491));
+
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(dlg::No);
+    fx.click(fx.centerOf(f.img_SaveSetting));
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("保存操作完成"))) << qPrintable(shown[1].text);
+    const QByteArray layout = ReadTestFile(f.ModifyDir() + QStringLiteral("/gfxboot.cfg"));
+    EXPECT_TRUE(layout.startsWith("[Config]\r\nmenu_start_x=227\r\nmenu_start_y=132\r\nmenu_text_normal=0xFFFFFF\r\n"))
+        << layout.constData();
+    EXPECT_TRUE(QFileInfo::exists(fx.kit().file(QStringLiteral("Custom/MESSAGE"))));
 }
