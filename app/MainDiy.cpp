@@ -8,11 +8,14 @@
 #include "controls/ImageButton.h"
 #include "controls/ResourcePictures.h"
 #include "controls/UpDown.h"
+#include "editor/BootFont.h"
+#include "editor/PreviewFont.h"
 #include "items/uCustomDiyClass.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Privileges.h"
 #include "platform/Process.h"
@@ -91,6 +94,16 @@ TForm5::TForm5(QWidget* parent)
     setFixedSize(946, 640);
     setFont(tahoma(11));
     BuildLayout();
+    // Boot fonts for the preview are built on a worker thread; the menu
+    // label is drawn again when the newest one is ready.
+    FPreviewFonts = new PreviewFontBuilder(this);
+    connect(FPreviewFonts, &PreviewFontBuilder::finished, this, [this](const QString& path, const QString& error) {
+        if (FDestroyed)
+            return;
+        if (path.isEmpty())
+            qCDebug(lcTrace) << "preview font not built:" << error;
+        ShowBootMenu();
+    });
     ConnectEvents();
     ConnectChrome();
 }
@@ -119,6 +132,13 @@ void TForm5::BuildLayout()
     img_Bar = picture(pnl_DiyImg, 244, 491, 300, 10);
     img_Bar->setScaledContents(true);
 
+    // The selection band lies under the menu label; clicks go through it to
+    // the picture.
+    lbl_MenuMark = label(pnl_DiyImg, 137, 106, 1, 1, QString());
+    lbl_MenuMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lbl_MenuMark->setScaledContents(true);
+    lbl_MenuMark->hide();
+
     lbl_grldrMenu = label(pnl_DiyImg, 144, 111, 3, 13, QString());
     lbl_grldrMenu->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -132,6 +152,13 @@ void TForm5::BuildLayout()
         l->setPalette(pal);
     }
     lbl_MouseXY->adjustSize();
+    lbl_MissingGlyphs = label(pnl_DiyImg, 420, 11, 380, 17, QString());
+    lbl_MissingGlyphs->setFont(tahoma(14));
+    {
+        QPalette pal = lbl_MissingGlyphs->palette();
+        pal.setColor(QPalette::WindowText, QColor(255, 200, 60));
+        lbl_MissingGlyphs->setPalette(pal);
+    }
 
     img_Close = picture(pnl_DiyImg, 914, 2, 30, 20);
     img_Close->setAutoSize(true);
@@ -332,6 +359,7 @@ bool TForm5::FormCreate()
     }
     FTempPath = platform::withSlash(tmp);
     QDir().mkpath(FTempPath);
+    FPreviewFonts->setFolder(FTempPath + QStringLiteral("fonts"));
 
     // The add-on button follows the catalogue's wish when it can be read.
     if (FCustomDiyClass->BeginToGetRes()) {
@@ -386,6 +414,8 @@ void TForm5::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
+    if (FPreviewFonts)
+        FPreviewFonts->waitForIdle();
     if (!FTempPath.isEmpty())
         ShellDelete(FTempPath);
     FCustomDiyClass.reset();

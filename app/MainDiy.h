@@ -2,14 +2,17 @@
 #include "theme/ThemeSettings.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
 
+class BootFont;
 class EventLabel;
 class EventPanel;
+class PreviewFontBuilder;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -78,6 +81,8 @@ public:
     EventLabel* img_background = nullptr;
     EventLabel* img_Diy = nullptr;
     EventLabel* lbl_grldrMenu = nullptr;
+    EventLabel* lbl_MenuMark = nullptr;      // the selected entry's band under the menu label
+    EventLabel* lbl_MissingGlyphs = nullptr; // in the read-out line: title characters the boot font lacks
     EventLabel* lbl_MoseInfo = nullptr;
     EventLabel* lbl_MouseXY = nullptr;
     EventLabel* img_Close = nullptr;
@@ -113,6 +118,20 @@ public:
     // preview synchronisation
     void RefreshPreview();
     void LayoutMenuLabel();
+    // Draws the menu label with the glyphs of the boot font the next save
+    // will pack, with the selected entry's band, as the boot screen shows
+    // it; until that font is at hand (a build runs) the label keeps the
+    // chosen face's approximation. Also names the title characters the font
+    // lacks in the read-out line.
+    void ShowBootMenu();
+    // The boot font the next save will pack: the working 16x16.fnt when the
+    // menu face and size are as loaded, else the preview's build of the
+    // chosen font (empty while it is being built).
+    QString MenuBootFontPath();
+    PreviewFontBuilder* PreviewFonts() const { return FPreviewFonts; }
+    // Moves the band under the menu label (after the label moved).
+    void PlaceMenuMark(const QRect& band);
+    QRect MenuMarkBand() const { return FMenuMarkBand; }
     void ShowMenuOptions();
     void edt_defaultItemChange();
     void edt_timeoutChange();
@@ -181,6 +200,10 @@ private:
     QString FDefaultDir;
     QString FModifyDir;
     ThemeSettings FSettings;
+    PreviewFontBuilder* FPreviewFonts = nullptr;
+    std::unique_ptr<BootFont> FMenuBootFont;
+    QString FMenuBootFontPath;
+    QRect FMenuMarkBand; // the band in boot screen pixels, relative to the menu's corner
 
     // menu label position (preview coordinates)
     double FLabelX = 0;

@@ -198,6 +198,8 @@ bool TForm5::AdoptBootBackground(const QString& pic)
     FLabelX = box.x;
     FLabelY = box.y;
     lbl_grldrMenu->setGeometry(box.rect());
+    // With the boot font at hand the label shows its glyphs at the new scale.
+    ShowBootMenu();
     return true;
 }
 

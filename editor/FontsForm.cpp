@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "theme/BgrColor.h"
+#include "theme/MenuFile.h"
 #include "theme/PreviewGeometry.h"
 
 #include <QColor>
@@ -104,6 +105,9 @@ void TForm5::img_MenuFontClick()
     lbl_grldrMenu->setPalette(pal);
     font.setBold(s.MenuFontBold);
     lbl_grldrMenu->setFont(font);
-    // The label sizes itself to its text in the new font.
+    // The label sizes itself to its text in the new font, then shows the
+    // boot font's glyphs when that font is at hand.
+    lbl_grldrMenu->setText(MenuLabelText(s.MenuTitles));
     lbl_grldrMenu->adjustSize();
+    ShowBootMenu();
 }

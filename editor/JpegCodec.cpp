@@ -85,6 +85,7 @@ struct DecodeJob {
     int minWidth = 0;
     int minHeight = 0;
     int headerOnly = 0;
+    int repeatChroma = 0; // chroma upsampled by repeating samples, as the boot loader does
     AllocateRows allocate = nullptr;
     void* ctx = nullptr;
     // results
@@ -154,6 +155,8 @@ int runDecode(DecodeJob* job)
                 break;
         }
     }
+    if (job->repeatChroma)
+        cinfo.do_fancy_upsampling = FALSE;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_components != 4)
         failWith(reinterpret_cast<j_common_ptr>(&cinfo), "unsupported colour layout");
@@ -312,10 +315,11 @@ void setError(QString* error, const QString& text)
 
 } // namespace
 
-bool DecodeJpeg(const QByteArray& data, QImage* out, QString* error, QSize minSize)
+bool DecodeJpeg(const QByteArray& data, QImage* out, QString* error, QSize minSize, JpegChroma chroma)
 {
     QImage img;
     DecodeJob job;
+    job.repeatChroma = chroma == JpegChroma::Repeated ? 1 : 0;
     job.data = reinterpret_cast<const unsigned char*>(data.constData());
     job.size = static_cast<unsigned long>(data.size());
     job.minWidth = minSize.isValid() ? minSize.width() : 0;

@@ -13,12 +13,19 @@
 // this size converting a chosen picture stays under 512 MB in all.
 inline constexpr qint64 kMaxPicturePixels = 64'000'000;
 
+// How subsampled chroma is brought to full size when decoding: Smooth
+// interpolates (libjpeg's default); Repeated repeats each sample, which is
+// what the boot loader's decoder does, so a picture decoded that way shows
+// the colours the boot screen will show.
+enum class JpegChroma { Smooth, Repeated };
+
 // Decodes a JPEG into an RGB32 picture (grey-scale and CMYK become RGB). The
 // picture's resolution is the file's density, 96 dpi when it states none.
 // With minSize given, decodes at the smallest scale M/8 of the picture whose
 // size is still at least minSize in both dimensions (never larger than the
 // picture itself). On failure returns false and puts the reason into *error.
-bool DecodeJpeg(const QByteArray& data, QImage* out, QString* error, QSize minSize = {});
+bool DecodeJpeg(const QByteArray& data, QImage* out, QString* error, QSize minSize = {},
+                JpegChroma chroma = JpegChroma::Smooth);
 
 // Encodes a picture as a baseline, 8-bit, three-component YCbCr JPEG with
 // 4:2:0 sampling and no restart markers, at any quality 1..100 (grey-scale

@@ -93,13 +93,14 @@ bool IsPngFile(const QString& path)
 namespace {
 
 // Decodes file data of any of the three types; the message names the file.
-bool decodePicture(const QByteArray& data, const QString& path, QImage* out, QString* error, QSize minSize)
+bool decodePicture(const QByteArray& data, const QString& path, QImage* out, QString* error, QSize minSize,
+                   JpegChroma chroma = JpegChroma::Smooth)
 {
     QString why;
     bool ok = false;
     switch (kindOf(data)) {
     case Kind::Jpeg:
-        ok = DecodeJpeg(data, out, &why, minSize);
+        ok = DecodeJpeg(data, out, &why, minSize, chroma);
         break;
     case Kind::Bmp:
         ok = DecodeBmp(data, out, &why);
@@ -140,6 +141,13 @@ bool LoadPicture(const QString& path, QImage* out, QString* error, QSize minSize
 {
     QByteArray data;
     return readPictureFile(path, &data, error) && decodePicture(data, path, out, error, minSize);
+}
+
+bool LoadBootPicture(const QString& path, QImage* out, QString* error)
+{
+    QByteArray data;
+    return readPictureFile(path, &data, error)
+        && decodePicture(data, path, out, error, {}, JpegChroma::Repeated);
 }
 
 bool SaveJpegFile(const QImage& img, const QString& path, int quality, QString* error)

@@ -21,6 +21,11 @@ inline constexpr qint64 kMaxPictureFileBytes = 128ll * 1024 * 1024;
 // *error.
 bool LoadPicture(const QString& path, QImage* out, QString* error, QSize minSize = {});
 
+// Loads a picture as the boot screen will show it: a JPEG's chroma is
+// upsampled by repeating samples, as the boot loader's decoder does. Used
+// for every picture the preview shows of the boot screen.
+bool LoadBootPicture(const QString& path, QImage* out, QString* error);
+
 // Encodes the picture as a baseline 4:2:0 JPEG of the given quality and
 // replaces the file at path atomically.
 bool SaveJpegFile(const QImage& img, const QString& path, int quality, QString* error);

@@ -43,6 +43,7 @@ void TForm5::img_DiyMouseDown(Qt::MouseButton button)
     FSettings.MenuX = FLabelX;
     FSettings.MenuY = FLabelY;
     lbl_grldrMenu->move(Trunc(FLabelX), Trunc(FLabelY));
+    PlaceMenuMark(MenuMarkBand());
 }
 
 void TForm5::img_DiyMouseMove()

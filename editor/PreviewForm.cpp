@@ -6,11 +6,15 @@
 #include "controls/EventLabel.h"
 #include "controls/ResourcePictures.h"
 #include "controls/UpDown.h"
+#include "editor/BootFont.h"
+#include "editor/BootMenu.h"
+#include "editor/PreviewFont.h"
 #include "editor/Pictures.h"
 #include "items/uCustomDiyClass.h"
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/Fonts.h"
+#include "platform/Log.h"
 #include "theme/BgrColor.h"
 #include "theme/MenuFile.h"
 #include "theme/PreviewGeometry.h"
@@ -19,6 +23,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include <cmath>
@@ -26,12 +31,14 @@
 namespace {
 
 // A picture file for a preview control; a damaged or missing file is the
-// picture loader's error.
-QPixmap LoadPreviewPicture(const QString& file)
+// picture loader's error. Pictures of the boot screen are decoded as the boot
+// loader decodes them; the WinPE desktop picture as any viewer does.
+QPixmap LoadPreviewPicture(const QString& file, bool bootScreen = true)
 {
     QImage img;
     QString error;
-    if (!LoadPicture(platform::resolveCi(file), &img, &error))
+    const QString path = platform::resolveCi(file);
+    if (!(bootScreen ? LoadBootPicture(path, &img, &error) : LoadPicture(path, &img, &error)))
         throw AppError(error);
     return QPixmap::fromImage(img);
 }
@@ -76,6 +83,95 @@ void TForm5::LayoutMenuLabel()
     lbl_grldrMenu->setPalette(pal);
     // The label sizes itself to its text.
     lbl_grldrMenu->adjustSize();
+    ShowBootMenu();
+}
+
+QString TForm5::MenuBootFontPath()
+{
+    const ThemeSettings& s = FSettings;
+    const bool rebuilt = s.MenuFontSize != s.MenuFontSizeAtLoad || s.MenuFont != s.MenuFontAtLoad;
+    if (!rebuilt) {
+        const QString working = platform::resolveCi(FModifyDir + QStringLiteral("/16x16.fnt"));
+        return QFileInfo(working).isFile() ? working : QString();
+    }
+    return FPreviewFonts->request({s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
+}
+
+void TForm5::ShowBootMenu()
+{
+    const ThemeSettings& s = FSettings;
+    const QString path = FModifyDir.isEmpty() ? QString() : MenuBootFontPath();
+    if (!path.isEmpty() && path != FMenuBootFontPath) {
+        auto font = std::make_unique<BootFont>();
+        QString error;
+        if (font->loadFile(path, &error)) {
+            FMenuBootFont = std::move(font);
+            FMenuBootFontPath = path;
+        } else {
+            qCDebug(lcTrace) << "boot font" << path << "not usable:" << error;
+            FMenuBootFont.reset();
+            FMenuBootFontPath.clear();
+        }
+    }
+    const bool haveFont = !path.isEmpty() && path == FMenuBootFontPath && FMenuBootFont;
+    const QString labelText = MenuLabelText(s.MenuTitles);
+    lbl_grldrMenu->setAccessibleName(labelText);
+    if (!haveFont) {
+        // Today's approximation: the chosen face through the label's font.
+        if (lbl_grldrMenu->text().isEmpty()) {
+            lbl_grldrMenu->setText(labelText);
+            lbl_grldrMenu->adjustSize();
+        }
+        FMenuMarkBand = QRect();
+        lbl_MenuMark->hide();
+        lbl_MissingGlyphs->clear();
+        return;
+    }
+    const QStringList titles = MenuTitleList(s.MenuTitles);
+    bool numeric = false;
+    const int selected = s.DefaultEntry.toInt(&numeric);
+    const BootMenuPicture menu = DrawBootMenu(*FMenuBootFont, titles, numeric ? selected : 0,
+                                              QColorFromHexString(s.MenuTextColor).rgb());
+    const QImage shown = MenuPreviewPicture(menu.text, MenuPositionToTheme(s), QPoint(Trunc(FLabelX), Trunc(FLabelY)),
+                                            QSize(int(s.CustomWidth), int(s.CustomHeight)),
+                                            QPoint(Trunc(s.PreviewOriginX), Trunc(s.PreviewOriginY)));
+    lbl_grldrMenu->setPixmap(QPixmap::fromImage(shown));
+    lbl_grldrMenu->resize(shown.size());
+    PlaceMenuMark(menu.band);
+
+    const QList<char32_t> missing = FMenuBootFont->missing(s.MenuTitles);
+    if (missing.isEmpty()) {
+        lbl_MissingGlyphs->clear();
+    } else {
+        QString chars;
+        for (const char32_t c : missing)
+            chars += QString::fromUcs4(&c, 1);
+        lbl_MissingGlyphs->setText(
+            QCoreApplication::translate("PreviewForm", "启动字体缺字（启动画面上不显示）：%1").arg(chars));
+        lbl_MissingGlyphs->adjustSize();
+    }
+}
+
+void TForm5::PlaceMenuMark(const QRect& band)
+{
+    FMenuMarkBand = band;
+    if (band.isEmpty() || lbl_grldrMenu->isHidden() || !FMenuBootFont) {
+        lbl_MenuMark->hide();
+        return;
+    }
+    const double sx = kPreviewWidth / FSettings.CustomWidth;
+    const double sy = kPreviewHeight / FSettings.CustomHeight;
+    // The band's corner is the menu's corner, kBootMenuPadX and kBootMenuPadY
+    // outside the first entry's text.
+    const QRect r(Trunc(lbl_grldrMenu->x() - kBootMenuPadX * sx + band.x() * sx),
+                  Trunc(lbl_grldrMenu->y() - kBootMenuPadY * sy + band.y() * sy),
+                  std::max(1, int(std::lround(band.width() * sx))), std::max(1, int(std::lround(band.height() * sy))));
+    QPixmap shade(r.size());
+    shade.fill(QColor(0, 0, 0, 255 - (kBootMenuShadeLevel * 255 + 128) / 256));
+    lbl_MenuMark->setPixmap(shade);
+    lbl_MenuMark->setGeometry(r);
+    lbl_MenuMark->stackUnder(lbl_grldrMenu);
+    lbl_MenuMark->show();
 }
 
 void TForm5::ShowMenuOptions()
@@ -129,6 +225,7 @@ void TForm5::chk_StartupBackgroundClick()
     chk_StartupBackground->setChecked(!chk_PEbackground->isChecked());
     chk_ImgQulity->setEnabled(true);
     lbl_grldrMenu->setVisible(true);
+    PlaceMenuMark(FMenuMarkBand);
     img_TitleFont->setEnabled(true);
     img_MenuFont->setEnabled(true);
     img_Bar->setVisible(true);
@@ -141,11 +238,12 @@ void TForm5::chk_PEbackgroundClick()
     chk_PEbackground->setChecked(!chk_StartupBackground->isChecked());
     chk_ImgQulity->setEnabled(false);
     lbl_grldrMenu->setVisible(false);
+    lbl_MenuMark->hide();
     img_TitleFont->setEnabled(false);
     img_MenuFont->setEnabled(false);
     img_Bar->setVisible(false);
     const QString desktop = QFile::exists(FTempDesktopNew)
         ? FTempDesktopNew
         : FCustomDiyClass->AppDataPath() + QStringLiteral("DeskTop.jpg");
-    img_Diy->setPicture(LoadPreviewPicture(desktop));
+    img_Diy->setPicture(LoadPreviewPicture(desktop, false));
 }

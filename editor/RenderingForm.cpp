@@ -23,7 +23,7 @@ void TForm5::RedrawTitle(bool restoreFactoryBackground)
     if (QFile::exists(FTempBackgroundNew)) {
         QImage img;
         QString error;
-        if (LoadPicture(FTempBackgroundNew, &img, &error))
+        if (LoadBootPicture(FTempBackgroundNew, &img, &error))
             img_Diy->setPicture(QPixmap::fromImage(img));
     }
 }

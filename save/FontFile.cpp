@@ -167,8 +167,16 @@ bool ReadBootFontCharacters(const QString& path, QList<char32_t>* characters, QS
     }
     characters->clear();
     characters->reserve(entries);
+    // The offset of each glyph keeps only 19 bits; the glyphs lie in table
+    // order, so once an offset is smaller than the one before, the rest lie
+    // beyond what the boot loader can reach and show as nothing.
+    quint32 previousOffset = 0;
     for (quint32 i = 0; i < entries; ++i) {
         const auto* e = reinterpret_cast<const uchar*>(table.constData()) + i * 5;
+        const quint32 offset = (quint32(e[2]) >> 5) | (quint32(e[3]) << 3) | (quint32(e[4]) << 11);
+        if (offset < previousOffset)
+            break;
+        previousOffset = offset;
         characters->append(char32_t((e[0] | (e[1] << 8) | (e[2] << 16)) & 0x1FFFFF));
     }
     return true;

@@ -58,10 +58,12 @@ QString FontToolSize(double menuFontSize);
 platform::ProgramRun FontToolRun(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
                                  const QString& output, const QString& extraText = QString());
 
-// The characters a boot font holds, read from its character table: after
-// the 11-byte header (magic, entry count, height, baseline, line height)
-// one 5-byte little-endian entry per character, its code in the low 21
-// bits. False with *error when the file cannot be read or is no boot font.
+// The characters a boot font holds that the boot screen can draw, read from
+// its character table: after the 11-byte header (magic, entry count,
+// height, baseline, line height) one 5-byte little-endian entry per
+// character, its code in the low 21 bits and its glyph's offset in the high
+// 19. Glyphs lie in table order; those past 512 KiB, whose offset wrapped
+// around, cannot be reached by the boot loader and are left out. False with *error when the file cannot be read or is no boot font.
 bool ReadBootFontCharacters(const QString& path, QList<char32_t>* characters, QString* error);
 
 // The characters of text (a menu's titles) that characters lacks, each once

@@ -1,5 +1,6 @@
 // The save: the window's side of the save pipeline (save/SavePipeline.h).
 #include "app/MainDiy.h"
+#include "editor/PreviewFont.h"
 
 #include "items/uCustomDiyClass.h"
 #include "platform/Dialogs.h"
@@ -79,6 +80,7 @@ void TForm5::img_SaveSettingClick()
     request.entryText = edt_defaultItem->text();
     request.timeoutText = edt_timeout->text();
     request.catalogue = FCustomDiyClass.get();
+    request.previewFontFolder = FPreviewFonts->folder();
     SavePipeline pipeline(std::move(request));
 
     StepResult result;

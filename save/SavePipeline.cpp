@@ -1,5 +1,8 @@
 #include "save/SavePipeline.h"
 
+#include "editor/BootFont.h"
+#include "editor/PreviewFont.h"
+
 #include "editor/JpegCodec.h"
 #include "items/uCustomDiyClass.h"
 #include "platform/AtomicFile.h"
@@ -209,25 +212,36 @@ StepResult SavePipeline::BuildFont()
         throw AppError(error);
     const QString tmp = dir + QLatin1Char('/') + kFontTemporary;
     RemoveAllSpellings(tmp);
-    platform::ProgramRun run = FontToolRun(program, font, s.MenuFontSize, s.MenuFontBold, kFontTemporary, kTitlesText);
-    run.workFolder = dir;
-    run.timeoutMs = kProgramTimeoutMs;
-    run.maxOutput = kErrorOutputTail;
+    // The preview may have built this very font already (same font file,
+    // size, bold and titles): take it instead of running the tool again.
+    const QString prebuilt = FindPreviewFont(m_request.previewFontFolder, font,
+                                             {s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
     r.ran = true;
     m_fontToolRan = true;
-    const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
-    if (!out || !out->succeeded()) {
-        ::unlink(Encoded(tmp).constData());
-        r.ok = false;
-        r.detail = RunFailure(out);
-        return r;
+    QByteArray toolErrors; // the font tool's error output, for the font check's message
+    if (!prebuilt.isEmpty() && QFile::copy(prebuilt, tmp)) {
+        qCDebug(lcTrace) << "boot font taken from the preview" << prebuilt;
+    } else {
+        platform::ProgramRun run =
+            FontToolRun(program, font, s.MenuFontSize, s.MenuFontBold, kFontTemporary, kTitlesText);
+        run.workFolder = dir;
+        run.timeoutMs = kProgramTimeoutMs;
+        run.maxOutput = kErrorOutputTail;
+        const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
+        if (!out || !out->succeeded()) {
+            ::unlink(Encoded(tmp).constData());
+            r.ok = false;
+            r.detail = RunFailure(out);
+            return r;
+        }
+        toolErrors = out->err;
     }
     QString why;
     if (!CheckBootFont(tmp, &why)) {
         ::unlink(Encoded(tmp).constData());
         r.ok = false;
         r.detail = QStringLiteral("%1 (font file %2/%3)").arg(why, font.folder, font.fileName);
-        const QString text = ErrorTail(out->err);
+        const QString text = ErrorTail(toolErrors);
         if (!text.isEmpty())
             r.detail += QLatin1Char('\n') + text;
         return r;
@@ -259,13 +273,36 @@ void SavePipeline::CheckTitleCharacters()
     QString error;
     if (!ReadBootFontCharacters(platform::resolveCi(m_request.modifyDir + QStringLiteral("/16x16.fnt")), &have, &error))
         return; // no font to read: packing reports what is wrong with the theme
-    const QList<char32_t> missing = MissingCharacters(m_request.settings.MenuTitles, have);
+    QList<char32_t> missing = MissingCharacters(m_request.settings.MenuTitles, have);
     if (missing.isEmpty())
         return;
-    QStringList names;
-    for (const char32_t c : missing)
-        names << QString::fromUcs4(&c, 1) + QStringLiteral("（U+%1）").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
-    const QString list = names.join(QStringLiteral("、"));
+    const auto names = [](const QList<char32_t>& chars) {
+        QStringList out;
+        for (const char32_t c : chars)
+            out << QString::fromUcs4(&c, 1)
+                    + QStringLiteral("（U+%1）").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+        return out.join(QStringLiteral("、"));
+    };
+    // Characters the font file holds past the 512 KiB its table can reach:
+    // a smaller menu size makes the font smaller.
+    BootFont font;
+    if (font.loadFile(platform::resolveCi(m_request.modifyDir + QStringLiteral("/16x16.fnt")), &error)) {
+        QList<char32_t> beyond;
+        for (const char32_t c : missing)
+            if (font.unreachable().contains(c))
+                beyond << c;
+        if (!beyond.isEmpty()) {
+            m_notes << QCoreApplication::translate("SavePipeline",
+                                                   "启动字体超过 512 KiB，菜单标题里的这些字符排在可读范围之外，启动画面上不会显示：%1。"
+                                                   "选小一些的菜单字号可以让它们显示。")
+                           .arg(names(beyond));
+            for (const char32_t c : beyond)
+                missing.removeAll(c);
+            if (missing.isEmpty())
+                return;
+        }
+    }
+    const QString list = names(missing);
     const QString face = m_request.settings.MenuFont;
     m_notes << (m_fontToolRan
                     ? QCoreApplication::translate("SavePipeline",

@@ -63,6 +63,7 @@ struct SaveRequest {
     QString entryText;         // the default-entry edit (1-based number; empty: none)
     QString timeoutText;       // the timeout edit (empty: none)
     TCustomDiyClass* catalogue = nullptr; // its Items are stored; may be null
+    QString previewFontFolder; // fonts the preview built (editor/PreviewFont.h); may be empty
 };
 
 // The save, one step per call in the order the window runs them. Steps that

@@ -221,6 +221,16 @@ QString MenuLabelText(const QString& menuTitles)
     return text;
 }
 
+QStringList MenuTitleList(const QString& menuTitles)
+{
+    QStringList titles = menuTitles.split(QStringLiteral("\r\n\r\n"));
+    if (!titles.isEmpty() && titles.last().isEmpty())
+        titles.removeLast();
+    if (titles.size() > kMenuLabelMaxTitles)
+        titles.resize(kMenuLabelMaxTitles);
+    return titles;
+}
+
 QString DefaultEntryShown(const ThemeSettings& s)
 {
     bool ok = false;

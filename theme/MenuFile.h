@@ -71,6 +71,9 @@ inline constexpr int kMenuLabelMaxTitles = 1000;
 // The menu label's text: MenuTitles with LF line breaks, cut behind the
 // first kMenuLabelMaxTitles entries.
 QString MenuLabelText(const QString& menuTitles);
+// The titles of MenuTitles one by one (each ends with "\r\n\r\n"), at most
+// kMenuLabelMaxTitles.
+QStringList MenuTitleList(const QString& menuTitles);
 
 // What the save writes into the menu file; a value not set is left alone.
 struct MenuChange {

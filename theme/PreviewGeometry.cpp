@@ -9,9 +9,6 @@ namespace {
 constexpr double kMenuInsetX = 7;
 constexpr double kMenuInsetY = 5;
 
-// The read-out counts rows from this client y.
-constexpr int kReadoutTop = 50;
-
 } // namespace
 
 int Trunc(double v)
@@ -37,16 +34,20 @@ double RoundEven(double v)
     return std::round(v);
 }
 
+// The boot screen program draws the text kMenuInsetX and kMenuInsetY boot
+// screen pixels inside the menu's corner, so the inset is added in theme
+// pixels: the label's corner on the preview is the text's corner on the boot
+// screen, whatever the screen's size.
 QPointF MenuPositionFromTheme(QPointF theme, const ThemeSettings& s)
 {
-    return QPointF(theme.x() * kPreviewWidth / s.CustomWidth + kMenuInsetX + s.PreviewOriginX,
-                   theme.y() * kPreviewHeight / s.CustomHeight + kMenuInsetY + s.PreviewOriginY);
+    return QPointF((theme.x() + kMenuInsetX) * kPreviewWidth / s.CustomWidth + s.PreviewOriginX,
+                   (theme.y() + kMenuInsetY) * kPreviewHeight / s.CustomHeight + s.PreviewOriginY);
 }
 
 QPointF MenuPositionToTheme(const ThemeSettings& s)
 {
-    return QPointF((s.MenuX - s.PreviewOriginX - kMenuInsetX) * s.CustomWidth / kPreviewWidth,
-                   (s.MenuY - s.PreviewOriginY - kMenuInsetY) * s.CustomHeight / kPreviewHeight);
+    return QPointF((s.MenuX - s.PreviewOriginX) * s.CustomWidth / kPreviewWidth - kMenuInsetX,
+                   (s.MenuY - s.PreviewOriginY) * s.CustomHeight / kPreviewHeight - kMenuInsetY);
 }
 
 QPointF BarPositionFromTheme(QPointF theme, const ThemeSettings& s)
@@ -90,8 +91,8 @@ QPoint TitlePointFromClient(QPoint client, const ThemeSettings& s)
 
 QPoint MouseReadout(QPoint client, const ThemeSettings& s)
 {
-    return QPoint(Trunc(client.x() * s.CustomWidth / kPreviewWidth),
-                  Trunc((client.y() - kReadoutTop) * s.CustomHeight / kPreviewHeight));
+    return QPoint(Trunc((client.x() - s.PreviewOriginX) * s.CustomWidth / kPreviewWidth),
+                  Trunc((client.y() - s.PreviewOriginY) * s.CustomHeight / kPreviewHeight));
 }
 
 MenuLabelBox MenuLabelLayout(const ThemeSettings& s)

@@ -24,8 +24,9 @@ int Trunc(double v);
 // 15.5 -> 16, -2.5 -> -2), whatever the floating-point rounding mode is.
 double RoundEven(double v);
 
-// The menu's top-left corner. The preview keeps the corner 7 and 5 pixels
-// inside the theme's position, on top of the preview origin.
+// The menu's top-left corner. The preview keeps the corner where the boot
+// screen draws the text: 7 and 5 boot screen pixels inside the theme's
+// position, on top of the preview origin.
 QPointF MenuPositionFromTheme(QPointF theme, const ThemeSettings& s);
 QPointF MenuPositionToTheme(const ThemeSettings& s); // from MenuX, MenuY
 
@@ -48,7 +49,8 @@ std::optional<int> BarDragTop(int screenY, const ThemeSettings& s);
 // picture's size).
 QPoint TitlePointFromClient(QPoint client, const ThemeSettings& s);
 
-// The mouse read-out: a client point in theme pixels.
+// The mouse read-out: the boot screen pixel (theme pixels) under a client
+// point of the preview picture.
 QPoint MouseReadout(QPoint client, const ThemeSettings& s);
 
 // The menu label: its place and the size computed from the menu font and the

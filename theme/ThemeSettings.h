@@ -40,9 +40,10 @@ struct ThemeSettings {
     QString TitleColor;      // "0x" + BBGGRR
 };
 
-// Where the preview's top-left corner sits in the window's client area.
-inline constexpr double kPreviewOriginX = 1.0;
-inline constexpr double kPreviewOriginY = 51.0;
+// Where the preview picture's top-left corner sits in the window's client
+// area (img_Diy): a point on the picture maps to that pixel of the boot screen.
+inline constexpr double kPreviewOriginX = 6.0;
+inline constexpr double kPreviewOriginY = 34.0;
 
 // The record as the window has it just before gfxboot.cfg is read: the boot
 // screen size (the working background's) and the preview origin.

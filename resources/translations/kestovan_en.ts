@@ -206,6 +206,10 @@
         <source>菜单文件中为“%1 %2”，这里不作修改。</source>
         <translation>The menu file says &quot;%1 %2&quot;; it is left as it is.</translation>
     </message>
+    <message>
+        <source>启动字体缺字（启动画面上不显示）：%1</source>
+        <translation>Not in the boot font (not shown on the boot screen): %1</translation>
+    </message>
 </context>
 <context>
     <name>SavePipeline</name>
@@ -290,6 +294,10 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
     <message>
         <source>无法读取主题的文件清单 %1。</source>
         <translation>Unable to read the theme&apos;s member list %1.</translation>
+    </message>
+    <message>
+        <source>启动字体超过 512 KiB，菜单标题里的这些字符排在可读范围之外，启动画面上不会显示：%1。选小一些的菜单字号可以让它们显示。</source>
+        <translation>The boot font is larger than 512 KiB: these characters of the menu titles lie beyond what the boot loader can read and will not show on the boot screen: %1. A smaller menu size makes them show.</translation>
     </message>
 </context>
 <context>

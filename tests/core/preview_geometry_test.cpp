@@ -77,10 +77,10 @@ TEST(PreviewGeometry, PositionsConvertBetweenThemeAndPreview)
         QPointF menuTheme, menuPreview;
         QPointF barTheme, barPreview;
     } cases[] = {
-        {800, 600, {227, 132}, {235, 188}, {244, 440}, {245, 491}},
-        {1024, 768, {227, 132}, {185.34375, 159.125}, {244, 440}, {191.625, 394.75}},
-        {800, 600, {92, 144}, {100, 200}, {100, 100}, {101, 151}},
-        {1024, 768, {0, 0}, {8, 56}, {0, 0}, {1, 51}},
+        {800, 600, {227, 132}, {240, 171}, {244, 440}, {250, 474}},
+        {1024, 768, {227, 132}, {188.8125, 141.03125}, {244, 440}, {196.625, 377.75}},
+        {800, 600, {92, 144}, {105, 183}, {100, 100}, {106, 134}},
+        {1024, 768, {0, 0}, {11.46875, 37.90625}, {0, 0}, {6, 34}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " menu " << c.menuTheme.x());
@@ -102,12 +102,14 @@ TEST(PreviewGeometry, ClientPointsForTitleAndReadout)
         double width, height;
         QPoint client, title, readout;
     } cases[] = {
-        {800, 600, {406, 334}, {405, 283}, {406, 284}},
-        {1024, 768, {406, 334}, {405, 283}, {519, 363}},
-        {800, 600, {406, 350}, {405, 299}, {406, 300}},
-        {1024, 768, {406, 350}, {405, 299}, {519, 384}},
-        {800, 600, {0, 40}, {-1, -11}, {0, -10}},
-        {1024, 768, {3, 41}, {2, -10}, {3, -11}}, // -11.52 is cut toward zero
+        // The title and the read-out both name the picture pixel under the
+        // mouse; the read-out scales it to the boot screen.
+        {800, 600, {406, 334}, {400, 300}, {400, 300}},
+        {1024, 768, {406, 334}, {400, 300}, {512, 384}},
+        {800, 600, {6, 34}, {0, 0}, {0, 0}},
+        {1024, 768, {805, 633}, {799, 599}, {1022, 766}},
+        {800, 600, {0, 40}, {-6, 6}, {-6, 6}},
+        {1024, 768, {3, 25}, {-3, -9}, {-3, -11}}, // -3.84 and -11.52 are cut toward zero
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " (" << c.client.x() << "," << c.client.y() << ")");
@@ -130,16 +132,16 @@ TEST(PreviewGeometry, TimeoutBarRectangleAndDragLimits)
     EXPECT_EQ(BarRect(s), QRect(245, 491, 234, 7));
 
     // While dragging, TimeoutBarX and TimeoutBarY hold the grab offset; the
-    // left stays within 1 to 800 - 300, the top within 51 to below 651 - 10.
+    // left stays within 6 to 6 + 800 - 300, the top within 34 to below 634 - 10.
     s.TimeoutBarX = 10;
     s.TimeoutBarY = 5;
     const struct {
         int screen;
         std::optional<int> left, top;
     } moves[] = {
-        {10, std::nullopt, std::nullopt}, {11, 1, std::nullopt}, {56, 46, 51},
-        {510, 500, 505},                  {511, std::nullopt, 506}, {645, std::nullopt, 640},
-        {646, std::nullopt, std::nullopt},
+        {15, std::nullopt, std::nullopt}, {16, 6, std::nullopt},           {38, 28, std::nullopt},
+        {39, 29, 34},                     {515, 505, 510},                 {516, std::nullopt, 511},
+        {628, std::nullopt, 623},         {629, std::nullopt, std::nullopt},
     };
     for (const auto& m : moves) {
         EXPECT_EQ(BarDragLeft(m.screen, s), m.left) << m.screen;

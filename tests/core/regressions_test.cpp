@@ -32,10 +32,10 @@ TEST(Regressions, GfxbootCfgLoadedAgainAndAgainStaysAsTheFirstLoadLeftIt)
     } cases[] = {
         {"two bracketed texts on the first line", "[Config] [x]\r\nmenu_text_normal=red\r\nmenu_start_x=100\r\n",
          0},
-        {"a bracketed value before the header", "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n", 108},
-        {"a bracketed value before a header to rename", "help=[F1]\r\n[Main]\r\nmenu_start_x=100\r\n", 108},
-        {"a header in other letter case", "[CONFIG]\nmenu_start_x=100\n", 108},
-        {"no bracketed text at all", "menu_start_x=100", 108},
+        {"a bracketed value before the header", "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n", 113},
+        {"a bracketed value before a header to rename", "help=[F1]\r\n[Main]\r\nmenu_start_x=100\r\n", 113},
+        {"a header in other letter case", "[CONFIG]\nmenu_start_x=100\n", 113},
+        {"no bracketed text at all", "menu_start_x=100", 113},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -120,8 +120,8 @@ TEST_F(ThemeConfigTest, PositionsConvertBothWays)
     const struct {
         double width, height, menuX, menuY;
     } cases[] = {
-        {800, 600, 235, 188},
-        {1024, 768, 185.34375, 159.125},
+        {800, 600, 240, 171},
+        {1024, 768, 188.8125, 141.03125},
     };
     for (const auto& c : cases) {
         writeBytes(path(), "[Config]\r\nmenu_start_x=227\r\nmenu_start_y=132\r\ntimeout_bar_x=244\r\n"
@@ -130,8 +130,8 @@ TEST_F(ThemeConfigTest, PositionsConvertBothWays)
         LoadThemeConfig(s, path());
         EXPECT_EQ(s.MenuX, c.menuX) << c.width;
         EXPECT_EQ(s.MenuY, c.menuY) << c.width;
-        EXPECT_EQ(s.TimeoutBarX, 244 * 800 / c.width + 1) << c.width;
-        EXPECT_EQ(s.TimeoutBarY, 520 * 600 / c.height + 51) << c.width;
+        EXPECT_EQ(s.TimeoutBarX, 244 * 800 / c.width + 6) << c.width;
+        EXPECT_EQ(s.TimeoutBarY, 520 * 600 / c.height + 34) << c.width;
         SaveThemeConfig(s, path());
         EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("227")) << c.width;
         EXPECT_EQ(cfgValue(path(), "menu_start_y"), QStringLiteral("132")) << c.width;
@@ -149,8 +149,8 @@ TEST_F(ThemeConfigTest, KitFileLoadSaveKeepsTheRestOfTheFile)
     ThemeSettings s = SettingsForScreen(800, 600);
     LoadThemeConfig(s, path());
     EXPECT_EQ(readBytes(path()), original); // first bracketed text is [Config]: no rewrite
-    EXPECT_EQ(s.MenuX, 235);
-    EXPECT_EQ(s.MenuY, 188);
+    EXPECT_EQ(s.MenuX, 240);
+    EXPECT_EQ(s.MenuY, 171);
     EXPECT_EQ(s.MenuTextColor, QStringLiteral("0x0000FF")); // red, file order FF0000
     EXPECT_EQ(s.MenuFont, u8("黑体"));
     EXPECT_EQ(s.MenuFontAtLoad, u8("黑体"));
@@ -159,8 +159,8 @@ TEST_F(ThemeConfigTest, KitFileLoadSaveKeepsTheRestOfTheFile)
     EXPECT_EQ(s.FontColor, QStringLiteral("0xFFFFFF"));
     EXPECT_EQ(s.WaterX, 600);
     EXPECT_EQ(s.WaterY, 560);
-    EXPECT_EQ(s.TimeoutBarX, 245);
-    EXPECT_EQ(s.TimeoutBarY, 571);
+    EXPECT_EQ(s.TimeoutBarX, 250);
+    EXPECT_EQ(s.TimeoutBarY, 554);
     EXPECT_EQ(s.TimeoutBarWidth, 300);
     EXPECT_EQ(s.TimeoutBarHeight, 12);
 
@@ -189,12 +189,12 @@ TEST_F(ThemeConfigTest, MissingAndEmptyKeys)
     EXPECT_EQ(s.MenuFont, QString());
     EXPECT_EQ(s.MenuTextColor, QStringLiteral("blue"));
     EXPECT_EQ(s.FontColor, QStringLiteral("0xFFFFFF"));
-    EXPECT_EQ(s.MenuX, 235); // defaults 227 and 132
-    EXPECT_EQ(s.MenuY, 188);
+    EXPECT_EQ(s.MenuX, 240); // defaults 227 and 132
+    EXPECT_EQ(s.MenuY, 171);
     EXPECT_EQ(s.WaterX, 33);
     EXPECT_EQ(s.WaterY, 44);
-    EXPECT_EQ(s.TimeoutBarX, 11); // the current value, converted
-    EXPECT_EQ(s.TimeoutBarY, 71);
+    EXPECT_EQ(s.TimeoutBarX, 16); // the current value, converted
+    EXPECT_EQ(s.TimeoutBarY, 54);
     EXPECT_EQ(s.TimeoutBarWidth, 280);
 
     writeBytes(path(), "[Config]\r\nfont_size=\r\nmenu_text_normal=\r\n");
@@ -292,27 +292,27 @@ TEST_F(ThemeConfigTest, SectionCheckRewrites)
         double menuX; // from menu_start_x, 800 x 600
     } cases[] = {
         {"no bracketed text: [Config] on top, one blank line at the end", "menu_start_x=100\r\nfont_size=14",
-         "[Config]\r\nmenu_start_x=100\r\nfont_size=14\r\n\r\n", 108},
+         "[Config]\r\nmenu_start_x=100\r\nfont_size=14\r\n\r\n", 113},
         {"other letter case, LF line ends", "[config]\nmenu_start_x=100\n", "[Config]\r\nmenu_start_x=100\r\n\r\n",
-         108},
+         113},
         {"only the first section renamed, later sections and bracketed values kept",
          "[Main]\r\nmenu_start_x=100\r\nhelp=[A] and [B]\r\n[Extra]\r\nk=1\r\n[800x600]\r\nmenu_start_x=9\r\n",
          "[Config]\r\nmenu_start_x=100\r\nhelp=[A] and [B]\r\n[Extra]\r\nk=1\r\n[800x600]\r\nmenu_start_x=9\r\n\r\n",
-         108},
+         113},
         {"text after the first header's name kept", "[Main] ; the layout\nmenu_start_x=100\n[x]\n",
-         "[Config] ; the layout\r\nmenu_start_x=100\r\n[x]\r\n\r\n", 108},
+         "[Config] ; the layout\r\nmenu_start_x=100\r\n[x]\r\n\r\n", 113},
         {"first bracketed text in a value, every header already [Config]: untouched",
-         "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n", "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n", 108},
+         "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n", "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n", 113},
         {"first bracketed text in a value, another header renamed", "help=[F1]\r\n[Main]\r\nmenu_start_x=100\r\n",
-         "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n\r\n", 108},
+         "help=[F1]\r\n[Config]\r\nmenu_start_x=100\r\n\r\n", 113},
         {"blanks around a header stay", "  [CONFIG]  \r\nmenu_start_x=100\r\n",
-         "  [Config]  \r\nmenu_start_x=100\r\n\r\n", 108},
+         "  [Config]  \r\nmenu_start_x=100\r\n\r\n", 113},
         {"byte-order mark kept", "\xEF\xBB\xBF[Main]\r\nmenu_start_x=100\r\n",
-         "\xEF\xBB\xBF[Config]\r\nmenu_start_x=100\r\n\r\n", 108},
+         "\xEF\xBB\xBF[Config]\r\nmenu_start_x=100\r\n\r\n", 113},
         {"[Config] first: untouched", "[Config]\nmenu_start_x=100\n[Other]\nk=[x]\n",
-         "[Config]\nmenu_start_x=100\n[Other]\nk=[x]\n", 108},
+         "[Config]\nmenu_start_x=100\n[Other]\nk=[x]\n", 113},
         {"[Config] first after blanks: untouched", "\r\n  [Config]\r\nmenu_start_x=50",
-         "\r\n  [Config]\r\nmenu_start_x=50", 58},
+         "\r\n  [Config]\r\nmenu_start_x=50", 63},
     };
     for (const auto& c : cases) {
         writeBytes(path(), c.before);
@@ -333,7 +333,7 @@ TEST_F(ThemeConfigTest, Gb18030FileRewrittenInItsEncoding)
     EXPECT_EQ(readBytes(path()),
               gbk(u8("[Config]\r\nmenu_font=宋体\r\nmenu_start_x=100\r\n\r\n[说明]\r\nnote=菜单 [默认]\r\n\r\n")));
     EXPECT_EQ(s.MenuFont, u8("宋体"));
-    EXPECT_EQ(s.MenuX, 108);
+    EXPECT_EQ(s.MenuX, 113);
 
     s.MenuFont = u8("楷体");
     SaveThemeConfig(s, path());
@@ -370,8 +370,8 @@ TEST_F(ThemeConfigTest, TimeoutDigits)
         QFile::remove(path());
         ThemeSettings s = SettingsForScreen(800, 600);
         s.MenuTextColor = QStringLiteral("0xFFFFFF");
-        s.TimeoutBarX = c.barX + 1;
-        s.TimeoutBarY = c.barY + 51;
+        s.TimeoutBarX = c.barX + 6;
+        s.TimeoutBarY = c.barY + 34;
         s.TimeoutBarWidth = c.width;
         SaveThemeConfig(s, path());
         EXPECT_EQ(cfgValue(path(), "timeout_digit_x"), FormatNumber(c.digitX)) << c.barX << "," << c.barY;
@@ -382,16 +382,16 @@ TEST_F(ThemeConfigTest, TimeoutDigits)
 TEST_F(ThemeConfigTest, SaveCreatesTheFourteenKeysInOrder)
 {
     ThemeSettings s = SettingsForScreen(1024, 768);
-    s.MenuX = 185.34375;
-    s.MenuY = 159.125;
+    s.MenuX = 188.8125;
+    s.MenuY = 141.03125;
     s.MenuTextColor = QStringLiteral("0x0000FF");
     s.MenuFont = u8("黑体");
     s.FontColor = QStringLiteral("0xFFFFFF");
     s.MenuFontSize = 14.5;
     s.WaterX = 600;
     s.WaterY = 560;
-    s.TimeoutBarX = 1 + 244 * 800.0 / 1024;
-    s.TimeoutBarY = 51 + 520 * 600.0 / 768;
+    s.TimeoutBarX = 6 + 244 * 800.0 / 1024;
+    s.TimeoutBarY = 34 + 520 * 600.0 / 768;
     s.TimeoutBarWidth = 300;
     SaveThemeConfig(s, path());
     const QByteArray expected = QByteArray("[Config]\r\n"
@@ -424,7 +424,7 @@ TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
     ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     SaveThemeConfig(s, path());
     EXPECT_TRUE(QFile::permissions(path()) & QFileDevice::WriteOwner);
-    EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("-8"));
+    EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("-13"));
 
     // A folder that does not exist is not made: "无法写入文件".
     const QString missing = m_dir.filePath(QStringLiteral("Modify/gfxboot.cfg"));

@@ -1,9 +1,15 @@
 // The check of the boot font the font tool wrote (the tool exits 0 even when
 // it wrote nothing useful): any bytes either pass with the format's limits or
-// are refused with a reason.
+// are refused with a reason. The preview's reader and renderer of the format
+// take the same bytes: a font is read whole or refused with a reason, and a
+// read font draws within its picture.
 #include "FuzzSupport.h"
 
+#include "editor/BootFont.h"
+#include "editor/BootMenu.h"
 #include "save/FontFile.h"
+
+#include <QImage>
 
 #include <QtEndian>
 
@@ -23,6 +29,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::check(qFromLittleEndian<quint32>(data + 4) >= kBootFontMinEntries, "a passed font has enough entries");
     } else {
         fuzz::check(!why.isEmpty(), "a refused font says why");
+    }
+
+    BootFont font;
+    QString error;
+    if (font.load(fuzz::bytesOf(data, size), &error)) {
+        fuzz::check(font.height() > 0 && font.lineHeight() > 0, "a read font has a height");
+        QList<char32_t> listed;
+        QString listError;
+        if (ReadBootFontCharacters(path, &listed, &listError))
+            fuzz::check(listed.size() >= font.count(), "every drawable character is listed");
+        // Draw the first characters over a small picture, clipped at its edges.
+        QString text;
+        const QList<char32_t> chars = font.characters();
+        for (qsizetype i = 0; i < chars.size() && i < 16; ++i)
+            text += QString::fromUcs4(&chars[i], 1);
+        QImage picture(64, 32, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        font.draw(&picture, QPoint(-3, -5), text, qRgb(255, 255, 0));
+        const BootMenuPicture menu = DrawBootMenu(font, {text, text.left(3)}, 1, qRgb(255, 255, 255));
+        fuzz::check(menu.text.isNull() || menu.text.height() >= font.height(), "the menu picture holds a line");
+    } else {
+        fuzz::check(!error.isEmpty(), "a refused font says why");
     }
     return 0;
 }

@@ -146,7 +146,7 @@ TEST(Backgrounds, TypeIsDecidedByContentNotByName)
             const QImage back = Decoded(f.TempBackground());
             EXPECT_LE(ColorDistance(back.pixelColor(20, 20), kQuarterTopLeft), 12);
             EXPECT_LE(ColorDistance(back.pixelColor(780, 580), kQuarterBottomRight), 12);
-            EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+            EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
             // The temporary copies are gone again.
             EXPECT_EQ(FolderEntries(f.TempPath()), QStringList({QStringLiteral("Back.jpg"), QStringLiteral("Backnew.jpg")}));
         } else {
@@ -176,11 +176,11 @@ TEST(Backgrounds, TheTwoBootScreenSizesAreTakenAsTheyAre)
         int width, height;
         QSize bar;
         int labelPixels;  // font of the label: Trunc(12 * 800 / W) points
-        QSize label;      // 22 * 16 * 800 / W by Round(12000 / H + 16) * 6
+        int textWidth;    // the boot font's widest title, shrunk to the preview
     };
     const Case cases[] = {
-        {800, 600, {300, 10}, 16, {352, 216}},
-        {1024, 768, {234, 7}, 12, {275, 192}},
+        {800, 600, {300, 10}, 16, 394},
+        {1024, 768, {234, 7}, 12, 308},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -203,10 +203,13 @@ TEST(Backgrounds, TheTwoBootScreenSizesAreTakenAsTheyAre)
         EXPECT_EQ(SizeOf(f.TempBackground()), QSize(c.width, c.height));
         EXPECT_NE(FileBytes(f.TempBackground()), FileBytes(pic));
         EXPECT_EQ(SizeOf(f.TempBackgroundNew()), QSize(c.width, c.height));
-        EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+        EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
         // Bar and menu stay where they were on the screen, sized for the new size.
         EXPECT_EQ(f.img_Bar->geometry(), QRect(barAt, c.bar));
-        EXPECT_EQ(f.lbl_grldrMenu->geometry(), QRect(labelAt, c.label));
+        // The label shows the boot font's glyphs at the new scale.
+        EXPECT_EQ(f.lbl_grldrMenu->pos(), labelAt);
+        EXPECT_EQ(f.lbl_grldrMenu->size(), f.lbl_grldrMenu->pixmap().size());
+        EXPECT_NEAR(f.lbl_grldrMenu->width(), c.textWidth, 26);
         EXPECT_EQ(f.lbl_grldrMenu->font().pixelSize(), c.labelPixels);
     }
 }
@@ -239,7 +242,7 @@ TEST(Backgrounds, OtherSizesAskYesStretchesTo800x600)
     EXPECT_LE(ColorDistance(back.pixelColor(795, 4), kQuarterTopRight), 12);
     EXPECT_LE(ColorDistance(back.pixelColor(4, 595), kQuarterBottomLeft), 12);
     EXPECT_LE(ColorDistance(back.pixelColor(795, 595), kQuarterBottomRight), 12);
-    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
 }
 
 TEST(Backgrounds, OtherSizesAskNoLeavesEverythingAsItWas)

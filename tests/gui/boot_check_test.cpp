@@ -2,9 +2,11 @@
 // real window, saves it with the real save, boots the saved theme and menu in
 // QEMU (isolinux with gfxboot.c32, our own boot screen program) and compares
 // the settled boot screen with the editor's own 800x600 preview of the same
-// state: the background away from the text within 8 per channel, the timeout
-// bar's rectangle, the menu text's bounding box within 2 pixels and in the
-// chosen colour. The figures of every case are printed and written to
+// state: the background away from the text and the selection mark within 8
+// per channel, the timeout bar's rectangle, the menu text's bounding box
+// within 2 pixels and in the chosen colour; over the whole picture at most
+// 0.5% of the pixels outside the selection mark off by more than 8 and none
+// of the menu text's. The figures of every case are printed and written to
 // boot_check_test.out/figures.txt; a failing case leaves its pictures (boot
 // screen, preview, difference) there too.
 #include "archives.h"
@@ -13,6 +15,7 @@
 #include "boot/BootDisc.h"
 #include "boot/BootMachine.h"
 #include "controls/EventLabel.h"
+#include "editor/PreviewFont.h"
 #include "platform/Dialogs.h"
 #include "theme/ThemeConfig.h"
 
@@ -141,6 +144,16 @@ bool Near(const QRect& a, const QRect& b, int tolerance)
         && std::abs(a.right() - b.right()) <= tolerance && std::abs(a.bottom() - b.bottom()) <= tolerance;
 }
 
+// How many checks of the running test have failed so far.
+int FailedParts()
+{
+    const ::testing::TestResult* r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int n = 0;
+    for (int i = 0; i < r->total_part_count(); ++i)
+        n += r->GetTestPartResult(i).failed() ? 1 : 0;
+    return n;
+}
+
 struct BootCase {
     const char* name;
     std::function<void(FormFixture&)> edit;
@@ -223,7 +236,7 @@ struct Figures {
 // same state without menu and bar (back), expecting the bar at bar and the
 // text inside textArea.
 Figures Compare(const QImage& shot, const QImage& picture, const QImage& back, const QRect& bar, const QRect& textArea,
-                const QRect& pictureText, QRgb color)
+                const QRect& pictureText, QRgb color, const QRect& mark = QRect())
 {
     Figures r;
     r.text = TextBox(shot, back, textArea.adjusted(-40, -40, 200, 80), color, &r.textPixels);
@@ -235,7 +248,7 @@ Figures Compare(const QImage& shot, const QImage& picture, const QImage& back, c
             const int d = Distance(shot.pixel(x, y), picture.pixel(x, y));
             const int g = std::min(255, d * 8);
             r.diff.setPixel(x, y, qRgb(g, g, g));
-            if (textZone.contains(x, y) || bar.adjusted(-1, -1, 1, 1).contains(x, y)
+            if (textZone.contains(x, y) || mark.contains(x, y) || bar.adjusted(-1, -1, 1, 1).contains(x, y)
                 || r.bar.adjusted(-1, -1, 1, 1).contains(x, y))
                 continue;
             if (d > kBackgroundTolerance && OnSharpEdge(picture, x, y)) {
@@ -251,6 +264,43 @@ Figures Compare(const QImage& shot, const QImage& picture, const QImage& back, c
         }
     }
     return r;
+}
+
+// The boot screen against the preview over the whole picture, leaving out
+// the selection mark (skip).
+struct Whole {
+    int counted = 0;
+    int differing = 0;
+    QRect where;
+    int textPixels = 0;    // pixels in the text colour on either picture
+    int textDiffering = 0; // of those, off by more than 8
+};
+
+Whole CompareWhole(const QImage& shot, const QImage& preview, const QImage& back, const QRect& skip, QRgb color)
+{
+    Whole w;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (skip.contains(x, y))
+                continue;
+            ++w.counted;
+            const QRgb a = shot.pixel(x, y);
+            const QRgb b = preview.pixel(x, y);
+            const bool off = Distance(a, b) > kBackgroundTolerance;
+            if (off) {
+                ++w.differing;
+                w.where |= QRect(x, y, 1, 1);
+            }
+            const QRgb under = back.pixel(x, y);
+            const bool text = (Distance(a, color) <= kBackgroundTolerance && Distance(a, under) > 40)
+                || (Distance(b, color) <= kBackgroundTolerance && Distance(b, under) > 40);
+            if (text) {
+                ++w.textPixels;
+                w.textDiffering += off ? 1 : 0;
+            }
+        }
+    }
+    return w;
 }
 
 // The bar drawn at rect as the boot screen program draws it: bar.jpg
@@ -315,13 +365,24 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
     c.edit(fx);
+    // As a person would, wait until the preview draws the menu with the boot
+    // font of the choice (built in the background).
+    for (int i = 0; i < 1200 && f.PreviewFonts()->busy(); ++i)
+        QTest::qWait(50);
+    ASSERT_FALSE(f.PreviewFonts()->busy());
+    QApplication::processEvents();
     ClickSave(fx);
     const QList<dlg::Shown> shown = dlg::takeShownMessages();
     QStringList texts;
     for (const dlg::Shown& m : shown)
         texts << m.text;
-    // The opening message and the closing question, nothing else.
-    ASSERT_EQ(shown.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
+    // The opening message and the closing question; between them only notes
+    // naming title characters the boot screen will not show (a larger menu
+    // font puts the full-width brackets past the font's 512 KiB reach).
+    ASSERT_GE(shown.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(shown.last().text.startsWith(QStringLiteral("保存操作完成"))) << texts.join(QStringLiteral(" | ")).toStdString();
+    for (qsizetype i = 1; i + 1 < shown.size(); ++i)
+        EXPECT_TRUE(shown[i].text.contains(QStringLiteral("启动画面上不会显示"))) << shown[i].text.toStdString();
 
     // The editor's preview, with and without its menu and bar.
     QApplication::processEvents();
@@ -334,6 +395,9 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     f.lbl_grldrMenu->show();
     f.img_Bar->show();
     const QRect previewLabel = f.lbl_grldrMenu->geometry().translated(-area.topLeft());
+    const QRect previewMark = f.lbl_MenuMark->isVisible()
+        ? f.lbl_MenuMark->geometry().translated(-area.topLeft())
+        : QRect();
     const QRect previewBar = f.img_Bar->geometry().translated(-area.topLeft());
     const QRgb color = MenuColor(f);
     int previewTextPixels = 0;
@@ -428,11 +492,49 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     const QImage shot = w.frame.size() == QSize(800, 600)
         ? w.frame
         : w.frame.scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-    const Figures p = Compare(shot, preview, previewBack, previewBar, previewLabel, previewText, color);
+    const Figures p =
+        Compare(shot, preview, previewBack, previewBar, previewLabel, previewText, color, previewMark.adjusted(-2, -2, 2, 2));
     Record(QStringLiteral("%1 against the preview: ").arg(QString::fromLatin1(c.name))
         + FiguresText(p, previewBar, previewText));
-    const bool previewTrue = p.differing == 0 && p.bar == previewBar && Near(p.text, previewText, kTextTolerance);
-    if (!previewTrue)
+    const int failuresBefore = FailedParts();
+    // The background away from the text: the preview decodes and shows the
+    // pictures as the boot loader does.
+    EXPECT_EQ(p.differing, 0) << "preview background pixels differ by more than 8 within "
+                              << RectText(p.where).toStdString();
+    // The bar where the boot screen has it, to the preview's pixel: each edge
+    // of the preview's bar, in boot screen pixels, less than one preview
+    // pixel from the booted bar's edge.
+    const double sx = double(screen.width()) / 800;
+    const double sy = double(screen.height()) / 600;
+    EXPECT_LT(std::abs(previewBar.x() * sx - themeBar.x()), sx) << RectText(previewBar).toStdString();
+    EXPECT_LT(std::abs(previewBar.y() * sy - themeBar.y()), sy) << RectText(previewBar).toStdString();
+    EXPECT_LT(std::abs((previewBar.x() + previewBar.width()) * sx - (themeBar.x() + themeBar.width())), sx)
+        << RectText(previewBar).toStdString();
+    EXPECT_LT(std::abs((previewBar.y() + previewBar.height()) * sy - (themeBar.y() + themeBar.height())), sy)
+        << RectText(previewBar).toStdString();
+    if (screen == QSize(800, 600) && !p.bar.isNull()) {
+        EXPECT_EQ(p.bar, previewBar);
+    }
+    // The menu text where the boot screen has it and in the chosen colour.
+    EXPECT_TRUE(Near(p.text, previewText, kTextTolerance))
+        << RectText(p.text).toStdString() << " booted, " << RectText(previewText).toStdString() << " previewed";
+    EXPECT_GT(previewTextPixels, 100) << "the preview shows little text in the chosen colour";
+    // The whole picture: pixels off by more than 8 outside the selection
+    // mark at most 0.5%, and the menu text's pixels (in the chosen colour on
+    // either picture) the same.
+    const Whole whole = CompareWhole(shot, preview, previewBack, previewMark.adjusted(-2, -2, 2, 2), color);
+    Record(QStringLiteral("%1 whole picture against the preview: %2 of %3 pixels outside the selection mark off "
+                          "by >8 (%4%) within %5; menu text pixels %6, %7 of them off by >8")
+               .arg(QString::fromLatin1(c.name))
+               .arg(whole.differing)
+               .arg(whole.counted)
+               .arg(100.0 * whole.differing / std::max(1, whole.counted), 0, 'f', 3)
+               .arg(RectText(whole.where))
+               .arg(whole.textPixels)
+               .arg(whole.textDiffering));
+    EXPECT_LE(whole.differing * 200, whole.counted) << "more than 0.5% of the pixels differ";
+    EXPECT_EQ(whole.textDiffering, 0) << "menu text pixels differ";
+    if (FailedParts() != failuresBefore)
         SavePictures(c.name, QStringLiteral("preview"), shot, preview, p.diff);
 }
 

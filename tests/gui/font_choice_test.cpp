@@ -85,7 +85,7 @@ TEST(Fonts, TitleFontIsKeptPaintedAndOfferedAgain)
     const QRect titleArea(f.Settings().TitleX, f.Settings().TitleY, 400, 50);
     EXPECT_GT(PixelsNear(titled, titleArea, QColor(255, 0, 0), 40), 200);
     EXPECT_EQ(PixelsNear(Decoded(f.TempBackground()), titleArea, QColor(255, 0, 0), 40), 0);
-    EXPECT_TRUE(SamePicture(PreviewImage(f), titled));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
 
     // Opening it again offers these choices.
     ClickTitleFont(fx, std::nullopt);
@@ -146,7 +146,7 @@ TEST(Fonts, CancellingTheTitleFontStillRepaintsTheTitle)
     const QByteArray after = FileBytes(f.TempBackgroundNew());
     EXPECT_FALSE(after.isEmpty());
     EXPECT_NE(after, before);
-    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
 }
 
 TEST(Fonts, CancellingAfterANewBackgroundPaintsOnThatBackground)
@@ -166,7 +166,7 @@ TEST(Fonts, CancellingAfterANewBackgroundPaintsOnThatBackground)
     ASSERT_FALSE(titled.isNull());
     EXPECT_LE(ColorDistance(titled.pixelColor(20, 580), kQuarterBottomLeft), 12);
     EXPECT_LE(ColorDistance(titled.pixelColor(780, 580), kQuarterBottomRight), 12);
-    EXPECT_TRUE(SamePicture(PreviewImage(f), titled));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
 }
 
 TEST(Fonts, AnUninstalledTypefaceLeavesNoTitledPictureAndThePreviewAsItWas)

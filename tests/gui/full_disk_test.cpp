@@ -99,7 +99,9 @@ public:
         const qint64 size = avail - left;
         if (size <= 0)
             return true;
-        const int fd = ::open(QFile::encodeName(fillerPath()).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // Close-on-exec: the editor runs programs on worker threads (the preview
+        // font), and a child started while this is open would keep the space.
+        const int fd = ::open(QFile::encodeName(fillerPath()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
             return false;
         const bool ok = ::posix_fallocate(fd, 0, size) == 0;

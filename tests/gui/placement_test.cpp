@@ -38,8 +38,8 @@ TEST(Placement, DoubleClickPaintsTheTitleAtThatPixelOfThePicture)
     ASSERT_FALSE(QFile::exists(f.TempBackgroundNew()));
 
     fx.doubleClick({406, 334});
-    EXPECT_EQ(f.Settings().TitleX, 405);
-    EXPECT_EQ(f.Settings().TitleY, 283);
+    EXPECT_EQ(f.Settings().TitleX, 400);
+    EXPECT_EQ(f.Settings().TitleY, 300);
     EXPECT_EQ(f.LastTitlePoint(), QPoint(406, 334));
     ASSERT_TRUE(QFile::exists(f.TempBackgroundNew()));
 
@@ -49,9 +49,9 @@ TEST(Placement, DoubleClickPaintsTheTitleAtThatPixelOfThePicture)
     const QImage titled = Decoded(f.TempBackgroundNew());
     ASSERT_EQ(titled.size(), QSize(800, 600));
     const QColor white(255, 255, 255);
-    EXPECT_GT(PixelsMovedToward(plain, titled, QRect(405, 283, 300, 40), white), 200);
+    EXPECT_GT(PixelsMovedToward(plain, titled, QRect(400, 300, 300, 40), white), 200);
     EXPECT_EQ(PixelsMovedToward(plain, titled, QRect(300, 200, 100, 80), white), 0);
-    EXPECT_TRUE(SamePicture(PreviewImage(f), titled));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 
@@ -70,7 +70,7 @@ TEST(Placement, TitleLandsOnTheSamePixelOfALargerBackground)
     const QImage titled = Decoded(f.TempBackgroundNew());
     ASSERT_EQ(titled.size(), QSize(1024, 768));
     const QColor white(255, 255, 255);
-    EXPECT_GT(PixelsMovedToward(plain, titled, QRect(405, 283, 300, 40), white), 200);
+    EXPECT_GT(PixelsMovedToward(plain, titled, QRect(400, 300, 300, 40), white), 200);
     EXPECT_EQ(PixelsMovedToward(plain, titled, QRect(300, 200, 100, 80), white), 0);
 }
 
@@ -82,8 +82,8 @@ TEST(Placement, DoubleClickOnTheMenuLabelPlacesTheTitleToo)
     const QPoint onLabel = f.lbl_grldrMenu->geometry().topLeft() + QPoint(5, 5);
     ASSERT_EQ(f.childAt(onLabel), f.lbl_grldrMenu);
     fx.doubleClick(onLabel);
-    EXPECT_EQ(f.Settings().TitleX, onLabel.x() - 1);
-    EXPECT_EQ(f.Settings().TitleY, onLabel.y() - 51);
+    EXPECT_EQ(f.Settings().TitleX, onLabel.x() - 6);
+    EXPECT_EQ(f.Settings().TitleY, onLabel.y() - 34);
     EXPECT_TRUE(QFile::exists(f.TempBackgroundNew()));
 }
 
@@ -113,12 +113,12 @@ TEST(Placement, ApplyTitleButtonRepaintsAtTheLastDoubleClickedPoint)
     f.edt_grldrTitle->selectAll();
     QTest::keyClicks(f.edt_grldrTitle, QStringLiteral("WWWW MMMM"));
     fx.click(apply);
-    EXPECT_EQ(f.Settings().TitleX, 119);
-    EXPECT_EQ(f.Settings().TitleY, 349);
+    EXPECT_EQ(f.Settings().TitleX, 114);
+    EXPECT_EQ(f.Settings().TitleY, 366);
     const QByteArray second = FileBytes(f.TempBackgroundNew());
     EXPECT_FALSE(second.isEmpty());
     EXPECT_NE(second, first);
-    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 
@@ -152,9 +152,12 @@ TEST(Placement, ReadOutShowsBootScreenPixels)
         const char* shown;
     };
     const Case cases[] = {
-        {800, 600, {406, 350}, "(406,300)"},
-        {800, 600, {406, 40}, "(406,-10)"},
-        {1024, 768, {406, 350}, "(519,384)"},
+        // The picture pixel under the mouse (the picture's corner is at
+        // client 6,34), scaled to the boot screen.
+        {800, 600, {406, 350}, "(400,316)"},
+        {800, 600, {7, 35}, "(1,1)"},
+        {800, 600, {805, 633}, "(799,599)"},
+        {1024, 768, {406, 350}, "(512,404)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -187,15 +190,15 @@ TEST(Placement, BarDragStopsAtItsLimits)
         QPoint expected;
     };
     const Step steps[] = {
-        {1, start.top(), {1, start.top()}},       // the left limit
-        {0, start.top(), {1, start.top()}},       // beyond it: stays
-        {500, start.top(), {500, start.top()}},   // 800 - 300
-        {501, start.top(), {500, start.top()}},   // beyond: stays at its last place
-        {300, 51, {300, 51}},                     // the top limit
-        {300, 50, {300, 51}},
-        {300, 640, {300, 640}},                   // below 651 - 10
-        {300, 641, {300, 640}},
-        {-40, 700, {300, 640}},                   // both beyond: nothing moves
+        {6, start.top(), {6, start.top()}},       // the left limit, the picture's left edge
+        {5, start.top(), {6, start.top()}},       // beyond it: stays
+        {505, start.top(), {505, start.top()}},   // 6 + 800 - 300
+        {506, start.top(), {505, start.top()}},   // beyond: stays at its last place
+        {300, 34, {300, 34}},                     // the top limit, the picture's top edge
+        {300, 33, {300, 34}},
+        {300, 623, {300, 623}},                   // below 634 - 10
+        {300, 624, {300, 623}},
+        {-40, 700, {300, 623}},                   // both beyond: nothing moves
         {120, 151, {120, 151}},
     };
     for (const Step& s : steps) {
@@ -251,5 +254,5 @@ TEST(Placement, NothingIsPlacedInDesktopMode)
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
     // The read-out still follows the mouse.
     fx.moveTo({406, 350});
-    EXPECT_EQ(f.lbl_MouseXY->text(), QStringLiteral("(406,300)"));
+    EXPECT_EQ(f.lbl_MouseXY->text(), QStringLiteral("(400,316)"));
 }

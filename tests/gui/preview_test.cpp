@@ -61,14 +61,16 @@ TEST(Preview, AfterStartShowsTheWorkingBackgroundTheMenuAndTheBar)
     const ThemeSettings& s = f.Settings();
 
     // The preview shows the working background, without a title yet.
-    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackground())));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackground())));
     EXPECT_FALSE(QFile::exists(f.TempBackgroundNew()));
 
     // The menu label holds every title of the kit's menu, in the menu colour.
     const QStringList titles = KitTitles(fx.kit().file(QStringLiteral("gfba")));
     ASSERT_FALSE(titles.isEmpty());
     EXPECT_EQ(s.MenuTitleCount, titles.size());
-    const QString text = f.lbl_grldrMenu->text();
+    // (The label draws them with the boot font's glyphs; its accessible name
+    // holds the text.)
+    const QString text = f.lbl_grldrMenu->accessibleName();
     qsizetype at = 0;
     for (const QString& t : titles) {
         const qsizetype found = text.indexOf(t, at);
@@ -87,8 +89,8 @@ TEST(Preview, AfterStartShowsTheWorkingBackgroundTheMenuAndTheBar)
         return CfgReadFloat(cfg, QStringLiteral("Config"), QString::fromLatin1(key), -1);
     };
     EXPECT_EQ(f.lbl_grldrMenu->pos(),
-              QPoint(int(read("menu_start_x") + 8), int(read("menu_start_y") + 56)));
-    EXPECT_EQ(f.img_Bar->geometry(), QRect(int(read("timeout_bar_x") + 1), int(read("timeout_bar_Y") + 51),
+              QPoint(int(read("menu_start_x") + 13), int(read("menu_start_y") + 39)));
+    EXPECT_EQ(f.img_Bar->geometry(), QRect(int(read("timeout_bar_x") + 6), int(read("timeout_bar_Y") + 34),
                                            int(read("timeout_bar_width")), int(read("timeout_bar_height"))));
     EXPECT_FALSE(f.img_Bar->pixmap().isNull());
     EXPECT_TRUE(QFile::exists(f.ModifyDir() + QStringLiteral("/diybar.jpg")));
@@ -111,9 +113,9 @@ TEST(Preview, PositionsAndSizesFollowTheThemeValues)
     };
     const Case cases[] = {
         // 800 x 600: one theme pixel is one preview pixel.
-        {800, 600, "100", "50", "100", "200", "400", "20", {108, 106}, {101, 251, 400, 20}, 12},
+        {800, 600, "100", "50", "100", "200", "400", "20", {113, 89}, {106, 234, 400, 20}, 12},
         // 1024 x 768: positions and the bar are scaled down, the font too (Trunc(9.375)).
-        {1024, 768, "100", "50", "100", "200", "300", "10", {86, 95}, {79, 207, 234, 7}, 9},
+        {1024, 768, "100", "50", "100", "200", "300", "10", {89, 76}, {84, 190, 234, 7}, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -136,7 +138,7 @@ TEST(Preview, PositionsAndSizesFollowTheThemeValues)
         EXPECT_EQ(f.lbl_grldrMenu->font().pixelSize(), PixelsOfPoints(c.labelPoints));
         // The preview always shows the background at 800 x 600.
         EXPECT_EQ(f.img_Diy->size(), QSize(800, 600));
-        EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackground())));
+        EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackground())));
     }
 }
 
@@ -201,7 +203,7 @@ TEST(Preview, ModeSwitchActsAsAPairOfRadioChoices)
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
-    const QImage background = Decoded(f.TempBackground());
+    const QImage background = BootDecoded(f.TempBackground());
     const QImage desktop = Decoded(fx.kit().file(QStringLiteral("DeskTop.jpg")));
     ASSERT_FALSE(SamePicture(background, desktop));
 
@@ -252,8 +254,8 @@ TEST(Preview, BackToBootModeShowsTheBackgroundWithoutTheTitle)
     ASSERT_TRUE(QFile::exists(f.TempBackgroundNew()));
     fx.click(CheckBoxPoint(f, f.chk_PEbackground));
     fx.click(CheckBoxPoint(f, f.chk_StartupBackground));
-    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempBackground())));
-    EXPECT_FALSE(SamePicture(PreviewImage(f), Decoded(f.TempBackgroundNew())));
+    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackground())));
+    EXPECT_FALSE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
 }
 
 // The computed size of the menu label: P = Round(size / 3 * 4) with halves
@@ -277,7 +279,12 @@ TEST(Preview, MenuLabelSizeRoundsHalvesToEven)
         SCOPED_TRACE(c.fontSize);
         FormFixture fx;
         ASSERT_TRUE(fx.start());
-        ReshowWith(fx, [&](const QString& modify) { SetConfig(modify, "font_size", QString::fromLatin1(c.fontSize)); });
+        // Without a boot font at hand the label is the chosen face's
+        // approximation, sized by its own rules.
+        ReshowWith(fx, [&](const QString& modify) {
+            SetConfig(modify, "font_size", QString::fromLatin1(c.fontSize));
+            QFile::remove(modify + QStringLiteral("/16x16.fnt"));
+        });
         TForm5& f = fx.form();
         ASSERT_EQ(f.Settings().MenuFontSize, QString::fromLatin1(c.fontSize).toDouble());
         const QString pic = fx.kit().root() + QStringLiteral("/pick.jpg");
@@ -287,4 +294,24 @@ TEST(Preview, MenuLabelSizeRoundsHalvesToEven)
         EXPECT_EQ(f.lbl_grldrMenu->height(), c.perTitle * int(f.Settings().MenuTitleCount));
         EXPECT_EQ(f.lbl_grldrMenu->font().pixelSize(), PixelsOfPoints(int(std::trunc(f.Settings().MenuFontSize))));
     }
+}
+
+// A title character the boot font lacks shows on the boot screen as nothing:
+// the preview draws it so and names it in the read-out line.
+TEST(Preview, TitleCharactersTheBootFontLacksAreNamedInTheReadOut)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    EXPECT_TRUE(f.lbl_MissingGlyphs->text().isEmpty()); // the kit's font holds its titles
+    const QString gfba = fx.kit().file(QStringLiteral("gfba"));
+    WriteBytes(gfba, FileBytes(gfba) + QStringLiteral("title 龘靐 Test\r\nreboot\r\n").toUtf8());
+    const int widthBefore = f.lbl_grldrMenu->width();
+    ReshowWith(fx, [](const QString&) {});
+    EXPECT_TRUE(f.lbl_grldrMenu->accessibleName().contains(QStringLiteral("龘靐 Test")));
+    EXPECT_TRUE(f.lbl_MissingGlyphs->text().contains(QStringLiteral("龘靐")))
+        << f.lbl_MissingGlyphs->text().toStdString();
+    EXPECT_FALSE(f.lbl_MissingGlyphs->text().contains(QStringLiteral("Test")));
+    // The new entry adds a line, not width: its drawable part is short.
+    EXPECT_EQ(f.lbl_grldrMenu->width(), widthBefore);
 }

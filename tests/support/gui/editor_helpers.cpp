@@ -61,6 +61,15 @@ QImage Decoded(const QString& path)
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
+QImage BootDecoded(const QString& path)
+{
+    QImage img;
+    QString error;
+    if (!LoadBootPicture(path, &img, &error))
+        return {};
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
 QImage PreviewImage(TForm5& form)
 {
     return form.img_Diy->pixmap().toImage().convertToFormat(QImage::Format_RGB32);

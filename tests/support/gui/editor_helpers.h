@@ -32,6 +32,9 @@ QByteArray FileBytes(const QString& path);
 
 // A picture file decoded by the program's loader, as RGB32 (null on failure).
 QImage Decoded(const QString& path);
+// A picture file decoded as the boot loader decodes it (chroma repeated), as
+// the preview shows pictures of the boot screen; RGB32, null on failure.
+QImage BootDecoded(const QString& path);
 // What the preview picture shows, as RGB32.
 QImage PreviewImage(TForm5& form);
 // Two pictures of one size whose pixels differ by at most tolerance per

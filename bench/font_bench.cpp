@@ -1,0 +1,250 @@
+// Preview font benchmarks:
+//  1. a save right after a menu font change when the preview has already
+//     built that font (the save takes it) against the same save building the
+//     font itself, side by side in the same rounds; target <= 0.5x;
+//  2. the preview font ready after a font choice (the request on the
+//     window's thread to the finished signal, the build on a worker thread)
+//     against the bare font tool command on the same inputs; target <= 1.2x.
+// Every figure is the median of several rounds (KESTOVAN_BENCH_RUNS, 5).
+#include "editor/PreviewFont.h"
+#include "save/FontFile.h"
+#include "save/SavePipeline.h"
+#include "theme/ThemeConfig.h"
+#include "workspace/Workspace.h"
+#include "workspace/uCommonFunction.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+int Rounds()
+{
+    const int n = qEnvironmentVariableIntValue("KESTOVAN_BENCH_RUNS");
+    return n > 0 ? n : 5;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+double Ms(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+[[noreturn]] void Fail(const QString& text)
+{
+    std::fprintf(stderr, "kestovan-bench-font: %s\n", text.toLocal8Bit().constData());
+    std::exit(2);
+}
+
+// The program with its arguments in its folder, standard output to
+// /dev/null, through a fixed /bin/sh script started with posix_spawn and
+// waited for; nothing else.
+bool BareShell(const platform::ProgramRun& run)
+{
+    QList<QByteArray> store{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\" >/dev/null", QFile::encodeName(run.workFolder),
+                            QFile::encodeName(run.program)};
+    for (const QString& a : run.args)
+        store << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& a : store)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Kit {
+    QTemporaryDir dir;
+    QString appData, defaultDir, modifyDir;
+    ThemeSettings settings;
+};
+
+void MakeKit(Kit& kit)
+{
+    kit.appData = kit.dir.path() + QStringLiteral("/Kestovan/");
+    QProcess p;
+    p.start(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {kit.appData});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0)
+        Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+    kit.defaultDir = kit.appData + QStringLiteral("Default");
+    kit.modifyDir = kit.appData + QStringLiteral("Modify");
+    QString error;
+    if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir).report(&error))
+        Fail(error);
+    QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
+    QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));
+    kit.settings = SettingsForScreen(800, 600);
+    LoadThemeConfig(kit.settings, kit.modifyDir + QStringLiteral("/gfxboot.cfg"));
+}
+
+// The save right after choosing a 16-point menu font (the kit loads 12).
+SaveRequest FontChangingSave(const Kit& kit, const QString& previewFonts)
+{
+    SaveRequest r;
+    r.settings = kit.settings;
+    r.settings.MenuFontSize = 16;
+    r.appDataPath = kit.appData;
+    r.modifyDir = kit.modifyDir;
+    r.tempBackgroundNew = kit.dir.path() + QStringLiteral("/Backnew.jpg");
+    r.tempDesktopNew = kit.dir.path() + QStringLiteral("/Desk.jpg");
+    r.entryText = QStringLiteral("2");
+    r.timeoutText = QStringLiteral("7");
+    r.previewFontFolder = previewFonts;
+    return r;
+}
+
+double TimedSave(const SaveRequest& request)
+{
+    QElapsedTimer t;
+    t.start();
+    SavePipeline pipeline(request);
+    const StepResult r = pipeline.RunAll();
+    const double ms = Ms(t);
+    if (!r.ok || !pipeline.FontToolRan())
+        Fail(QStringLiteral("the save failed: ") + StepFailureText(r));
+    return ms;
+}
+
+// From the request to the finished signal, with the window thread's event
+// loop running as in the editor.
+double TimedPreviewFont(const QString& folder, const PreviewFontRequest& request)
+{
+    PreviewFontBuilder builder;
+    builder.setFolder(folder);
+    QEventLoop loop;
+    QString built;
+    QObject::connect(&builder, &PreviewFontBuilder::finished, &loop, [&](const QString& path, const QString& error) {
+        if (path.isEmpty())
+            Fail(QStringLiteral("the preview font was not built: ") + error);
+        built = path;
+        loop.quit();
+    });
+    QElapsedTimer t;
+    t.start();
+    if (!builder.request(request).isEmpty())
+        Fail(QStringLiteral("the preview font was there before the build"));
+    loop.exec();
+    return Ms(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const bool check = app.arguments().contains(QStringLiteral("--check"));
+    const int rounds = Rounds();
+
+    Kit kit;
+    MakeKit(kit);
+    const QString previewFonts = kit.dir.path() + QStringLiteral("/fonts");
+    const SaveRequest rebuild = FontChangingSave(kit, QString());
+    const SaveRequest reuse = FontChangingSave(kit, previewFonts);
+    const ThemeSettings& s = reuse.settings;
+    const PreviewFontRequest choice{s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles};
+    const FoundFontFile font = FindFontFile(s.MenuFont);
+    const QString fontTool = platform::FindProgram(QStringLiteral("gfxboot-font"));
+    if (font.isEmpty() || fontTool.isEmpty())
+        Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and the WenQuanYi face (fonts-wqy-zenhei) must be installed"));
+
+    // ---- 1. the save after a font change: preview font reused or rebuilt ----
+    QString error;
+    if (BuildPreviewFont(previewFonts, choice, &error).isEmpty())
+        Fail(QStringLiteral("the preview font was not built: ") + error);
+    std::vector<double> reuseMs, rebuildMs;
+    for (int i = 0; i <= rounds; ++i) { // round 0 warms the page cache and is not counted
+        double a = 0, b = 0;
+        if (i % 2) {
+            a = TimedSave(reuse);
+            b = TimedSave(rebuild);
+        } else {
+            b = TimedSave(rebuild);
+            a = TimedSave(reuse);
+        }
+        if (i > 0) {
+            reuseMs.push_back(a);
+            rebuildMs.push_back(b);
+        }
+    }
+    const double reused = Median(reuseMs);
+    const double rebuilt = Median(rebuildMs);
+    const double saveRatio = rebuilt > 0 ? reused / rebuilt : 0;
+    const bool saveOk = saveRatio <= 0.5;
+    std::printf("save right after a menu font change (%d rounds, medians)\n", rounds);
+    std::printf("  preview font already built   %9.1f ms\n", reused);
+    std::printf("  font built by the save       %9.1f ms\n", rebuilt);
+    std::printf("  ratio                        %9.2fx   target <= 0.5x  %s\n", saveRatio, saveOk ? "ok" : "MISSED");
+
+    // ---- 2. preview font ready after a choice, against the bare tool ----
+    const QString bareDir = kit.dir.path() + QStringLiteral("/bare");
+    QDir().mkpath(bareDir);
+    ExtractResourceToFile(QStringLiteral("chs"), bareDir + QStringLiteral("/chs.txt"));
+    {
+        QFile titles(bareDir + QStringLiteral("/titles.txt"));
+        if (!titles.open(QIODevice::WriteOnly))
+            Fail(QStringLiteral("cannot write titles.txt"));
+        titles.write(s.MenuTitles.toUtf8() + '\n');
+    }
+    platform::ProgramRun bare = FontToolRun(fontTool, font, s.MenuFontSize, s.MenuFontBold, QStringLiteral("16x16.fnt"),
+                                            QStringLiteral("titles.txt"));
+    bare.workFolder = bareDir;
+    std::vector<double> readyMs, bareMs;
+    for (int i = 0; i <= rounds; ++i) {
+        const QString folder = kit.dir.path() + QStringLiteral("/round%1").arg(i);
+        auto runPreview = [&] { return TimedPreviewFont(folder, choice); };
+        auto runBare = [&] {
+            QElapsedTimer t;
+            t.start();
+            if (!BareShell(bare))
+                Fail(QStringLiteral("the bare font tool failed"));
+            return Ms(t);
+        };
+        double a = 0, b = 0;
+        if (i % 2) {
+            a = runPreview();
+            b = runBare();
+        } else {
+            b = runBare();
+            a = runPreview();
+        }
+        if (i > 0) {
+            readyMs.push_back(a);
+            bareMs.push_back(b);
+        }
+    }
+    const double ready = Median(readyMs);
+    const double tool = Median(bareMs);
+    const double readyRatio = tool > 0 ? ready / tool : 0;
+    const bool readyOk = readyRatio <= 1.2;
+    std::printf("preview font ready after a font choice (%d rounds, medians)\n", rounds);
+    std::printf("  request to finished signal   %9.1f ms\n", ready);
+    std::printf("  bare gfxboot-font            %9.1f ms\n", tool);
+    std::printf("  ratio                        %9.2fx   target <= 1.2x  %s\n", readyRatio, readyOk ? "ok" : "MISSED");
+    return check && !(saveOk && readyOk) ? 1 : 0;
+}
