@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Privileges.h"
+#include "platform/Process.h"
 #include "platform/TerminationSignals.h"
 #include "workspace/Workspace.h"
 #include "workspace/uCommonFunction.h"
@@ -308,28 +309,25 @@ void TForm5::ConnectEvents()
 
 bool TForm5::FormCreate()
 {
-    // 1. The catalogue fixes the data folder (or the kit folder given).
+    // The catalogue fixes the data folder (or the kit folder given).
     FCustomDiyClass = FKitFolder.isEmpty() ? std::make_unique<TCustomDiyClass>()
                                            : std::make_unique<TCustomDiyClass>(FKitFolder);
     const QString appData = FCustomDiyClass->AppDataPath();
 
-    // 2. Administrator check (reading the process's own credentials here).
+    // Administrator check (reading the process's own credentials here).
     if (!platform::EnablePrivilege(QStringLiteral("SeDebugPrivilege"))) {
         dlg::messageBox(this, tr("请以管理员权限运行"), tr("提示"), dlg::Icon::None, dlg::Ok);
         dlg::exitProcess(kExitStartFailed);
         return false;
     }
-    // 3.
-    platform::DisableFsRedirection();
-    // 4.
+    // The data folder, with the reference and the working copy of the theme.
     QDir().mkpath(appData);
-    // 5.
     FDefaultDir = appData + QStringLiteral("Default");
     FModifyDir = appData + QStringLiteral("Modify");
     FCustomBackground = false;
     FLastTitlePoint = QPoint(-1, -1);
 
-    // 6. The kit's files must be there. The message names every missing file
+    // The kit's files must be there. The message names every missing file
     // and the folder, and how to go on; the process ends with code 1, so a
     // script or the desktop sees the failure.
     const QStringList missing = MissingKitFiles(appData);
@@ -339,22 +337,21 @@ bool TForm5::FormCreate()
         return false;
     }
     // The theme cannot be unpacked or packed without cpio: say so plainly.
-    if (FindProgram(QStringLiteral("cpio")).isEmpty()) {
+    if (platform::FindProgram(QStringLiteral("cpio")).isEmpty()) {
         dlg::messageBox(this, tr("找不到程序 cpio，无法解开主题文件。请安装 Debian 软件包 cpio 后重试。"), tr("提醒！"),
                         dlg::Icon::Error, dlg::Ok);
         dlg::exitProcess(kExitStartFailed);
         return false;
     }
 
-    // 7.
     FSettings.PreviewOriginX = kPreviewOriginX;
     FSettings.PreviewOriginY = kPreviewOriginY;
 
-    // 8. The current desktop picture starts as the factory one.
+    // The current desktop picture starts as the factory one.
     if (!platform::fileExistsCi(appData + QStringLiteral("DeskTop.jpg")))
-        platform::copyFileAtomic(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
+        (void)platform::copyFileAtomic(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg")); // failing, tried again at the next start
 
-    // 9. Private temporary folder.
+    // Private temporary folder.
     const QString tmp = MakeTempFileName(QString(), false);
     if (tmp.isEmpty()) {
         dlg::messageBox(this, tr("无法在临时文件夹 %1 中创建文件夹，程序即将退出！").arg(platform::tempFolder()),
@@ -366,11 +363,11 @@ bool TForm5::FormCreate()
     QDir().mkpath(FTempPath);
     FPreviewFonts->setFolder(FTempPath + QStringLiteral("fonts"));
 
-    // 10. The add-on button follows the catalogue's wish when it can be read.
+    // The add-on button follows the catalogue's wish when it can be read.
     if (FCustomDiyClass->BeginToGetRes()) {
         ImageButton1->setVisible(FCustomDiyClass->Visibled());
         FCustomDiyClass->EndToGetRes();
-    } else if (FindProgram(QStringLiteral("7zz")).isEmpty()) {
+    } else if (platform::FindProgram(QStringLiteral("7zz")).isEmpty()) {
         dlg::messageBox(this, tr("找不到程序 7zz，无法读取附加组件目录 Res.7z。请安装 Debian 软件包 7zip。"), tr("提醒！"),
                         dlg::Icon::Warning, dlg::Ok);
     }

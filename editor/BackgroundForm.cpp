@@ -106,7 +106,7 @@ void TForm5::img_SelectImageClick()
     QString error;
     // Only a regular file: a name that turned into a named pipe or a device
     // since the type test must not hold the window.
-    if (!platform::readWholeFile(chosen, &data, kMaxPictureFileBytes, &error, true))
+    if (!platform::readWholeFile(chosen, kMaxPictureFileBytes, true).moveTo(&data, &error))
         Unusable(chosen, chosen, error);
 
     QString pic;
@@ -115,7 +115,7 @@ void TForm5::img_SelectImageClick()
         // photo is checked at a reduced scale).
         pic = WithExtension(base, QStringLiteral(".jpg"));
         temporary << pic;
-        if (!platform::writeFileAtomic(pic, data, &error))
+        if (!platform::writeFileAtomic(pic, data).report(&error))
             throw AppError(error);
         QImage check;
         if (!LoadPicture(pic, &check, &error, QSize(kPreviewWidth, kPreviewHeight)))
@@ -124,7 +124,7 @@ void TForm5::img_SelectImageClick()
         // BMP and PNG pictures become JPEG pictures of their own size.
         const QString copy = WithExtension(base, kind == Kind::Bmp ? QStringLiteral(".bmp") : QStringLiteral(".png"));
         temporary << copy;
-        if (!platform::writeFileAtomic(copy, data, &error))
+        if (!platform::writeFileAtomic(copy, data).report(&error))
             throw AppError(error);
         data.clear();
         // Decoded (bounded), put on white where transparent and encoded at
@@ -206,7 +206,7 @@ bool TForm5::AdoptBootBackground(const QString& pic)
 void TForm5::AdoptDesktopBackground(const QString& pic)
 {
     QString error;
-    if (!platform::copyFileAtomic(pic, FTempDesktopNew, &error))
+    if (!platform::copyFileAtomic(pic, FTempDesktopNew).report(&error))
         throw AppError(error);
     // The preview shows 800 x 600: a large photo is decoded at a reduced scale.
     QImage shown;

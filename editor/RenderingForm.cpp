@@ -15,7 +15,7 @@ void TForm5::RedrawTitle(bool restoreFactoryBackground)
 {
     const QString factory = FCustomDiyClass->AppDataPath() + QStringLiteral("Back.tmp");
     if (restoreFactoryBackground && !FCustomBackground && platform::fileExistsCi(factory))
-        platform::copyFileAtomic(factory, FTempBackground);
+        (void)platform::copyFileAtomic(factory, FTempBackground); // failing, the title goes on the current one
     QFile::remove(FTempBackgroundNew);
     DrawTextOnPicture(FTempBackground, FSettings.TitleFont, FSettings.TitleFontSize, FSettings.TitleColor,
                       FSettings.TitleStyle, FSettings.TitleX, FSettings.TitleY, 0, 0, edt_grldrTitle->text(),

@@ -31,7 +31,7 @@ bool TForm5::PrepareWorkspace()
 
     // 3-5. Reference copy unpacked from the theme archive, working copy from it.
     QString error;
-    if (!PrepareWorkspaceFolders(appData, FDefaultDir, FModifyDir, &error)) {
+    if (!PrepareWorkspaceFolders(appData, FDefaultDir, FModifyDir).report(&error)) {
         RefuseTheme(error);
         return false;
     }
@@ -47,7 +47,7 @@ bool TForm5::PrepareWorkspace()
     FCustomBackground = FileSizeOrZero(defaultBack) != FileSizeOrZero(modifyBack);
 
     // 8-9. The working background, whose size is the boot screen size.
-    platform::copyFileAtomic(modifyBack, FTempBackground);
+    (void)platform::copyFileAtomic(modifyBack, FTempBackground); // a failure shows when the picture is read
     PictureSizeText(FTempBackground);
 
     // 10-11. Theme values (the size must be known before gfxboot.cfg is read).
