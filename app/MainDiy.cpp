@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Privileges.h"
+#include "platform/Process.h"
 #include "platform/TerminationSignals.h"
 #include "workspace/Workspace.h"
 #include "workspace/uCommonFunction.h"
@@ -319,7 +320,7 @@ bool TForm5::FormCreate()
         dlg::exitProcess(kExitStartFailed);
         return false;
     }
-    platform::DisableFsRedirection();
+    // The data folder, with the reference and the working copy of the theme.
     QDir().mkpath(appData);
 
     // The kit's files must be there. The message names every missing file
@@ -332,7 +333,7 @@ bool TForm5::FormCreate()
         return false;
     }
     // The theme cannot be unpacked or packed without cpio: say so plainly.
-    if (FindProgram(QStringLiteral("cpio")).isEmpty()) {
+    if (platform::FindProgram(QStringLiteral("cpio")).isEmpty()) {
         dlg::messageBox(this, tr("找不到程序 cpio，无法解开主题文件。请安装 Debian 软件包 cpio 后重试。"), tr("提醒！"),
                         dlg::Icon::Error, dlg::Ok);
         dlg::exitProcess(kExitStartFailed);
@@ -353,7 +354,7 @@ bool TForm5::FormCreate()
     if (catalogue.BeginToGetRes()) {
         ImageButton1->setVisible(catalogue.Visibled());
         catalogue.EndToGetRes();
-    } else if (FindProgram(QStringLiteral("7zz")).isEmpty()) {
+    } else if (platform::FindProgram(QStringLiteral("7zz")).isEmpty()) {
         dlg::messageBox(this, tr("找不到程序 7zz，无法读取附加组件目录 Res.7z。请安装 Debian 软件包 7zip。"), tr("提醒！"),
                         dlg::Icon::Warning, dlg::Ok);
     }

@@ -66,7 +66,7 @@ QString SavedKit(const QTemporaryDir& dir)
         Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
     const QString modifyDir = appData + QStringLiteral("Modify");
     QString error;
-    if (!PrepareWorkspaceFolders(appData, appData + QStringLiteral("Default"), modifyDir, &error))
+    if (!PrepareWorkspaceFolders(appData, appData + QStringLiteral("Default"), modifyDir).report(&error))
         Fail(error);
     QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
     SaveRequest r;

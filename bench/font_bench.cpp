@@ -57,15 +57,21 @@ double Ms(const QElapsedTimer& t)
     std::exit(2);
 }
 
-// /bin/sh -c text, started with posix_spawn and waited for; nothing else.
-bool BareShell(const QString& text)
+// The program with its arguments in its folder, standard output to
+// /dev/null, through a fixed /bin/sh script started with posix_spawn and
+// waited for; nothing else.
+bool BareShell(const platform::ProgramRun& run)
 {
-    const QByteArray cmd = text.toLocal8Bit();
-    char sh[] = "/bin/sh";
-    char c[] = "-c";
-    char* argv[] = {sh, c, const_cast<char*>(cmd.constData()), nullptr};
+    QList<QByteArray> store{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\" >/dev/null", QFile::encodeName(run.workFolder),
+                            QFile::encodeName(run.program)};
+    for (const QString& a : run.args)
+        store << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& a : store)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0)
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -88,7 +94,7 @@ void MakeKit(Kit& kit)
     kit.defaultDir = kit.appData + QStringLiteral("Default");
     kit.modifyDir = kit.appData + QStringLiteral("Modify");
     QString error;
-    if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir, &error))
+    if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir).report(&error))
         Fail(error);
     QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
     QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));
@@ -163,7 +169,7 @@ int main(int argc, char** argv)
     const ThemeSettings& s = reuse.settings;
     const PreviewFontRequest choice{s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles};
     const FoundFontFile font = FindFontFile(s.MenuFont);
-    const QString fontTool = FindProgram(QStringLiteral("gfxboot-font"));
+    const QString fontTool = platform::FindProgram(QStringLiteral("gfxboot-font"));
     if (font.isEmpty() || fontTool.isEmpty())
         Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and the WenQuanYi face (fonts-wqy-zenhei) must be installed"));
 
@@ -205,9 +211,9 @@ int main(int argc, char** argv)
             Fail(QStringLiteral("cannot write titles.txt"));
         titles.write(s.MenuTitles.toUtf8() + '\n');
     }
-    const QString bare = QStringLiteral("cd ") + ShellQuote(bareDir) + QStringLiteral(" && ")
-        + FontToolCommand(fontTool, font, s.MenuFontSize, s.MenuFontBold, QStringLiteral("16x16.fnt"),
-                          QStringLiteral("titles.txt"));
+    platform::ProgramRun bare = FontToolRun(fontTool, font, s.MenuFontSize, s.MenuFontBold, QStringLiteral("16x16.fnt"),
+                                            QStringLiteral("titles.txt"));
+    bare.workFolder = bareDir;
     std::vector<double> readyMs, bareMs;
     for (int i = 0; i <= rounds; ++i) {
         const QString folder = kit.dir.path() + QStringLiteral("/round%1").arg(i);

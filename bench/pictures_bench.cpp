@@ -426,7 +426,7 @@ int main(int argc, char** argv)
             if (isPng) {
                 check(ConvertPictureFile(src, pic, 90, &error), "PNG to JPEG");
             } else {
-                check(platform::copyFileAtomic(src, pic), "copy");
+                check(platform::copyFileAtomic(src, pic).ok(), "copy");
             }
             double w = 0, h = 0;
             PictureSizeText(pic, &w, &h);

@@ -33,6 +33,7 @@
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -60,15 +61,31 @@ double Ms(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// /bin/sh -c text, started with posix_spawn and waited for; nothing else.
-bool BareShell(const QString& text)
+// The program with its arguments in folder, standard input and output
+// redirected to files (empty: /dev/null), started with posix_spawn and
+// waited for; nothing else.
+bool BareSpawn(const platform::ProgramRun& run)
 {
-    const QByteArray cmd = text.toLocal8Bit();
-    char sh[] = "/bin/sh";
-    char c[] = "-c";
-    char* argv[] = {sh, c, const_cast<char*>(cmd.constData()), nullptr};
+    QList<QByteArray> store{QFile::encodeName(run.program)};
+    for (const QString& a : run.args)
+        store << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& a : store)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const QByteArray folder = QFile::encodeName(run.workFolder);
+    const QByteArray in = run.stdinFile.isEmpty() ? QByteArray("/dev/null") : QFile::encodeName(run.stdinFile);
+    const QByteArray out = run.stdoutFile.isEmpty() ? QByteArray("/dev/null") : QFile::encodeName(run.stdoutFile);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, folder.constData());
+    posix_spawn_file_actions_addopen(&fa, 0, in.constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0)
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0)
         return false;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -209,7 +226,7 @@ void MakeKit(Kit& kit)
     kit.defaultDir = kit.appData + QStringLiteral("Default");
     kit.modifyDir = kit.appData + QStringLiteral("Modify");
     QString error;
-    if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir, &error))
+    if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir).report(&error))
         Fail(error);
     QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
     QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));
@@ -250,16 +267,20 @@ int main(int argc, char** argv)
     const FoundFontFile font = FindFontFile(request.settings.MenuFont); // also reads the font list once
     if (font.isEmpty())
         Fail(QStringLiteral("no font file for %1 (Debian package fonts-wqy-zenhei)").arg(request.settings.MenuFont));
-    const QString fontTool = FindProgram(QStringLiteral("gfxboot-font"));
-    const QString cpio = FindProgram(QStringLiteral("cpio"));
+    const QString fontTool = platform::FindProgram(QStringLiteral("gfxboot-font"));
+    const QString cpio = platform::FindProgram(QStringLiteral("cpio"));
     if (fontTool.isEmpty() || cpio.isEmpty())
         Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and cpio (cpio) must be installed"));
     ExtractResourceToFile(QStringLiteral("chs"), kit.modifyDir + QStringLiteral("/chs.txt"));
-    const QString cd = QStringLiteral("cd ") + ShellQuote(kit.modifyDir) + QStringLiteral(" && ");
-    const QString bareFont = cd
-        + FontToolCommand(fontTool, font, request.settings.MenuFontSize, request.settings.MenuFontBold,
-                          QStringLiteral("16x16.bare"));
-    const QString barePack = cd + cpio + QStringLiteral(" -o -H bin <list.txt >../msg.bare 2>/dev/null");
+    platform::ProgramRun bareFont = FontToolRun(fontTool, font, request.settings.MenuFontSize,
+                                                request.settings.MenuFontBold, QStringLiteral("16x16.bare"));
+    bareFont.workFolder = kit.modifyDir;
+    platform::ProgramRun barePack;
+    barePack.program = cpio;
+    barePack.args = {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin")};
+    barePack.workFolder = kit.modifyDir;
+    barePack.stdinFile = kit.modifyDir + QStringLiteral("/list.txt");
+    barePack.stdoutFile = kit.modifyDir + QStringLiteral("/../msg.bare");
 
     std::vector<double> saveMs, bareMs;
     for (int i = 0; i <= rounds; ++i) { // round 0 warms the page cache and is not counted
@@ -276,7 +297,7 @@ int main(int argc, char** argv)
         auto runBare = [&] {
             QElapsedTimer t;
             t.start();
-            if (!BareShell(bareFont) || !BareShell(barePack))
+            if (!BareSpawn(bareFont) || !BareSpawn(barePack))
                 Fail(QStringLiteral("the bare commands failed"));
             return Ms(t);
         };

@@ -5,7 +5,7 @@
 #include "platform/Paths.h"
 #include "theme/MenuFile.h"
 #include "theme/ThemeSettings.h"
-#include "workspace/uCommonFunction.h"
+#include "platform/Process.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,10 +54,10 @@ QString oneLine(const QString& title)
 BootTools FindBootTools()
 {
     BootTools t;
-    t.qemu = FindProgram(QStringLiteral("qemu-system-x86_64"));
+    t.qemu = platform::FindProgram(QStringLiteral("qemu-system-x86_64"));
     if (t.qemu.isEmpty())
         t.missing << missingText(QStringLiteral("qemu-system-x86_64"), QStringLiteral("qemu-system-x86"));
-    t.xorriso = FindProgram(QStringLiteral("xorriso"));
+    t.xorriso = platform::FindProgram(QStringLiteral("xorriso"));
     if (t.xorriso.isEmpty())
         t.missing << missingText(QStringLiteral("xorriso"), QStringLiteral("xorriso"));
     const QString isolinux = firstFolderWith(
@@ -142,20 +142,21 @@ bool MakeBootDisc(const BootTools& tools, const QString& archivePath, const Boot
     for (const QString& m : kModules)
         ok = ok && copy(tools.modulesDir + QLatin1Char('/') + m, m);
     if (ok)
-        ok = platform::writeFileAtomic(dir + QStringLiteral("/isolinux.cfg"), IsolinuxConfig(menu), error);
+        ok = platform::writeFileAtomic(dir + QStringLiteral("/isolinux.cfg"), IsolinuxConfig(menu)).report(error);
     if (ok) {
         QFile::remove(isoPath);
-        const ProgramOutcome r = RunProgram(
-            tools.xorriso,
-            {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-o"), isoPath,
-             QStringLiteral("-b"), QStringLiteral("isolinux/isolinux.bin"), QStringLiteral("-c"),
-             QStringLiteral("isolinux/boot.cat"), QStringLiteral("-no-emul-boot"), QStringLiteral("-boot-load-size"),
-             QStringLiteral("4"), QStringLiteral("-boot-info-table"), staging},
-            {}, {}, 60000);
-        ok = r.started && !r.timedOut && r.exitCode == 0 && QFileInfo(isoPath).isFile();
+        platform::ProgramRun run;
+        run.program = tools.xorriso;
+        run.args = {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-o"), isoPath,
+                    QStringLiteral("-b"), QStringLiteral("isolinux/isolinux.bin"), QStringLiteral("-c"),
+                    QStringLiteral("isolinux/boot.cat"), QStringLiteral("-no-emul-boot"), QStringLiteral("-boot-load-size"),
+                    QStringLiteral("4"), QStringLiteral("-boot-info-table"), staging};
+        run.timeoutMs = 60000;
+        const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+        ok = r && r->succeeded() && QFileInfo(isoPath).isFile();
         if (!ok)
             *error = QCoreApplication::translate("BootDisc", "xorriso 未能生成启动光盘映像：")
-                + QString::fromLocal8Bit(r.err).trimmed();
+                + (r ? QString::fromLocal8Bit(r->err).trimmed() : r.error());
     }
     QDir(staging).removeRecursively();
     return ok;

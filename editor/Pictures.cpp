@@ -125,7 +125,7 @@ bool readPictureFile(const QString& path, QByteArray* data, QString* error)
         return false;
     }
     QString readError;
-    if (!platform::readWholeFile(path, data, kMaxPictureFileBytes, &readError, true)) {
+    if (!platform::readWholeFile(path, kMaxPictureFileBytes, true).moveTo(data, &readError)) {
         setError(error, QCoreApplication::translate("Pictures", "无法读取图片“%1”（大于 %2 MiB 或不可读）。")
                                 .arg(path)
                                 .arg(kMaxPictureFileBytes / (1024 * 1024))
@@ -158,12 +158,12 @@ bool SaveJpegFile(const QImage& img, const QString& path, int quality, QString* 
         setError(error, SaveFailure(path, why));
         return false;
     }
-    return platform::writeFileAtomic(path, jpeg, error);
+    return platform::writeFileAtomic(path, jpeg).report(error);
 }
 
 bool WriteWorkingPicture(const QString& path, const QByteArray& data, QString* error)
 {
-    return platform::writeFileAtomic(path, data, error, false);
+    return platform::writeFileAtomic(path, data, false).report(error);
 }
 
 QImage PictureToJpeg(const QImage& picture, int width, int height)

@@ -1,5 +1,6 @@
 #include "editor/PreviewFont.h"
 
+#include "platform/Process.h"
 #include "workspace/Workspace.h"
 #include "workspace/uCommonFunction.h"
 
@@ -49,7 +50,7 @@ QString BuildPreviewFont(const QString& folder, const PreviewFontRequest& reques
     const QString target = folder + QLatin1Char('/') + name;
     if (QFileInfo(target).isFile())
         return target;
-    const QString program = FindProgram(QStringLiteral("gfxboot-font"));
+    const QString program = platform::FindProgram(QStringLiteral("gfxboot-font"));
     if (program.isEmpty()) {
         *error = QStringLiteral("gfxboot-font is not installed");
         return {};
@@ -73,13 +74,18 @@ QString BuildPreviewFont(const QString& folder, const PreviewFontRequest& reques
     }
     titles.close();
     const QString output = QStringLiteral("16x16.fnt");
-    const QString command =
-        FontToolCommand(program, font, request.size, request.bold, output, QStringLiteral("titles.txt"));
-    ShellOutcome out;
+    platform::ProgramRun run =
+        FontToolRun(program, font, request.size, request.bold, output, QStringLiteral("titles.txt"));
+    run.workFolder = work;
+    run.timeoutMs = kFontToolTimeoutMs;
+    run.maxOutput = 64 * 1024;
+    const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
     QString why;
     QString result;
-    if (!RunShellCommand(command, 0, work, &out, kFontToolTimeoutMs)) {
-        *error = QStringLiteral("gfxboot-font failed (exit %1): %2").arg(out.exitCode).arg(QString::fromUtf8(out.errorOutput));
+    if (!out) {
+        *error = out.error();
+    } else if (!out->succeeded()) {
+        *error = QStringLiteral("gfxboot-font failed (exit %1): %2").arg(out->exitCode).arg(QString::fromUtf8(out->err));
     } else if (!CheckBootFont(work + QLatin1Char('/') + output, &why)) {
         *error = why;
     } else if (!QFile::rename(work + QLatin1Char('/') + output, target)) {

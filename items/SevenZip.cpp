@@ -1,8 +1,8 @@
 #include "items/SevenZip.h"
 
 #include "platform/Log.h"
+#include "platform/Process.h"
 #include "workspace/CpioArchive.h"
-#include "workspace/uCommonFunction.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,15 +18,9 @@ constexpr qint64 kMaxListingBytes = 16 << 20;
 constexpr int kMaxItems = 10000;
 constexpr qint64 kMaxUnpackedBytes = 512ll * 1024 * 1024;
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 // 7-Zip's own complaint from its standard error, without the password prompt
 // and blank lines.
-QString sevenZipMessage(const ProgramOutcome& r)
+QString sevenZipMessage(const platform::ProgramOutcome& r)
 {
     QStringList lines;
     for (const QString& line : QString::fromUtf8(r.err).split(QLatin1Char('\n'))) {
@@ -45,13 +39,13 @@ QString sevenZipMessage(const ProgramOutcome& r)
     return text;
 }
 
-QString runFailure(const ProgramOutcome& r)
+QString runFailure(const platform::Result<platform::ProgramOutcome>& r)
 {
-    if (!r.started)
-        return QStringLiteral("7zz could not be started");
-    if (r.timedOut)
+    if (!r)
+        return r.error();
+    if (r->timedOut)
         return QStringLiteral("7zz did not finish in time and was stopped");
-    return sevenZipMessage(r);
+    return sevenZipMessage(*r);
 }
 
 // Why one listed item is refused, or empty when it is a plain file or folder
@@ -150,80 +144,60 @@ bool IsSevenZipArchive(const QString& file)
     return head.size() == 6 && head == QByteArray(signature, 6);
 }
 
-bool ExtractArchive(const QString& archive, const QString& destFolder, const QString& password,
-                    QString* errorText)
+platform::Result<void> ExtractArchive(const QString& archive, const QString& destFolder, const QString& password)
 {
-    setError(errorText, QString());
     if (!IsSevenZipArchive(archive))
-        return false;
-    const QString sevenZip = FindProgram(QStringLiteral("7zz"));
-    if (sevenZip.isEmpty()) {
-        setError(errorText, QStringLiteral("the program 7zz is not installed (Debian package 7zip)"));
-        return false;
-    }
-    if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r'))) {
-        setError(errorText, QStringLiteral("the archive password must not contain a line break"));
-        return false;
-    }
+        return platform::fail(QString());
+    const QString sevenZip = platform::FindProgram(QStringLiteral("7zz"));
+    if (sevenZip.isEmpty())
+        return platform::fail(QStringLiteral("the program 7zz is not installed (Debian package 7zip)"));
+    if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r')))
+        return platform::fail(QStringLiteral("the archive password must not contain a line break"));
     // 7zz asks for the password on its standard input when it needs it; the
     // input is closed after one line, so it can never wait for more.
     const QByteArray answer = password.toUtf8() + '\n';
 
-    const ProgramOutcome listing = RunProgram(
-        sevenZip, {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-t7z"), QStringLiteral("--"), archive},
-        QString(), answer, kSevenZipTimeoutMs, kMaxListingBytes);
-    if (!listing.started || listing.timedOut || listing.exitCode != 0) {
-        setError(errorText, runFailure(listing));
-        return false;
-    }
-    if (listing.out.size() >= kMaxListingBytes) {
-        setError(errorText, QStringLiteral("%1: the archive lists too many items, nothing was unpacked").arg(archive));
-        return false;
-    }
-    const QList<QMap<QString, QString>> items = parseListing(listing.out);
-    if (items.size() > kMaxItems) {
-        setError(errorText, QStringLiteral("%1: the archive holds more than %2 items, nothing was unpacked")
+    platform::ProgramRun run;
+    run.program = sevenZip;
+    run.args = {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-t7z"), QStringLiteral("--"), archive};
+    run.stdinData = answer;
+    run.timeoutMs = kSevenZipTimeoutMs;
+    run.maxOutput = kMaxListingBytes;
+    const platform::Result<platform::ProgramOutcome> listing = platform::RunProgram(run);
+    if (!listing || !listing->succeeded())
+        return platform::fail(runFailure(listing));
+    if (listing->out.size() >= kMaxListingBytes)
+        return platform::fail(QStringLiteral("%1: the archive lists too many items, nothing was unpacked").arg(archive));
+    const QList<QMap<QString, QString>> items = parseListing(listing->out);
+    if (items.size() > kMaxItems)
+        return platform::fail(QStringLiteral("%1: the archive holds more than %2 items, nothing was unpacked")
                                 .arg(archive)
                                 .arg(kMaxItems));
-        return false;
-    }
     qint64 unpacked = 0;
     for (const auto& item : items) {
         const QString problem = itemProblem(item);
-        if (!problem.isEmpty()) {
-            setError(errorText, QStringLiteral("%1: %2, nothing was unpacked").arg(archive, problem));
-            return false;
-        }
+        if (!problem.isEmpty())
+            return platform::fail(QStringLiteral("%1: %2, nothing was unpacked").arg(archive, problem));
         bool sized = false;
         const qint64 size = item.value(QStringLiteral("Size")).toLongLong(&sized);
         if (sized && size > 0)
             unpacked += qMin(size, kMaxUnpackedBytes + 1);
-        if (unpacked > kMaxUnpackedBytes) {
-            setError(errorText, QStringLiteral("%1: the archive unpacks to more than %2 MiB, nothing was unpacked")
+        if (unpacked > kMaxUnpackedBytes)
+            return platform::fail(QStringLiteral("%1: the archive unpacks to more than %2 MiB, nothing was unpacked")
                                     .arg(archive)
                                     .arg(kMaxUnpackedBytes / (1024 * 1024)));
-            return false;
-        }
     }
 
-    if (!QDir().mkpath(destFolder)) {
-        setError(errorText, QStringLiteral("the folder %1 cannot be created").arg(destFolder));
-        return false;
-    }
-    const ProgramOutcome extraction = RunProgram(
-        sevenZip,
-        {QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-snl-"), QStringLiteral("-snh-"),
-         QStringLiteral("-y"), QStringLiteral("-o") + destFolder, QStringLiteral("--"), archive},
-        QString(), answer, kSevenZipTimeoutMs);
-    if (!extraction.started || extraction.timedOut || extraction.exitCode != 0) {
-        setError(errorText, runFailure(extraction));
-        return false;
-    }
-    QString treeError;
-    if (!CheckExtractedTree(destFolder, &treeError)) {
-        setError(errorText, QStringLiteral("%1: %2").arg(archive, treeError));
-        return false;
-    }
+    if (!QDir().mkpath(destFolder))
+        return platform::fail(QStringLiteral("the folder %1 cannot be created").arg(destFolder));
+    run.args = {QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-snl-"), QStringLiteral("-snh-"),
+                QStringLiteral("-y"), QStringLiteral("-o") + destFolder, QStringLiteral("--"), archive};
+    run.maxOutput = 1 << 20;
+    const platform::Result<platform::ProgramOutcome> extraction = platform::RunProgram(run);
+    if (!extraction || !extraction->succeeded())
+        return platform::fail(runFailure(extraction));
+    if (const platform::Result<void> tree = CheckExtractedTree(destFolder); !tree)
+        return platform::fail(QStringLiteral("%1: %2").arg(archive, tree.error()));
     qCDebug(lcTrace) << "unpacked" << items.size() << "items of" << archive;
-    return true;
+    return {};
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Result.h"
+
 #include <QString>
 
 // True when the file can be read and begins with the 7-Zip signature
@@ -11,7 +13,6 @@ bool IsSevenZipArchive(const QString& file);
 // first: an item with an absolute name, a ".." part, or that is a link or
 // anything but a plain file or folder is refused before anything is written.
 // After extraction every entry below destFolder must be a plain file or
-// folder. False on any failure; *errorText then holds 7-Zip's own message or
-// ours, and is left empty when the file is missing or no 7-Zip archive.
-bool ExtractArchive(const QString& archive, const QString& destFolder, const QString& password,
-                    QString* errorText);
+// folder. A failure carries 7-Zip's own message or ours; its text is empty
+// when the file is missing or no 7-Zip archive.
+platform::Result<void> ExtractArchive(const QString& archive, const QString& destFolder, const QString& password);

@@ -87,7 +87,9 @@ bool TCustomDiyClass::BeginToGetRes()
         return false;
     }
     const QString archive = platform::resolveCi(FAppDataPath + QStringLiteral("Res.7z"));
-    const bool ok = ExtractArchive(archive, name, platform::resArchivePassword(), &FErrorMessage);
+    const platform::Result<void> extracted = ExtractArchive(archive, name, platform::resArchivePassword());
+    FErrorMessage = extracted.error();
+    const bool ok = extracted.ok();
     if (!ok) {
         qCDebug(lcTrace) << "catalogue not unpacked:" << FErrorMessage;
         ShellDelete(name);

@@ -23,12 +23,6 @@ QString errnoText(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 bool writeAll(int fd, const char* p, qint64 n)
 {
     while (n > 0) {
@@ -103,22 +97,17 @@ QString followLinks(const QString& path)
     return QString();
 }
 
-bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error, bool flush)
+Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool flush)
 {
     const QString target = followLinks(resolveCi(path));
-    if (target.isEmpty()) {
-        setError(error, QStringLiteral("Unable to write to %1: %2").arg(path, errnoText(ELOOP)));
-        return false;
-    }
+    if (target.isEmpty())
+        return fail(QStringLiteral("Unable to write to %1: %2").arg(path, errnoText(ELOOP)));
     const QFileInfo fi(target);
     const QString folder = fi.absolutePath();
     const QString name = fi.fileName();
     const QByteArray folderBytes = QFile::encodeName(folder);
     const QByteArray targetBytes = QFile::encodeName(target);
-    auto fail = [&](int err) {
-        setError(error, UnableToWriteText(target, errnoText(err)));
-        return false;
-    };
+    auto failWith = [&](int err) { return fail(UnableToWriteText(target, errnoText(err))); };
 
     removeStaleTemporaries(folder, name);
     struct stat st {};
@@ -137,7 +126,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
         tmp = QFile::encodeName(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
         fd = ::mkstemp(tmp.data());
         if (fd < 0)
-            return fail(errno);
+            return failWith(errno);
     }
     ::fchmod(fd, mode);
     bool ok = writeAll(fd, data.constData(), data.size()) && (!flush || ::fsync(fd) == 0);
@@ -167,61 +156,83 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
     if (!ok) {
         if (!tmp.isEmpty())
             ::unlink(tmp.constData());
-        return fail(err);
+        return failWith(err);
     }
     if (flush)
         syncFolder(folder);
-    return true;
+    return {};
 }
 
-bool copyFileAtomic(const QString& src, const QString& dst, QString* error)
+Result<void> moveFileAtomic(const QString& finished, const QString& path)
 {
-    QByteArray data;
-    if (!readWholeFile(src, &data, 1ll << 31, error))
-        return false;
-    return writeFileAtomic(dst, data, error);
+    const QString resolved = resolveCi(path);
+    const QByteArray finishedBytes = QFile::encodeName(finished);
+    if (followLinks(resolved) != resolved) {
+        // A link is written through to its target, which may lie on another
+        // file system than the finished file.
+        const Result<QByteArray> data = readWholeFile(finished, 1ll << 31);
+        ::unlink(finishedBytes.constData());
+        if (!data)
+            return fail(data.error());
+        return writeFileAtomic(resolved, *data);
+    }
+    int err = 0;
+    const int fd = ::open(finishedBytes.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (err == 0 && ::rename(finishedBytes.constData(), QFile::encodeName(resolved).constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(finishedBytes.constData());
+        return fail(UnableToWriteText(resolved, errnoText(err)));
+    }
+    syncFolder(QFileInfo(resolved).absolutePath());
+    return {};
 }
 
-bool openRegularFile(QFile* f, const QString& path, QString* error)
+Result<void> copyFileAtomic(const QString& src, const QString& dst)
+{
+    const Result<QByteArray> data = readWholeFile(src, 1ll << 31);
+    if (!data)
+        return fail(data.error());
+    return writeFileAtomic(dst, *data);
+}
+
+Result<void> openRegularFile(QFile* f, const QString& path)
 {
     const QString target = resolveCi(path);
     f->setFileName(target);
     // Non-blocking, so opening a pipe without a writer returns at once; the
     // flag is cleared again for the reads of a regular file.
     const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        setError(error, UnableToReadText(target, errnoText(errno)));
-        return false;
-    }
+    if (fd < 0)
+        return fail(UnableToReadText(target, errnoText(errno)));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        setError(error, UnableToReadText(target, QCoreApplication::translate("Errors", "不是普通文件")));
-        return false;
+        return fail(UnableToReadText(target, QCoreApplication::translate("Errors", "不是普通文件")));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        setError(error, UnableToReadText(target, f->errorString()));
-        return false;
+        return fail(UnableToReadText(target, f->errorString()));
     }
-    return true;
+    return {};
 }
 
-bool readWholeFile(const QString& path, QByteArray* out, qint64 maxBytes, QString* error, bool regularOnly)
+Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes, bool regularOnly)
 {
     QFile f(resolveCi(path));
     if (regularOnly) {
-        if (!openRegularFile(&f, path, error))
-            return false;
+        if (const Result<void> opened = openRegularFile(&f, path); !opened)
+            return fail(opened.error());
     } else if (!f.open(QIODevice::ReadOnly)) {
-        setError(error, UnableToReadText(f.fileName(), f.errorString()));
-        return false;
+        return fail(UnableToReadText(f.fileName(), f.errorString()));
     }
-    if (f.size() > maxBytes) {
-        setError(error, TooLargeText(f.fileName()));
-        return false;
-    }
+    if (f.size() > maxBytes)
+        return fail(TooLargeText(f.fileName()));
     // The size may change after the check (a file still being written) and a
     // device reports none at all, so the read itself stops as soon as more
     // than maxBytes have arrived.
@@ -230,20 +241,15 @@ bool readWholeFile(const QString& path, QByteArray* out, qint64 maxBytes, QStrin
     char chunk[64 * 1024];
     for (;;) {
         const qint64 n = f.read(chunk, sizeof chunk);
-        if (n < 0) {
-            setError(error, UnableToReadText(f.fileName(), f.errorString()));
-            return false;
-        }
+        if (n < 0)
+            return fail(UnableToReadText(f.fileName(), f.errorString()));
         if (n == 0)
             break;
-        if (n > maxBytes - data.size()) {
-            setError(error, TooLargeText(f.fileName()));
-            return false;
-        }
+        if (n > maxBytes - data.size())
+            return fail(TooLargeText(f.fileName()));
         data.append(chunk, qsizetype(n));
     }
-    *out = std::move(data);
-    return true;
+    return data;
 }
 
 } // namespace platform

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -23,27 +25,35 @@ QString followLinks(const QString& path);
 // hidden files such a moment or an older program left are removed by the
 // next replacement of the same file. The new file keeps the permissions of
 // the old one (0644 when new).
-// On failure returns false, leaves the target as it was and puts a readable
-// reason (naming the file) into *error.
+// On failure the target is as it was and the result says why, naming the
+// file.
 // With flush false the data and the folder are not flushed to disk: still an
 // all-or-nothing replacement for the running program, for working files in
 // the private temporary folder that do not outlive the run.
-bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr, bool flush = true);
+Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool flush = true);
 
-// Copies src over dst in the same atomic way. A missing source returns false
-// without touching dst.
-bool copyFileAtomic(const QString& src, const QString& dst, QString* error = nullptr);
+// Puts a finished file (written beside the target by an outside program) in
+// place of the file at path in the same atomic way: the file is flushed to
+// disk, renamed over the target, and the folder flushed. Where path is a
+// symbolic link, its final target is replaced by a copy of the data and the
+// link stays. The finished file is gone afterwards, whether or not the
+// replacement succeeded; on failure the target is as it was.
+Result<void> moveFileAtomic(const QString& finished, const QString& path);
 
-// Reads a whole file (resolved without regard to letter case). Returns false
-// when it cannot be opened or is larger than maxBytes. With regularOnly, a
-// path that leads to anything but a regular file (a named pipe, a device) is
+// Copies src over dst in the same atomic way. A missing source is a failure
+// that leaves dst untouched.
+Result<void> copyFileAtomic(const QString& src, const QString& dst);
+
+// Reads a whole file (resolved without regard to letter case). A failure when
+// it cannot be opened or is larger than maxBytes. With regularOnly, a path
+// that leads to anything but a regular file (a named pipe, a device) is
 // refused without waiting on it.
-bool readWholeFile(const QString& path, QByteArray* out, qint64 maxBytes = 256ll * 1024 * 1024,
-                   QString* error = nullptr, bool regularOnly = false);
+Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes = 256ll * 1024 * 1024,
+                                 bool regularOnly = false);
 
 // Opens a regular file for reading into *f (resolved without regard to letter
 // case). A named pipe, a device or a folder is refused at once: the open does
-// not block on a pipe nobody writes to. On failure *error names the file.
-bool openRegularFile(QFile* f, const QString& path, QString* error = nullptr);
+// not block on a pipe nobody writes to. A failure names the file.
+Result<void> openRegularFile(QFile* f, const QString& path);
 
 } // namespace platform

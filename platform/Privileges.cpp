@@ -10,8 +10,4 @@ bool EnablePrivilege(const QString&)
     return ::getresuid(&r, &e, &s) == 0;
 }
 
-void DisableFsRedirection()
-{
-}
-
 } // namespace platform

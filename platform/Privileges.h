@@ -8,7 +8,4 @@ namespace platform {
 // program never needs root.
 bool EnablePrivilege(const QString& name);
 
-// File-system redirection exists only for 32-bit programs on 64-bit Windows.
-void DisableFsRedirection();
-
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "save/FontFile.h"
 
 #include "platform/Settings.h"
-#include "workspace/uCommonFunction.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,13 +37,6 @@ FoundFontFile SearchFace(const QString& face, const QList<platform::FontFileInfo
         }
     }
     return {};
-}
-
-// A word of a command text: plain names stay as they are, others are quoted.
-QString ShellWord(const QString& word)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+][A-Za-z0-9_./+-]*$"));
-    return plain.match(word).hasMatch() ? word : ShellQuote(word);
 }
 
 } // namespace
@@ -111,18 +103,22 @@ QString FontToolSize(double menuFontSize)
     return QString::number(size, 'f', 0);
 }
 
-QString FontToolCommand(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
-                        const QString& output, const QString& extraText)
+platform::ProgramRun FontToolRun(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
+                                 const QString& output, const QString& extraText)
 {
     const QString fontArg = font.fileName + QStringLiteral(":prop=2:space_width=4:size=") + FontToolSize(menuFontSize)
         + QStringLiteral(":bold=") + (bold ? QStringLiteral("1") : QStringLiteral("0"))
         + QStringLiteral(":nobitmap=1:autohint=1");
-    return ShellWord(program)
-        + QStringLiteral(" -v -l 18 -a 0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"
-                         " -t chs.txt ")
-        + (extraText.isEmpty() ? QString() : QStringLiteral("-t ") + ShellWord(extraText) + QLatin1Char(' '))
-        + QStringLiteral("-p ") + ShellQuote(font.folder) + QStringLiteral(" -f ") + ShellQuote(fontArg) + QLatin1Char(' ') + ShellWord(output)
-        + QStringLiteral(">/dev/null");
+    platform::ProgramRun run;
+    run.program = program;
+    run.args = QStringList{QStringLiteral("-v"), QStringLiteral("-l"), QStringLiteral("18"), QStringLiteral("-a"),
+                           QStringLiteral("0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"),
+                           QStringLiteral("-t"), QStringLiteral("chs.txt")};
+    if (!extraText.isEmpty())
+        run.args << QStringLiteral("-t") << extraText;
+    run.args << QStringLiteral("-p") << font.folder << QStringLiteral("-f") << fontArg << output;
+    run.stdoutFile = QStringLiteral("/dev/null");
+    return run;
 }
 
 bool CheckBootFont(const QString& path, QString* why)

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Fonts.h"
+#include "platform/Process.h"
 
 #include <QByteArray>
 #include <QList>
@@ -44,19 +45,18 @@ FoundFontFile FindFontFile(const QString& menuFont);
 // cut toward zero (12 and 12.5 give 18, 13 gives 19), as decimal text.
 QString FontToolSize(double menuFontSize);
 
-// The shell command text that builds the boot font in the theme folder:
-//   <program> -v -l 18 -a <ranges> -t chs.txt -p '<folder>'
-//     -f '<file>:prop=2:space_width=4:size=<n>:bold=<0|1>:nobitmap=1:autohint=1'
-//     <output>>/dev/null
-// The folder and the whole -f value are single-quoted, so no character of a
-// font file's name can start another command or redirect anything; program
-// and output are quoted when they hold anything but plain name characters.
-// The verbose report goes to /dev/null; errors stay on standard error. With
+// How the font tool builds the boot font in the theme folder (the caller sets
+// the working folder and the time limit):
+//   <program> -v -l 18 -a <ranges> -t chs.txt [-t <extraText>] -p <folder>
+//     -f <file>:prop=2:space_width=4:size=<n>:bold=<0|1>:nobitmap=1:autohint=1
+//     <output>
+// Every value is one argument as it is, so no character of a font file's
+// name can start another command or redirect anything. The verbose report on
+// standard output goes to /dev/null; errors stay on standard error. With
 // extraText given (a UTF-8 file in the same folder, such as the menu's
-// titles), "-t <extraText>" follows "-t chs.txt", so its characters are in
-// the font too.
-QString FontToolCommand(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
-                        const QString& output, const QString& extraText = QString());
+// titles), its characters are in the font too.
+platform::ProgramRun FontToolRun(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
+                                 const QString& output, const QString& extraText = QString());
 
 // The characters a boot font holds that the boot screen can draw, read from
 // its character table: after the 11-byte header (magic, entry count,

@@ -9,11 +9,11 @@
 #include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/Log.h"
+#include "platform/Process.h"
 #include "theme/MenuFile.h"
 #include "theme/ThemeConfig.h"
 #include "workspace/CpioArchive.h"
 #include "workspace/Workspace.h"
-#include "workspace/uCommonFunction.h"
 #include "editor/Pictures.h"
 
 #include <QCoreApplication>
@@ -22,10 +22,6 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -38,20 +34,12 @@ const QString kTitlesText = QStringLiteral("titles.txt");
 // Both outside programs end in seconds; one that hangs is stopped and the
 // save reports the step as failed.
 constexpr quint32 kProgramTimeoutMs = 5 * 60 * 1000;
+// The end of a program's error output is what the message shows.
+constexpr qint64 kErrorOutputTail = 64 * 1024;
 
 QByteArray Encoded(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-bool SyncPath(const QString& path, bool folder)
-{
-    const int fd = ::open(Encoded(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // Removes every entry of path's folder whose name equals path's name in
@@ -80,15 +68,16 @@ QString ErrorTail(const QByteArray& errorOutput, int lines = 12)
     return all.join(QLatin1Char('\n'));
 }
 
-// What a failed shell run of program tells: its own error text and exit code.
-QString RunFailure(const ShellOutcome& out)
+// What a failed run of a program tells: why it could not start, or its own
+// error text and exit code.
+QString RunFailure(const platform::Result<platform::ProgramOutcome>& run)
 {
-    if (!out.started)
-        return QStringLiteral("the shell /bin/sh could not be started");
-    if (out.timedOut)
+    if (!run)
+        return run.error();
+    if (run->timedOut)
         return QStringLiteral("the program did not end within 5 minutes and was stopped");
-    const QString text = ErrorTail(out.errorOutput);
-    const QString code = QStringLiteral("exit code %1").arg(out.exitCode);
+    const QString text = ErrorTail(run->err);
+    const QString code = QStringLiteral("exit code %1").arg(run->exitCode);
     return text.isEmpty() ? code : text + QStringLiteral("\n(") + code + QLatin1Char(')');
 }
 
@@ -102,17 +91,6 @@ QStringList ReadMemberList(const QByteArray& bytes)
             members.append(QString::fromUtf8(line));
     }
     return members;
-}
-
-QString ProgramWord(const QString& path)
-{
-    // The found program's path as a shell word; plain paths stay unquoted.
-    for (const QChar c : path) {
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('_')
-              || c == QLatin1Char('-') || c == QLatin1Char('+')) || c.unicode() > 127)
-            return ShellQuote(path);
-    }
-    return path;
 }
 
 } // namespace
@@ -167,7 +145,7 @@ bool InstallCopy(const QString& src, const QString& dst)
         return false;
     QString error;
     const QString target = platform::resolveCi(dst);
-    if (!platform::copyFileAtomic(source, target, &error))
+    if (!platform::copyFileAtomic(source, target).report(&error))
         throw AppError(error);
     RemoveOtherSpellings(target);
     return true;
@@ -176,25 +154,12 @@ bool InstallCopy(const QString& src, const QString& dst)
 bool CommitTemporary(const QString& tmp, const QString& dst, QString* error)
 {
     const QString target = platform::resolveCi(dst);
-    if (platform::followLinks(target) != target) {
-        // A link is written through to its target, which may lie on another
-        // file system than the temporary file.
-        QByteArray data;
-        const bool ok = platform::readWholeFile(tmp, &data, 1ll << 31, error)
-            && platform::writeFileAtomic(target, data, error);
-        ::unlink(Encoded(tmp).constData());
-        if (ok)
-            RemoveOtherSpellings(target);
-        return ok;
-    }
-    if (!SyncPath(tmp, false) || ::rename(Encoded(tmp).constData(), Encoded(target).constData()) != 0) {
-        const int err = errno;
-        ::unlink(Encoded(tmp).constData());
+    const platform::Result<void> moved = platform::moveFileAtomic(tmp, target);
+    if (!moved) {
         if (error)
-            *error = UnableToWriteText(target, QString::fromLocal8Bit(std::strerror(err)));
+            *error = moved.error();
         return false;
     }
-    SyncPath(QFileInfo(target).absolutePath(), true);
     RemoveOtherSpellings(target);
     return true;
 }
@@ -231,7 +196,7 @@ StepResult SavePipeline::BuildFont()
         qCDebug(lcTrace) << "no font file for the menu typeface" << s.MenuFont;
         return r;
     }
-    const QString program = FindProgram(r.program);
+    const QString program = platform::FindProgram(r.program);
     if (program.isEmpty()) {
         r.ok = false;
         r.missingProgram = true;
@@ -243,7 +208,7 @@ StepResult SavePipeline::BuildFont()
     // The menu's titles, so every character they use is in the font too.
     QString error;
     const QString titles = dir + QLatin1Char('/') + kTitlesText;
-    if (!platform::writeFileAtomic(titles, s.MenuTitles.toUtf8() + '\n', &error, false))
+    if (!platform::writeFileAtomic(titles, s.MenuTitles.toUtf8() + '\n', false).report(&error))
         throw AppError(error);
     const QString tmp = dir + QLatin1Char('/') + kFontTemporary;
     RemoveAllSpellings(tmp);
@@ -251,25 +216,32 @@ StepResult SavePipeline::BuildFont()
     // size, bold and titles): take it instead of running the tool again.
     const QString prebuilt = FindPreviewFont(m_request.previewFontFolder, font,
                                              {s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
-    const QString command =
-        FontToolCommand(program, font, s.MenuFontSize, s.MenuFontBold, kFontTemporary, kTitlesText);
-    ShellOutcome out;
     r.ran = true;
     m_fontToolRan = true;
+    QByteArray toolErrors; // the font tool's error output, for the font check's message
     if (!prebuilt.isEmpty() && QFile::copy(prebuilt, tmp)) {
         qCDebug(lcTrace) << "boot font taken from the preview" << prebuilt;
-    } else if (!RunShellCommand(command, 0, dir, &out, kProgramTimeoutMs)) {
-        ::unlink(Encoded(tmp).constData());
-        r.ok = false;
-        r.detail = RunFailure(out);
-        return r;
+    } else {
+        platform::ProgramRun run =
+            FontToolRun(program, font, s.MenuFontSize, s.MenuFontBold, kFontTemporary, kTitlesText);
+        run.workFolder = dir;
+        run.timeoutMs = kProgramTimeoutMs;
+        run.maxOutput = kErrorOutputTail;
+        const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
+        if (!out || !out->succeeded()) {
+            ::unlink(Encoded(tmp).constData());
+            r.ok = false;
+            r.detail = RunFailure(out);
+            return r;
+        }
+        toolErrors = out->err;
     }
     QString why;
     if (!CheckBootFont(tmp, &why)) {
         ::unlink(Encoded(tmp).constData());
         r.ok = false;
         r.detail = QStringLiteral("%1 (font file %2/%3)").arg(why, font.folder, font.fileName);
-        const QString text = ErrorTail(out.errorOutput);
+        const QString text = ErrorTail(toolErrors);
         if (!text.isEmpty())
             r.detail += QLatin1Char('\n') + text;
         return r;
@@ -346,7 +318,7 @@ bool SavePipeline::PlannedMembers(const QString& font, QList<PackedMember>* memb
 {
     const QString dir = m_request.modifyDir;
     QByteArray listBytes;
-    if (!platform::readWholeFile(platform::resolveCi(dir + QStringLiteral("/list.txt")), &listBytes, 1 << 20, error))
+    if (!platform::readWholeFile(platform::resolveCi(dir + QStringLiteral("/list.txt")), 1 << 20).moveTo(&listBytes, error))
         return false;
     members->clear();
     for (const QString& name : ReadMemberList(listBytes)) {
@@ -401,13 +373,13 @@ StepResult SavePipeline::PackTheme()
     const QString listPath = platform::resolveCi(dir + QStringLiteral("/list.txt"));
     QByteArray listBytes;
     QString error;
-    if (!platform::readWholeFile(listPath, &listBytes, 1 << 20, &error))
+    if (!platform::readWholeFile(listPath, 1 << 20).moveTo(&listBytes, &error))
         return fail(QStringLiteral("the member list cannot be read: ") + error);
     const QStringList members = ReadMemberList(listBytes);
     if (members.isEmpty())
         return fail(QStringLiteral("the member list %1 names no member").arg(listPath));
 
-    const QString program = FindProgram(r.program);
+    const QString program = platform::FindProgram(r.program);
     if (program.isEmpty()) {
         r.ok = false;
         r.missingProgram = true;
@@ -420,7 +392,7 @@ StepResult SavePipeline::PackTheme()
     for (const QString& name : members) {
         const QString path = platform::resolveCi(dir + QLatin1Char('/') + name);
         QByteArray bytes;
-        if (!QFileInfo(path).isFile() || !platform::readWholeFile(path, &bytes, 64ll << 20, &error))
+        if (!QFileInfo(path).isFile() || !platform::readWholeFile(path, 64ll << 20).moveTo(&bytes, &error))
             continue; // cpio names a missing or unreadable member itself
         if (!bytes.startsWith("\xFF\xD8"))
             continue;
@@ -431,7 +403,7 @@ StepResult SavePipeline::PackTheme()
         QByteArray fixed;
         QString codecError;
         if (!DecodeJpeg(bytes, &image, &codecError) || !EncodeJpeg(image, 95, &fixed, &codecError)
-            || !platform::writeFileAtomic(path, fixed, &codecError))
+            || !platform::writeFileAtomic(path, fixed).report(&codecError))
             return fail(QCoreApplication::translate("SavePipeline", "%1 不能被启动程序显示（%2），也无法重新编码：")
                             .arg(name, why)
                 + codecError);
@@ -442,24 +414,32 @@ StepResult SavePipeline::PackTheme()
 
     const QString tmp = m_request.appDataPath + kArchiveTemporary;
     RemoveAllSpellings(tmp);
-    const QString command = ProgramWord(program) + QStringLiteral(" -o -H bin <")
-        + ShellQuote(QFileInfo(listPath).fileName()) + QStringLiteral(" >../") + kArchiveTemporary;
-    ShellOutcome out;
+    // cpio reads the member names from list.txt and writes the archive
+    // beside msg.ok, both through redirected files.
+    platform::ProgramRun run;
+    run.program = program;
+    run.args = {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin")};
+    run.workFolder = dir;
+    run.stdinFile = listPath;
+    run.stdoutFile = tmp;
+    run.timeoutMs = kProgramTimeoutMs;
+    run.maxOutput = kErrorOutputTail;
     r.ran = true;
-    if (!RunShellCommand(command, 0, dir, &out, kProgramTimeoutMs)) {
+    const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
+    if (!out || !out->succeeded()) {
         ::unlink(Encoded(tmp).constData());
         return fail(RunFailure(out));
     }
 
-    const CpioInspection inspection = InspectCpioArchive(tmp);
+    const platform::Result<CpioInspection> inspection = InspectCpioArchive(tmp);
     QString wrong;
-    if (!inspection.ok)
-        wrong = QStringLiteral("the new archive is damaged: it %1").arg(inspection.error);
-    else if (inspection.format != QLatin1String("bin"))
-        wrong = QStringLiteral("the new archive is in the %1 format, not the old binary format").arg(inspection.format);
-    else if (inspection.members != members)
+    if (!inspection)
+        wrong = QStringLiteral("the new archive is damaged: it %1").arg(inspection.error());
+    else if (inspection->format != QLatin1String("bin"))
+        wrong = QStringLiteral("the new archive is in the %1 format, not the old binary format").arg(inspection->format);
+    else if (inspection->members != members)
         wrong = QStringLiteral("the new archive holds %1 instead of %2")
-                    .arg(inspection.members.join(QStringLiteral(", ")), members.join(QStringLiteral(", ")));
+                    .arg(inspection->members.join(QStringLiteral(", ")), members.join(QStringLiteral(", ")));
     if (!wrong.isEmpty()) {
         ::unlink(Encoded(tmp).constData());
         return fail(wrong);
@@ -489,7 +469,7 @@ StepResult SavePipeline::CheckInputs()
     // A file the save reads: a regular file that can be opened.
     auto readable = [](const QString& path, QString* why) {
         QFile f;
-        return platform::openRegularFile(&f, path, why);
+        return platform::openRegularFile(&f, path).report(why);
     };
 
     MenuChange change;
@@ -523,11 +503,11 @@ StepResult SavePipeline::CheckInputs()
         return refuse(QCoreApplication::translate("SavePipeline", "无法读取设置文件 %1。").arg(myset) + QStringLiteral("\n\n") + why);
     QByteArray list;
     const QString listPath = platform::resolveCi(m_request.modifyDir + QStringLiteral("/list.txt"));
-    if (!platform::readWholeFile(listPath, &list, 1 << 20, &why, true))
+    if (!platform::readWholeFile(listPath, 1 << 20, true).moveTo(&list, &why))
         return refuse(QCoreApplication::translate("SavePipeline", "无法读取主题的文件清单 %1。").arg(listPath) + QStringLiteral("\n\n") + why);
 
     auto needProgram = [&r](const QString& step, const QString& program, const QString& package) {
-        if (!FindProgram(program).isEmpty())
+        if (!platform::FindProgram(program).isEmpty())
             return true;
         r.ok = false;
         r.missingProgram = true;

@@ -113,7 +113,7 @@ bool EditingSession::start()
     QDir().mkpath(m_files.appData);
     // The current desktop picture starts as the factory one.
     if (!platform::fileExistsCi(m_files.desktop)) {
-        platform::copyFileAtomic(m_files.factoryDesktop, m_files.desktop);
+        (void)platform::copyFileAtomic(m_files.factoryDesktop, m_files.desktop); // failing, tried again at the next start
         m_files.desktop = platform::resolveCi(m_files.desktop);
     }
     const QString tmp = MakeTempFileName(QString(), false);
@@ -151,7 +151,7 @@ PrepareOutcome EditingSession::prepare()
 
     // Reference copy unpacked from the theme archive, working copy from it.
     QString error;
-    if (!PrepareWorkspaceFolders(m_files.appData, m_files.defaultDir, m_files.modifyDir, &error)) {
+    if (!PrepareWorkspaceFolders(m_files.appData, m_files.defaultDir, m_files.modifyDir).report(&error)) {
         out.refused = true;
         out.refusal = error;
         return out;
@@ -164,7 +164,7 @@ PrepareOutcome EditingSession::prepare()
     m_customBackground = FileSizeOrZero(defaultBack) != FileSizeOrZero(modifyBack);
 
     // The working background, whose size is the boot screen size.
-    platform::copyFileAtomic(modifyBack, m_files.tempBackground);
+    (void)platform::copyFileAtomic(modifyBack, m_files.tempBackground); // a failure shows when the picture is read
     PictureSizeText(m_files.tempBackground, &s.CustomWidth, &s.CustomHeight);
     m_cleanIsFactory = false;
     m_titled = QImage();
@@ -193,7 +193,8 @@ QImage EditingSession::redrawTitle(bool restoreFactoryBackground, const QString&
 {
     if (restoreFactoryBackground && !m_customBackground && !m_cleanIsFactory
         && platform::fileExistsCi(m_files.factoryBackground)) {
-        if (platform::copyFileAtomic(m_files.factoryBackground, m_files.tempBackground)) {
+        // Failing, the title goes on the current background.
+        if (platform::copyFileAtomic(m_files.factoryBackground, m_files.tempBackground).ok()) {
             // The factory picture is decoded once a session.
             if (m_factory.isNull())
                 m_factory = Decoded(m_files.tempBackground);
@@ -303,7 +304,7 @@ BackgroundChoice EditingSession::chooseBackground(const QString& chosen, Backgro
     QString error;
     // Only a regular file: a name that turned into a named pipe or a device
     // since the type test must not hold the window.
-    if (!platform::readWholeFile(chosen, &data, kMaxPictureFileBytes, &error, true))
+    if (!platform::readWholeFile(chosen, kMaxPictureFileBytes, true).moveTo(&data, &error))
         Unusable(chosen, chosen, error);
 
     QString pic;
@@ -312,7 +313,7 @@ BackgroundChoice EditingSession::chooseBackground(const QString& chosen, Backgro
         // photo is checked at a reduced scale).
         pic = WithExtension(base, QStringLiteral(".jpg"));
         m_pendingFiles << pic;
-        if (!platform::writeFileAtomic(pic, data, &error))
+        if (!platform::writeFileAtomic(pic, data).report(&error))
             throw AppError(error);
         QImage check;
         if (!LoadPicture(pic, &check, &error, QSize(kPreviewWidth, kPreviewHeight)))
@@ -321,7 +322,7 @@ BackgroundChoice EditingSession::chooseBackground(const QString& chosen, Backgro
         // BMP and PNG pictures become JPEG pictures of their own size.
         const QString copy = WithExtension(base, kind == Kind::Bmp ? QStringLiteral(".bmp") : QStringLiteral(".png"));
         m_pendingFiles << copy;
-        if (!platform::writeFileAtomic(copy, data, &error))
+        if (!platform::writeFileAtomic(copy, data).report(&error))
             throw AppError(error);
         data.clear();
         pic = m_files.tempPath + FreshName(m_files.tempPath);
@@ -333,7 +334,7 @@ BackgroundChoice EditingSession::chooseBackground(const QString& chosen, Backgro
         return choice;
 
     if (target == BackgroundTarget::Desktop) {
-        if (!platform::copyFileAtomic(pic, m_files.tempDesktopNew, &error))
+        if (!platform::copyFileAtomic(pic, m_files.tempDesktopNew).report(&error))
             throw AppError(error);
         // The preview shows 800 x 600: a large photo is decoded at a reduced scale.
         if (!LoadPicture(m_files.tempDesktopNew, &choice.shown, &error, QSize(kPreviewWidth, kPreviewHeight)))

@@ -142,7 +142,7 @@ bool ReadMenuFileBytes(const QString& path, QByteArray* bytes, QString* problem)
                         .arg(fi.size())
                         .arg(kMaxMenuFileBytes));
     QString error;
-    if (!platform::readWholeFile(file, bytes, kMaxMenuFileBytes, &error, true))
+    if (!platform::readWholeFile(file, kMaxMenuFileBytes, true).moveTo(bytes, &error))
         return fail(QCoreApplication::translate("MenuFile", "无法读取菜单文件 %1。").arg(file) + QStringLiteral("\n\n") + error);
     return true;
 }
@@ -384,6 +384,6 @@ void UpdateMenuFile(const QString& menuPath, const MenuChange& change)
     if (out == bytes)
         return;
     QString error;
-    if (!platform::writeFileAtomic(path, out, &error))
+    if (!platform::writeFileAtomic(path, out).report(&error))
         ThrowUnableToWrite(menuPath, error);
 }

@@ -199,7 +199,7 @@ void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
     bool blank = true;
     if (QFileInfo(path).isFile()) {
         QString error;
-        if (!platform::readWholeFile(path, &bytes, 64ll * 1024 * 1024, &error))
+        if (!platform::readWholeFile(path, 64ll * 1024 * 1024).moveTo(&bytes, &error))
             throw AppError(error);
         // UTF-16 is neither of the encodings the file is edited in: refused
         // before anything is read from it or written into it.
@@ -209,7 +209,7 @@ void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
         bytes = sectionCheck(bytes, &rewrite, &blank);
         if (rewrite) {
             qCDebug(lcTrace) << "LoadThemeConfig: rewriting the section headers of" << path;
-            if (!platform::writeFileAtomic(path, bytes, &error))
+            if (!platform::writeFileAtomic(path, bytes).report(&error))
                 throw AppError(error);
         }
     }
@@ -282,7 +282,7 @@ void MarkFontRebuildPending(const QString& themeDir)
 {
     const QString path = fontPendingPath(themeDir);
     QString error;
-    if (!platform::writeFileAtomic(path, QByteArrayLiteral("the boot font does not match gfxboot.cfg yet\n"), &error))
+    if (!platform::writeFileAtomic(path, QByteArrayLiteral("the boot font does not match gfxboot.cfg yet\n")).report(&error))
         ThrowUnableToWrite(path, error);
 }
 

@@ -176,23 +176,17 @@ QString shown(const QByteArray& raw)
 
 } // namespace
 
-CpioInspection InspectCpioArchive(const QString& path)
+platform::Result<CpioInspection> InspectCpioArchive(const QString& path)
 {
+    using platform::fail;
     CpioInspection r;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        r.error = QStringLiteral("cannot be read: %1").arg(f.errorString());
-        return r;
-    }
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot be read: %1").arg(f.errorString()));
     const qint64 total = f.size();
     qint64 pos = 0;
     Format format = Format::None;
     QSet<QString> seen;
-    auto fail = [&](const QString& text) {
-        r.error = text;
-        r.members.clear();
-        return r;
-    };
 
     for (int count = 0;; ++count) {
         if (count > kMaxMembers)
@@ -255,18 +249,13 @@ CpioInspection InspectCpioArchive(const QString& path)
         pos = next;
     }
     r.format = formatName(format);
-    r.ok = true;
     return r;
 }
 
-bool CheckExtractedTree(const QString& folder, QString* error)
+platform::Result<void> CheckExtractedTree(const QString& folder)
 {
     namespace fs = std::filesystem;
-    auto setError = [&](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
+    const auto setError = [](const QString& text) { return platform::fail(text); };
     const fs::path root(QFile::encodeName(folder).toStdString());
     std::error_code ec;
     const fs::file_status rootStatus = fs::symlink_status(root, ec);
@@ -290,5 +279,5 @@ bool CheckExtractedTree(const QString& folder, QString* error)
         if ((bits & (fs::perms::set_uid | fs::perms::set_gid)) != fs::perms::none)
             return setError(QStringLiteral("\"%1\" has the set-user or set-group bit").arg(rel));
     }
-    return true;
+    return {};
 }

@@ -99,7 +99,7 @@ bool IniFile::load(const QString& path, QString* error)
         return true;
     }
     QByteArray data;
-    if (!platform::readWholeFile(resolved, &data, 64ll * 1024 * 1024, error)) {
+    if (!platform::readWholeFile(resolved, 64ll * 1024 * 1024).moveTo(&data, error)) {
         setBytes(QByteArray());
         return false;
     }
@@ -135,7 +135,7 @@ bool IniFile::firstSectionHeader(qsizetype* open, qsizetype* close, QString* nam
 
 bool IniFile::save(const QString& path, QString* error) const
 {
-    return platform::writeFileAtomic(path, m_bytes, error);
+    return platform::writeFileAtomic(path, m_bytes).report(error);
 }
 
 void IniFile::setBytes(const QByteArray& bytes)

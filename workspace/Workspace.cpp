@@ -5,6 +5,7 @@
 #include "platform/FileNames.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "workspace/CpioArchive.h"
 #include "workspace/uCommonFunction.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -23,6 +23,8 @@ namespace {
 
 // cpio reads an archive the size of a file on disk; it never needs minutes.
 constexpr quint32 kCpioTimeoutMs = 5 * 60 * 1000;
+// cpio's error output kept for the message: its last lines are what count.
+constexpr qint64 kCpioErrorTail = 64 * 1024;
 
 QByteArray encoded(const QString& path)
 {
@@ -37,14 +39,6 @@ bool lstatPath(const QString& path, struct stat* st)
 QStringList folderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-// A name as a shell command text spells it: plain names as they are, others
-// quoted.
-QString shellName(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.][A-Za-z0-9_.-]*$"));
-    return plain.match(name).hasMatch() ? name : ShellQuote(name);
 }
 
 // Removes every entry of folder except the one named keep.
@@ -86,12 +80,6 @@ QString lastLines(const QByteArray& text, int count)
     return lines.join(QLatin1Char('\n')).trimmed();
 }
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 } // namespace
 
 bool ExtractResourceToFile(const QString& resourceName, const QString& path)
@@ -111,7 +99,7 @@ bool ExtractResourceToFile(const QString& resourceName, const QString& path)
         throw AppError(QStringLiteral("The program's resource \"%1\" cannot be read.").arg(resourceName));
     const QByteArray data = f.readAll();
     QString err;
-    if (!platform::writeFileAtomic(path, data, &err))
+    if (!platform::writeFileAtomic(path, data).report(&err))
         throw AppError(err);
     return true;
 }
@@ -143,7 +131,7 @@ bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
             ok = CopyFolderContents(src + QStringLiteral("/*"), dst) && ok;
         } else if (S_ISREG(st.st_mode)) {
             QString err;
-            if (!platform::copyFileAtomic(src, dst, &err)) {
+            if (!platform::copyFileAtomic(src, dst).report(&err)) {
                 qCDebug(lcTrace) << "copy failed:" << err;
                 ok = false;
             }
@@ -184,80 +172,83 @@ quint64 FileSizeOrZero(const QString& path)
     return quint64(fi.size());
 }
 
-bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QString* error)
+platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& appDataPath)
 {
     const QString target = platform::withoutSlash(folder);
     const QString data = platform::withSlash(appDataPath);
-    if (!QDir().mkpath(target)) {
-        setError(error, CannotCreateFolderText(target));
-        return false;
-    }
+    if (!QDir().mkpath(target))
+        return platform::fail(CannotCreateFolderText(target));
 
     QString source = platform::resolveCi(data + QStringLiteral("MSG.ok"));
     if (!QFileInfo(source).isFile())
         source = platform::resolveCi(data + QStringLiteral("MSG"));
-    if (!QFileInfo(source).isFile()) {
-        setError(error, QCoreApplication::translate("Workspace", "找不到主题文件 %1。").arg(data + QStringLiteral("MSG")));
-        return false;
-    }
+    if (!QFileInfo(source).isFile())
+        return platform::fail(QCoreApplication::translate("Workspace", "找不到主题文件 %1。").arg(data + QStringLiteral("MSG")));
 
-    QString err;
     const QString copy = platform::resolveCi(target + QStringLiteral("/MSG"));
-    if (!platform::copyFileAtomic(source, copy, &err)) {
-        setError(error, err);
-        return false;
-    }
+    if (platform::Result<void> copied = platform::copyFileAtomic(source, copy); !copied)
+        return copied;
     const QString copyName = QFileInfo(copy).fileName();
 
-    const CpioInspection inspection = InspectCpioArchive(copy);
-    if (!inspection.ok) {
-        setError(error, QCoreApplication::translate("Workspace", "主题文件 %1 已损坏或不可信，没有解开。").arg(source)
-                            + QStringLiteral("\n\n") + QStringLiteral("The archive %1.").arg(inspection.error));
-        return false;
-    }
+    const platform::Result<CpioInspection> inspection = InspectCpioArchive(copy);
+    if (!inspection)
+        return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 已损坏或不可信，没有解开。").arg(source)
+                              + QStringLiteral("\n\n") + QStringLiteral("The archive %1.").arg(inspection.error()));
 
-    if (QStandardPaths::findExecutable(QStringLiteral("cpio")).isEmpty()) {
-        setError(error,
-                 QCoreApplication::translate("Workspace", "无法解开主题文件 %1：找不到程序 cpio。请安装 Debian 软件包 cpio。")
-                     .arg(source));
-        return false;
-    }
+    const QString cpio = platform::FindProgram(QStringLiteral("cpio"));
+    if (cpio.isEmpty())
+        return platform::fail(
+            QCoreApplication::translate("Workspace", "无法解开主题文件 %1：找不到程序 cpio。请安装 Debian 软件包 cpio。")
+                .arg(source));
 
-    const QString listName = QFileInfo(platform::resolveCi(target + QStringLiteral("/list.txt"))).fileName();
-    const QString msg = shellName(copyName);
-    const QString fmt = inspection.format;
-    // "-d" makes the folders a member lies in, so an archive that lists a
-    // file before its folder (or not at all) unpacks as it does with "cpio
-    // -id". The member names were checked above: none is absolute, has a
-    // ".." part or is a link, so every folder made lies inside the target.
-    const QString command = QStringLiteral("cpio -t -H %1 <%2 >%3 && cpio -i -d --no-absolute-filenames -H %1 <%2")
-                                .arg(fmt, msg, shellName(listName));
-    ShellOutcome outcome;
-    if (!RunShellCommand(command, 0, target, &outcome, kCpioTimeoutMs)) {
+    // The member list goes into list.txt (the save packs the members in its
+    // order), then the members are extracted; both read the copy on standard
+    // input, so no name ever passes through a shell.
+    const QString listPath = platform::resolveCi(target + QStringLiteral("/list.txt"));
+    const QStringList format{QStringLiteral("-H"), inspection->format};
+    platform::ProgramRun run;
+    run.program = cpio;
+    run.workFolder = target;
+    run.stdinFile = copy;
+    run.timeoutMs = kCpioTimeoutMs;
+    run.maxOutput = kCpioErrorTail;
+    run.args = QStringList{QStringLiteral("-t")} + format;
+    run.stdoutFile = listPath;
+    platform::Result<platform::ProgramOutcome> outcome = platform::RunProgram(run);
+    if (outcome && outcome->succeeded()) {
+        // "-d" makes the folders a member lies in, so an archive that lists a
+        // file before its folder (or not at all) unpacks as it does with
+        // "cpio -id". The member names were checked above: none is absolute,
+        // has a ".." part or is a link, so every folder made lies inside the
+        // target.
+        run.args = QStringList{QStringLiteral("-i"), QStringLiteral("-d"), QStringLiteral("--no-absolute-filenames")}
+            + format;
+        run.stdoutFile.clear();
+        outcome = platform::RunProgram(run);
+    }
+    if (!outcome || !outcome->succeeded()) {
         emptyFolderExcept(target, copyName);
-        const QString detail = lastLines(outcome.errorOutput, 5);
-        if (!outcome.started)
-            setError(error, QCoreApplication::translate("Workspace", "无法解开主题文件 %1：无法启动 /bin/sh。").arg(source));
-        else if (outcome.timedOut)
-            setError(error,
-                     QCoreApplication::translate("Workspace", "cpio 没有在限定时间内解开主题文件 %1，已被停止。").arg(source));
-        else
-            // cpio's own words follow the text.
-            setError(error, QCoreApplication::translate("Workspace", "cpio 无法解开主题文件 %1（退出码 %2）。")
-                                    .arg(source)
-                                    .arg(outcome.exitCode)
-                                + (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail));
-        return false;
+        if (!outcome)
+            return platform::fail(QCoreApplication::translate("Workspace", "无法解开主题文件 %1。").arg(source)
+                                  + QStringLiteral("\n\n") + outcome.error());
+        if (outcome->timedOut)
+            return platform::fail(
+                QCoreApplication::translate("Workspace", "cpio 没有在限定时间内解开主题文件 %1，已被停止。").arg(source));
+        const QString detail = lastLines(outcome->err, 5);
+        // cpio's own words follow the text.
+        return platform::fail(QCoreApplication::translate("Workspace", "cpio 无法解开主题文件 %1（退出码 %2）。")
+                                  .arg(source)
+                                  .arg(outcome->exitCode)
+                              + (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail));
     }
 
     grantOwnerAccess(target);
-    if (!CheckExtractedTree(target, &err)) {
+    if (const platform::Result<void> checked = CheckExtractedTree(target); !checked) {
         emptyFolderExcept(target, copyName);
-        setError(error, QCoreApplication::translate("Workspace", "主题文件 %1 解开后的内容不可信，已拒绝。").arg(source)
-                            + QStringLiteral("\n\n") + err);
-        return false;
+        return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 解开后的内容不可信，已拒绝。").arg(source)
+                              + QStringLiteral("\n\n") + checked.error());
     }
-    return true;
+    return {};
 }
 
 QString MissingBackgroundText(const QString& themeFolder)
@@ -265,7 +256,7 @@ QString MissingBackgroundText(const QString& themeFolder)
     const QString folder = platform::withoutSlash(themeFolder);
     QStringList members;
     QByteArray list;
-    if (platform::readWholeFile(platform::resolveCi(folder + QStringLiteral("/list.txt")), &list, 1 << 20))
+    if (platform::readWholeFile(platform::resolveCi(folder + QStringLiteral("/list.txt")), 1 << 20).moveTo(&list))
         members = QString::fromUtf8(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString& m : members)
         m = m.trimmed();
@@ -283,8 +274,8 @@ QString MissingBackgroundText(const QString& themeFolder)
         .arg(missing.join(QStringLiteral(", ")), held);
 }
 
-bool PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir, const QString& modifyDir,
-                             QString* error)
+platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir,
+                                               const QString& modifyDir)
 {
     const QString def = platform::withoutSlash(defaultDir);
     const QString mod = platform::withoutSlash(modifyDir);
@@ -293,21 +284,19 @@ bool PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultD
     if (!platform::fileExistsCi(def + QStringLiteral("/back.jpg"))) {
         ShellDelete(def + QStringLiteral("/*"));
         ShellDelete(mod + QStringLiteral("/*"));
-        if (!UnpackThemeArchive(def, appDataPath, error))
-            return false;
+        if (platform::Result<void> unpacked = UnpackThemeArchive(def, appDataPath); !unpacked)
+            return unpacked;
         // Without a background picture there is nothing to edit: the theme is
         // refused, naming what it lacks and what it holds.
-        if (!platform::fileExistsCi(def + QStringLiteral("/back.jpg"))) {
-            setError(error, MissingBackgroundText(def));
-            return false;
-        }
+        if (!platform::fileExistsCi(def + QStringLiteral("/back.jpg")))
+            return platform::fail(MissingBackgroundText(def));
         CopyFolderContents(def + QStringLiteral("/*"), mod);
     }
     if (!platform::fileExistsCi(mod + QStringLiteral("/back.jpg"))) {
         ShellDelete(mod + QStringLiteral("/*"));
         CopyFolderContents(def + QStringLiteral("/*"), mod);
     }
-    return true;
+    return {};
 }
 
 QStringList RequiredKitFiles()

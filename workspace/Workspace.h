@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,10 +31,10 @@ quint64 FileSizeOrZero(const QString& path);
 // Unpacks the theme archive of the data folder ("MSG.ok" when present, else
 // "MSG") into folder: the archive is copied to folder/"MSG", its member
 // headers are checked, cpio lists it into "list.txt" and extracts it, and the
-// extracted tree is checked. False with *error (naming the archive and the
-// reason) when the archive is refused, cpio is missing or fails, or the tree
-// check fails; nothing is then left extracted.
-bool UnpackThemeArchive(const QString& folder, const QString& appDataPath, QString* error);
+// extracted tree is checked. A failure (naming the archive and the reason)
+// when the archive is refused, cpio is missing or fails, or the tree check
+// fails; nothing is then left extracted.
+platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& appDataPath);
 
 // The message refusing a theme whose unpacked folder has no "back.jpg": what
 // is missing, and the members the archive holds (from its "list.txt").
@@ -40,11 +42,11 @@ QString MissingBackgroundText(const QString& themeFolder);
 
 // Makes ModifyDir; when DefaultDir lacks "back.jpg" empties both copies,
 // unpacks the archive into DefaultDir and copies it to ModifyDir; when
-// ModifyDir lacks "back.jpg" empties it and copies DefaultDir again. False with
-// *error when the unpacking failed or the archive holds no "back.jpg" (the
+// ModifyDir lacks "back.jpg" empties it and copies DefaultDir again. A
+// failure when the unpacking failed or the archive holds no "back.jpg" (the
 // theme cannot be edited; ModifyDir stays empty).
-bool PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir, const QString& modifyDir,
-                             QString* error);
+platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir,
+                                               const QString& modifyDir);
 
 // The files a kit's data folder must hold for the editor to start, in the
 // order they are checked: "Desk.tmp", "Back.tmp", "gfba", "MENU.LST", "MSG",

@@ -19,7 +19,7 @@ namespace {
 QString BuildFont(const QTemporaryDir& dir, int size, bool bold)
 {
     const FoundFontFile font = FindFontFile(QStringLiteral("WenQuanYi Zen Hei"));
-    const QString program = FindProgram(QStringLiteral("gfxboot-font"));
+    const QString program = platform::FindProgram(QStringLiteral("gfxboot-font"));
     if (font.isEmpty() || program.isEmpty())
         return {};
     QFile text(dir.filePath(QStringLiteral("text.txt")));
@@ -47,7 +47,7 @@ QString BuildFont(const QTemporaryDir& dir, int size, bool bold)
 QStringList ToolDump(const QString& font, char32_t c)
 {
     QProcess p;
-    p.start(FindProgram(QStringLiteral("gfxboot-font")), {QStringLiteral("-s"), font});
+    p.start(platform::FindProgram(QStringLiteral("gfxboot-font")), {QStringLiteral("-s"), font});
     p.waitForFinished(60000);
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
     const QString head = QStringLiteral("Char 0x%1 ").arg(uint(c), 4, 16, QLatin1Char('0'));

@@ -310,7 +310,7 @@ TEST_F(CatalogueTest, MissingSevenZipNamesProgramAndPackage)
     QDir().mkpath(scratch(QStringLiteral("emptybin")));
     qputenv("PATH", QFile::encodeName(scratch(QStringLiteral("emptybin"))));
     QString err;
-    const bool ok = ExtractArchive(archive(), scratch(QStringLiteral("out")), platform::resArchivePassword(), &err);
+    const bool ok = ExtractArchive(archive(), scratch(QStringLiteral("out")), platform::resArchivePassword()).report(&err);
     qputenv("PATH", oldPath);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(err.contains(QStringLiteral("7zz"))) << qPrintable(err);

@@ -46,7 +46,7 @@ protected:
     QString work(const QString& name) const { return kit.root() + QStringLiteral("/staging/") + name; }
     QString relData(const QString& name) const { return QStringLiteral("data/Kestovan/") + name; }
 
-    bool prepare(QString* error) { return PrepareWorkspaceFolders(data(), def(), mod(), error); }
+    bool prepare(QString* error) { return PrepareWorkspaceFolders(data(), def(), mod()).report(error); }
 
     // Runs the workspace preparation on whatever archive the data folder holds
     // and checks that it fails with the reason, writing nothing but the copy
@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(prepare(&err)) << qPrintable(err);
         EXPECT_TRUE(QFileInfo(mod() + QStringLiteral("/back.jpg")).isFile());
         EXPECT_TRUE(QFileInfo(mod() + QStringLiteral("/gfxboot.cfg")).isFile());
-        EXPECT_TRUE(CheckExtractedTree(def(), &err)) << qPrintable(err);
+        EXPECT_TRUE(CheckExtractedTree(def()).report(&err)) << qPrintable(err);
     }
 };
 

@@ -2,7 +2,7 @@
 // user chose: the type test by the first bytes, the bounded read, the decode
 // (a JPEG at a reduced scale, BMP and PNG in full), the conversion to JPEG
 // and the scaling to the boot screen. Every case runs in a child process of
-// its own (this executable again, in the child test below) so its peak
+// its own (the "picture" entry of the test helper program) so its peak
 // memory is measured alone; it must stay under 512 MB and end with the
 // picture or with a message that names the file and the reason.
 #include "editor/JpegCodec.h"
@@ -34,7 +34,7 @@
 namespace {
 
 constexpr long kPeakLimitKiB = 512 * 1024;
-const char kChildPath[] = "KESTOVAN_HOSTILE_PICTURE";
+const char kChildPath[] = "KESTOVAN_HOSTILE_PICTURE"; // read by the "picture" entry of kestovan-test-child
 const char kChildSwap[] = "KESTOVAN_HOSTILE_SWAP";
 const char kChildWork[] = "KESTOVAN_HOSTILE_WORK";
 
@@ -144,7 +144,7 @@ QByteArray pngOf(const QImage& img)
     QTemporaryDir d;
     const QString p = d.filePath(QStringLiteral("x.png"));
     EXPECT_TRUE(img.save(p, "PNG"));
-    platform::readWholeFile(p, &out);
+    platform::readWholeFile(p).moveTo(&out);
     return out;
 }
 
@@ -154,96 +154,6 @@ bool writeFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
-// ---- the child: the editor's steps on one chosen file ----
-
-// The outcome, and the child's own peak memory.
-void report(const QString& line)
-{
-    std::printf("PEAK %ld\nRESULT %s\n", PeakResidentKiB(), qPrintable(line));
-    std::fflush(stdout);
-}
-
-// What happens to the chosen file after the type test and before it is read.
-void swapAfterTypeTest(const QString& path, const QString& how)
-{
-    const QString raw = QFile::decodeName(qgetenv(kChildWork));
-    if (how == QStringLiteral("empty")) {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    } else if (how == QStringLiteral("remove")) {
-        QFile::remove(path);
-    } else if (how == QStringLiteral("endless")) {
-        // The chosen name now leads to a device that never ends.
-        QFile::remove(path);
-        QFile::link(QStringLiteral("/dev/zero"), path);
-    } else if (how == QStringLiteral("pipe")) {
-        // The chosen name now leads to a named pipe nobody writes to.
-        QFile::remove(path);
-        ::mkfifo(QFile::encodeName(path).constData(), 0600);
-    } else if (how.startsWith(QStringLiteral("replace:"))) {
-        ::rename(QFile::encodeName(raw + QLatin1Char('/') + how.mid(8)).constData(), QFile::encodeName(path).constData());
-    }
-}
-
-void runChild(const QString& chosen, const QString& swap)
-{
-    const QString work = QFile::decodeName(qgetenv(kChildWork));
-    enum class Kind { Jpeg, Bmp, Png } kind;
-    if (IsJpegFile(chosen))
-        kind = Kind::Jpeg;
-    else if (IsBmpFile(chosen))
-        kind = Kind::Bmp;
-    else if (IsPngFile(chosen))
-        kind = Kind::Png;
-    else
-        return report(QStringLiteral("refused: not a bmp, jpg or png picture"));
-    swapAfterTypeTest(chosen, swap);
-
-    QByteArray data;
-    QString error;
-    if (!platform::readWholeFile(chosen, &data, kMaxPictureFileBytes, &error, true))
-        return report(QStringLiteral("error: ") + error);
-    QString pic;
-    if (kind == Kind::Jpeg) {
-        pic = work + QStringLiteral("/copy.jpg");
-        if (!platform::writeFileAtomic(pic, data, &error))
-            return report(QStringLiteral("error: ") + error);
-        data.clear();
-        QImage check;
-        if (!LoadPicture(pic, &check, &error, QSize(800, 600)))
-            return report(QStringLiteral("error: ") + error);
-    } else {
-        const QString copy = work + (kind == Kind::Bmp ? QStringLiteral("/copy.bmp") : QStringLiteral("/copy.png"));
-        if (!platform::writeFileAtomic(copy, data, &error))
-            return report(QStringLiteral("error: ") + error);
-        data.clear();
-        QImage decoded;
-        if (!LoadPicture(copy, &decoded, &error))
-            return report(QStringLiteral("error: ") + error);
-        QImage jpeg = PictureToJpeg(decoded, decoded.width(), decoded.height());
-        decoded = QImage();
-        if (jpeg.isNull())
-            return report(QStringLiteral("error: not enough memory to convert"));
-        pic = work + QStringLiteral("/converted.jpg");
-        if (!SaveJpegFile(jpeg, pic, 90, &error))
-            return report(QStringLiteral("error: ") + error);
-    }
-    QSize size;
-    if (!ReadPictureSize(pic, &size))
-        return report(QStringLiteral("error: the adopted picture has no size"));
-    if (!ScalePictureFile(pic, work + QStringLiteral("/Back.jpg"), 800, 600))
-        return report(QStringLiteral("error: the picture could not be scaled"));
-    report(QStringLiteral("ok %1x%2").arg(size.width()).arg(size.height()));
-}
-
-TEST(HostilePictureChild, Run)
-{
-    const QString path = QFile::decodeName(qgetenv(kChildPath));
-    if (path.isEmpty())
-        GTEST_SKIP() << "runs only as the child process of the hostile picture tests";
-    runChild(path, QString::fromUtf8(qgetenv(kChildSwap)));
 }
 
 // ---- the cases ----
@@ -268,7 +178,7 @@ protected:
             const QString chosen = work + QStringLiteral("/chosen.pic");
             c.make(chosen, work);
             const ChildRun r =
-                RunChild(SelfExecutable(), {QStringLiteral("--gtest_filter=HostilePictureChild.Run")},
+                RunChild(QStringLiteral(KESTOVAN_TEST_CHILD_EXE), {QStringLiteral("picture")},
                          {QString::fromLatin1(kChildPath) + QLatin1Char('=') + chosen,
                           QString::fromLatin1(kChildSwap) + QLatin1Char('=') + c.swap,
                           QString::fromLatin1(kChildWork) + QLatin1Char('=') + work},

@@ -198,7 +198,7 @@ TEST(Regressions, InterruptedReplacementLeavesNothingForLong)
     writeBytes(dir.filePath(QStringLiteral(".MESSAGE.keep")), "not a temporary of ours");
     writeBytes(dir.filePath(QStringLiteral(".MYSET.Qw12er")), "another file's temporary");
     QString error;
-    ASSERT_TRUE(platform::writeFileAtomic(target, "new archive", &error)) << qPrintable(error);
+    ASSERT_TRUE(platform::writeFileAtomic(target, "new archive").report(&error)) << qPrintable(error);
     EXPECT_EQ(ReadTestFile(target), QByteArray("new archive"));
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
@@ -216,16 +216,16 @@ TEST(Regressions, ReadingAFileThatNeverEndsStopsAtTheLimit)
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), endless));
     QByteArray data;
     QString error;
-    EXPECT_FALSE(platform::readWholeFile(endless, &data, 1 << 20, &error));
+    EXPECT_FALSE(platform::readWholeFile(endless, 1 << 20).moveTo(&data, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("太大"))) << qPrintable(error);
     EXPECT_TRUE(data.isEmpty());
 
     // A file exactly at the limit is read whole; one byte more is refused.
     const QString exact = dir.filePath(QStringLiteral("exact"));
     writeBytes(exact, QByteArray(4096, 'x'));
-    EXPECT_TRUE(platform::readWholeFile(exact, &data, 4096, &error)) << qPrintable(error);
+    EXPECT_TRUE(platform::readWholeFile(exact, 4096).moveTo(&data, &error)) << qPrintable(error);
     EXPECT_EQ(data.size(), 4096);
-    EXPECT_FALSE(platform::readWholeFile(exact, &data, 4095, &error));
+    EXPECT_FALSE(platform::readWholeFile(exact, 4095).moveTo(&data, &error));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The display-free save: folder listing, the font search, the font tool's
-// command line run for real (hostile font file names included), the font
+// arguments run for real (hostile font file names included), the font
 // file check, and whole saves on a copy of the sample kit with the real
 // gfxboot-font and cpio, including failing runs that must keep the last good
 // results whole.
@@ -17,7 +17,7 @@
 #include "theme/MenuFile.h"
 #include "theme/ThemeConfig.h"
 #include "workspace/Workspace.h"
-#include "workspace/uCommonFunction.h"
+#include "platform/Process.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -110,7 +110,7 @@ public:
         defaultDir = appData + QStringLiteral("Default");
         modifyDir = appData + QStringLiteral("Modify");
         QString error;
-        prepared = PrepareWorkspaceFolders(appData, defaultDir, modifyDir, &error);
+        prepared = PrepareWorkspaceFolders(appData, defaultDir, modifyDir).report(&error);
         EXPECT_TRUE(prepared) << error.toStdString();
         // The window copies the factory desktop picture at start.
         QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
@@ -149,19 +149,30 @@ public:
     bool prepared = false;
 };
 
+// cpio with args, the archive on its standard input; its standard output.
+QByteArray RunCpio(const QStringList& args, const QByteArray& archive)
+{
+    platform::ProgramRun run;
+    run.program = QStringLiteral("cpio");
+    run.args = args;
+    run.stdinData = archive;
+    run.timeoutMs = 60000;
+    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    EXPECT_TRUE(r) << r.error().toStdString();
+    if (!r)
+        return {};
+    EXPECT_EQ(r->exitCode, 0) << r->err.toStdString();
+    return r->out;
+}
+
 QStringList CpioListing(const QByteArray& archive)
 {
-    const ProgramOutcome r = RunProgram(QStringLiteral("cpio"), {QStringLiteral("-t")}, QString(), archive, 60000);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(RunCpio({QStringLiteral("-t")}, archive)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QByteArray ArchiveMember(const QByteArray& archive, const QString& member)
 {
-    const ProgramOutcome r = RunProgram(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--to-stdout"), member},
-                                        QString(), archive, 60000);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return r.out;
+    return RunCpio({QStringLiteral("-i"), QStringLiteral("--to-stdout"), member}, archive);
 }
 
 QStringList ListLines(const QString& path)
@@ -312,9 +323,9 @@ TEST(FindFontFile, InstalledFontsThroughFontconfig)
     EXPECT_TRUE(FindFontFile(QStringLiteral("No Such Typeface Anywhere")).isEmpty());
 }
 
-// ---- the font tool's command line ----
+// ---- the font tool's arguments ----
 
-TEST(FontToolCommand, SizeIsMenuSizePlusSixCutTowardZero)
+TEST(FontToolRun, SizeIsMenuSizePlusSixCutTowardZero)
 {
     const std::pair<double, const char*> cases[] = {
         {12, "18"}, {12.5, "18"}, {13, "19"}, {12.999, "18"}, {0, "6"}, {-5.5, "0"}, {-7, "-1"}, {1e6, "1000006"},
@@ -323,37 +334,46 @@ TEST(FontToolCommand, SizeIsMenuSizePlusSixCutTowardZero)
         EXPECT_EQ(FontToolSize(size), QString::fromLatin1(text)) << size;
 }
 
-TEST(FontToolCommand, TextOfTheCommandLine)
+TEST(FontToolRun, ArgumentsOfTheFontTool)
 {
     const FoundFontFile font{QStringLiteral("/usr/share/fonts"), QStringLiteral("simhei.ttf")};
-    const QString head = QStringLiteral(
-        "gfxboot-font -v -l 18 -a 0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff -t chs.txt "
-        "-p '/usr/share/fonts' -f 'simhei.ttf:prop=2:space_width=4:size=");
+    const QStringList head{QStringLiteral("-v"), QStringLiteral("-l"), QStringLiteral("18"), QStringLiteral("-a"),
+                           QStringLiteral("0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"),
+                           QStringLiteral("-t"), QStringLiteral("chs.txt"), QStringLiteral("-p"),
+                           QStringLiteral("/usr/share/fonts"), QStringLiteral("-f")};
     struct Case {
         double size;
         bool bold;
-        const char* tail;
+        const char* fontArg;
     };
     const Case cases[] = {
-        {12, false, "18:bold=0:nobitmap=1:autohint=1' 16x16.fnt>/dev/null"},
-        {12.5, false, "18:bold=0:nobitmap=1:autohint=1' 16x16.fnt>/dev/null"},
-        {13, true, "19:bold=1:nobitmap=1:autohint=1' 16x16.fnt>/dev/null"},
+        {12, false, "simhei.ttf:prop=2:space_width=4:size=18:bold=0:nobitmap=1:autohint=1"},
+        {12.5, false, "simhei.ttf:prop=2:space_width=4:size=18:bold=0:nobitmap=1:autohint=1"},
+        {13, true, "simhei.ttf:prop=2:space_width=4:size=19:bold=1:nobitmap=1:autohint=1"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FontToolCommand(QStringLiteral("gfxboot-font"), font, c.size, c.bold, QStringLiteral("16x16.fnt")),
-                  head + QString::fromLatin1(c.tail))
-            << c.size;
+        const platform::ProgramRun run =
+            FontToolRun(QStringLiteral("gfxboot-font"), font, c.size, c.bold, QStringLiteral("16x16.fnt"));
+        EXPECT_EQ(run.program, QStringLiteral("gfxboot-font"));
+        const QStringList expected = head + QStringList{QString::fromLatin1(c.fontArg), QStringLiteral("16x16.fnt")};
+        EXPECT_EQ(run.args, expected) << c.size;
+        // The verbose report is thrown away; errors stay on standard error.
+        EXPECT_EQ(run.stdoutFile, QStringLiteral("/dev/null"));
     }
-    // Shell characters in the folder, the file name and the output name stay text.
+    // Shell characters in the program, the folder, the file name and the
+    // output name stay text, each one argument; the extra text follows chs.txt.
     const FoundFontFile odd{QStringLiteral("/f o'n;ts"), QStringLiteral("a'b&c.ttf")};
-    const QString cmd = FontToolCommand(QStringLiteral("/opt/my tools/gfxboot-font"), odd, 12, false,
-                                        QStringLiteral("out put.fnt"));
-    EXPECT_TRUE(cmd.startsWith(QStringLiteral("'/opt/my tools/gfxboot-font' -v "))) << cmd.toStdString();
-    EXPECT_TRUE(cmd.contains(QStringLiteral(" -p '/f o'\\''n;ts' -f 'a'\\''b&c.ttf:prop=2:"))) << cmd.toStdString();
-    EXPECT_TRUE(cmd.endsWith(QStringLiteral(" 'out put.fnt'>/dev/null"))) << cmd.toStdString();
+    const platform::ProgramRun run = FontToolRun(QStringLiteral("/opt/my tools/gfxboot-font"), odd, 12, false,
+                                                 QStringLiteral("out put.fnt"), QStringLiteral("titles.txt"));
+    EXPECT_EQ(run.program, QStringLiteral("/opt/my tools/gfxboot-font"));
+    EXPECT_EQ(run.args.mid(5, 4), (QStringList{QStringLiteral("-t"), QStringLiteral("chs.txt"), QStringLiteral("-t"),
+                                               QStringLiteral("titles.txt")}));
+    EXPECT_EQ(run.args.mid(9), (QStringList{QStringLiteral("-p"), QStringLiteral("/f o'n;ts"), QStringLiteral("-f"),
+                                            QStringLiteral("a'b&c.ttf:prop=2:space_width=4:size=18:bold=0:nobitmap=1:autohint=1"),
+                                            QStringLiteral("out put.fnt")}));
 }
 
-TEST(FontToolCommand, HostileFontFileNamesRunNothingElse)
+TEST(FontToolRun, HostileFontFileNamesRunNothingElse)
 {
     QTemporaryDir work;
     ASSERT_TRUE(WriteTestFile(work.path() + QStringLiteral("/chs.txt"), Resource(QStringLiteral("chs"))));
@@ -364,11 +384,11 @@ TEST(FontToolCommand, HostileFontFileNamesRunNothingElse)
         const FoundFontFile font{ProbeDir().path(), file};
         const QString out = work.path() + QStringLiteral("/16x16.fnt");
         QFile::remove(out);
-        ShellOutcome outcome;
-        EXPECT_TRUE(RunShellCommand(FontToolCommand(QStringLiteral("gfxboot-font"), font, 12, false,
-                                                    QStringLiteral("16x16.fnt")),
-                                    0, work.path(), &outcome))
-            << p.file << ": " << outcome.errorOutput.toStdString();
+        platform::ProgramRun run = FontToolRun(QStringLiteral("gfxboot-font"), font, 12, false, QStringLiteral("16x16.fnt"));
+        run.workFolder = work.path();
+        const platform::Result<platform::ProgramOutcome> outcome = platform::RunProgram(run);
+        ASSERT_TRUE(outcome) << outcome.error().toStdString();
+        EXPECT_TRUE(outcome->succeeded()) << p.file << ": " << outcome->err.toStdString();
         // The tool got the name as it is: it found the font and built it.
         QString why;
         EXPECT_TRUE(CheckBootFont(out, &why)) << p.file << ": " << why.toStdString();

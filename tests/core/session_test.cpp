@@ -217,7 +217,7 @@ TEST_F(SessionTest, ChoosingABackground)
 
     // Not a picture: nothing happens.
     const QString text = kit.root() + QStringLiteral("/notes.jpg");
-    ASSERT_TRUE(platform::writeFileAtomic(text, "just words"));
+    ASSERT_TRUE(platform::writeFileAtomic(text, "just words").ok());
     EXPECT_EQ(session->chooseBackground(text, BackgroundTarget::Boot, title).step, Step::NotAPicture);
 
     // A desktop picture is taken as it is.

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QProcess>
 #include <QResource>
 
 #include <gtest/gtest.h>
@@ -64,7 +63,7 @@ protected:
 
     bool prepare(QString* error)
     {
-        return PrepareWorkspaceFolders(data(), def(), mod(), error);
+        return PrepareWorkspaceFolders(data(), def(), mod()).report(error);
     }
 };
 
@@ -144,10 +143,10 @@ TEST_F(WorkspaceTest, EveryHeaderFormatIsUnpackedWithItsOwnName)
                                   QStringLiteral("crc")}) {
         SCOPED_TRACE(format.toStdString());
         makeTheme(data() + QStringLiteral("MSG"), format.toUtf8(), format);
-        const CpioInspection inspection = InspectCpioArchive(data() + QStringLiteral("MSG"));
-        EXPECT_TRUE(inspection.ok) << qPrintable(inspection.error);
-        EXPECT_EQ(inspection.format, format);
-        EXPECT_EQ(inspection.members, kMembers);
+        const platform::Result<CpioInspection> inspection = InspectCpioArchive(data() + QStringLiteral("MSG"));
+        ASSERT_TRUE(inspection) << qPrintable(inspection.error());
+        EXPECT_EQ(inspection->format, format);
+        EXPECT_EQ(inspection->members, kMembers);
         ShellDelete(def());
         ShellDelete(mod());
         QString err;
@@ -376,7 +375,7 @@ TEST_F(WorkspaceTest, MissingCpioNamesProgramAndPackage)
     QDir().mkpath(scratch(QStringLiteral("emptybin")));
     qputenv("PATH", QFile::encodeName(scratch(QStringLiteral("emptybin"))));
     QString err;
-    const bool ok = UnpackThemeArchive(def(), data(), &err);
+    const bool ok = UnpackThemeArchive(def(), data()).report(&err);
     qputenv("PATH", oldPath);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(err.contains(QStringLiteral("找不到程序 cpio"))) << qPrintable(err);
@@ -386,7 +385,7 @@ TEST_F(WorkspaceTest, MissingCpioNamesProgramAndPackage)
 TEST_F(WorkspaceTest, MissingArchiveIsReported)
 {
     QString err;
-    EXPECT_FALSE(UnpackThemeArchive(def(), data(), &err));
+    EXPECT_FALSE(UnpackThemeArchive(def(), data()).report(&err));
     EXPECT_TRUE(err.contains(QStringLiteral("MSG"))) << qPrintable(err);
 }
 
@@ -396,23 +395,23 @@ TEST_F(WorkspaceTest, ExtractedTreeCheck)
     ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/a/b/c.txt"), "c"));
     ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/d.txt"), "d"));
     QString err;
-    EXPECT_TRUE(CheckExtractedTree(t, &err)) << qPrintable(err);
+    EXPECT_TRUE(CheckExtractedTree(t).report(&err)) << qPrintable(err);
 
     ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), t + QStringLiteral("/a/b/link")));
-    EXPECT_FALSE(CheckExtractedTree(t, &err));
+    EXPECT_FALSE(CheckExtractedTree(t).report(&err));
     EXPECT_TRUE(err.contains(QStringLiteral("\"a/b/link\" is not a plain file or folder"))) << qPrintable(err);
     QFile::remove(t + QStringLiteral("/a/b/link"));
 
     ASSERT_EQ(::mkfifo(QFile::encodeName(t + QStringLiteral("/pipe")).constData(), 0600), 0);
-    EXPECT_FALSE(CheckExtractedTree(t, &err));
+    EXPECT_FALSE(CheckExtractedTree(t).report(&err));
     EXPECT_TRUE(err.contains(QStringLiteral("pipe"))) << qPrintable(err);
     QFile::remove(t + QStringLiteral("/pipe"));
 
     ASSERT_EQ(::chmod(QFile::encodeName(t + QStringLiteral("/d.txt")).constData(), 02755), 0);
-    EXPECT_FALSE(CheckExtractedTree(t, &err));
+    EXPECT_FALSE(CheckExtractedTree(t).report(&err));
     EXPECT_TRUE(err.contains(QStringLiteral("set-user or set-group"))) << qPrintable(err);
 
-    EXPECT_FALSE(CheckExtractedTree(t + QStringLiteral("/missing"), &err));
+    EXPECT_FALSE(CheckExtractedTree(t + QStringLiteral("/missing")).report(&err));
 }
 
 TEST_F(WorkspaceTest, DeleteFolderTreeRemovesNestedFolders)
@@ -441,16 +440,14 @@ TEST_F(WorkspaceTest, DeleteFolderTreeKeepsAnUndeletableFileWithItsFolders)
     // root can, so there the file is made immutable instead.
     const bool root = ::geteuid() == 0;
     if (root) {
-        QProcess chattr;
-        chattr.start(QStringLiteral("chattr"), {QStringLiteral("+i"), locked});
-        if (!chattr.waitForFinished(10000) || chattr.exitCode() != 0)
+        if (RunTool(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
             GTEST_SKIP() << "running as root on a file system without immutable files";
     } else {
         ASSERT_EQ(::chmod(QFile::encodeName(inner).constData(), 0555), 0);
     }
     DeleteFolderTree(t);
     if (root)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
+        RunTool(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
     else
         ::chmod(QFile::encodeName(inner).constData(), 0755);
     EXPECT_EQ(ReadTestFile(locked), QByteArray("locked"));
@@ -505,11 +502,9 @@ TEST_F(WorkspaceTest, ExtractResourceToFile)
     ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/test.qrc"),
                               "<RCC><qresource prefix=\"/res\"><file alias=\"TestBlob\">blob.bin</file>"
                               "</qresource></RCC>\n"));
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(rcc, {QStringLiteral("-binary"), QStringLiteral("test.qrc"), QStringLiteral("-o"), QStringLiteral("test.rcc")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    ASSERT_EQ(RunTool(rcc, {QStringLiteral("-binary"), QStringLiteral("test.qrc"), QStringLiteral("-o"), QStringLiteral("test.rcc")},
+                      dir),
+              0);
     const QString bundle = dir + QStringLiteral("/test.rcc");
     ASSERT_TRUE(QResource::registerResource(bundle));
 

@@ -7,7 +7,7 @@
 #include "items/uCustomDiyClass.h"
 #include "platform/Errors.h"
 #include "platform/Settings.h"
-#include "workspace/uCommonFunction.h"
+#include "platform/Process.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,13 +36,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     QDir().mkpath(data);
     QDir().mkpath(src);
     fuzz::writeScratch(QStringLiteral("archive-source/Config.ini"), "[Config]\r\nshow=1\r\n");
-    const ProgramOutcome made = RunProgram(
-        QStringLiteral("7zz"),
-        {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-y"), QStringLiteral("-p"),
-         QStringLiteral("-mhe=on"), QStringLiteral("--"), data + QStringLiteral("Res.7z"), QStringLiteral("Config.ini")},
-        src, platform::resArchivePassword().toUtf8() + '\n', 120000);
-    if (!made.started || made.exitCode != 0)
-        setupFailed(QStringLiteral("7zz could not make the catalogue: ") + QString::fromUtf8(made.out + made.err));
+    platform::ProgramRun run;
+    run.program = QStringLiteral("7zz");
+    run.args = {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-y"), QStringLiteral("-p"),
+                QStringLiteral("-mhe=on"), QStringLiteral("--"), data + QStringLiteral("Res.7z"), QStringLiteral("Config.ini")};
+    run.workFolder = src;
+    run.stdinData = platform::resArchivePassword().toUtf8() + '\n';
+    run.timeoutMs = 120000;
+    const platform::Result<platform::ProgramOutcome> made = platform::RunProgram(run);
+    if (!made || !made->succeeded())
+        setupFailed(QStringLiteral("7zz could not make the catalogue: ")
+                    + (made ? QString::fromUtf8(made->out + made->err) : made.error()));
     if (!catalogue->BeginToGetRes())
         setupFailed(QStringLiteral("the catalogue could not be unpacked: ") + catalogue->ErrorMessage());
     g_catalogue = catalogue;

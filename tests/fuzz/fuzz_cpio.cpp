@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "workspace/CpioArchive.h"
-#include "workspace/uCommonFunction.h"
+#include "platform/Process.h"
 
 #include <QSet>
 
@@ -18,11 +18,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = fuzz::writeScratch(QStringLiteral("MSG"), fuzz::bytesOf(data, size));
-    const CpioInspection r = InspectCpioArchive(path);
-    if (!r.ok) {
-        fuzz::check(!r.error.isEmpty() && r.members.isEmpty(), "a refused archive says why and lists nothing");
+    const platform::Result<CpioInspection> inspected = InspectCpioArchive(path);
+    if (!inspected) {
+        fuzz::check(!inspected.error().isEmpty(), "a refused archive says why");
         return 0;
     }
+    const CpioInspection& r = *inspected;
     static const QStringList formats{QStringLiteral("bin"), QStringLiteral("odc"), QStringLiteral("newc"),
                                      QStringLiteral("crc")};
     fuzz::check(formats.contains(r.format), "the format is one cpio knows", r.format);
@@ -34,15 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::check(ch.unicode() >= 0x20 && ch.unicode() != 0x7F, "no control characters in names", m);
     }
 
-    const ProgramOutcome listed = RunProgram(QStringLiteral("cpio"),
-                                             {QStringLiteral("-t"), QStringLiteral("-H"), r.format,
-                                              QStringLiteral("-F"), path},
-                                             fuzz::scratch(), QByteArray(), 20000);
-    if (!listed.started || listed.timedOut)
+    platform::ProgramRun run;
+    run.program = QStringLiteral("cpio");
+    run.args = {QStringLiteral("-t"), QStringLiteral("-H"), r.format};
+    run.workFolder = fuzz::scratch();
+    run.stdinFile = path;
+    run.timeoutMs = 20000;
+    const platform::Result<platform::ProgramOutcome> listed = platform::RunProgram(run);
+    if (!listed || listed->timedOut)
         fuzz::fail("cpio could not list the archive");
-    if (listed.exitCode != 0)
+    if (listed->exitCode != 0)
         return 0; // cpio refuses it too; nothing is extracted
-    QStringList names = QString::fromUtf8(listed.out).split(QLatin1Char('\n'));
+    QStringList names = QString::fromUtf8(listed->out).split(QLatin1Char('\n'));
     if (!names.isEmpty() && names.last().isEmpty())
         names.removeLast();
     fuzz::check(names == r.members, "cpio lists exactly the checked members",

@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         IniFile refused;
         fuzz::check(!refused.load(path), "a refused file does not load");
         QByteArray now;
-        platform::readWholeFile(path, &now);
+        platform::readWholeFile(path).moveTo(&now);
         fuzz::check(now == bytes, "a refused file is not changed");
         return 0;
     }

@@ -13,7 +13,7 @@ namespace {
 QByteArray fileBytes(const QString& path)
 {
     QByteArray b;
-    platform::readWholeFile(path, &b);
+    platform::readWholeFile(path).moveTo(&b);
     return b;
 }
 

@@ -415,7 +415,7 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     QTemporaryDir dir;
     const QString members = dir.path() + QStringLiteral("/theme");
     ASSERT_TRUE(QDir().mkpath(members));
-    ASSERT_EQ(RunTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cpio -i --quiet < \"$0\""), archive},
+    ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"), archive},
                       members),
               0);
     const QImage themeBack = DecodeLikeTheBootLoader(ReadTestFile(members + QStringLiteral("/back.jpg")));

@@ -257,9 +257,9 @@ TEST_F(FullDiskTest, SaveOnAFullDiskFailsClearlyAndKeepsEveryFileWhole)
 }
 
 // Read-only by permission bits: the INI writer gives gfxboot.cfg its write
-// permission back; files are replaced through their folder; a Custom folder
-// that cannot be written stops the save with its name. (Root is not held
-// back by permission bits, so there the save completes.)
+// permission back; files are replaced through their folder; for an ordinary
+// user a Custom folder that cannot be written stops the save with its name.
+// Root is not held back by permission bits, so there the save completes.
 TEST_F(FullDiskTest, ReadOnlyPermissionsBehaveAsASaveOrGiveAClearMessage)
 {
     FormFixture reference;
@@ -282,11 +282,13 @@ TEST_F(FullDiskTest, ReadOnlyPermissionsBehaveAsASaveOrGiveAClearMessage)
     const QList<dlg::Shown> shown = save(fx);
     ::chmod(QFile::encodeName(data + QStringLiteral("Custom")).constData(), 0755);
     const QString errors = errorsOf(shown);
-    if (completed(shown)) {
-        // gfxboot.cfg got its write permission back as the INI writer does it.
-        EXPECT_TRUE(QFileInfo(data + QStringLiteral("Modify/gfxboot.cfg")).permissions() & QFile::WriteOwner);
+    // gfxboot.cfg got its write permission back as the INI writer does it.
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("Modify/gfxboot.cfg")).permissions() & QFile::WriteOwner);
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(completed(shown)) << qPrintable(errors);
         EXPECT_EQ(readFiles(data).value(QStringLiteral("MENU.LST")), after.value(QStringLiteral("MENU.LST")));
     } else {
+        EXPECT_FALSE(completed(shown));
         EXPECT_TRUE(errors.contains(data + QStringLiteral("Custom/"))) << qPrintable(errors);
     }
     expectOldOrNew(data, before, after, fx.kit().root() + QStringLiteral("/scratch"));

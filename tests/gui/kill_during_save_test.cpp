@@ -1,31 +1,23 @@
-// Saves killed with SIGKILL at many moments. A driver (this executable again,
-// in the SaveDriver test below) starts the main window on a prepared kit,
+// Saves killed with SIGKILL at many moments. A driver (the "save-driver"
+// entry of the test helper program) starts the main window on a prepared kit,
 // changes the menu font size (so the save rebuilds the boot font with
 // gfxboot-font) and clicks the save button. The parent kills it at moments
 // spread over the save, then checks that every file the save replaces is
 // either the file from before the save or the file a completed save makes,
 // that every archive lists with GNU cpio, and that the next start of the
 // editor works.
-#include "controls.h"
-#include "app/MainDiy.h"
-#include "controls/EventLabel.h"
 #include "editor/Pictures.h"
-#include "platform/Dialogs.h"
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
 #include "tests/support/reliability.h"
-#include "theme/ThemeConfig.h"
 #include "workspace/CpioArchive.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
-#include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,85 +30,13 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-namespace dlg = platform::dialogs;
-
 namespace {
 
+// Read by the "save-driver" entry of kestovan-test-child.
 const char kDriverMode[] = "KESTOVAN_SAVE_DRIVER";
 const char kDriverPoints[] = "KESTOVAN_SAVE_POINTS";
 // The menu font size the saves choose (the sample kit has 12).
 const int kSavedPoints = 13;
-
-void say(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-void sayMessages()
-{
-    for (const dlg::Shown& m : dlg::takeShownMessages()) {
-        QString text = m.text;
-        text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        say(QStringLiteral("MESSAGE %1 %2 | %3")
-                .arg(m.icon == dlg::Icon::Error ? QStringLiteral("error") : QStringLiteral("info"), m.caption, text));
-    }
-}
-
-// The driver: mode "show" starts and shows the window, "save" also saves.
-// The kit is the one named by XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR.
-TEST(SaveDriver, Run)
-{
-    const QByteArray mode = qgetenv(kDriverMode);
-    if (mode.isEmpty())
-        GTEST_SKIP() << "runs only as the child process of the kill-during-save test";
-    dlg::setAutomaticAnswers(true);
-    dlg::setExitHook([](int code) {
-        say(QStringLiteral("EXIT %1").arg(code));
-        std::_Exit(code);
-    });
-    TForm5 form;
-    // As the program does: SIGTERM, SIGINT and SIGHUP end it as closing does.
-    form.EndOnTerminationSignals();
-    if (!form.FormCreate()) {
-        sayMessages();
-        say(QStringLiteral("CREATE-FAILED"));
-        return;
-    }
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    sayMessages();
-    say(QStringLiteral("SHOWN"));
-    if (mode != "save")
-        return;
-
-    // The menu font at the size the parent asks for, through the font
-    // dialog, and other menu values, so every file of the save changes.
-    const ThemeSettings& s = form.Settings();
-    quint32 bgr = 0xFFFFFF;
-    ColorFromHexString(s.MenuTextColor, &bgr);
-    dlg::FontChoice choice;
-    choice.family = s.MenuFont;
-    choice.pointSize = qEnvironmentVariableIntValue(kDriverPoints);
-    choice.color = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-    dlg::queueFont(choice);
-    form.img_MenuFontClick();
-    ASSERT_EQ(form.Settings().MenuFontSize, choice.pointSize);
-    Control<QLineEdit>(form, "edt_timeout")->setText(QStringLiteral("7"));
-    Control<QLineEdit>(form, "edt_defaultItem")->setText(QStringLiteral("2"));
-    // A new title, placed by a double click on the preview: a new back.jpg.
-    Control<QLineEdit>(form, "edt_grldrTitle")->setText(QStringLiteral("Kestovan 启动菜单"));
-    QCursor::setPos(form.mapToGlobal(QPoint(260, 140)));
-    form.img_DiyDblClick(Control<EventLabel>(form, "img_Diy"));
-
-    dlg::queueMessageAnswer(dlg::Ok); // "the save takes a while"
-    dlg::queueMessageAnswer(dlg::No); // stay in the editor afterwards
-    say(QStringLiteral("SAVE-START"));
-    QTest::mouseClick(Control<EventLabel>(form, "img_SaveSetting"), Qt::LeftButton);
-    WaitForSaveEnd(form);
-    sayMessages();
-    say(QStringLiteral("SAVED"));
-}
 
 // ---- the parent ----
 
@@ -152,7 +72,7 @@ KitPlace copyKit(const KitPlace& from, const QString& to)
 
 QStringList driverArgs()
 {
-    return {QStringLiteral("--gtest_filter=SaveDriver.Run")};
+    return {QStringLiteral("save-driver")};
 }
 
 QStringList envWith(const KitPlace& kit, const char* mode)
@@ -236,7 +156,7 @@ protected:
     QString runDriver(const KitPlace& kit, const char* mode, int* exitCode = nullptr)
     {
         ChildProcess child;
-        EXPECT_TRUE(child.start(SelfExecutable(), driverArgs(), envWith(kit, mode)));
+        EXPECT_TRUE(child.start(QStringLiteral(KESTOVAN_TEST_CHILD_EXE), driverArgs(), envWith(kit, mode)));
         const int code = child.wait(300000);
         if (exitCode)
             *exitCode = code;
@@ -285,7 +205,7 @@ protected:
             inotify_add_watch(fd, QFile::encodeName(dir).constData(),
                               IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE);
         ChildProcess child;
-        ASSERT_TRUE(child.start(SelfExecutable(), driverArgs(), envWith(reference, "save")));
+        ASSERT_TRUE(child.start(QStringLiteral(KESTOVAN_TEST_CHILD_EXE), driverArgs(), envWith(reference, "save")));
         ASSERT_TRUE(child.waitForLine("SAVE-START", 120000)) << child.output().constData();
         const double start = nowMs();
         // Drain the events until the driver says the save ended.
@@ -435,7 +355,7 @@ TEST_F(KillDuringSaveTest, EveryFileIsOldOrNewAfterAKillAndTheEditorStartsAgain)
         SCOPED_TRACE(qPrintable(when));
         const KitPlace kit = copyKit(templ, base.filePath(QStringLiteral("kill%1").arg(index)));
         ChildProcess child;
-        ASSERT_TRUE(child.start(SelfExecutable(), driverArgs(), envWith(kit, "save")));
+        ASSERT_TRUE(child.start(QStringLiteral(KESTOVAN_TEST_CHILD_EXE), driverArgs(), envWith(kit, "save")));
         ASSERT_TRUE(child.waitForLine("SAVE-START", 120000)) << child.output().constData();
         sleepUntil(nowMs() + at);
         child.kill();
@@ -478,7 +398,7 @@ TEST_F(KillDuringSaveTest, EndSignalDuringASaveLetsItFinishThenEnds)
         SCOPED_TRACE(number);
         const KitPlace kit = copyKit(templ, base.filePath(QStringLiteral("signal%1").arg(number)));
         ChildProcess child;
-        ASSERT_TRUE(child.start(SelfExecutable(), driverArgs(), envWith(kit, "save")));
+        ASSERT_TRUE(child.start(QStringLiteral(KESTOVAN_TEST_CHILD_EXE), driverArgs(), envWith(kit, "save")));
         ASSERT_TRUE(child.waitForLine("SAVE-START", 120000)) << child.output().constData();
         child.readFor(int(saveMs / 4));
         ASSERT_EQ(::kill(pid_t(child.pid()), number), 0);

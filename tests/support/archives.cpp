@@ -1,10 +1,11 @@
 #include "archives.h"
 
+#include "platform/Process.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <unistd.h>
 
@@ -151,24 +152,16 @@ bool TruncateTestFile(const QString& path, qint64 size)
 bool MakeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
                       const QString& format, QString* error)
 {
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    p.setStandardOutputFile(archivePath, QIODevice::Truncate);
-    p.start(QStringLiteral("cpio"), {QStringLiteral("-o"), QStringLiteral("-H"), format});
-    if (!p.waitForStarted(10000)) {
-        setError(error, QStringLiteral("cpio could not be started"));
-        return false;
-    }
-    p.write((names.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        setError(error, QStringLiteral("cpio did not finish"));
-        return false;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        setError(error, QString::fromLocal8Bit(p.readAllStandardError()));
+    platform::ProgramRun run;
+    run.program = QStringLiteral("cpio");
+    run.args = {QStringLiteral("-o"), QStringLiteral("-H"), format};
+    run.workFolder = workDir;
+    run.stdinData = (names.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    run.stdoutFile = archivePath;
+    run.timeoutMs = 120000;
+    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    if (!r || !r->succeeded()) {
+        setError(error, !r ? r.error() : r->timedOut ? QStringLiteral("cpio did not finish") : QString::fromLocal8Bit(r->err));
         return false;
     }
     return true;
@@ -197,28 +190,20 @@ bool MakeSevenZip(const QString& workDir, const QStringList& names, const QStrin
     args << extraSwitches << QStringLiteral("--") << archivePath << names;
     // 7zz would add to an existing archive; the caller asks for a new one.
     QFile::remove(archivePath);
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    // Without a controlling terminal 7zz reads the password from stdin.
-    p.setChildProcessModifier([] { ::setsid(); });
-    p.start(QStringLiteral("7zz"), args);
-    if (!p.waitForStarted(10000)) {
-        setError(error, QStringLiteral("7zz could not be started"));
-        return false;
-    }
+    // The program runs without a controlling terminal, so 7zz reads the
+    // password from stdin.
+    platform::ProgramRun run;
+    run.program = QStringLiteral("7zz");
+    run.args = args;
+    run.workFolder = workDir;
     if (!password.isEmpty())
-        p.write(password.toUtf8() + '\n');
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        setError(error, QStringLiteral("7zz did not finish"));
-        return false;
-    }
-    const QString output = QString::fromUtf8(p.readAll());
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        setError(error, output);
+        run.stdinData = password.toUtf8() + '\n';
+    run.timeoutMs = 120000;
+    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    if (!r || !r->succeeded()) {
+        setError(error, !r ? r.error()
+                           : r->timedOut ? QStringLiteral("7zz did not finish")
+                                         : QString::fromUtf8(r->out + r->err));
         return false;
     }
     return true;

@@ -1,9 +1,10 @@
 #include "kit.h"
 
+#include "platform/Process.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -48,21 +49,18 @@ bool CopyTree(const QString& from, const QString& to)
 
 int RunTool(const QString& program, const QStringList& args, const QString& workDir, QByteArray* out)
 {
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(program, args);
-    if (!p.waitForStarted(10000))
+    platform::ProgramRun run;
+    run.program = program;
+    run.args = args;
+    run.workFolder = workDir;
+    run.timeoutMs = 300000;
+    run.maxOutput = 256 << 20;
+    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    if (!r || r->timedOut)
         return -1;
-    p.closeWriteChannel();
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
     if (out)
-        *out = p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        *out = r->out;
+    return r->exitCode;
 }
 
 QString SampleKitTemplate()

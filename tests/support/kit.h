@@ -31,7 +31,8 @@ QString SampleKitTemplate();
 // Copies a folder tree; true on success.
 bool CopyTree(const QString& from, const QString& to);
 
-// Runs a program with arguments and returns its exit code (-1 when it could
-// not start); its standard output is returned in *out when given.
+// Runs a program with arguments (platform::RunProgram, five minutes at most)
+// and returns its exit code (-1 when it could not start or did not end in
+// time); its standard output is returned in *out when given.
 int RunTool(const QString& program, const QStringList& args, const QString& workDir = QString(),
             QByteArray* out = nullptr);

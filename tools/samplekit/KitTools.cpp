@@ -1,12 +1,11 @@
 #include "tools/samplekit/KitTools.h"
 
+#include "platform/Process.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <fontconfig/fontconfig.h>
 
@@ -14,51 +13,42 @@ namespace samplekit {
 
 QString findProgram(const QString& name)
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-    const QFileInfo info(beside);
-    if (info.isFile() && info.isExecutable())
-        return beside;
-    return QStandardPaths::findExecutable(name);
+    return platform::FindProgram(name);
 }
 
 bool runProgram(const QString& program, const QStringList& args, const QString& workDir,
                 const QByteArray& stdinData, const QString& stdoutFile, QByteArray* output, QString* error)
 {
     const QString name = QFileInfo(program).fileName();
-    QProcess p;
-    p.setWorkingDirectory(workDir);
-    if (!stdoutFile.isEmpty())
-        p.setStandardOutputFile(stdoutFile, QIODevice::Truncate);
-    p.start(program, args);
-    if (!p.waitForStarted(30000)) {
-        *error = QStringLiteral("%1 could not be started: %2").arg(name, p.errorString());
+    platform::ProgramRun run;
+    run.program = program;
+    run.args = args;
+    run.workFolder = workDir;
+    run.stdinData = stdinData;
+    run.stdoutFile = stdoutFile;
+    // Generous: building a large bitmap font on a busy machine takes a while.
+    run.timeoutMs = 10 * 60 * 1000;
+    run.maxOutput = 64 << 20;
+    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    if (!r) {
+        *error = r.error();
         return false;
     }
-    if (!stdinData.isEmpty())
-        p.write(stdinData);
-    p.closeWriteChannel();
-    // Generous: building a large bitmap font on a busy machine takes a while.
-    if (!p.waitForFinished(10 * 60 * 1000)) {
-        p.kill();
-        p.waitForFinished();
+    if (r->timedOut) {
         *error = QStringLiteral("%1 did not finish").arg(name);
         return false;
     }
-    const QByteArray out = stdoutFile.isEmpty() ? p.readAllStandardOutput() : QByteArray();
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        QString detail = err;
+    if (r->exitCode != 0) {
+        QString detail = QString::fromLocal8Bit(r->err).trimmed();
         if (detail.isEmpty())
-            detail = QString::fromLocal8Bit(out).trimmed();
-        *error = p.exitStatus() != QProcess::NormalExit
-                   ? QStringLiteral("%1 crashed").arg(name)
-                   : QStringLiteral("%1 failed with exit code %2").arg(name).arg(p.exitCode());
+            detail = QString::fromLocal8Bit(r->out).trimmed();
+        *error = QStringLiteral("%1 failed with exit code %2").arg(name).arg(r->exitCode);
         if (!detail.isEmpty())
             *error += QStringLiteral(": ") + detail;
         return false;
     }
     if (output)
-        *output = out;
+        *output = r->out;
     return true;
 }
 

@@ -5,11 +5,12 @@
 
 namespace samplekit {
 
-// Path of an outside program: beside this executable first, then on PATH.
-// Empty when neither has it.
+// Path of an outside program (platform::FindProgram): beside this executable
+// first, then on PATH. Empty when neither has it.
 QString findProgram(const QString& name);
 
-// Runs program with args in workDir, feeding stdinData on its standard input
+// Runs program through platform::RunProgram with args in workDir, feeding
+// stdinData on its standard input
 // and writing its standard output to stdoutFile (or collecting it into
 // *output when stdoutFile is empty). True when it ran to a normal end with
 // exit code 0; otherwise *error says what went wrong, with the program's own

@@ -60,14 +60,14 @@ QByteArray readResource(const QString& name)
 void writeFile(const QString& path, const QByteArray& data)
 {
     QString error;
-    check(platform::writeFileAtomic(path, data, &error), error);
+    check(platform::writeFileAtomic(path, data).report(&error), error);
 }
 
 QByteArray readFile(const QString& path)
 {
     QByteArray data;
     QString error;
-    check(platform::readWholeFile(path, &data, 256ll * 1024 * 1024, &error), error);
+    check(platform::readWholeFile(path, 256ll * 1024 * 1024).moveTo(&data, &error), error);
     return data;
 }
 

@@ -1,0 +1,117 @@
+// The "picture" entry: the steps the editor takes with a picture the user
+// chose, on one file, reporting the outcome and the process's peak memory.
+#include "Children.h"
+
+#include "editor/JpegCodec.h"
+#include "editor/Pictures.h"
+#include "editor/Rendering.h"
+#include "platform/AtomicFile.h"
+#include "tests/support/reliability.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char kChildPath[] = "KESTOVAN_HOSTILE_PICTURE";
+const char kChildSwap[] = "KESTOVAN_HOSTILE_SWAP";
+const char kChildWork[] = "KESTOVAN_HOSTILE_WORK";
+
+// The outcome, and the child's own peak memory.
+void report(const QString& line)
+{
+    std::printf("PEAK %ld\nRESULT %s\n", PeakResidentKiB(), qPrintable(line));
+    std::fflush(stdout);
+}
+
+// What happens to the chosen file after the type test and before it is read.
+void swapAfterTypeTest(const QString& path, const QString& how)
+{
+    const QString raw = QFile::decodeName(qgetenv(kChildWork));
+    if (how == QStringLiteral("empty")) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    } else if (how == QStringLiteral("remove")) {
+        QFile::remove(path);
+    } else if (how == QStringLiteral("endless")) {
+        // The chosen name now leads to a device that never ends.
+        QFile::remove(path);
+        QFile::link(QStringLiteral("/dev/zero"), path);
+    } else if (how == QStringLiteral("pipe")) {
+        // The chosen name now leads to a named pipe nobody writes to.
+        QFile::remove(path);
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+    } else if (how.startsWith(QStringLiteral("replace:"))) {
+        ::rename(QFile::encodeName(raw + QLatin1Char('/') + how.mid(8)).constData(), QFile::encodeName(path).constData());
+    }
+}
+
+void runChild(const QString& chosen, const QString& swap)
+{
+    const QString work = QFile::decodeName(qgetenv(kChildWork));
+    enum class Kind { Jpeg, Bmp, Png } kind;
+    if (IsJpegFile(chosen))
+        kind = Kind::Jpeg;
+    else if (IsBmpFile(chosen))
+        kind = Kind::Bmp;
+    else if (IsPngFile(chosen))
+        kind = Kind::Png;
+    else
+        return report(QStringLiteral("refused: not a bmp, jpg or png picture"));
+    swapAfterTypeTest(chosen, swap);
+
+    platform::Result<QByteArray> read = platform::readWholeFile(chosen, kMaxPictureFileBytes, true);
+    if (!read)
+        return report(QStringLiteral("error: ") + read.error());
+    QByteArray data = std::move(read).value();
+    QString error;
+    QString pic;
+    if (kind == Kind::Jpeg) {
+        pic = work + QStringLiteral("/copy.jpg");
+        if (const platform::Result<void> w = platform::writeFileAtomic(pic, data); !w)
+            return report(QStringLiteral("error: ") + w.error());
+        data.clear();
+        QImage check;
+        if (!LoadPicture(pic, &check, &error, QSize(800, 600)))
+            return report(QStringLiteral("error: ") + error);
+    } else {
+        const QString copy = work + (kind == Kind::Bmp ? QStringLiteral("/copy.bmp") : QStringLiteral("/copy.png"));
+        if (const platform::Result<void> w = platform::writeFileAtomic(copy, data); !w)
+            return report(QStringLiteral("error: ") + w.error());
+        data.clear();
+        QImage decoded;
+        if (!LoadPicture(copy, &decoded, &error))
+            return report(QStringLiteral("error: ") + error);
+        QImage jpeg = PictureToJpeg(decoded, decoded.width(), decoded.height());
+        decoded = QImage();
+        if (jpeg.isNull())
+            return report(QStringLiteral("error: not enough memory to convert"));
+        pic = work + QStringLiteral("/converted.jpg");
+        if (!SaveJpegFile(jpeg, pic, 90, &error))
+            return report(QStringLiteral("error: ") + error);
+    }
+    QSize size;
+    if (!ReadPictureSize(pic, &size))
+        return report(QStringLiteral("error: the adopted picture has no size"));
+    if (!ScalePictureFile(pic, work + QStringLiteral("/Back.jpg"), 800, 600))
+        return report(QStringLiteral("error: the picture could not be scaled"));
+    report(QStringLiteral("ok %1x%2").arg(size.width()).arg(size.height()));
+}
+
+} // namespace
+
+int RunPictureSteps()
+{
+    const QString path = QFile::decodeName(qgetenv(kChildPath));
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "%s is not set\n", kChildPath);
+        return 2;
+    }
+    runChild(path, QString::fromUtf8(qgetenv(kChildSwap)));
+    return 0;
+}
