@@ -212,6 +212,25 @@
     </message>
 </context>
 <context>
+    <name>Process</name>
+    <message>
+        <source>无法启动程序 %1：%2</source>
+        <translation>The program %1 cannot be started: %2</translation>
+    </message>
+    <message>
+        <source>找不到这个程序</source>
+        <translation>it is not installed</translation>
+    </message>
+    <message>
+        <source>没有给出程序</source>
+        <translation>no program was named</translation>
+    </message>
+    <message>
+        <source>找不到输入文件 %1</source>
+        <translation>its input file %1 is missing</translation>
+    </message>
+</context>
+<context>
     <name>SavePipeline</name>
     <message>
         <source>生成字体</source>
@@ -637,25 +656,6 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
 Missing: %1
 The archive holds only: %2
 This program edits themes that hold back.jpg (and gfxboot.cfg, 16x16.fnt).</translation>
-    </message>
-</context>
-<context>
-    <name>Process</name>
-    <message>
-        <source>无法启动程序 %1：%2</source>
-        <translation>The program %1 cannot be started: %2</translation>
-    </message>
-    <message>
-        <source>找不到这个程序</source>
-        <translation>it is not installed</translation>
-    </message>
-    <message>
-        <source>没有给出程序</source>
-        <translation>no program was named</translation>
-    </message>
-    <message>
-        <source>找不到输入文件 %1</source>
-        <translation>its input file %1 is missing</translation>
     </message>
 </context>
 </TS>
