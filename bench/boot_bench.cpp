@@ -13,6 +13,7 @@
 //
 // Target: ours <= 3 s. Usage: kestovan-bench-boot [--check]
 // KESTOVAN_BENCH_RUNS sets the number of rounds (default 5).
+#include "bench/BenchSupport.h"
 #include "boot/BootDisc.h"
 #include "boot/BootMachine.h"
 #include "platform/Paths.h"
@@ -36,25 +37,6 @@ namespace {
 
 constexpr double kTargetMs = 3000;
 
-[[noreturn]] void Fail(const QString& text)
-{
-    std::fprintf(stderr, "kestovan-bench-boot: %s\n", text.toLocal8Bit().constData());
-    std::exit(2);
-}
-
-int Rounds()
-{
-    const int n = qEnvironmentVariableIntValue("KESTOVAN_BENCH_RUNS");
-    return n > 0 ? n : 5;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
 // The sample kit, saved once by the real save without changes: Custom holds
 // the theme archive and menu a user's save leaves there.
 QString SavedKit(const QTemporaryDir& dir)
@@ -63,11 +45,11 @@ QString SavedKit(const QTemporaryDir& dir)
     QProcess p;
     p.start(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {appData});
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+        bench::Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
     const QString modifyDir = appData + QStringLiteral("Modify");
     QString error;
     if (!PrepareWorkspaceFolders(appData, appData + QStringLiteral("Default"), modifyDir).report(&error))
-        Fail(error);
+        bench::Fail(error);
     QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
     SaveRequest r;
     r.settings = SettingsForScreen(800, 600);
@@ -80,7 +62,7 @@ QString SavedKit(const QTemporaryDir& dir)
     SavePipeline save(r);
     const StepResult result = save.RunAll();
     if (!result.ok)
-        Fail(StepFailureText(result));
+        bench::Fail(StepFailureText(result));
     return appData;
 }
 
@@ -92,7 +74,7 @@ int main(int argc, char** argv)
     const bool check = app.arguments().contains(QStringLiteral("--check"));
     const boot::BootTools tools = boot::FindBootTools();
     if (!tools.ok())
-        Fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")));
+        bench::Fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")));
 
     QTemporaryDir dir(platform::tempFolder() + QStringLiteral("/kestovan-bench-boot-XXXXXX"));
     const QString kit = SavedKit(dir);
@@ -101,27 +83,27 @@ int main(int argc, char** argv)
     QString error;
     boot::BootMenu menu;
     if (!boot::FindSavedTheme(kit, &archive, &menuPath, &error) || !boot::ReadBootMenu(menuPath, &menu, &error))
-        Fail(error);
+        bench::Fail(error);
     menu.timeoutSeconds = 0; // a still bar, so the screen settles
 
     std::vector<double> oursMs, discMs, floorMs;
-    const int rounds = Rounds();
+    const int rounds = bench::Rounds(5);
     for (int i = 0; i <= rounds; ++i) { // round 0 warms caches and is not counted
         // ours
         const QString iso = dir.path() + QStringLiteral("/round.iso");
         QElapsedTimer t;
         t.start();
         if (!boot::MakeBootDisc(tools, archive, menu, iso, &error))
-            Fail(error);
+            bench::Fail(error);
         const double disc = double(t.nsecsElapsed()) / 1e6;
         {
             boot::BootMachine machine;
             const double startAt = double(t.nsecsElapsed()) / 1e6;
             if (!machine.start(tools, iso, &error))
-                Fail(error);
+                bench::Fail(error);
             const boot::BootMachine::Wait w = machine.waitForScreen(30000, {}, 800);
             if (!w.stable)
-                Fail(QStringLiteral("the boot screen did not settle: ") + w.error);
+                bench::Fail(QStringLiteral("the boot screen did not settle: ") + w.error);
             if (i > 0) {
                 discMs.push_back(disc);
                 oursMs.push_back(startAt + double(w.firstShownMs));
@@ -133,13 +115,13 @@ int main(int argc, char** argv)
             QElapsedTimer b;
             b.start();
             if (!machine.start(tools, iso, &error))
-                Fail(error);
+                bench::Fail(error);
             QImage frame;
             while (frame.width() < 800) {
                 if (!machine.screen(&frame, &error))
-                    Fail(error);
+                    bench::Fail(error);
                 if (b.elapsed() > 30000)
-                    Fail(QStringLiteral("the bare boot did not reach the graphics mode"));
+                    bench::Fail(QStringLiteral("the bare boot did not reach the graphics mode"));
                 if (frame.width() < 800)
                     QThread::msleep(40); // as often as the boot check reads the screen
             }
@@ -148,12 +130,12 @@ int main(int argc, char** argv)
         }
     }
 
-    const double ours = Median(oursMs);
-    const double floor = Median(floorMs);
+    const double ours = bench::Median(oursMs);
+    const double floor = bench::Median(floorMs);
     std::printf("Boot benchmark, median of %d rounds (QEMU %s, TCG, 2-core machine load as it is)\n", rounds,
                 "headless");
     std::printf("  saved theme -> first settled boot screen : %7.0f ms (of which the boot disc %0.0f ms)\n", ours,
-                Median(discMs));
+                bench::Median(discMs));
     std::printf("  bare QEMU boot of the same disc (floor)   : %7.0f ms to the boot loader's graphics mode\n", floor);
     std::printf("  ours / floor = %.2f; ours - floor = %.0f ms; target <= %.0f ms: %s\n", ours / floor, ours - floor,
                 kTargetMs, ours <= kTargetMs ? "met" : "MISSED");

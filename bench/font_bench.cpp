@@ -6,6 +6,7 @@
 //     window's thread to the finished signal, the build on a worker thread)
 //     against the bare font tool command on the same inputs; target <= 1.2x.
 // Every figure is the median of several rounds (KESTOVAN_BENCH_RUNS, 5).
+#include "bench/BenchSupport.h"
 #include "editor/PreviewFont.h"
 #include "save/FontFile.h"
 #include "save/SavePipeline.h"
@@ -32,30 +33,6 @@
 extern char** environ;
 
 namespace {
-
-int Rounds()
-{
-    const int n = qEnvironmentVariableIntValue("KESTOVAN_BENCH_RUNS");
-    return n > 0 ? n : 5;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
-double Ms(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-[[noreturn]] void Fail(const QString& text)
-{
-    std::fprintf(stderr, "kestovan-bench-font: %s\n", text.toLocal8Bit().constData());
-    std::exit(2);
-}
 
 // The program with its arguments in its folder, standard output to
 // /dev/null, through a fixed /bin/sh script started with posix_spawn and
@@ -90,12 +67,12 @@ void MakeKit(Kit& kit)
     QProcess p;
     p.start(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {kit.appData});
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+        bench::Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
     kit.defaultDir = kit.appData + QStringLiteral("Default");
     kit.modifyDir = kit.appData + QStringLiteral("Modify");
     QString error;
     if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir).report(&error))
-        Fail(error);
+        bench::Fail(error);
     QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
     QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));
     kit.settings = SettingsForScreen(800, 600);
@@ -124,9 +101,9 @@ double TimedSave(const SaveRequest& request)
     t.start();
     SavePipeline pipeline(request);
     const StepResult r = pipeline.RunAll();
-    const double ms = Ms(t);
+    const double ms = bench::Ms(t);
     if (!r.ok || !pipeline.FontToolRan())
-        Fail(QStringLiteral("the save failed: ") + StepFailureText(r));
+        bench::Fail(QStringLiteral("the save failed: ") + StepFailureText(r));
     return ms;
 }
 
@@ -140,16 +117,16 @@ double TimedPreviewFont(const QString& folder, const PreviewFontRequest& request
     QString built;
     QObject::connect(&builder, &PreviewFontBuilder::finished, &loop, [&](const QString& path, const QString& error) {
         if (path.isEmpty())
-            Fail(QStringLiteral("the preview font was not built: ") + error);
+            bench::Fail(QStringLiteral("the preview font was not built: ") + error);
         built = path;
         loop.quit();
     });
     QElapsedTimer t;
     t.start();
     if (!builder.request(request).isEmpty())
-        Fail(QStringLiteral("the preview font was there before the build"));
+        bench::Fail(QStringLiteral("the preview font was there before the build"));
     loop.exec();
-    return Ms(t);
+    return bench::Ms(t);
 }
 
 } // namespace
@@ -159,7 +136,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const bool check = app.arguments().contains(QStringLiteral("--check"));
-    const int rounds = Rounds();
+    const int rounds = bench::Rounds(5);
 
     Kit kit;
     MakeKit(kit);
@@ -171,12 +148,12 @@ int main(int argc, char** argv)
     const FoundFontFile font = FindFontFile(s.MenuFont);
     const QString fontTool = platform::FindProgram(QStringLiteral("gfxboot-font"));
     if (font.isEmpty() || fontTool.isEmpty())
-        Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and the WenQuanYi face (fonts-wqy-zenhei) must be installed"));
+        bench::Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and the WenQuanYi face (fonts-wqy-zenhei) must be installed"));
 
     // ---- 1. the save after a font change: preview font reused or rebuilt ----
     QString error;
     if (BuildPreviewFont(previewFonts, choice, &error).isEmpty())
-        Fail(QStringLiteral("the preview font was not built: ") + error);
+        bench::Fail(QStringLiteral("the preview font was not built: ") + error);
     std::vector<double> reuseMs, rebuildMs;
     for (int i = 0; i <= rounds; ++i) { // round 0 warms the page cache and is not counted
         double a = 0, b = 0;
@@ -192,8 +169,8 @@ int main(int argc, char** argv)
             rebuildMs.push_back(b);
         }
     }
-    const double reused = Median(reuseMs);
-    const double rebuilt = Median(rebuildMs);
+    const double reused = bench::Median(reuseMs);
+    const double rebuilt = bench::Median(rebuildMs);
     const double saveRatio = rebuilt > 0 ? reused / rebuilt : 0;
     const bool saveOk = saveRatio <= 0.5;
     std::printf("save right after a menu font change (%d rounds, medians)\n", rounds);
@@ -208,7 +185,7 @@ int main(int argc, char** argv)
     {
         QFile titles(bareDir + QStringLiteral("/titles.txt"));
         if (!titles.open(QIODevice::WriteOnly))
-            Fail(QStringLiteral("cannot write titles.txt"));
+            bench::Fail(QStringLiteral("cannot write titles.txt"));
         titles.write(s.MenuTitles.toUtf8() + '\n');
     }
     platform::ProgramRun bare = FontToolRun(fontTool, font, s.MenuFontSize, s.MenuFontBold, QStringLiteral("16x16.fnt"),
@@ -222,8 +199,8 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             if (!BareShell(bare))
-                Fail(QStringLiteral("the bare font tool failed"));
-            return Ms(t);
+                bench::Fail(QStringLiteral("the bare font tool failed"));
+            return bench::Ms(t);
         };
         double a = 0, b = 0;
         if (i % 2) {
@@ -238,8 +215,8 @@ int main(int argc, char** argv)
             bareMs.push_back(b);
         }
     }
-    const double ready = Median(readyMs);
-    const double tool = Median(bareMs);
+    const double ready = bench::Median(readyMs);
+    const double tool = bench::Median(bareMs);
     const double readyRatio = tool > 0 ? ready / tool : 0;
     const bool readyOk = readyRatio <= 1.2;
     std::printf("preview font ready after a font choice (%d rounds, medians)\n", rounds);

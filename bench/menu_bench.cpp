@@ -4,6 +4,7 @@
 // and then 40,000 entries, in the same rounds. A start that grows linearly
 // with the menu takes at most four times as long for four times the
 // entries. The menu reading alone is reported beside it.
+#include "bench/BenchSupport.h"
 #include "app/MainDiy.h"
 #include "platform/Dialogs.h"
 #include "theme/MenuFile.h"
@@ -20,30 +21,6 @@
 #include <vector>
 
 namespace {
-
-int Rounds()
-{
-    const int n = qEnvironmentVariableIntValue("KESTOVAN_BENCH_RUNS");
-    return n > 0 ? n : 5;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
-double Ms(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-[[noreturn]] void Fail(const QString& text)
-{
-    std::fprintf(stderr, "kestovan-bench-menu: %s\n", text.toLocal8Bit().constData());
-    std::exit(2);
-}
 
 // A menu in the kit's style with the given number of entries, CR LF.
 QByteArray BigMenu(int titles)
@@ -62,7 +39,7 @@ void WriteFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
-        Fail(QStringLiteral("cannot write ") + path);
+        bench::Fail(QStringLiteral("cannot write ") + path);
 }
 
 // One start of the editor as the user sees it: until the window is painted.
@@ -72,13 +49,13 @@ double TimedStart()
     t.start();
     auto form = std::make_unique<TForm5>();
     if (!form->FormCreate())
-        Fail(QStringLiteral("the start-up checks failed"));
+        bench::Fail(QStringLiteral("the start-up checks failed"));
     form->show();
     form->repaint();
     QCoreApplication::processEvents();
-    const double ms = Ms(t);
+    const double ms = bench::Ms(t);
     if (form->Settings().MenuTitleCount < 1)
-        Fail(QStringLiteral("the menu was not read"));
+        bench::Fail(QStringLiteral("the menu was not read"));
     form->FormDestroy();
     return ms;
 }
@@ -94,15 +71,15 @@ int main(int argc, char** argv)
     qputenv("TMPDIR", QFile::encodeName(dir.path()));
     QApplication app(argc, argv);
     const bool check = app.arguments().contains(QStringLiteral("--check"));
-    const int rounds = Rounds();
+    const int rounds = bench::Rounds(5);
     platform::dialogs::setAutomaticAnswers(true);
-    platform::dialogs::setExitHook([](int) { Fail(QStringLiteral("the editor ended at start")); });
+    platform::dialogs::setExitHook([](int) { bench::Fail(QStringLiteral("the editor ended at start")); });
 
     const QString appData = dir.path() + QStringLiteral("/Kestovan/");
     QProcess p;
     p.start(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {appData});
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+        bench::Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
 
     const int sizes[] = {10000, 40000};
     QByteArray menus[2];
@@ -119,9 +96,9 @@ int main(int argc, char** argv)
             t.start();
             ThemeSettings s;
             ReadMenuValues(s, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST"));
-            const double read = Ms(t);
+            const double read = bench::Ms(t);
             if (int(s.MenuTitleCount) != sizes[i])
-                Fail(QStringLiteral("%1 titles read instead of %2").arg(s.MenuTitleCount).arg(sizes[i]));
+                bench::Fail(QStringLiteral("%1 titles read instead of %2").arg(s.MenuTitleCount).arg(sizes[i]));
             if (round > 0) {
                 startMs[i].push_back(start);
                 readMs[i].push_back(read);
@@ -129,13 +106,13 @@ int main(int argc, char** argv)
         }
     }
 
-    const double small = Median(startMs[0]);
-    const double big = Median(startMs[1]);
+    const double small = bench::Median(startMs[0]);
+    const double big = bench::Median(startMs[1]);
     const double ratio = small > 0 ? big / small : 0;
     const bool ok = ratio <= 4.0;
     std::printf("editor start with a big menu (%d rounds, medians)\n", rounds);
-    std::printf("  10,000 titles: start %9.1f ms   menu files read %7.1f ms\n", small, Median(readMs[0]));
-    std::printf("  40,000 titles: start %9.1f ms   menu files read %7.1f ms\n", big, Median(readMs[1]));
+    std::printf("  10,000 titles: start %9.1f ms   menu files read %7.1f ms\n", small, bench::Median(readMs[0]));
+    std::printf("  40,000 titles: start %9.1f ms   menu files read %7.1f ms\n", big, bench::Median(readMs[1]));
     std::printf("  40,000 / 10,000 start      %5.2f   target <= 4.00 (linear)  %s\n", ratio, ok ? "ok" : "MISSED");
     return check && !ok ? 1 : 0;
 }

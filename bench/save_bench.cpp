@@ -6,6 +6,7 @@
 //     against opening every installed font file with FreeType to read its
 //     names, each done cold in a fresh child process of this program.
 // Every figure is the median of several rounds.
+#include "bench/BenchSupport.h"
 #include "platform/Fonts.h"
 #include "platform/Settings.h"
 #include "save/FontFile.h"
@@ -43,24 +44,6 @@ namespace {
 
 const QString kFace = QStringLiteral("黑体"); // the kit's menu typeface, found through its alias
 
-int Rounds()
-{
-    const int n = qEnvironmentVariableIntValue("KESTOVAN_BENCH_RUNS");
-    return n > 0 ? n : 7;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
-double Ms(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 // The program with its arguments in folder, standard input and output
 // redirected to files (empty: /dev/null), started with posix_spawn and
 // waited for; nothing else.
@@ -90,12 +73,6 @@ bool BareSpawn(const platform::ProgramRun& run)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-[[noreturn]] void Fail(const QString& text)
-{
-    std::fprintf(stderr, "kestovan-bench-save: %s\n", text.toLocal8Bit().constData());
-    std::exit(2);
 }
 
 // ---- font search, run in a child process so each run starts cold ----
@@ -169,7 +146,7 @@ int FontSearchChild(const QString& how)
         QElapsedTimer t;
         t.start();
         const FoundFontFile f = FindFontFile(kFace, platform::InstalledFontFiles(), aliases);
-        const double ms = Ms(t);
+        const double ms = bench::Ms(t);
         std::printf("%.3f %s\n", ms, f.fileName.toUtf8().constData());
         return 0;
     }
@@ -191,7 +168,7 @@ int FontSearchChild(const QString& how)
     }
     const FoundFontFile f = FindFontFile(kFace, files, aliases);
     FT_Done_FreeType(lib);
-    const double ms = Ms(t);
+    const double ms = bench::Ms(t);
     std::printf("%.3f %s\n", ms, f.fileName.toUtf8().constData());
     return 0;
 }
@@ -201,7 +178,7 @@ double RunFontSearch(const QString& how, QString* found)
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--font-search"), how});
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        Fail(QStringLiteral("the font search child (%1) failed").arg(how));
+        bench::Fail(QStringLiteral("the font search child (%1) failed").arg(how));
     const QStringList parts = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
     if (found)
         *found = parts.value(1);
@@ -222,12 +199,12 @@ void MakeKit(Kit& kit)
     QProcess p;
     p.start(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {kit.appData});
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+        bench::Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
     kit.defaultDir = kit.appData + QStringLiteral("Default");
     kit.modifyDir = kit.appData + QStringLiteral("Modify");
     QString error;
     if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir).report(&error))
-        Fail(error);
+        bench::Fail(error);
     QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
     QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));
     kit.settings = SettingsForScreen(800, 600);
@@ -258,7 +235,7 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args[1] == QLatin1String("--font-search"))
         return FontSearchChild(args[2]);
     const bool check = args.contains(QStringLiteral("--check"));
-    const int rounds = Rounds();
+    const int rounds = bench::Rounds(7);
 
     // ---- 1. the save against its outside programs ----
     Kit kit;
@@ -266,11 +243,11 @@ int main(int argc, char** argv)
     const SaveRequest request = FontChangingSave(kit);
     const FoundFontFile font = FindFontFile(request.settings.MenuFont); // also reads the font list once
     if (font.isEmpty())
-        Fail(QStringLiteral("no font file for %1 (Debian package fonts-wqy-zenhei)").arg(request.settings.MenuFont));
+        bench::Fail(QStringLiteral("no font file for %1 (Debian package fonts-wqy-zenhei)").arg(request.settings.MenuFont));
     const QString fontTool = platform::FindProgram(QStringLiteral("gfxboot-font"));
     const QString cpio = platform::FindProgram(QStringLiteral("cpio"));
     if (fontTool.isEmpty() || cpio.isEmpty())
-        Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and cpio (cpio) must be installed"));
+        bench::Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and cpio (cpio) must be installed"));
     ExtractResourceToFile(QStringLiteral("chs"), kit.modifyDir + QStringLiteral("/chs.txt"));
     platform::ProgramRun bareFont = FontToolRun(fontTool, font, request.settings.MenuFontSize,
                                                 request.settings.MenuFontBold, QStringLiteral("16x16.bare"));
@@ -289,17 +266,17 @@ int main(int argc, char** argv)
             t.start();
             SavePipeline pipeline(request);
             const StepResult r = pipeline.RunAll();
-            const double ms = Ms(t);
+            const double ms = bench::Ms(t);
             if (!r.ok || !pipeline.FontToolRan())
-                Fail(QStringLiteral("the save failed: ") + StepFailureText(r));
+                bench::Fail(QStringLiteral("the save failed: ") + StepFailureText(r));
             return ms;
         };
         auto runBare = [&] {
             QElapsedTimer t;
             t.start();
             if (!BareSpawn(bareFont) || !BareSpawn(barePack))
-                Fail(QStringLiteral("the bare commands failed"));
-            return Ms(t);
+                bench::Fail(QStringLiteral("the bare commands failed"));
+            return bench::Ms(t);
         };
         // Alternate the order so a change of load touches both alike.
         double s = 0, b = 0;
@@ -315,8 +292,8 @@ int main(int argc, char** argv)
             bareMs.push_back(b);
         }
     }
-    const double save = Median(saveMs);
-    const double bare = Median(bareMs);
+    const double save = bench::Median(saveMs);
+    const double bare = bench::Median(bareMs);
     const double overhead = save - bare;
     const double allowed = std::max(bare * 0.10, 50.0);
     const bool saveOk = overhead <= allowed;
@@ -337,8 +314,8 @@ int main(int argc, char** argv)
             ftMs.push_back(ft);
         }
     }
-    const double fc = Median(fcMs);
-    const double ft = Median(ftMs);
+    const double fc = bench::Median(fcMs);
+    const double ft = bench::Median(ftMs);
     const double ratio = fc > 0 ? ft / fc : 0;
     const bool searchOk = ratio >= 20 && fcFound == ftFound && !fcFound.isEmpty();
     std::printf("font search for %s over %lld installed font files (cold, %d rounds, medians)\n",
