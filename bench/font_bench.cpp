@@ -6,6 +6,7 @@
 //     window's thread to the finished signal, the build on a worker thread)
 //     against the bare font tool command on the same inputs; target <= 1.2x.
 // Every figure is the median of several rounds (KESTOVAN_BENCH_RUNS, 5).
+#include "bench/BenchKit.h"
 #include "bench/BenchSupport.h"
 #include "editor/PreviewFont.h"
 #include "save/FontFile.h"
@@ -34,6 +35,9 @@ extern char** environ;
 
 namespace {
 
+using bench::Kit;
+using bench::MakeKit;
+
 // The program with its arguments in its folder, standard output to
 // /dev/null, through a fixed /bin/sh script started with posix_spawn and
 // waited for; nothing else.
@@ -53,30 +57,6 @@ bool BareShell(const platform::ProgramRun& run)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-struct Kit {
-    QTemporaryDir dir;
-    QString appData, defaultDir, modifyDir;
-    ThemeSettings settings;
-};
-
-void MakeKit(Kit& kit)
-{
-    kit.appData = kit.dir.path() + QStringLiteral("/Kestovan/");
-    QProcess p;
-    p.start(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {kit.appData});
-    if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        bench::Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
-    kit.defaultDir = kit.appData + QStringLiteral("Default");
-    kit.modifyDir = kit.appData + QStringLiteral("Modify");
-    QString error;
-    if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir).report(&error))
-        bench::Fail(error);
-    QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
-    QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));
-    kit.settings = SettingsForScreen(800, 600);
-    LoadThemeConfig(kit.settings, kit.modifyDir + QStringLiteral("/gfxboot.cfg"));
 }
 
 // The save right after choosing a 16-point menu font (the kit loads 12).

@@ -6,6 +6,7 @@
 //     against opening every installed font file with FreeType to read its
 //     names, each done cold in a fresh child process of this program.
 // Every figure is the median of several rounds.
+#include "bench/BenchKit.h"
 #include "bench/BenchSupport.h"
 #include "platform/Fonts.h"
 #include "platform/Settings.h"
@@ -41,6 +42,9 @@
 extern char** environ;
 
 namespace {
+
+using bench::Kit;
+using bench::MakeKit;
 
 const QString kFace = QStringLiteral("黑体"); // the kit's menu typeface, found through its alias
 
@@ -186,30 +190,6 @@ double RunFontSearch(const QString& how, QString* found)
 }
 
 // ---- the save ----
-
-struct Kit {
-    QTemporaryDir dir;
-    QString appData, defaultDir, modifyDir;
-    ThemeSettings settings;
-};
-
-void MakeKit(Kit& kit)
-{
-    kit.appData = kit.dir.path() + QStringLiteral("/Kestovan/");
-    QProcess p;
-    p.start(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {kit.appData});
-    if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        bench::Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
-    kit.defaultDir = kit.appData + QStringLiteral("Default");
-    kit.modifyDir = kit.appData + QStringLiteral("Modify");
-    QString error;
-    if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir).report(&error))
-        bench::Fail(error);
-    QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
-    QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));
-    kit.settings = SettingsForScreen(800, 600);
-    LoadThemeConfig(kit.settings, kit.modifyDir + QStringLiteral("/gfxboot.cfg"));
-}
 
 SaveRequest FontChangingSave(const Kit& kit)
 {
