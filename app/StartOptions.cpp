@@ -1,7 +1,7 @@
 #include "app/StartOptions.h"
 
-#include "platform/Paths.h"
-#include "workspace/uCommonFunction.h"
+#include "core/platform/Paths.h"
+#include "core/platform/uCommonFunction.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 // Program entry: the command line, the main window, then the item dialog,
 // then the event loop.
-#include "app/BootPreview.h"
-#include "app/MainDiy.h"
+#include "gui/preview/BootPreview.h"
+#include "gui/window/MainDiy.h"
 #include "app/StartCheck.h"
 #include "app/StartOptions.h"
-#include "items/Select.h"
-#include "platform/Translations.h"
+#include "gui/items/Select.h"
+#include "core/platform/Translations.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -3,9 +3,9 @@
 // temporary folder, its workspace prepared and its layout read, as the window
 // has it before a save. Needs KESTOVAN_SAMPLE_KIT_EXE.
 #include "bench/BenchSupport.h"
-#include "theme/ThemeConfig.h"
-#include "theme/ThemeSettings.h"
-#include "workspace/Workspace.h"
+#include "core/formats/ThemeConfig.h"
+#include "core/formats/ThemeSettings.h"
+#include "core/session/Workspace.h"
 
 #include <QFile>
 #include <QProcess>

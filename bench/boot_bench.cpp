@@ -16,11 +16,11 @@
 #include "bench/BenchSupport.h"
 #include "boot/BootDisc.h"
 #include "boot/BootMachine.h"
-#include "platform/Paths.h"
-#include "save/SavePipeline.h"
-#include "theme/MenuFile.h"
-#include "theme/ThemeConfig.h"
-#include "workspace/Workspace.h"
+#include "core/platform/Paths.h"
+#include "core/session/SavePipeline.h"
+#include "core/formats/MenuFile.h"
+#include "core/formats/ThemeConfig.h"
+#include "core/session/Workspace.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

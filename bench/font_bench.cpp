@@ -8,12 +8,12 @@
 // Every figure is the median of several rounds (KESTOVAN_BENCH_RUNS, 5).
 #include "bench/BenchKit.h"
 #include "bench/BenchSupport.h"
-#include "editor/PreviewFont.h"
-#include "save/FontFile.h"
-#include "save/SavePipeline.h"
-#include "theme/ThemeConfig.h"
-#include "workspace/Workspace.h"
-#include "workspace/uCommonFunction.h"
+#include "core/session/PreviewFont.h"
+#include "core/session/FontFile.h"
+#include "core/session/SavePipeline.h"
+#include "core/formats/ThemeConfig.h"
+#include "core/session/Workspace.h"
+#include "core/platform/uCommonFunction.h"
 
 #include <QDir>
 #include <QElapsedTimer>

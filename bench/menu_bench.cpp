@@ -5,9 +5,9 @@
 // with the menu takes at most four times as long for four times the
 // entries. The menu reading alone is reported beside it.
 #include "bench/BenchSupport.h"
-#include "app/MainDiy.h"
-#include "platform/Dialogs.h"
-#include "theme/MenuFile.h"
+#include "gui/window/MainDiy.h"
+#include "gui/controls/Dialogs.h"
+#include "core/formats/MenuFile.h"
 
 #include <QApplication>
 #include <QDir>

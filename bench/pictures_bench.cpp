@@ -3,11 +3,11 @@
 // (the floor) and against ImageMagick's convert doing the same job. Every
 // figure is the median of several runs in this process; the ratios compare
 // figures of the same run.
-#include "editor/Pictures.h"
-#include "editor/Rendering.h"
-#include "platform/AtomicFile.h"
-#include "platform/Fonts.h"
-#include "session/EditingSession.h"
+#include "core/pictures/Pictures.h"
+#include "core/pictures/Rendering.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Fonts.h"
+#include "core/session/EditingSession.h"
 #include "tests/support/jpegbytes.h"
 
 #include <QDir>

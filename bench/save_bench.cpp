@@ -8,13 +8,13 @@
 // Every figure is the median of several rounds.
 #include "bench/BenchKit.h"
 #include "bench/BenchSupport.h"
-#include "platform/Fonts.h"
-#include "platform/Settings.h"
-#include "save/FontFile.h"
-#include "save/SavePipeline.h"
-#include "theme/ThemeConfig.h"
-#include "workspace/Workspace.h"
-#include "workspace/uCommonFunction.h"
+#include "core/platform/Fonts.h"
+#include "core/platform/Settings.h"
+#include "core/session/FontFile.h"
+#include "core/session/SavePipeline.h"
+#include "core/formats/ThemeConfig.h"
+#include "core/session/Workspace.h"
+#include "core/platform/uCommonFunction.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #include "boot/BootDisc.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/FileNames.h"
-#include "platform/Paths.h"
-#include "theme/MenuFile.h"
-#include "theme/ThemeSettings.h"
-#include "platform/Process.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/FileNames.h"
+#include "core/platform/Paths.h"
+#include "core/formats/MenuFile.h"
+#include "core/formats/ThemeSettings.h"
+#include "core/platform/Process.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "boot/BootMachine.h"
 
-#include "platform/Paths.h"
+#include "core/platform/Paths.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

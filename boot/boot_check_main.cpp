@@ -5,7 +5,7 @@
 // stays whole and the screen settles.
 #include "boot/BootDisc.h"
 #include "boot/BootMachine.h"
-#include "platform/Paths.h"
+#include "core/platform/Paths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

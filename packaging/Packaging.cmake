@@ -65,7 +65,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_NAME ${KESTOVAN_EXE_NAME})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries (Qt 6 widgets, gui and core, libjpeg-turbo, libpng, PCRE2,
+# The libraries (Qt 6 widgets, gui and core, libjpeg-turbo, libpng,
 # fontconfig, FreeType and the C/C++ run-times) come from dpkg-shlibdeps; the
 # X11 and offscreen platform plugins ship inside libqt6gui6. The programs the
 # editor runs are named here: cpio, gfxboot-font (gfxboot-dev) and 7zz (7zip).

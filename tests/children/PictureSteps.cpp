@@ -2,10 +2,10 @@
 // chose, on one file, reporting the outcome and the process's peak memory.
 #include "Children.h"
 
-#include "editor/JpegCodec.h"
-#include "editor/Pictures.h"
-#include "editor/Rendering.h"
-#include "platform/AtomicFile.h"
+#include "core/pictures/JpegCodec.h"
+#include "core/pictures/Pictures.h"
+#include "core/pictures/Rendering.h"
+#include "core/platform/AtomicFile.h"
 #include "tests/support/reliability.h"
 
 #include <QFile>

@@ -4,10 +4,10 @@
 #include "controls.h"
 #include "Children.h"
 
-#include "app/MainDiy.h"
-#include "controls/EventLabel.h"
-#include "platform/Dialogs.h"
-#include "theme/ThemeConfig.h"
+#include "gui/window/MainDiy.h"
+#include "gui/controls/EventLabel.h"
+#include "gui/controls/Dialogs.h"
+#include "core/formats/ThemeConfig.h"
 
 #include <QCursor>
 #include <QLineEdit>

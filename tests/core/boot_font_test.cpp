@@ -1,9 +1,9 @@
 // The boot font reader and renderer against the font tool's own fonts and
 // dumps, and against damaged files.
-#include "editor/BootFont.h"
-#include "editor/BootMenu.h"
-#include "save/FontFile.h"
-#include "workspace/uCommonFunction.h"
+#include "core/formats/BootFont.h"
+#include "core/pictures/BootMenu.h"
+#include "core/session/FontFile.h"
+#include "core/platform/uCommonFunction.h"
 
 #include <QDir>
 #include <QFile>

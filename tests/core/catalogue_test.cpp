@@ -1,11 +1,11 @@
 // The add-on catalogue against real encrypted Res.7z archives made and
 // unpacked by the installed 7zz.
-#include "items/SevenZip.h"
-#include "items/uCustomDiyClass.h"
-#include "platform/Settings.h"
+#include "core/session/SevenZip.h"
+#include "core/session/uCustomDiyClass.h"
+#include "core/platform/Settings.h"
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
-#include "workspace/uCommonFunction.h"
+#include "core/platform/uCommonFunction.h"
 
 #include <QDir>
 #include <QFile>

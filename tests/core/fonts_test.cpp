@@ -1,6 +1,6 @@
 // Installed fonts through fontconfig: families in every language, the alias
 // table for Windows face names, and the face description of font files.
-#include "platform/Fonts.h"
+#include "core/platform/Fonts.h"
 
 #include <QFile>
 #include <QTemporaryDir>

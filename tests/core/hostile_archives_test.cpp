@@ -6,15 +6,15 @@
 // The failure is reported in words that name the archive and the reason (the
 // catalogue's documented quiet failure keeps its reason in ErrorMessage), and
 // the same code path works again once the archive is sound.
-#include "items/SevenZip.h"
-#include "items/uCustomDiyClass.h"
-#include "platform/Settings.h"
+#include "core/session/SevenZip.h"
+#include "core/session/uCustomDiyClass.h"
+#include "core/platform/Settings.h"
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
 #include "tests/support/reliability.h"
-#include "workspace/CpioArchive.h"
-#include "workspace/Workspace.h"
-#include "workspace/uCommonFunction.h"
+#include "core/formats/CpioArchive.h"
+#include "core/session/Workspace.h"
+#include "core/platform/uCommonFunction.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,10 +5,10 @@
 // its own (the "picture" entry of the test helper program) so its peak
 // memory is measured alone; it must stay under 512 MB and end with the
 // picture or with a message that names the file and the reason.
-#include "editor/JpegCodec.h"
-#include "editor/Pictures.h"
-#include "editor/Rendering.h"
-#include "platform/AtomicFile.h"
+#include "core/pictures/JpegCodec.h"
+#include "core/pictures/Pictures.h"
+#include "core/pictures/Rendering.h"
+#include "core/platform/AtomicFile.h"
 #include "tests/support/reliability.h"
 
 #include <QDir>

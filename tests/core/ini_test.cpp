@@ -1,9 +1,9 @@
 // The private-profile INI rules the kit's settings files rely on, on real
 // files in temporary folders.
-#include "platform/Errors.h"
-#include "theme/ThemeConfig.h"
-#include "workspace/IniFile.h"
-#include "workspace/uIniFiles.h"
+#include "core/platform/Errors.h"
+#include "core/formats/ThemeConfig.h"
+#include "core/formats/IniFile.h"
+#include "core/formats/uIniFiles.h"
 
 #include <QDateTime>
 #include <QDir>

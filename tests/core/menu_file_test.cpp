@@ -1,9 +1,8 @@
 // The boot menu files: menus of the shapes found in real kits read line by
 // line, saved with exactly the lines the user changed, the guards of the two
 // menu edits, and the PCRE2 wrapper.
-#include "platform/Errors.h"
-#include "theme/MenuFile.h"
-#include "theme/Regex.h"
+#include "core/platform/Errors.h"
+#include "core/formats/MenuFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,48 +239,6 @@ TEST_F(MenuFileTest, LinkedMenuFileHasItsTargetReplaced)
     ASSERT_TRUE(QFile::link(QStringLiteral("loop2"), path("loop1")));
     ASSERT_TRUE(QFile::link(QStringLiteral("loop1"), path("loop2")));
     EXPECT_THROW(UpdateMenuFile(path("loop1"), MenuChange{1, 5}), AppError);
-}
-
-TEST(RegexTest, MatchingAndLimits)
-{
-    const Regex title(QStringLiteral("(?i)title (.*)"));
-    ASSERT_TRUE(title.isValid());
-    // "." stops at every kind of line break.
-    const QList<RegexMatch> all = title.matchAll(u8("title 启动\rTITLE b\ntitle c\r\ntitle d\u2028x"));
-    ASSERT_EQ(all.size(), 4);
-    EXPECT_EQ(all[0].start, 0);
-    EXPECT_EQ(all[0].end, 8); // UTF-16 offsets
-    EXPECT_EQ(all[0].groupStart[1], 6);
-    EXPECT_EQ(all[3].length(), 7);
-
-    // Characters outside the Basic Multilingual Plane count as two units.
-    RegexMatch m;
-    ASSERT_TRUE(Regex(QStringLiteral("b+")).match(u8("\U0001F600abb"), 0, &m));
-    EXPECT_EQ(m.start, 3);
-    EXPECT_EQ(m.end, 5);
-    EXPECT_FALSE(Regex(QStringLiteral("b+")).match(u8("\U0001F600abb"), 5, &m));
-
-    EXPECT_EQ(Regex(QStringLiteral("x*")).replaceAll(QStringLiteral("abc"), QStringLiteral("-")),
-              QStringLiteral("-a-b-c-"));
-    EXPECT_EQ(Regex(QStringLiteral("(?i)default (\\d+)")).replaceAll(QStringLiteral("Default 1 default 22"),
-                                                                       QStringLiteral("$1 \\0")),
-              QStringLiteral("$1 \\0 $1 \\0")); // replacement is literal
-
-    // A pattern that does not compile reports an error and matches nothing.
-    const Regex broken(QStringLiteral("(unclosed"));
-    EXPECT_FALSE(broken.isValid());
-    EXPECT_FALSE(broken.errorString().isEmpty());
-    EXPECT_FALSE(broken.match(QStringLiteral("(unclosed"), 0, &m));
-    EXPECT_TRUE(broken.matchAll(QStringLiteral("x")).isEmpty());
-
-    // Catastrophic backtracking ends at the match limit as "no match".
-    const Regex nested(QStringLiteral("(a+)+$"));
-    EXPECT_FALSE(nested.match(QString(40, u'a') + QStringLiteral("b"), 0, &m));
-
-    // Invalid UTF-8 in a byte subject never matches in text mode and never fails.
-    EXPECT_FALSE(Regex(QStringLiteral("\\xff")).matchBytes("\xff\xfe", 0, &m));
-    const Regex bytes(QStringLiteral("(?i)timeout (\\d+)"), Regex::Mode::Bytes);
-    EXPECT_EQ(bytes.replaceAllBytes("\xff TIMEOUT 3\xfe", "timeout 9"), QByteArray("\xff timeout 9\xfe"));
 }
 
 TEST_F(MenuFileTest, LargeHostileMenuValuesFile)

@@ -1,9 +1,9 @@
 // Picture files: type by content, bounded decoders against damaged and
 // oversized pictures, and the layout of every JPEG the program writes.
-#include "editor/BmpCodec.h"
-#include "editor/JpegCodec.h"
-#include "editor/Pictures.h"
-#include "editor/PngCodec.h"
+#include "core/pictures/BmpCodec.h"
+#include "core/pictures/JpegCodec.h"
+#include "core/pictures/Pictures.h"
+#include "core/pictures/PngCodec.h"
 #include "tests/support/JpegLayout.h"
 
 #include <QBuffer>

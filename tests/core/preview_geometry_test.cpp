@@ -1,8 +1,8 @@
 // Preview geometry and the colour value: the conversions between preview
 // coordinates and theme pixels, the menu label's box, the timeout bar, the
 // two roundings and the colour orders, as tables without a window.
-#include "theme/BgrColor.h"
-#include "theme/PreviewGeometry.h"
+#include "core/formats/BgrColor.h"
+#include "core/session/PreviewGeometry.h"
 
 #include <cfenv>
 #include <climits>

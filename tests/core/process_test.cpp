@@ -2,8 +2,8 @@
 // all against the real system.
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
-#include "platform/Process.h"
-#include "workspace/uCommonFunction.h"
+#include "core/platform/Process.h"
+#include "core/platform/uCommonFunction.h"
 
 #include <QDir>
 #include <QFile>

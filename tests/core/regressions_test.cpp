@@ -3,12 +3,12 @@
 #include "archives.h"
 #include "textfiles.h"
 
-#include "editor/BmpCodec.h"
-#include "editor/Pictures.h"
-#include "platform/AtomicFile.h"
-#include "theme/MenuFile.h"
-#include "theme/ThemeConfig.h"
-#include "workspace/IniFile.h"
+#include "core/pictures/BmpCodec.h"
+#include "core/pictures/Pictures.h"
+#include "core/platform/AtomicFile.h"
+#include "core/formats/MenuFile.h"
+#include "core/formats/ThemeConfig.h"
+#include "core/formats/IniFile.h"
 
 #include <QDir>
 #include <QFile>

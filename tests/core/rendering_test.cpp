@@ -1,7 +1,7 @@
 // Title painting, encoder choice, scaling and size text on real picture files.
-#include "editor/JpegCodec.h"
-#include "editor/Pictures.h"
-#include "editor/Rendering.h"
+#include "core/pictures/JpegCodec.h"
+#include "core/pictures/Pictures.h"
+#include "core/pictures/Rendering.h"
 #include "tests/support/JpegLayout.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // The sample kit generator, run for real with the installed cpio,
 // gfxboot-font and 7zz.
-#include "platform/Settings.h"
+#include "core/platform/Settings.h"
 #include "tests/support/JpegLayout.h"
 
 #include <QDir>

@@ -9,15 +9,15 @@
 #include "kit.h"
 #include "probe_fonts.h"
 
-#include "editor/JpegCodec.h"
-#include "items/uCustomDiyClass.h"
-#include "platform/Errors.h"
-#include "save/FontFile.h"
-#include "save/SavePipeline.h"
-#include "theme/MenuFile.h"
-#include "theme/ThemeConfig.h"
-#include "workspace/Workspace.h"
-#include "platform/Process.h"
+#include "core/pictures/JpegCodec.h"
+#include "core/session/uCustomDiyClass.h"
+#include "core/platform/Errors.h"
+#include "core/session/FontFile.h"
+#include "core/session/SavePipeline.h"
+#include "core/formats/MenuFile.h"
+#include "core/formats/ThemeConfig.h"
+#include "core/session/Workspace.h"
+#include "core/platform/Process.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,11 +4,11 @@
 // round trip with the real cpio on a copy of the sample kit.
 #include "kit.h"
 
-#include "editor/Pictures.h"
-#include "items/uCustomDiyClass.h"
-#include "platform/AtomicFile.h"
-#include "session/EditingSession.h"
-#include "theme/PreviewGeometry.h"
+#include "core/pictures/Pictures.h"
+#include "core/session/uCustomDiyClass.h"
+#include "core/platform/AtomicFile.h"
+#include "core/session/EditingSession.h"
+#include "core/session/PreviewGeometry.h"
 
 #include <QBuffer>
 #include <QDir>

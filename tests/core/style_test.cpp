@@ -1,5 +1,5 @@
 // Style numbers: bold 8, italic 4, underline 2, strike-out 1.
-#include "editor/FontStyles.h"
+#include "core/formats/FontStyles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // gfxboot.cfg: conversions between the file and ThemeSettings, the section
 // check, number and colour forms, on real files in temporary folders.
-#include "platform/Errors.h"
-#include "theme/ThemeConfig.h"
+#include "core/platform/Errors.h"
+#include "core/formats/ThemeConfig.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // Workspace preparation against real theme archives made and unpacked by the
 // installed cpio.
-#include "platform/Errors.h"
+#include "core/platform/Errors.h"
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
-#include "workspace/CpioArchive.h"
-#include "workspace/Workspace.h"
-#include "workspace/uCommonFunction.h"
+#include "core/formats/CpioArchive.h"
+#include "core/session/Workspace.h"
+#include "core/platform/uCommonFunction.h"
 
 #include <QDir>
 #include <QFile>

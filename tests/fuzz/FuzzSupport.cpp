@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "editor/JpegCodec.h" // kMaxPicturePixels
+#include "core/pictures/JpegCodec.h" // kMaxPicturePixels
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // that breaks the limits, and a decoded picture has the size the header gave.
 #include "FuzzSupport.h"
 
-#include "editor/BmpCodec.h"
-#include "editor/JpegCodec.h" // kMaxPicturePixels
+#include "core/pictures/BmpCodec.h"
+#include "core/pictures/JpegCodec.h" // kMaxPicturePixels
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -5,9 +5,9 @@
 // read font draws within its picture.
 #include "FuzzSupport.h"
 
-#include "editor/BootFont.h"
-#include "editor/BootMenu.h"
-#include "save/FontFile.h"
+#include "core/formats/BootFont.h"
+#include "core/pictures/BootMenu.h"
+#include "core/session/FontFile.h"
 
 #include <QImage>
 

@@ -4,10 +4,10 @@
 // a choice stored for an item reads back.
 #include "FuzzSupport.h"
 
-#include "items/uCustomDiyClass.h"
-#include "platform/Errors.h"
-#include "platform/Settings.h"
-#include "platform/Process.h"
+#include "core/session/uCustomDiyClass.h"
+#include "core/platform/Errors.h"
+#include "core/platform/Settings.h"
+#include "core/platform/Process.h"
 
 #include <QDir>
 #include <QFile>

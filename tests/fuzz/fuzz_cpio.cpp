@@ -4,8 +4,8 @@
 // extracts is what was checked.
 #include "FuzzSupport.h"
 
-#include "workspace/CpioArchive.h"
-#include "platform/Process.h"
+#include "core/formats/CpioArchive.h"
+#include "core/platform/Process.h"
 
 #include <QSet>
 

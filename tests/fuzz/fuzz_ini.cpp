@@ -3,10 +3,10 @@
 // every other key must keep its value and the sections their order.
 #include "FuzzSupport.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/TextCodec.h"
-#include "workspace/IniFile.h"
-#include "workspace/uIniFiles.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/TextCodec.h"
+#include "core/formats/IniFile.h"
+#include "core/formats/uIniFiles.h"
 
 #include <QList>
 #include <QPair>

@@ -2,7 +2,7 @@
 // header reader agree on the size, and a failure always says why.
 #include "FuzzSupport.h"
 
-#include "editor/JpegCodec.h"
+#include "core/pictures/JpegCodec.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

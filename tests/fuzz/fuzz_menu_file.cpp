@@ -4,9 +4,9 @@
 // second save of the same values changes nothing.
 #include "FuzzSupport.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Errors.h"
-#include "theme/MenuFile.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Errors.h"
+#include "core/formats/MenuFile.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // the header, and a decoded picture always converts.
 #include "FuzzSupport.h"
 
-#include "editor/JpegCodec.h"
-#include "editor/Pictures.h"
+#include "core/pictures/JpegCodec.h"
+#include "core/pictures/Pictures.h"
 
 #include <cstring>
 

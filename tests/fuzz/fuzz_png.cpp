@@ -2,7 +2,7 @@
 // decoded size, the limits hold and a failure always says why.
 #include "FuzzSupport.h"
 
-#include "editor/PngCodec.h"
+#include "core/pictures/PngCodec.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -3,11 +3,11 @@
 // a load-save-load cycle keeps the typeface and the colour.
 #include "FuzzSupport.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Errors.h"
-#include "platform/TextCodec.h"
-#include "theme/ThemeConfig.h"
-#include "workspace/IniFile.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Errors.h"
+#include "core/platform/TextCodec.h"
+#include "core/formats/ThemeConfig.h"
+#include "core/formats/IniFile.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "controls.h"
 #include "editor_helpers.h"
 
-#include "controls/EventLabel.h"
-#include "editor/Pictures.h"
-#include "platform/Dialogs.h"
+#include "gui/controls/EventLabel.h"
+#include "core/pictures/Pictures.h"
+#include "gui/controls/Dialogs.h"
 
 #include <QCheckBox>
 #include <QDir>

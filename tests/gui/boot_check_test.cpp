@@ -15,10 +15,10 @@
 
 #include "boot/BootDisc.h"
 #include "boot/BootMachine.h"
-#include "controls/EventLabel.h"
-#include "editor/PreviewFont.h"
-#include "platform/Dialogs.h"
-#include "theme/ThemeConfig.h"
+#include "gui/controls/EventLabel.h"
+#include "core/session/PreviewFont.h"
+#include "gui/controls/Dialogs.h"
+#include "core/formats/ThemeConfig.h"
 
 #include <QDir>
 #include <QFile>

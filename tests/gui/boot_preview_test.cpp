@@ -3,9 +3,9 @@
 // missing package is named instead. The window's layout does not change.
 #include "editor_helpers.h"
 
-#include "app/BootPreview.h"
+#include "gui/preview/BootPreview.h"
 #include "boot/BootDisc.h"
-#include "platform/Dialogs.h"
+#include "gui/controls/Dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,12 +4,12 @@
 #include "controls.h"
 #include "form_fixture.h"
 
-#include "controls/EventLabel.h"
-#include "controls/ImageButton.h"
-#include "controls/ResourcePictures.h"
-#include "items/Select.h"
-#include "items/uCustomDiyClass.h"
-#include "platform/Dialogs.h"
+#include "gui/controls/EventLabel.h"
+#include "gui/controls/ImageButton.h"
+#include "gui/controls/ResourcePictures.h"
+#include "gui/items/Select.h"
+#include "core/session/uCustomDiyClass.h"
+#include "gui/controls/Dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

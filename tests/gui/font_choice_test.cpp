@@ -4,8 +4,8 @@
 #include "controls.h"
 #include "editor_helpers.h"
 
-#include "controls/EventLabel.h"
-#include "platform/Dialogs.h"
+#include "gui/controls/EventLabel.h"
+#include "gui/controls/Dialogs.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -6,13 +6,13 @@
 // Custom (permission bits, and for root immutable files) either behave as a
 // save normally does or stop the save with a message naming the file.
 #include "controls.h"
-#include "app/MainDiy.h"
-#include "controls/EventLabel.h"
+#include "gui/window/MainDiy.h"
+#include "gui/controls/EventLabel.h"
 #include "form_fixture.h"
-#include "platform/Dialogs.h"
+#include "gui/controls/Dialogs.h"
 #include "tests/support/archives.h"
 #include "tests/support/reliability.h"
-#include "theme/ThemeConfig.h"
+#include "core/formats/ThemeConfig.h"
 
 #include <QDir>
 #include <QFile>

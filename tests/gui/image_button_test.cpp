@@ -4,7 +4,7 @@
 // click detection are Qt's own; the cursor is moved with QCursor::setPos,
 // which the offscreen platform turns into real mouse moves.
 #define QTEST_QPA_MOUSE_HANDLING
-#include "controls/ImageButton.h"
+#include "gui/controls/ImageButton.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -6,11 +6,11 @@
 // either the file from before the save or the file a completed save makes,
 // that every archive lists with GNU cpio, and that the next start of the
 // editor works.
-#include "editor/Pictures.h"
+#include "core/pictures/Pictures.h"
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
 #include "tests/support/reliability.h"
-#include "workspace/CpioArchive.h"
+#include "core/formats/CpioArchive.h"
 
 #include <QDir>
 #include <QFile>

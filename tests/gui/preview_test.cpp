@@ -4,9 +4,9 @@
 #include "controls.h"
 #include "editor_helpers.h"
 
-#include "controls/EventLabel.h"
-#include "platform/Dialogs.h"
-#include "theme/ThemeConfig.h"
+#include "gui/controls/EventLabel.h"
+#include "gui/controls/Dialogs.h"
+#include "core/formats/ThemeConfig.h"
 
 #include <QCheckBox>
 #include <QFile>

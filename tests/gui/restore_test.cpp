@@ -5,9 +5,9 @@
 #include "archives.h"
 #include "form_fixture.h"
 
-#include "controls/EventLabel.h"
-#include "items/uCustomDiyClass.h"
-#include "platform/Dialogs.h"
+#include "gui/controls/EventLabel.h"
+#include "core/session/uCustomDiyClass.h"
+#include "gui/controls/Dialogs.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -8,12 +8,12 @@
 #include "form_fixture.h"
 #include "probe_fonts.h"
 
-#include "controls/EventLabel.h"
-#include "controls/ImageButton.h"
-#include "platform/Dialogs.h"
-#include "platform/Fonts.h"
-#include "theme/MenuFile.h"
-#include "controls/UpDown.h"
+#include "gui/controls/EventLabel.h"
+#include "gui/controls/ImageButton.h"
+#include "gui/controls/Dialogs.h"
+#include "core/platform/Fonts.h"
+#include "core/formats/MenuFile.h"
+#include "gui/controls/UpDown.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,12 +2,12 @@
 // layout of the boxes and pictures, the choice read from MYSET, apply and
 // close, exclusivity groups, the hover pictures and a catalogue that cannot
 // be read. The dialog is driven with real mouse events.
-#include "controls/EventLabel.h"
-#include "controls/ResourcePictures.h"
-#include "items/Select.h"
-#include "items/uCustomDiyClass.h"
-#include "platform/Dialogs.h"
-#include "platform/Settings.h"
+#include "gui/controls/EventLabel.h"
+#include "gui/controls/ResourcePictures.h"
+#include "gui/items/Select.h"
+#include "core/session/uCustomDiyClass.h"
+#include "gui/controls/Dialogs.h"
+#include "core/platform/Settings.h"
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
 

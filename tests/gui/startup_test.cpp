@@ -5,13 +5,13 @@
 #include "form_fixture.h"
 
 #include "app/StartOptions.h"
-#include "platform/Errors.h"
-#include "platform/Translations.h"
+#include "core/platform/Errors.h"
+#include "core/platform/Translations.h"
 
-#include "controls/EventLabel.h"
-#include "controls/ImageButton.h"
-#include "items/uCustomDiyClass.h"
-#include "platform/Dialogs.h"
+#include "gui/controls/EventLabel.h"
+#include "gui/controls/ImageButton.h"
+#include "core/session/uCustomDiyClass.h"
+#include "gui/controls/Dialogs.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "archives.h"
 
-#include "platform/Process.h"
+#include "core/platform/Process.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "tools/samplekit/KitTools.h"
 
-#include "platform/Process.h"
-#include "platform/Settings.h"
+#include "core/platform/Process.h"
+#include "core/platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,10 +2,10 @@
 // pictures, the theme archive MSG (built with cpio, its boot font with
 // gfxboot-font), the two menu files, MYSET and the encrypted catalogue
 // Res.7z. Usage: kestovan-sample-kit DIR
-#include "editor/Pictures.h"
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
-#include "platform/Settings.h"
+#include "core/pictures/Pictures.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Paths.h"
+#include "core/platform/Settings.h"
 #include "tools/samplekit/KitPictures.h"
 #include "tools/samplekit/KitTexts.h"
 #include "tools/samplekit/KitTools.h"

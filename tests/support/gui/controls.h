@@ -1,8 +1,8 @@
 #pragma once
-#include "app/MainDiy.h"
-#include "controls/EventLabel.h"
-#include "controls/ImageButton.h"
-#include "controls/UpDown.h"
+#include "gui/window/MainDiy.h"
+#include "gui/controls/EventLabel.h"
+#include "gui/controls/ImageButton.h"
+#include "gui/controls/UpDown.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

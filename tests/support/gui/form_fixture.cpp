@@ -1,6 +1,6 @@
 #include "form_fixture.h"
 
-#include "platform/Dialogs.h"
+#include "gui/controls/Dialogs.h"
 
 #include <QApplication>
 #include <QCursor>

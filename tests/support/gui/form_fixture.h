@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MainDiy.h"
+#include "gui/window/MainDiy.h"
 #include "kit.h"
 
 #include <QList>

@@ -1,0 +1,389 @@
+#include "core/formats/MenuFile.h"
+
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Errors.h"
+#include "core/platform/FileNames.h"
+#include "core/platform/TextCodec.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <limits>
+
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+bool isBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+bool wordIs(const char* p, qsizetype n, const char* word)
+{
+    return qstrnicmp(p, n, word, qsizetype(qstrlen(word))) == 0;
+}
+
+enum class Command { Other, Default, Timeout, Title, IfTitle };
+
+Command commandOf(const char* p, qsizetype n)
+{
+    if (wordIs(p, n, "default"))
+        return Command::Default;
+    if (wordIs(p, n, "timeout"))
+        return Command::Timeout;
+    if (wordIs(p, n, "title"))
+        return Command::Title;
+    if (wordIs(p, n, "iftitle"))
+        return Command::IfTitle;
+    return Command::Other;
+}
+
+// The number at the start of an argument: digits followed by a blank or the
+// argument's end, at most what a qint32 holds.
+bool leadingNumber(const char* p, qsizetype n, qsizetype* digits, qint64* value)
+{
+    qsizetype i = 0;
+    qint64 v = 0;
+    while (i < n && p[i] >= '0' && p[i] <= '9') {
+        v = v * 10 + (p[i] - '0');
+        if (v > std::numeric_limits<qint32>::max())
+            return false;
+        ++i;
+    }
+    if (i == 0 || (i < n && !platform::IsBlankByte(p[i])))
+        return false;
+    *digits = i;
+    *value = v;
+    return true;
+}
+
+} // namespace
+
+MenuScan ScanMenu(const QByteArray& bytes)
+{
+    MenuScan scan;
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    scan.bodyStart = bytes.startsWith(kBom) ? kBom.size() : 0;
+    const bool utf8 = platform::IsValidUtf8(QByteArrayView(bytes).sliced(scan.bodyStart));
+    std::optional<QStringDecoder> gb;
+    if (!utf8)
+        gb.emplace("GB18030", QStringDecoder::Flag::Stateless);
+    auto decode = [&](const char* p, qsizetype n) {
+        if (utf8)
+            return QString::fromUtf8(p, n);
+        return gb->isValid() ? gb->decode(QByteArrayView(p, n)) : QString::fromLatin1(p, n);
+    };
+
+    bool global = true;
+    qsizetype pos = scan.bodyStart;
+    while (pos < size) {
+        // The line [pos, end) and its break [end, next).
+        qsizetype end = pos;
+        while (end < size && !isBreak(data[end]))
+            ++end;
+        qsizetype next = end;
+        if (next < size) {
+            next += (data[next] == '\r' && next + 1 < size && data[next + 1] == '\n') ? 2 : 1;
+            if (scan.lineBreak.isEmpty())
+                scan.lineBreak = bytes.mid(end, next - end);
+        }
+
+        qsizetype w = pos;
+        while (w < end && platform::IsBlankByte(data[w]))
+            ++w;
+        qsizetype wEnd = w;
+        while (wEnd < end && !platform::IsBlankByte(data[wEnd]) && data[wEnd] != '=')
+            ++wEnd;
+        const Command cmd = commandOf(data + w, wEnd - w);
+        if (cmd == Command::Title || cmd == Command::IfTitle) {
+            global = false;
+            if (cmd == Command::Title && wEnd < end && platform::IsBlankByte(data[wEnd])) {
+                qsizetype t = wEnd;
+                while (t < end && platform::IsBlankByte(data[t]))
+                    ++t;
+                scan.titles.append(decode(data + t, end - t));
+            }
+        } else if (global && (cmd == Command::Default || cmd == Command::Timeout)) {
+            qsizetype a = wEnd;
+            while (a < end && (platform::IsBlankByte(data[a]) || data[a] == '='))
+                ++a;
+            MenuValueLine line;
+            line.present = true;
+            line.argument = decode(data + a, end - a);
+            line.lineEnd = next;
+            qsizetype digits = 0;
+            if (leadingNumber(data + a, end - a, &digits, &line.number)) {
+                line.numeric = true;
+                line.digitsStart = a;
+                line.digitsEnd = a + digits;
+            }
+            (cmd == Command::Default ? scan.defaultEntry : scan.timeout) = line;
+        }
+        pos = next;
+    }
+    return scan;
+}
+
+bool ReadMenuFileBytes(const QString& path, QByteArray* bytes, QString* problem)
+{
+    const QString file = platform::resolveCi(path);
+    const QFileInfo fi(file);
+    auto fail = [&](const QString& text) {
+        if (problem)
+            *problem = text;
+        return false;
+    };
+    if (fi.isFile() && fi.size() > kMaxMenuFileBytes)
+        return fail(QCoreApplication::translate("MenuFile", "菜单文件 %1 太大（%2 字节，最多 %3 字节），无法读取。")
+                        .arg(file)
+                        .arg(fi.size())
+                        .arg(kMaxMenuFileBytes));
+    QString error;
+    if (!platform::readWholeFile(file, kMaxMenuFileBytes, true).moveTo(bytes, &error))
+        return fail(QCoreApplication::translate("MenuFile", "无法读取菜单文件 %1。").arg(file) + QStringLiteral("\n\n") + error);
+    return true;
+}
+
+bool ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& menuPath, QString* problem)
+{
+    QStringList problems;
+    QByteArray bytes;
+    QString why;
+
+    const QString gfba = platform::resolveCi(gfbaPath);
+    if (QFileInfo::exists(gfba)) {
+        if (!ReadMenuFileBytes(gfba, &bytes, &why)) {
+            problems.append(why);
+        } else {
+            const MenuScan scan = ScanMenu(bytes);
+            if (!scan.titles.isEmpty()) {
+                s.MenuTitleCount = double(scan.titles.size());
+                QString titles;
+                qsizetype total = 0;
+                for (const QString& t : scan.titles)
+                    total += t.size() + 4;
+                titles.reserve(total);
+                for (const QString& t : scan.titles) {
+                    titles += t;
+                    titles += QStringLiteral("\r\n\r\n");
+                }
+                s.MenuTitles = titles;
+            }
+        }
+    }
+
+    s.DefaultEntry.clear();
+    s.Timeout.clear();
+    s.DefaultEntryOther.clear();
+    s.TimeoutOther.clear();
+    const QString menu = platform::resolveCi(menuPath);
+    if (QFileInfo::exists(menu)) {
+        if (!ReadMenuFileBytes(menu, &bytes, &why)) {
+            problems.append(why);
+        } else {
+            const MenuScan scan = ScanMenu(bytes);
+            // A line without any argument is left alone like "default saved";
+            // a blank stands for its empty argument, so the mark is never empty.
+            auto take = [](const MenuValueLine& line, QString* value, QString* other) {
+                if (line.numeric)
+                    *value = QString::number(line.number);
+                else if (line.present)
+                    *other = line.argument.isEmpty() ? QStringLiteral(" ") : line.argument;
+            };
+            take(scan.defaultEntry, &s.DefaultEntry, &s.DefaultEntryOther);
+            take(scan.timeout, &s.Timeout, &s.TimeoutOther);
+        }
+    }
+    if (problem)
+        *problem = problems.join(QStringLiteral("\n\n"));
+    return problems.isEmpty();
+}
+
+QString MenuLabelText(const QString& menuTitles)
+{
+    // Every entry ends with "\r\n\r\n".
+    const QString entryEnd = QStringLiteral("\r\n\r\n");
+    qsizetype cut = menuTitles.size();
+    qsizetype at = 0;
+    for (int n = 0; n < kMenuLabelMaxTitles; ++n) {
+        at = menuTitles.indexOf(entryEnd, at);
+        if (at < 0)
+            break;
+        at += entryEnd.size();
+        if (n + 1 == kMenuLabelMaxTitles)
+            cut = at;
+    }
+    QString text = menuTitles.left(cut);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+QStringList MenuTitleList(const QString& menuTitles)
+{
+    QStringList titles = menuTitles.split(QStringLiteral("\r\n\r\n"));
+    if (!titles.isEmpty() && titles.last().isEmpty())
+        titles.removeLast();
+    if (titles.size() > kMenuLabelMaxTitles)
+        titles.resize(kMenuLabelMaxTitles);
+    return titles;
+}
+
+QString DefaultEntryShown(const ThemeSettings& s)
+{
+    bool ok = false;
+    const qint64 v = s.DefaultEntry.toLongLong(&ok);
+    return ok ? QString::number(v + 1) : QString();
+}
+
+namespace {
+
+// The number a guard or the save reads from an edit: trimmed whole number.
+bool editNumber(const QString& text, qint64* v)
+{
+    bool ok = false;
+    *v = text.trimmed().toLongLong(&ok);
+    return ok && *v >= std::numeric_limits<qint32>::min() && *v <= std::numeric_limits<qint32>::max();
+}
+
+} // namespace
+
+QString GuardDefaultEntryText(const QString& text, const ThemeSettings& s)
+{
+    qint64 v = 0;
+    if (!editNumber(text, &v) || v == -1)
+        return DefaultEntryShown(s);
+    const QString shown = DefaultEntryShown(s);
+    const bool loaded = !shown.isEmpty() && v == shown.toLongLong();
+    const qint64 count = qint64(s.MenuTitleCount);
+    if (count >= 1 && v > s.MenuTitleCount && !loaded)
+        return QString::number(count);
+    return text;
+}
+
+QString GuardTimeoutText(const QString& text, const ThemeSettings& s)
+{
+    qint64 v = 0;
+    if (!editNumber(text, &v) || v == -1)
+        return s.Timeout;
+    const bool loaded = !s.Timeout.isEmpty() && v == s.Timeout.toLongLong();
+    if (v > 30 && !loaded)
+        return QStringLiteral("30");
+    return text;
+}
+
+bool MenuChangeFromEdits(const QString& entryText, const QString& timeoutText, const ThemeSettings& loaded,
+                         MenuChange* change, QString* problem)
+{
+    *change = {};
+    auto read = [&](const QString& text, const QString& what, std::optional<qint64>* out) {
+        if (text.trimmed().isEmpty())
+            return true;
+        qint64 v = 0;
+        if (!editNumber(text, &v)) {
+            if (problem)
+                *problem = QCoreApplication::translate("MenuFile", "“%1”里的“%2”不是整数。").arg(what, text);
+            return false;
+        }
+        *out = v;
+        return true;
+    };
+    std::optional<qint64> entry;
+    std::optional<qint64> timeout;
+    if (!read(entryText, QCoreApplication::translate("MenuFile", "默认启动"), &entry) || !read(timeoutText, QCoreApplication::translate("MenuFile", "等待时间"), &timeout))
+        return false;
+
+    if (entry && loaded.DefaultEntryOther.isEmpty()) {
+        const qint64 v = std::max<qint64>(0, *entry - 1);
+        bool ok = false;
+        const qint64 before = loaded.DefaultEntry.toLongLong(&ok);
+        if (!ok || before != v)
+            change->defaultEntry = v;
+    }
+    if (timeout && *timeout >= 0 && loaded.TimeoutOther.isEmpty()) {
+        bool ok = false;
+        const qint64 before = loaded.Timeout.toLongLong(&ok);
+        if (!ok || before != *timeout)
+            change->timeout = *timeout;
+    }
+    return true;
+}
+
+QByteArray ApplyMenuChange(const QByteArray& bytes, const MenuChange& change)
+{
+    const MenuScan scan = ScanMenu(bytes);
+    struct Edit {
+        qsizetype pos;
+        qsizetype length;
+        QByteArray text;
+    };
+    QList<Edit> edits;
+    const QByteArray lineBreak = scan.lineBreak.isEmpty() ? QByteArrayLiteral("\r\n") : scan.lineBreak;
+
+    // A line added behind another line; that line may be the last one,
+    // without a line break of its own.
+    auto behind = [&](const MenuValueLine& other, const QByteArray& line) {
+        const qsizetype at = other.lineEnd;
+        const bool broken = at > 0 && isBreak(bytes[at - 1]);
+        return Edit{at, 0, broken ? line + lineBreak : lineBreak + line};
+    };
+    auto plan = [&](const std::optional<qint64>& value, const MenuValueLine& line, const MenuValueLine& other,
+                    const char* keyword) -> std::optional<Edit> {
+        if (!value)
+            return std::nullopt;
+        const QByteArray number = QByteArray::number(*value);
+        if (line.numeric) {
+            if (line.number == *value)
+                return std::nullopt;
+            return Edit{line.digitsStart, line.digitsEnd - line.digitsStart, number};
+        }
+        if (line.present)
+            return std::nullopt; // "default saved" and the like stay as they are
+        const QByteArray text = QByteArray(keyword) + ' ' + number;
+        if (other.present)
+            return behind(other, text);
+        return Edit{scan.bodyStart, 0, text + lineBreak};
+    };
+
+    // With neither line present both go to the start: the timeout first.
+    const std::optional<Edit> timeoutEdit = plan(change.timeout, scan.timeout, scan.defaultEntry, "timeout");
+    const std::optional<Edit> defaultEdit = plan(change.defaultEntry, scan.defaultEntry, scan.timeout, "default");
+    if (timeoutEdit)
+        edits.append(*timeoutEdit);
+    if (defaultEdit)
+        edits.append(*defaultEdit);
+    if (edits.isEmpty())
+        return bytes;
+    if (edits.size() == 2 && edits[1].pos < edits[0].pos)
+        std::swap(edits[0], edits[1]);
+
+    QByteArray out;
+    out.reserve(bytes.size() + 64);
+    qsizetype pos = 0;
+    for (const Edit& e : edits) {
+        out.append(bytes.constData() + pos, e.pos - pos);
+        out.append(e.text);
+        pos = e.pos + e.length;
+    }
+    out.append(bytes.constData() + pos, bytes.size() - pos);
+    return out;
+}
+
+void UpdateMenuFile(const QString& menuPath, const MenuChange& change)
+{
+    const QString path = platform::resolveCi(menuPath);
+    QByteArray bytes;
+    QString problem;
+    if (!QFileInfo(path).isFile())
+        throw AppError(QCoreApplication::translate("MenuFile", "找不到菜单文件 %1。").arg(menuPath));
+    if (!ReadMenuFileBytes(path, &bytes, &problem))
+        throw AppError(problem);
+    const QByteArray out = ApplyMenuChange(bytes, change);
+    if (out == bytes)
+        return;
+    QString error;
+    if (!platform::writeFileAtomic(path, out).report(&error))
+        ThrowUnableToWrite(menuPath, error);
+}

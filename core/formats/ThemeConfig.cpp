@@ -1,0 +1,351 @@
+#include "core/formats/ThemeConfig.h"
+
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Errors.h"
+#include "core/platform/FileNames.h"
+#include "core/platform/Log.h"
+#include "core/platform/Paths.h"
+#include "core/formats/BgrColor.h"
+#include "core/session/PreviewGeometry.h"
+#include "core/formats/IniFile.h"
+#include "core/formats/uIniFiles.h"
+#include "core/platform/TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace {
+
+const QString kSection = QStringLiteral("Config");
+const QByteArray kBom("\xEF\xBB\xBF");
+
+double readFloat(const IniFile& ini, const QString& key, double def)
+{
+    double v = 0;
+    if (ParseNumber(ini.read(kSection, key, QString()), &v))
+        return v;
+    return def;
+}
+
+QString decodeBytes(const QByteArray& bytes, bool utf8)
+{
+    if (utf8)
+        return QString::fromUtf8(bytes);
+    QStringDecoder dec("GB18030", QStringDecoder::Flag::Stateless);
+    return dec.isValid() ? dec.decode(bytes) : QString::fromLatin1(bytes);
+}
+
+// The section check of gfxboot.cfg, on the section headers as the INI
+// reader finds them. A file without any section header gains a "[Config]"
+// line at its top; a file whose first
+// section header is not named "Config" (letter case counts) has that one
+// header renamed "[Config]", and only that one: later sections such as
+// "[800x600]" keep their names, or the file would hold one section twice. Text
+// after the header's closing bracket and bracketed text inside values stay.
+// A rewritten file has its lines ended by CR LF and one more CR LF at its end,
+// and keeps its encoding and byte-order mark. Returns the bytes to read the
+// values from; *rewrite tells whether the file must be replaced.
+QByteArray sectionCheck(const QByteArray& fileBytes, bool* rewrite, bool* blank)
+{
+    *rewrite = false;
+    *blank = false;
+    const bool bom = fileBytes.startsWith(kBom);
+    const QByteArray body = bom ? fileBytes.mid(kBom.size()) : fileBytes;
+    const bool utf8 = platform::IsValidUtf8(body);
+    if (platform::TrimControls(decodeBytes(body, utf8)).isEmpty()) {
+        *blank = true;
+        return fileBytes;
+    }
+
+    const IniFile ini = IniFile::fromBytes(fileBytes);
+    qsizetype open = 0;
+    qsizetype close = 0;
+    QString name;
+    QByteArray text = fileBytes;
+    QByteArray top;
+    if (!ini.firstSectionHeader(&open, &close, &name))
+        top = QByteArrayLiteral("[Config]\r\n");
+    else if (name == QLatin1String("Config"))
+        return fileBytes;
+    else
+        text.replace(open, close + 1 - open, QByteArrayLiteral("[Config]"));
+
+    if (bom)
+        text.remove(0, kBom.size());
+    QList<QByteArray> lines = text.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast(); // the file ended with a line end
+    QByteArray out = bom ? kBom : QByteArray();
+    out += top;
+    for (QByteArray& l : lines) {
+        if (l.endsWith('\r'))
+            l.chop(1);
+        out += l + QByteArrayLiteral("\r\n");
+    }
+    out += QByteArrayLiteral("\r\n");
+    *rewrite = true;
+    return out;
+}
+
+} // namespace
+
+bool ColorFromHexString(const QString& text, quint32* value)
+{
+    const std::optional<BgrColor> c = BgrColor::fromHexString(text);
+    if (!c)
+        return false;
+    *value = c->value();
+    return true;
+}
+
+QString SwapColorHex(const QString& text, bool* ok)
+{
+    const std::optional<BgrColor> c = BgrColor::fromHexDigits(text);
+    if (ok)
+        *ok = c.has_value();
+    return c ? c->swappedHexDigits() : QString();
+}
+
+QString FormatNumber(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    // QString::number does not depend on the locale: always a dot.
+    QString s = QString::number(value, 'g', 15);
+    const qsizetype e = s.indexOf(u'e');
+    if (e < 0)
+        return s;
+    // Exponent as "E20" or "E-5": no plus sign, no leading zeros.
+    QString mantissa = s.left(e);
+    QString exponent = s.mid(e + 1);
+    bool negative = false;
+    if (exponent.startsWith(u'+')) {
+        exponent.remove(0, 1);
+    } else if (exponent.startsWith(u'-')) {
+        negative = true;
+        exponent.remove(0, 1);
+    }
+    while (exponent.size() > 1 && exponent.front() == u'0')
+        exponent.remove(0, 1);
+    return mantissa + QStringLiteral("E") + (negative ? QStringLiteral("-") : QString()) + exponent;
+}
+
+bool ParseNumber(const QString& text, double* value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    double v = t.toDouble(&ok); // C form: a dot, no group separators
+    if (!ok) {
+        const QString sep = QLocale().decimalPoint();
+        if (sep != QLatin1String(".") && !t.contains(u'.') && t.contains(sep)) {
+            QString dotted = t;
+            dotted.replace(sep, QLatin1String("."));
+            v = dotted.toDouble(&ok);
+        }
+    }
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+QString CfgReadString(const QString& file, const QString& section, const QString& key, const QString& def)
+{
+    IniFile ini;
+    ini.load(file);
+    return ini.read(section, key, def);
+}
+
+double CfgReadFloat(const QString& file, const QString& section, const QString& key, double def)
+{
+    double v = 0;
+    if (ParseNumber(CfgReadString(file, section, key, QString()), &v))
+        return v;
+    return def;
+}
+
+void CfgWriteString(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    const QString path = platform::resolveCi(file);
+    ClearFileAttributes(path, 1);
+    IniFile ini;
+    QString error;
+    if (!ini.load(path, &error))
+        ThrowUnableToWrite(file, error);
+    ini.write(section, key, value);
+    if (!ini.save(path, &error))
+        ThrowUnableToWrite(file, error);
+}
+
+void CfgWriteFloat(const QString& file, const QString& section, const QString& key, double value)
+{
+    CfgWriteString(file, section, key, FormatNumber(value));
+}
+
+void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
+{
+    const QString path = platform::resolveCi(cfgPath);
+    QByteArray bytes;
+    bool blank = true;
+    if (QFileInfo(path).isFile()) {
+        QString error;
+        if (!platform::readWholeFile(path, 64ll * 1024 * 1024).moveTo(&bytes, &error))
+            throw AppError(error);
+        // UTF-16 is neither of the encodings the file is edited in: refused
+        // before anything is read from it or written into it.
+        if (platform::LooksLikeUtf16(bytes))
+            throw AppError(IniFile::Utf16RefusalText(path));
+        bool rewrite = false;
+        bytes = sectionCheck(bytes, &rewrite, &blank);
+        if (rewrite) {
+            qCDebug(lcTrace) << "LoadThemeConfig: rewriting the section headers of" << path;
+            if (!platform::writeFileAtomic(path, bytes).report(&error))
+                throw AppError(error);
+        }
+    }
+    // A theme without a layout file (or with an empty one) gets the layout
+    // the kit's own theme has, fitted to the screen size; the save then
+    // writes it. The keys without a fixed default read these values.
+    if (blank) {
+        bytes.clear();
+        s.WaterX = 640 * s.CustomWidth / 800;
+        s.WaterY = 560 * s.CustomHeight / 600;
+        s.TimeoutBarX = 243 * s.CustomWidth / 800;
+        s.TimeoutBarY = 440 * s.CustomHeight / 600;
+        s.TimeoutBarWidth = 300 * s.CustomWidth / 800;
+        s.TimeoutBarHeight = 10 * s.CustomHeight / 600;
+    }
+    const IniFile ini = IniFile::fromBytes(bytes);
+
+    s.MenuFont = QStringLiteral("\u9ED1\u4F53");
+    s.MenuFontSize = 12;
+    s.FontColor = QStringLiteral("0xFFFFFF");
+    s.MenuTextColor = QStringLiteral("0xFFFFFF");
+
+    const double x = readFloat(ini, QStringLiteral("menu_start_x"), 227);
+    const double y = readFloat(ini, QStringLiteral("menu_start_y"), 132);
+    const QPointF menu = MenuPositionFromTheme(QPointF(x, y), s);
+    s.MenuX = menu.x();
+    s.MenuY = menu.y();
+
+    const QString t = ini.read(kSection, QStringLiteral("menu_text_normal"), QStringLiteral("0xFFFFFF"));
+    bool ok = false;
+    const QString swapped = SwapColorHex(t, &ok);
+    s.MenuTextColor = ok ? QStringLiteral("0x") + swapped : t;
+
+    s.MenuFont = ini.read(kSection, QStringLiteral("menu_font"), s.MenuFont);
+    s.FontColor = ini.read(kSection, QStringLiteral("Font_Color"), s.FontColor);
+
+    s.MenuFontSize = readFloat(ini, QStringLiteral("font_size"), s.MenuFontSize);
+    s.WaterX = readFloat(ini, QStringLiteral("Water_x"), s.WaterX);
+    s.WaterY = readFloat(ini, QStringLiteral("Water_y"), s.WaterY);
+
+    const double bx = readFloat(ini, QStringLiteral("timeout_bar_x"), s.TimeoutBarX);
+    const double by = readFloat(ini, QStringLiteral("timeout_bar_Y"), s.TimeoutBarY);
+    const QPointF bar = BarPositionFromTheme(QPointF(bx, by), s);
+    s.TimeoutBarX = bar.x();
+    s.TimeoutBarY = bar.y();
+
+    s.TimeoutBarWidth = readFloat(ini, QStringLiteral("timeout_bar_width"), s.TimeoutBarWidth);
+    s.TimeoutBarHeight = readFloat(ini, QStringLiteral("timeout_bar_height"), s.TimeoutBarHeight);
+
+    if (FontRebuildPending(QFileInfo(path).absolutePath())) {
+        qCDebug(lcTrace) << "LoadThemeConfig: the boot font was not rebuilt for" << s.MenuFont << s.MenuFontSize;
+        s.MenuFontSizeAtLoad = 0;
+        s.MenuFontAtLoad.clear();
+    } else {
+        s.MenuFontSizeAtLoad = s.MenuFontSize;
+        s.MenuFontAtLoad = s.MenuFont;
+    }
+}
+
+namespace {
+
+QString fontPendingPath(const QString& themeDir)
+{
+    return platform::withoutSlash(themeDir) + QStringLiteral("/16x16.fnt.pending");
+}
+
+} // namespace
+
+void MarkFontRebuildPending(const QString& themeDir)
+{
+    const QString path = fontPendingPath(themeDir);
+    QString error;
+    if (!platform::writeFileAtomic(path, QByteArrayLiteral("the boot font does not match gfxboot.cfg yet\n")).report(&error))
+        ThrowUnableToWrite(path, error);
+}
+
+void ClearFontRebuildPending(const QString& themeDir)
+{
+    QFile::remove(platform::resolveCi(fontPendingPath(themeDir)));
+}
+
+bool FontRebuildPending(const QString& themeDir)
+{
+    return platform::fileExistsCi(fontPendingPath(themeDir));
+}
+
+void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
+{
+    const QString path = platform::resolveCi(cfgPath);
+    ClearFileAttributes(path, 1);
+    IniFile ini;
+    QString loadError;
+    if (!ini.load(path, &loadError))
+        ThrowUnableToWrite(cfgPath, loadError);
+    auto put = [&](const char* key, const QString& value) { ini.write(kSection, QString::fromLatin1(key), value); };
+    auto save = [&] {
+        QString error;
+        if (!ini.save(path, &error))
+            ThrowUnableToWrite(cfgPath, error);
+    };
+
+    const QPointF menu = MenuPositionToTheme(s);
+    put("menu_start_x", FormatNumber(menu.x()));
+    put("menu_start_y", FormatNumber(menu.y()));
+    bool ok = false;
+    const QString rgb = SwapColorHex(s.MenuTextColor, &ok);
+    if (!ok) {
+        save();
+        throw AppError(NotAnIntegerText(s.MenuTextColor));
+    }
+    put("menu_text_normal", QStringLiteral("0x") + rgb);
+    put("custom_width", FormatNumber(s.CustomWidth));
+    put("custom_height", FormatNumber(s.CustomHeight));
+    put("menu_font", s.MenuFont);
+    put("Font_Color", s.FontColor);
+    put("font_size", FormatNumber(s.MenuFontSize));
+    put("Water_x", FormatNumber(s.WaterX));
+    put("Water_y", FormatNumber(s.WaterY));
+
+    const QPointF bar = BarPositionToTheme(s);
+    const double j = bar.x();
+    const double k = bar.y();
+    put("timeout_bar_x", FormatNumber(j));
+    put("timeout_bar_Y", FormatNumber(k));
+
+    const double w = s.TimeoutBarWidth;
+    double digitX = 0;
+    double digitY = 0;
+    if (s.CustomWidth - w - 15 >= j) {
+        digitX = j + w + 15;
+        digitY = k;
+    } else {
+        digitX = j + w / 2;
+        digitY = k > 20 ? k - 18 : k + 18;
+    }
+    put("timeout_digit_x", FormatNumber(digitX));
+    put("timeout_digit_y", FormatNumber(digitY));
+    save();
+}

@@ -1,0 +1,236 @@
+#include "core/formats/uIniFiles.h"
+
+#include "core/platform/Errors.h"
+#include "core/platform/FileNames.h"
+#include "core/platform/Log.h"
+#include "core/formats/ThemeConfig.h"
+#include "core/formats/IniFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Day 0 of the floating-point date-time form a default may be given in.
+const QDateTime& dateTimeEpoch()
+{
+    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return epoch;
+}
+
+QDateTime dateTimeFromVariant(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(dateTimeEpoch().date(), v.toTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        const double days = v.toDouble();
+        return dateTimeEpoch().addMSecs(qint64(days * 86400000.0));
+    }
+    default:
+        return v.toDateTime();
+    }
+}
+
+QDateTime parseDateTime(const QString& text)
+{
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt;
+}
+
+} // namespace
+
+bool ParseIniInteger(const QString& text, qint32* value)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < t.size() && t[i] == u'$') {
+        hex = true;
+        ++i;
+    } else if (i + 1 < t.size() && t[i] == u'0' && (t[i + 1] == u'x' || t[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    } else if (i < t.size() && (t[i] == u'x' || t[i] == u'X')) {
+        hex = true;
+        ++i;
+    }
+    if (i >= t.size())
+        return false;
+    quint64 acc = 0;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c.unicode() - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = c.unicode() - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = c.unicode() - u'A' + 10;
+        if (digit < 0)
+            return false;
+        acc = acc * (hex ? 16 : 10) + quint64(digit);
+        if (acc > 0xFFFFFFFFull)
+            return false;
+    }
+    qint64 v = 0;
+    if (hex) {
+        v = qint64(qint32(quint32(acc))); // eight hex digits may spell a negative number
+    } else {
+        if (acc > (negative ? 2147483648ull : 2147483647ull))
+            return false;
+        v = qint64(acc);
+    }
+    if (negative)
+        v = -v;
+    if (v < -2147483648ll || v > 2147483647ll)
+        return false;
+    *value = qint32(v);
+    return true;
+}
+
+QVariant ReadIniValue(const QString& fileName, const QString& section, const QString& key, IniValueType type,
+                      const QVariant& def)
+{
+    // On this platform a path with ".." is read directly: no temporary copy is
+    // needed and none is left behind.
+    IniFile ini;
+    if (!ini.load(fileName))
+        qCDebug(lcTrace) << "ReadIniValue: cannot read" << fileName;
+    const bool present = ini.hasKey(section, key);
+    const QString text = present ? ini.read(section, key, QString()) : QString();
+
+    switch (type) {
+    case IniValueType::ivInteger: {
+        qint32 v = 0;
+        if (present && ParseIniInteger(text, &v))
+            return QVariant(int(v));
+        return QVariant(def.toInt());
+    }
+    case IniValueType::ivBool: {
+        qint32 v = 0;
+        if (present && ParseIniInteger(text, &v))
+            return QVariant(v != 0);
+        return QVariant(def.toBool());
+    }
+    case IniValueType::ivFloat: {
+        double v = 0;
+        if (present && ParseNumber(text, &v))
+            return QVariant(v);
+        return QVariant(def.toDouble());
+    }
+    case IniValueType::ivString:
+        return QVariant(present ? text : def.toString());
+    case IniValueType::ivDateTime: {
+        const QDateTime dt = present ? parseDateTime(text) : QDateTime();
+        return QVariant(dt.isValid() ? dt : dateTimeFromVariant(def));
+    }
+    case IniValueType::ivDate: {
+        const QDateTime dt = present ? parseDateTime(text) : QDateTime();
+        return QVariant(dt.isValid() ? dt.date() : dateTimeFromVariant(def).date());
+    }
+    case IniValueType::ivTime: {
+        QTime t = present ? QTime::fromString(text, Qt::ISODate) : QTime();
+        if (!t.isValid() && present) {
+            const QDateTime dt = parseDateTime(text);
+            if (dt.isValid())
+                t = dt.time();
+        }
+        return QVariant(t.isValid() ? t : dateTimeFromVariant(def).time());
+    }
+    }
+    return QVariant();
+}
+
+void WriteIniValue(const QString& fileName, const QString& section, const QString& key, const QVariant& value,
+                   IniValueType type)
+{
+    const QString path = platform::resolveCi(fileName);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw AppError(QCoreApplication::translate("Errors", "无法为文件 %2 创建文件夹 %1。").arg(folder, fileName));
+
+    QString text;
+    switch (type) {
+    case IniValueType::ivInteger: {
+        bool ok = false;
+        const qlonglong v = value.toLongLong(&ok);
+        if (!ok)
+            throw AppError(NotAnIntegerText(value.toString()));
+        text = QString::number(v);
+        break;
+    }
+    case IniValueType::ivBool:
+        text = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        break;
+    case IniValueType::ivFloat: {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (!ok)
+            throw AppError(QCoreApplication::translate("Errors", "“%1”不是有效的数值。").arg(value.toString()));
+        text = FormatNumber(v);
+        break;
+    }
+    case IniValueType::ivString:
+        text = value.toString();
+        break;
+    case IniValueType::ivDateTime:
+        text = dateTimeFromVariant(value).toString(Qt::ISODate);
+        break;
+    case IniValueType::ivDate:
+        text = dateTimeFromVariant(value).date().toString(Qt::ISODate);
+        break;
+    case IniValueType::ivTime:
+        text = dateTimeFromVariant(value).time().toString(Qt::ISODate);
+        break;
+    default:
+        return;
+    }
+
+    ClearFileAttributes(path, 1);
+    IniFile ini;
+    QString error;
+    if (!ini.load(path, &error))
+        ThrowUnableToWrite(fileName, error);
+    ini.write(section, key, text);
+    if (!ini.save(path, &error))
+        ThrowUnableToWrite(fileName, error);
+}
+
+void ClearFileAttributes(const QString& fileName, int bits)
+{
+    if (!(bits & 1))
+        return;
+    const QString path = platform::resolveCi(fileName);
+    const QFileInfo fi(path);
+    if (!fi.exists() || fi.isSymLink() || !fi.isFile())
+        return;
+    const QFileDevice::Permissions perms = QFile::permissions(path);
+    if (!(perms & QFileDevice::WriteOwner)) {
+        if (!QFile::setPermissions(path, perms | QFileDevice::WriteOwner))
+            qCDebug(lcTrace) << "ClearFileAttributes: cannot make" << path << "writable";
+    }
+}

@@ -1,0 +1,402 @@
+#include "core/pictures/JpegCodec.h"
+
+#include <QtEndian>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+// The libjpeg calls run inside small C-style functions that hold no C++
+// objects, so the longjmp out of an error never skips a destructor. They talk
+// to the C++ side through plain structs and an allocation callback.
+
+namespace {
+
+// The decoder's working memory (the whole-picture coefficient buffer of a
+// progressive JPEG): with a fully decoded picture of the largest size beside
+// it, the decode stays under 512 MB.
+constexpr long kMaxJpegMemory = 224L * 1024 * 1024;
+constexpr int kMaxProgressiveScans = 100;
+constexpr int kMessageLength = JMSG_LENGTH_MAX + 80;
+
+struct ErrorMgr {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char message[kMessageLength];
+};
+
+[[noreturn]] void failWith(j_common_ptr cinfo, const char* text)
+{
+    auto* err = reinterpret_cast<ErrorMgr*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "%s", text);
+    std::longjmp(err->jump, 1);
+}
+
+[[noreturn]] void onError(j_common_ptr cinfo)
+{
+    // A frame header beyond the decoder's dimension limit is refused before
+    // our own pixel check runs: give it the same message when it applies.
+    if (cinfo->is_decompressor && cinfo->err->msg_code == JERR_IMAGE_TOO_BIG) {
+        auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (static_cast<long long>(d->image_width) * d->image_height > kMaxPicturePixels)
+            failWith(cinfo, "the picture is larger than 64 million pixels");
+    }
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    failWith(cinfo, text);
+}
+
+// Warnings (level -1) mean damaged data: they end the decode like errors.
+// Trace messages (level >= 0) are dropped.
+void onMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        onError(cinfo);
+}
+
+void onProgress(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor)
+        return;
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxProgressiveScans)
+        failWith(cinfo, "too many progressive scans (more than 100)");
+}
+
+void setupErrors(ErrorMgr* err)
+{
+    jpeg_std_error(&err->pub);
+    err->pub.error_exit = onError;
+    err->pub.emit_message = onMessage;
+    err->message[0] = '\0';
+}
+
+// ---- decoding ----
+
+using AllocateRows = unsigned char* (*)(void* ctx, int width, int height, int* stride);
+
+struct DecodeJob {
+    const unsigned char* data = nullptr;
+    unsigned long size = 0;
+    int minWidth = 0;
+    int minHeight = 0;
+    int headerOnly = 0;
+    int repeatChroma = 0; // chroma upsampled by repeating samples, as the boot loader does
+    AllocateRows allocate = nullptr;
+    void* ctx = nullptr;
+    // results
+    int width = 0;
+    int height = 0;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    int cmyk = 0;          // rows hold CMYK bytes to be turned into RGB
+    int adobeInverted = 0; // CMYK values stored inverted (Adobe)
+    int densityUnit = 0;
+    int xDensity = 0;
+    int yDensity = 0;
+    char message[kMessageLength] = {};
+};
+
+int runDecode(DecodeJob* job)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorMgr err;
+    jpeg_progress_mgr progress;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    setupErrors(&err);
+    cinfo.err = &err.pub;
+    if (setjmp(err.jump)) {
+        std::memcpy(job->message, err.message, sizeof job->message);
+        jpeg_destroy_decompress(&cinfo);
+        return 0;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxJpegMemory;
+    progress.progress_monitor = onProgress;
+    cinfo.progress = &progress;
+    jpeg_mem_src(&cinfo, job->data, job->size);
+    jpeg_read_header(&cinfo, TRUE);
+
+    job->imageWidth = int(cinfo.image_width);
+    job->imageHeight = int(cinfo.image_height);
+    if (cinfo.image_width == 0 || cinfo.image_height == 0)
+        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "the picture has no pixels");
+    if (static_cast<long long>(cinfo.image_width) * cinfo.image_height > kMaxPicturePixels)
+        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "the picture is larger than 64 million pixels");
+    job->densityUnit = cinfo.saw_JFIF_marker ? cinfo.density_unit : 0;
+    job->xDensity = cinfo.X_density;
+    job->yDensity = cinfo.Y_density;
+    if (job->headerOnly) {
+        jpeg_destroy_decompress(&cinfo);
+        return 1;
+    }
+
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        cinfo.out_color_space = JCS_CMYK;
+        job->cmyk = 1;
+        job->adobeInverted = cinfo.saw_Adobe_marker;
+    } else {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        cinfo.out_color_space = JCS_EXT_BGRX;
+#else
+        cinfo.out_color_space = JCS_EXT_XRGB;
+#endif
+    }
+    if (job->minWidth > 0 || job->minHeight > 0) {
+        for (unsigned int m = 1; m <= 8; ++m) {
+            cinfo.scale_num = m;
+            cinfo.scale_denom = 8;
+            jpeg_calc_output_dimensions(&cinfo);
+            if (int(cinfo.output_width) >= job->minWidth && int(cinfo.output_height) >= job->minHeight)
+                break;
+        }
+    }
+    if (job->repeatChroma)
+        cinfo.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_components != 4)
+        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "unsupported colour layout");
+    job->width = int(cinfo.output_width);
+    job->height = int(cinfo.output_height);
+    int stride = 0;
+    unsigned char* bits = job->allocate(job->ctx, job->width, job->height, &stride);
+    if (!bits)
+        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "not enough memory for the picture");
+    JSAMPROW rows[16];
+    while (cinfo.output_scanline < cinfo.output_height) {
+        unsigned int n = 0;
+        const unsigned int left = cinfo.output_height - cinfo.output_scanline;
+        while (n < 16 && n < left) {
+            rows[n] = bits + static_cast<size_t>(cinfo.output_scanline + n) * size_t(stride);
+            ++n;
+        }
+        if (jpeg_read_scanlines(&cinfo, rows, n) == 0)
+            failWith(reinterpret_cast<j_common_ptr>(&cinfo), "the picture data ends early");
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return 1;
+}
+
+// ---- encoding ----
+
+struct EncodeJob {
+    const unsigned char* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int rgb888 = 0; // rows are R,G,B bytes; otherwise 32-bit RGB32 words
+    int quality = 75;
+    int dpiX = 96;
+    int dpiY = 96;
+    bool (*waitRows)(void* ctx, int rows) = nullptr;
+    void* gateCtx = nullptr;
+    unsigned char* outBuffer = nullptr; // malloc'd by libjpeg; the caller frees it
+    unsigned long outSize = 0;
+    char message[kMessageLength] = {};
+};
+
+int runEncode(EncodeJob* job)
+{
+    jpeg_compress_struct cinfo;
+    ErrorMgr err;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    setupErrors(&err);
+    cinfo.err = &err.pub;
+    if (setjmp(err.jump)) {
+        std::memcpy(job->message, err.message, sizeof job->message);
+        jpeg_destroy_compress(&cinfo);
+        return 0;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &job->outBuffer, &job->outSize);
+    cinfo.image_width = JDIMENSION(job->width);
+    cinfo.image_height = JDIMENSION(job->height);
+    if (job->rgb888) {
+        cinfo.in_color_space = JCS_RGB;
+        cinfo.input_components = 3;
+    } else {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        cinfo.in_color_space = JCS_EXT_BGRX;
+#else
+        cinfo.in_color_space = JCS_EXT_XRGB;
+#endif
+        cinfo.input_components = 4;
+    }
+    jpeg_set_defaults(&cinfo);
+    // What the boot loader reads: baseline, 8-bit, YCbCr 4:2:0, Huffman
+    // coded, no restart markers.
+    jpeg_set_colorspace(&cinfo, JCS_YCbCr);
+    jpeg_set_quality(&cinfo, job->quality, TRUE);
+    cinfo.comp_info[0].h_samp_factor = 2;
+    cinfo.comp_info[0].v_samp_factor = 2;
+    cinfo.comp_info[1].h_samp_factor = 1;
+    cinfo.comp_info[1].v_samp_factor = 1;
+    cinfo.comp_info[2].h_samp_factor = 1;
+    cinfo.comp_info[2].v_samp_factor = 1;
+    cinfo.restart_interval = 0;
+    cinfo.restart_in_rows = 0;
+    cinfo.arith_code = FALSE;
+    cinfo.optimize_coding = FALSE;
+    cinfo.write_JFIF_header = TRUE;
+    cinfo.density_unit = 1;
+    cinfo.X_density = UINT16(job->dpiX);
+    cinfo.Y_density = UINT16(job->dpiY);
+    jpeg_start_compress(&cinfo, TRUE);
+    JSAMPROW rows[16];
+    while (cinfo.next_scanline < cinfo.image_height) {
+        unsigned int n = 0;
+        const unsigned int left = cinfo.image_height - cinfo.next_scanline;
+        while (n < 16 && n < left) {
+            rows[n] = const_cast<unsigned char*>(job->bits)
+                      + static_cast<size_t>(cinfo.next_scanline + n) * size_t(job->stride);
+            ++n;
+        }
+        if (job->waitRows && !job->waitRows(job->gateCtx, int(cinfo.next_scanline + n))) {
+            std::snprintf(job->message, sizeof job->message, "the picture could not be read");
+            jpeg_destroy_compress(&cinfo);
+            return 0;
+        }
+        jpeg_write_scanlines(&cinfo, rows, n);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return 1;
+}
+
+unsigned char* allocateImage(void* ctx, int width, int height, int* stride)
+{
+    auto* img = static_cast<QImage*>(ctx);
+    *img = QImage(width, height, QImage::Format_RGB32);
+    if (img->isNull())
+        return nullptr;
+    *stride = int(img->bytesPerLine());
+    return img->bits();
+}
+
+void cmykToRgb(QImage* img, bool inverted)
+{
+    for (int y = 0; y < img->height(); ++y) {
+        uchar* p = img->scanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(p);
+        for (int x = 0; x < img->width(); ++x) {
+            int c = p[4 * x], m = p[4 * x + 1], yl = p[4 * x + 2], k = p[4 * x + 3];
+            if (!inverted) {
+                c = 255 - c;
+                m = 255 - m;
+                yl = 255 - yl;
+                k = 255 - k;
+            }
+            out[x] = qRgb(c * k / 255, m * k / 255, yl * k / 255);
+        }
+    }
+}
+
+int dpiFromDensity(int unit, int density)
+{
+    if (density <= 0)
+        return 96;
+    if (unit == 1)
+        return density;
+    if (unit == 2)
+        return qRound(density * 2.54);
+    return 96;
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+bool DecodeJpeg(const QByteArray& data, QImage* out, QString* error, QSize minSize, JpegChroma chroma)
+{
+    QImage img;
+    DecodeJob job;
+    job.repeatChroma = chroma == JpegChroma::Repeated ? 1 : 0;
+    job.data = reinterpret_cast<const unsigned char*>(data.constData());
+    job.size = static_cast<unsigned long>(data.size());
+    job.minWidth = minSize.isValid() ? minSize.width() : 0;
+    job.minHeight = minSize.isValid() ? minSize.height() : 0;
+    job.allocate = allocateImage;
+    job.ctx = &img;
+    if (data.isEmpty()) {
+        setError(error, QStringLiteral("the JPEG data is empty"));
+        return false;
+    }
+    if (!runDecode(&job)) {
+        setError(error, QStringLiteral("damaged or unsupported JPEG: %1").arg(QString::fromUtf8(job.message)));
+        return false;
+    }
+    if (job.cmyk)
+        cmykToRgb(&img, job.adobeInverted != 0);
+    const int dpiX = dpiFromDensity(job.densityUnit, job.xDensity);
+    const int dpiY = dpiFromDensity(job.densityUnit, job.yDensity);
+    img.setDotsPerMeterX(qRound(dpiX / 0.0254));
+    img.setDotsPerMeterY(qRound(dpiY / 0.0254));
+    *out = img;
+    return true;
+}
+
+bool ReadJpegSize(const QByteArray& data, QSize* size)
+{
+    DecodeJob job;
+    job.data = reinterpret_cast<const unsigned char*>(data.constData());
+    job.size = static_cast<unsigned long>(data.size());
+    job.headerOnly = 1;
+    if (data.isEmpty() || !runDecode(&job))
+        return false;
+    *size = QSize(job.imageWidth, job.imageHeight);
+    return true;
+}
+
+bool EncodeJpeg(const QImage& img, int quality, QByteArray* out, QString* error, const JpegRowGate* gate)
+{
+    if (img.isNull() || img.width() <= 0 || img.height() <= 0) {
+        setError(error, QStringLiteral("there is no picture to encode"));
+        return false;
+    }
+    if (img.width() > JPEG_MAX_DIMENSION || img.height() > JPEG_MAX_DIMENSION) {
+        setError(error, QStringLiteral("the picture is too large for JPEG"));
+        return false;
+    }
+    QImage src = img;
+    const bool rgb888 = src.format() == QImage::Format_RGB888;
+    if (!rgb888 && src.format() != QImage::Format_RGB32) {
+        if (gate) {
+            setError(error, QStringLiteral("rows of this picture format cannot be encoded while they are written"));
+            return false;
+        }
+        src = src.convertToFormat(QImage::Format_RGB32);
+    }
+    if (src.isNull()) {
+        setError(error, QStringLiteral("not enough memory to encode the picture"));
+        return false;
+    }
+    EncodeJob job;
+    job.bits = src.constBits();
+    job.width = src.width();
+    job.height = src.height();
+    job.stride = int(src.bytesPerLine());
+    job.rgb888 = rgb888 ? 1 : 0;
+    if (gate) {
+        job.waitRows = gate->wait;
+        job.gateCtx = gate->ctx;
+    }
+    job.quality = qBound(1, quality, 100);
+    job.dpiX = src.dotsPerMeterX() > 0 ? qBound(1, qRound(src.dotsPerMeterX() * 0.0254), 65535) : 96;
+    job.dpiY = src.dotsPerMeterY() > 0 ? qBound(1, qRound(src.dotsPerMeterY() * 0.0254), 65535) : 96;
+    const int ok = runEncode(&job);
+    if (ok)
+        *out = QByteArray(reinterpret_cast<const char*>(job.outBuffer), qsizetype(job.outSize));
+    else
+        setError(error, QStringLiteral("JPEG encoding failed: %1").arg(QString::fromUtf8(job.message)));
+    std::free(job.outBuffer);
+    return ok != 0;
+}

@@ -1,0 +1,3 @@
+#include "core/platform/Log.h"
+
+Q_LOGGING_CATEGORY(lcTrace, "kestovan.trace", QtWarningMsg)

@@ -1,0 +1,49 @@
+#pragma once
+#include "core/platform/Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The one way this program runs outside programs: a program and its argument
+// list (no shell, nothing is quoted), a working folder, standard input from a
+// file or from bytes, standard output into a file or collected, and a time
+// limit.
+
+namespace platform {
+
+inline constexpr quint32 kNoTimeLimit = 4294967295u;
+// The exit code reported for a program stopped at its time limit.
+inline constexpr int kTimedOutExitCode = 258;
+
+struct ProgramRun {
+    QString program;          // a path, or a bare name looked up with FindProgram
+    QStringList args;
+    QString workFolder;       // empty: the caller's current folder
+    QString stdinFile;        // read as standard input; empty: stdinData
+    QByteArray stdinData;     // written to standard input, which is then closed
+    QString stdoutFile;       // standard output written (truncated) here; empty: collected
+    quint32 timeoutMs = kNoTimeLimit;
+    qint64 maxOutput = 1 << 20; // collected standard output keeps its first bytes, standard error its last
+};
+
+struct ProgramOutcome {
+    bool timedOut = false;
+    int exitCode = -1;        // kTimedOutExitCode after a time-out; 128 + signal when killed by one
+    QByteArray out;           // standard output, unless it went to a file
+    QByteArray err;           // standard error
+    bool succeeded() const { return !timedOut && exitCode == 0; }
+};
+
+// Runs the program in a session of its own (no controlling terminal, so it
+// can never stop to ask a person; a time-out kills its whole process group)
+// and waits for it. A failure means the program could not be started (it is
+// missing, or a redirected file cannot be opened); how a program that did run
+// ended is in the outcome.
+Result<ProgramOutcome> RunProgram(const ProgramRun& run);
+
+// Looks for an executable beside this program, then on PATH. Empty when
+// missing.
+QString FindProgram(const QString& name);
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#include "core/platform/Settings.h"
+
+#include <QSettings>
+
+namespace platform {
+
+
+QString resArchivePassword()
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestovan"), QStringLiteral("ThemeEditor"));
+    return s.value(QStringLiteral("ResArchivePassword"), QStringLiteral("A9F3E6C0B5E1")).toString();
+}
+
+QString language()
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestovan"), QStringLiteral("ThemeEditor"));
+    return s.value(QStringLiteral("Language")).toString().trimmed();
+}
+
+QMap<QString, QStringList> fontAliases()
+{
+    const QStringList hei{QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
+                          QStringLiteral("Source Han Sans SC"), QStringLiteral("Droid Sans Fallback")};
+    const QStringList song{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
+                           QStringLiteral("WenQuanYi Zen Hei")};
+    const QStringList kai{QStringLiteral("AR PL UKai CN"), QStringLiteral("WenQuanYi Zen Hei")};
+    QMap<QString, QStringList> map{
+        {QStringLiteral("黑体"), hei},
+        {QStringLiteral("SimHei"), hei},
+        {QStringLiteral("微软雅黑"), hei},
+        {QStringLiteral("Microsoft YaHei"), hei},
+        {QStringLiteral("宋体"), song},
+        {QStringLiteral("SimSun"), song},
+        {QStringLiteral("新宋体"), song},
+        {QStringLiteral("楷体"), kai},
+        {QStringLiteral("KaiTi"), kai},
+        {QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}},
+    };
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestovan"), QStringLiteral("ThemeEditor"));
+    s.beginGroup(QStringLiteral("FontAliases"));
+    for (const QString& key : s.childKeys())
+        map.insert(key, s.value(key).toStringList());
+    s.endGroup();
+    return map;
+}
+
+} // namespace platform

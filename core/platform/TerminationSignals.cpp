@@ -1,0 +1,79 @@
+#include "core/platform/TerminationSignals.h"
+
+#include "core/platform/Log.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int gSocket[2] = {-1, -1}; // [0] written by the handler, [1] read in the event loop
+TerminationSignals* gInstance = nullptr;
+
+extern "C" void onTerminationSignal(int number)
+{
+    const int savedErrno = errno;
+    const unsigned char byte = static_cast<unsigned char>(number);
+    // A full socket means the program is ending already; nothing is lost.
+    [[maybe_unused]] const ssize_t written = ::write(gSocket[0], &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+TerminationSignals* TerminationSignals::install(QObject* parent)
+{
+    if (!gInstance)
+        gInstance = new TerminationSignals(parent);
+    return gInstance;
+}
+
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSocket) != 0) {
+        qCDebug(lcTrace) << "no socket pair for the end signals:" << strerror(errno);
+        return;
+    }
+    ::fcntl(gSocket[0], F_SETFL, ::fcntl(gSocket[0], F_GETFL) | O_NONBLOCK);
+    m_notifier = new QSocketNotifier(gSocket[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
+
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    // Interrupted system calls (a wait for a child, a file write) go on.
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(number, &action, nullptr);
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(number, &action, nullptr);
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+
+void TerminationSignals::readSignal()
+{
+    unsigned char byte = 0;
+    if (::read(gSocket[1], &byte, 1) == 1) {
+        qCDebug(lcTrace) << "end signal" << int(byte);
+        emit received(int(byte));
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#include "core/platform/uCommonFunction.h"
+
+#include "core/platform/FileNames.h"
+#include "core/platform/Log.h"
+#include "core/platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+bool hasWildcard(const QString& name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+bool removeEntry(const QString& path)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(fsPath(path), ec);
+    if (ec)
+        qCDebug(lcTrace) << "cannot delete" << path << QString::fromStdString(ec.message());
+    return !ec;
+}
+
+} // namespace
+
+QString MakeTempFileName(const QString& prefix, bool keep)
+{
+    const QString folder = platform::tempFolder();
+    if (folder.isEmpty() || prefix.contains(QLatin1Char('/')))
+        return {};
+    QByteArray tmpl = QFile::encodeName(folder + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    if (!keep)
+        ::unlink(tmpl.constData());
+    return QFile::decodeName(tmpl);
+}
+
+bool ShellDelete(const QString& path)
+{
+    QString p = path;
+    if (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    if (p.isEmpty() || p == QStringLiteral("/"))
+        return false;
+
+    const int slash = p.lastIndexOf(QLatin1Char('/'));
+    const QString name = slash >= 0 ? p.mid(slash + 1) : p;
+    if (hasWildcard(name)) {
+        const QString folder = slash > 0 ? p.left(slash) : (slash == 0 ? QStringLiteral("/") : QStringLiteral("."));
+        const QDir dir(folder);
+        if (folder == QStringLiteral("/") || !dir.exists())
+            return false;
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(name),
+                                    QRegularExpression::CaseInsensitiveOption);
+        bool ok = true;
+        const QStringList entries =
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& e : entries) {
+            if (re.match(e).hasMatch())
+                ok = removeEntry(dir.filePath(e)) && ok;
+        }
+        return ok;
+    }
+
+    const QString target = platform::resolveCi(p);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(target).constData(), &st) != 0)
+        return false;
+    return removeEntry(target);
+}
+
+QString GetSpecialFolderPath(int csidl)
+{
+    switch (csidl) {
+    case 26:
+        return platform::userDataFolder();
+    case 20:
+        return QStringLiteral("/usr/share/fonts");
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,116 @@
+#include "core/session/BootLimits.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+qint64 Even(qint64 n)
+{
+    return n + (n & 1);
+}
+
+QString Bytes(qint64 n)
+{
+    // Digits grouped by thousands with commas: 1,048,576.
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(n);
+}
+
+quint16 Be16(const QByteArray& b, qsizetype at)
+{
+    return quint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
+}
+
+} // namespace
+
+qint64 CpioBinArchiveSize(const QList<PackedMember>& members)
+{
+    qint64 total = 0;
+    for (const PackedMember& m : members)
+        total += 26 + Even(m.name.toUtf8().size() + 1) + Even(m.size);
+    total += 26 + Even(qint64(sizeof "TRAILER!!!"));
+    return (total + 511) / 512 * 512;
+}
+
+QString ArchiveTooLargeText(qint64 archiveSize, QList<PackedMember> members)
+{
+    std::sort(members.begin(), members.end(),
+              [](const PackedMember& a, const PackedMember& b) { return a.size > b.size; });
+    QStringList largest;
+    for (qsizetype i = 0; i < members.size() && i < 3; ++i)
+        largest << QStringLiteral("    %1：%2 字节").arg(members.at(i).name, Bytes(members.at(i).size));
+    return QCoreApplication::translate(
+               "SavePipeline",
+               "新的主题文件包有 %1 字节，超过了启动程序能读入的 %2 字节（1 MiB），启动时会被截断。"
+               "保存没有完成，上次保存的结果保持不变。\r\n\r\n最大的文件：\r\n%3\r\n\r\n"
+               "选用较小的菜单字号可以让字体文件 16x16.fnt 变小；"
+               "换一张画面更简单（细节、杂点更少）的背景图片可以让 back.jpg 变小。")
+        .arg(Bytes(archiveSize), Bytes(kBootArchiveMaxBytes), largest.join(QStringLiteral("\r\n")));
+}
+
+bool JpegFitsBootLoader(const QByteArray& b, QString* why)
+{
+    auto broken = [why](const char* text) {
+        if (why)
+            *why = QCoreApplication::translate("SavePipeline", text);
+        return false;
+    };
+    if (b.size() < 4 || quint8(b[0]) != 0xFF || quint8(b[1]) != 0xD8)
+        return broken("不是 JPEG 文件");
+    bool frame = false;
+    qsizetype at = 2;
+    while (at + 4 <= b.size()) {
+        if (quint8(b[at]) != 0xFF)
+            return broken("JPEG 文件已损坏");
+        const int marker = quint8(b[at + 1]);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9)
+            break;
+        const qsizetype length = Be16(b, at + 2);
+        if (length < 2 || at + 2 + length > b.size())
+            return broken("JPEG 文件已损坏");
+        const qsizetype seg = at + 4; // first byte after the length
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE)
+                return broken("是渐进式 JPEG");
+            if (marker != 0xC0)
+                return broken("不是基线 JPEG");
+            if (length < 8)
+                return broken("JPEG 文件已损坏");
+            if (quint8(b[seg]) != 8)
+                return broken("每个颜色分量不是 8 位");
+            const int components = quint8(b[seg + 5]);
+            if (components != 3)
+                return broken(components == 1 ? "是灰度图片" : "颜色分量不是 3 个");
+            if (length < 8 + 3 * 3)
+                return broken("JPEG 文件已损坏");
+            const int y = quint8(b[seg + 7]);
+            const int cb = quint8(b[seg + 10]);
+            const int cr = quint8(b[seg + 13]);
+            if (y != 0x22 || cb != 0x11 || cr != 0x11)
+                return broken("色度采样不是 4:2:0");
+            frame = true;
+        } else if (marker == 0xDD) {
+            if (length >= 4 && Be16(b, seg) != 0)
+                return broken("带有重新同步标记（restart marker）");
+        } else if (marker == 0xDA) {
+            if (!frame)
+                return broken("JPEG 文件已损坏");
+            // Later DRI segments may still follow between scans; a baseline
+            // picture has one scan, so the check ends here.
+            return true;
+        }
+        at += 2 + length;
+    }
+    return broken("JPEG 文件已损坏");
+}

@@ -1,0 +1,498 @@
+#include "core/session/EditingSession.h"
+
+#include "core/formats/FontStyles.h"
+#include "core/pictures/Pictures.h"
+#include "core/pictures/Rendering.h"
+#include "core/session/uCustomDiyClass.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Errors.h"
+#include "core/platform/FileNames.h"
+#include "core/platform/Paths.h"
+#include "core/formats/BgrColor.h"
+#include "core/formats/MenuFile.h"
+#include "core/formats/ThemeConfig.h"
+#include "core/session/Workspace.h"
+#include "core/platform/uCommonFunction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+// JPEG pictures are saved at this quality when made from BMP or PNG ones.
+constexpr int kConvertQuality = 90;
+
+// The file name part of a new unique temporary name that is free in folder.
+QString FreshName(const QString& folder)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = QFileInfo(MakeTempFileName(QString(), false)).fileName();
+        if (name.isEmpty())
+            break;
+        if (!QFileInfo::exists(folder + name) && !QFileInfo::exists(folder + name + QStringLiteral(".jpg"))
+            && !QFileInfo::exists(folder + name + QStringLiteral(".bmp"))
+            && !QFileInfo::exists(folder + name + QStringLiteral(".png")))
+            return name;
+    }
+    throw AppError(QCoreApplication::translate("TForm5", "无法在临时文件夹 %1 中创建文件。").arg(folder));
+}
+
+QString WithExtension(const QString& path, const QString& ext)
+{
+    const QFileInfo info(path);
+    const QString dir = path.left(path.size() - info.fileName().size());
+    const QString stem = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    return dir + stem + ext;
+}
+
+// A chosen picture that cannot be used: the reason names the file the user
+// chose, not the temporary copy.
+[[noreturn]] void Unusable(const QString& chosen, const QString& copy, QString reason)
+{
+    reason.replace(copy, chosen);
+    throw AppError(QCoreApplication::translate("TForm5", "所选图片无法使用，请重新选择。") + QStringLiteral("\n\n") + reason);
+}
+
+// The picture in file, decoded, in the 32-bit form the title is painted on
+// (converted once here rather than at every redraw); null when it cannot be
+// decoded (the preview names the reason when it shows the file).
+QImage Decoded(const QString& file)
+{
+    QImage img;
+    QString error;
+    if (!LoadPicture(platform::resolveCi(file), &img, &error))
+        return {};
+    if (img.format() != QImage::Format_RGB32 && !img.hasAlphaChannel())
+        img = img.convertToFormat(QImage::Format_RGB32);
+    return img;
+}
+
+} // namespace
+
+QImage PaintTitle(const QImage& clean, const ThemeSettings& s, const QString& text, const QString& dest)
+{
+    QImage titled = clean;
+    if (titled.isNull()
+        || !DrawTextOnImage(&titled, s.TitleFont, s.TitleFontSize, s.TitleColor, s.TitleStyle, int(s.TitleX),
+                            int(s.TitleY), 0, 0, text)
+        || !SaveWithEncoder(titled, dest))
+        return {};
+    return titled;
+}
+
+EditingSession::EditingSession(const QString& kitFolder)
+    : m_catalogue(kitFolder.isEmpty() ? std::make_unique<TCustomDiyClass>()
+                                      : std::make_unique<TCustomDiyClass>(kitFolder))
+{
+    const QString appData = m_catalogue->AppDataPath();
+    m_files.appData = appData;
+    m_files.defaultDir = appData + QStringLiteral("Default");
+    m_files.modifyDir = appData + QStringLiteral("Modify");
+    m_settings.PreviewOriginX = kPreviewOriginX;
+    m_settings.PreviewOriginY = kPreviewOriginY;
+    // The kit's own files, each in the letter case found on disk.
+    m_files.factoryBackground = platform::resolveCi(appData + QStringLiteral("Back.tmp"));
+    m_files.factoryDesktop = platform::resolveCi(appData + QStringLiteral("Desk.tmp"));
+    m_files.desktop = platform::resolveCi(appData + QStringLiteral("DeskTop.jpg"));
+    m_files.gfba = platform::resolveCi(appData + QStringLiteral("gfba"));
+    m_files.menuList = platform::resolveCi(appData + QStringLiteral("MENU.LST"));
+    m_files.backupFile = platform::resolveCi(appData + QStringLiteral("Backup.bak"));
+}
+
+EditingSession::~EditingSession()
+{
+    removePending();
+}
+
+bool EditingSession::start()
+{
+    QDir().mkpath(m_files.appData);
+    // The current desktop picture starts as the factory one.
+    if (!platform::fileExistsCi(m_files.desktop)) {
+        (void)platform::copyFileAtomic(m_files.factoryDesktop, m_files.desktop); // failing, tried again at the next start
+        m_files.desktop = platform::resolveCi(m_files.desktop);
+    }
+    const QString tmp = MakeTempFileName(QString(), false);
+    if (tmp.isEmpty())
+        return false;
+    m_files.tempPath = platform::withSlash(tmp);
+    QDir().mkpath(m_files.tempPath);
+    m_files.tempBackground = m_files.tempPath + QStringLiteral("Back.jpg");
+    m_files.tempBackgroundNew = m_files.tempPath + QStringLiteral("Backnew.jpg");
+    m_files.tempDesktopNew = m_files.tempPath + QStringLiteral("Desk.jpg");
+    return true;
+}
+
+void EditingSession::finish()
+{
+    removePending();
+    m_catalogue->EndToGetRes();
+    if (!m_files.tempPath.isEmpty())
+        ShellDelete(m_files.tempPath);
+}
+
+PrepareOutcome EditingSession::prepare()
+{
+    PrepareOutcome out;
+    ThemeSettings& s = m_settings;
+    // Screen size and title values start from their defaults.
+    s.CustomWidth = 800;
+    s.CustomHeight = 600;
+    s.TitleX = 202;
+    s.TitleY = 42;
+    s.TitleFontSize = 27;
+    s.TitleStyle = 0;
+    s.TitleFont = QStringLiteral("黑体");
+    s.TitleColor = QStringLiteral("0xFFFFFF");
+
+    // Reference copy unpacked from the theme archive, working copy from it.
+    QString error;
+    if (!PrepareWorkspaceFolders(m_files.appData, m_files.defaultDir, m_files.modifyDir).report(&error)) {
+        out.refused = true;
+        out.refusal = error;
+        return out;
+    }
+    m_files.themeConfig = m_files.modifyDir + QStringLiteral("/gfxboot.cfg");
+
+    // A working background of another size than the reference one is custom.
+    const QString defaultBack = m_files.defaultDir + QStringLiteral("/back.jpg");
+    const QString modifyBack = m_files.modifyDir + QStringLiteral("/back.jpg");
+    m_customBackground = FileSizeOrZero(defaultBack) != FileSizeOrZero(modifyBack);
+
+    // The working background, whose size is the boot screen size.
+    (void)platform::copyFileAtomic(modifyBack, m_files.tempBackground); // a failure shows when the picture is read
+    PictureSizeText(m_files.tempBackground, &s.CustomWidth, &s.CustomHeight);
+    m_cleanIsFactory = false;
+    m_titled = QImage();
+
+    // Theme values (the size must be known before gfxboot.cfg is read). A
+    // layout file the editor cannot read or write refuses the theme as well.
+    try {
+        LoadThemeConfig(s, m_files.themeConfig);
+    } catch (const AppError& e) {
+        out.refused = true;
+        out.refusal = e.message();
+        return out;
+    }
+    // The titles come from gfba, the default entry and timeout from MENU.LST.
+    out.menuRead = ReadMenuValues(s, m_files.gfba, m_files.menuList, &out.menuProblem);
+    reloadClean();
+    return out;
+}
+
+void EditingSession::reloadClean()
+{
+    m_clean = Decoded(m_files.tempBackground);
+}
+
+QImage EditingSession::redrawTitle(bool restoreFactoryBackground, const QString& text)
+{
+    if (restoreFactoryBackground && !m_customBackground && !m_cleanIsFactory
+        && platform::fileExistsCi(m_files.factoryBackground)) {
+        // Failing, the title goes on the current background.
+        if (platform::copyFileAtomic(m_files.factoryBackground, m_files.tempBackground).ok()) {
+            // The factory picture is decoded once a session.
+            if (m_factory.isNull())
+                m_factory = Decoded(m_files.tempBackground);
+            m_clean = m_factory;
+            m_cleanIsFactory = true;
+        }
+    }
+    QFile::remove(m_files.tempBackgroundNew);
+    const QImage titled = PaintTitle(m_clean, m_settings, text, m_files.tempBackgroundNew);
+    if (!titled.isNull())
+        m_titled = titled;
+    return titled;
+}
+
+QImage EditingSession::placeTitle(QPoint client, const QString& text)
+{
+    m_lastTitlePoint = client;
+    const QPoint title = TitlePointFromClient(client, m_settings);
+    m_settings.TitleX = title.x();
+    m_settings.TitleY = title.y();
+    return redrawTitle(true, text);
+}
+
+std::optional<QImage> EditingSession::placeTitleAgain(const QString& text)
+{
+    if (m_lastTitlePoint.x() == -1 || m_lastTitlePoint.y() == -1)
+        return std::nullopt;
+    const QPoint title = TitlePointFromClient(m_lastTitlePoint, m_settings);
+    m_settings.TitleX = title.x();
+    m_settings.TitleY = title.y();
+    return redrawTitle(true, text);
+}
+
+QPoint EditingSession::placeMenu(QPoint client)
+{
+    m_settings.MenuX = client.x();
+    m_settings.MenuY = client.y();
+    return QPoint(Trunc(m_settings.MenuX), Trunc(m_settings.MenuY));
+}
+
+void EditingSession::beginBarDrag(QPoint screen, QPoint barPlace)
+{
+    m_barDragging = true;
+    // While the drag lasts the two fields hold the grab offset.
+    m_settings.TimeoutBarX = screen.x() - barPlace.x();
+    m_settings.TimeoutBarY = screen.y() - barPlace.y();
+}
+
+QPoint EditingSession::moveBar(QPoint screen, QPoint barPlace) const
+{
+    if (!m_barDragging)
+        return barPlace;
+    // Each axis on its own: a move beyond the preview leaves that axis as it was.
+    if (const std::optional<int> left = BarDragLeft(screen.x(), m_settings))
+        barPlace.setX(*left);
+    if (const std::optional<int> top = BarDragTop(screen.y(), m_settings))
+        barPlace.setY(*top);
+    return barPlace;
+}
+
+void EditingSession::endBarDrag(QPoint barPlace)
+{
+    m_barDragging = false;
+    m_settings.TimeoutBarX = barPlace.x();
+    m_settings.TimeoutBarY = barPlace.y();
+}
+
+void EditingSession::removePending()
+{
+    for (const QString& f : std::as_const(m_pendingFiles))
+        QFile::remove(f);
+    m_pendingFiles.clear();
+    m_pending.clear();
+}
+
+BackgroundChoice EditingSession::chooseBackground(const QString& chosen, BackgroundTarget target,
+                                                  const QString& titleText)
+{
+    removePending();
+    BackgroundChoice choice;
+    // The type comes from the first bytes, in this order.
+    enum class Kind { Jpeg, Bmp, Png };
+    Kind kind;
+    if (IsJpegFile(chosen))
+        kind = Kind::Jpeg;
+    else if (IsBmpFile(chosen))
+        kind = Kind::Bmp;
+    else if (IsPngFile(chosen))
+        kind = Kind::Png;
+    else
+        return choice;
+
+    // Copies live under fresh names in the private temporary folder; they
+    // are removed when the choice ends, however it ends.
+    struct Cleanup {
+        EditingSession* session;
+        bool keep = false;
+        ~Cleanup()
+        {
+            if (!keep)
+                session->removePending();
+        }
+    } cleanup{this};
+    const QString base = m_files.tempPath + FreshName(m_files.tempPath);
+
+    QByteArray data;
+    QString error;
+    // Only a regular file: a name that turned into a named pipe or a device
+    // since the type test must not hold the window.
+    if (!platform::readWholeFile(chosen, kMaxPictureFileBytes, true).moveTo(&data, &error))
+        Unusable(chosen, chosen, error);
+
+    QString pic;
+    if (kind == Kind::Jpeg) {
+        // A JPEG is taken as it is, once it is known to decode (a large
+        // photo is checked at a reduced scale).
+        pic = WithExtension(base, QStringLiteral(".jpg"));
+        m_pendingFiles << pic;
+        if (!platform::writeFileAtomic(pic, data).report(&error))
+            throw AppError(error);
+        QImage check;
+        if (!LoadPicture(pic, &check, &error, QSize(kPreviewWidth, kPreviewHeight)))
+            Unusable(chosen, pic, error);
+    } else {
+        // BMP and PNG pictures become JPEG pictures of their own size.
+        const QString copy = WithExtension(base, kind == Kind::Bmp ? QStringLiteral(".bmp") : QStringLiteral(".png"));
+        m_pendingFiles << copy;
+        if (!platform::writeFileAtomic(copy, data).report(&error))
+            throw AppError(error);
+        data.clear();
+        pic = m_files.tempPath + FreshName(m_files.tempPath);
+        m_pendingFiles << pic;
+        if (!ConvertPictureFile(copy, pic, kConvertQuality, &error))
+            Unusable(chosen, copy, error);
+    }
+    if (!QFile::exists(pic))
+        return choice;
+
+    if (target == BackgroundTarget::Desktop) {
+        if (!platform::copyFileAtomic(pic, m_files.tempDesktopNew).report(&error))
+            throw AppError(error);
+        // The preview shows 800 x 600: a large photo is decoded at a reduced scale.
+        if (!LoadPicture(m_files.tempDesktopNew, &choice.shown, &error, QSize(kPreviewWidth, kPreviewHeight)))
+            throw AppError(error);
+        choice.step = BackgroundChoice::Step::Adopted;
+        return choice;
+    }
+
+    // Two sizes are taken as they are; any other is offered a conversion.
+    double width = 0;
+    double height = 0;
+    choice.sizeText = PictureSizeText(pic, &width, &height);
+    m_pending = pic;
+    if (choice.sizeText != QLatin1String("1024x768") && choice.sizeText != QLatin1String("800x600")) {
+        cleanup.keep = true;
+        choice.step = BackgroundChoice::Step::AskConversion;
+        return choice;
+    }
+    return answerConversion(true, titleText);
+}
+
+BackgroundChoice EditingSession::answerConversion(bool convert, const QString& titleText)
+{
+    BackgroundChoice choice;
+    const QString pic = m_pending;
+    struct Cleanup {
+        EditingSession* session;
+        ~Cleanup() { session->removePending(); }
+    } cleanup{this};
+    if (pic.isEmpty() || !convert) {
+        choice.step = BackgroundChoice::Step::Declined;
+        return choice;
+    }
+    double width = 0;
+    double height = 0;
+    choice.sizeText = PictureSizeText(pic, &width, &height);
+    int w = 800;
+    int h = 600;
+    if (choice.sizeText == QLatin1String("1024x768")) {
+        w = 1024;
+        h = 768;
+    }
+    // The scaled picture replaces the working background in one step, so a
+    // failed scaling leaves the old one (and everything that goes with it).
+    if (!ScalePictureFile(pic, m_files.tempBackground, w, h)) {
+        choice.step = BackgroundChoice::Step::ScaleFailed;
+        return choice;
+    }
+    m_settings.CustomWidth = w;
+    m_settings.CustomHeight = h;
+    m_customBackground = true;
+    m_cleanIsFactory = false;
+    reloadClean();
+    // The title on the new background.
+    QFile::remove(m_files.tempBackgroundNew);
+    choice.shown = redrawTitle(false, titleText);
+    choice.step = BackgroundChoice::Step::Adopted;
+    return choice;
+}
+
+FontSelection EditingSession::titleFont() const
+{
+    FontSelection f;
+    f.family = m_settings.TitleFont;
+    f.pointSize = m_settings.TitleFontSize;
+    f.color = QColorFromHexString(m_settings.TitleColor);
+    const FontStyleSet st = StyleFromNumber(m_settings.TitleStyle);
+    f.bold = st.bold;
+    f.italic = st.italic;
+    f.underline = st.underline;
+    f.strikeOut = st.strikeOut;
+    return f;
+}
+
+FontSelection EditingSession::menuFont() const
+{
+    FontSelection f;
+    f.family = m_settings.MenuFont;
+    f.pointSize = Trunc(m_settings.MenuFontSize);
+    f.color = QColorFromHexString(m_settings.MenuTextColor);
+    f.bold = m_settings.MenuFontBold;
+    return f;
+}
+
+void EditingSession::setTitleFont(const FontSelection& f)
+{
+    m_settings.TitleFont = f.family;
+    m_settings.TitleFontSize = int(std::lround(f.pointSize));
+    m_settings.TitleColor = BgrColor::fromQColor(f.color).toHexString();
+    m_settings.TitleStyle = StyleToNumber(FontStyleSet{f.bold, f.italic, f.underline, f.strikeOut});
+}
+
+void EditingSession::setMenuFont(const FontSelection& f)
+{
+    m_settings.MenuFont = f.family;
+    m_settings.MenuFontSize = f.pointSize;
+    m_settings.MenuTextColor = BgrColor::fromQColor(f.color).toHexString();
+    m_settings.MenuFontBold = (StyleToNumber(FontStyleSet{f.bold, f.italic, f.underline, f.strikeOut}) & 8) == 8;
+}
+
+SaveRequest EditingSession::saveRequest(const QString& entryText, const QString& timeoutText)
+{
+    SaveRequest request;
+    request.settings = m_settings;
+    request.appDataPath = m_files.appData;
+    request.modifyDir = m_files.modifyDir;
+    request.tempBackgroundNew = m_files.tempBackgroundNew;
+    request.tempDesktopNew = m_files.tempDesktopNew;
+    request.entryText = entryText;
+    request.timeoutText = timeoutText;
+    request.catalogue = m_catalogue.get();
+    return request;
+}
+
+SaveOutcome EditingSession::runSave(SaveRequest request)
+{
+    SaveOutcome out;
+    SavePipeline pipeline(std::move(request));
+    try {
+        out.result = pipeline.RunAll();
+    } catch (const AppError& e) {
+        out.error = e.message();
+    } catch (const std::exception& e) {
+        out.error = QString::fromLocal8Bit(e.what());
+    }
+    out.notes = pipeline.Notes();
+    // What the menu file now holds is what a later save compares with.
+    out.defaultEntry = pipeline.request().settings.DefaultEntry;
+    out.timeout = pipeline.request().settings.Timeout;
+    out.menuUpdated = true;
+    return out;
+}
+
+void EditingSession::saveDone(const SaveOutcome& outcome)
+{
+    if (!outcome.menuUpdated)
+        return;
+    m_settings.DefaultEntry = outcome.defaultEntry;
+    m_settings.Timeout = outcome.timeout;
+}
+
+SaveOutcome EditingSession::save(const QString& entryText, const QString& timeoutText)
+{
+    SaveOutcome out = runSave(saveRequest(entryText, timeoutText));
+    saveDone(out);
+    return out;
+}
+
+void EditingSession::restore()
+{
+    removePending();
+    RestoreWorkspaceFiles(m_files.appData, m_files.modifyDir,
+                          {m_files.tempBackgroundNew, m_files.tempBackground, m_files.tempDesktopNew});
+    m_customBackground = false;
+    m_cleanIsFactory = false;
+    m_clean = QImage();
+    m_titled = QImage();
+    ResetItemsToFactory(*m_catalogue);
+    CommitItemSelection(*m_catalogue);
+    m_files.desktop = platform::resolveCi(m_files.desktop);
+}

@@ -1,0 +1,197 @@
+#pragma once
+#include "core/session/SavePipeline.h"
+#include "core/session/PreviewGeometry.h"
+#include "core/formats/ThemeSettings.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TCustomDiyClass;
+
+// Every file the editing works with, each name resolved once (against the
+// letter case found on disk where the file exists) when the session is made
+// or prepared. Folders end with "/" except defaultDir and modifyDir.
+struct KitFiles {
+    QString appData;           // the kit's data folder
+    QString defaultDir;        // reference copy unpacked from the theme archive
+    QString modifyDir;         // working copy
+    QString tempPath;          // the private temporary folder
+    QString tempBackground;    // the clean working background
+    QString tempBackgroundNew; // the working background with the title painted
+    QString tempDesktopNew;    // a chosen desktop picture
+    QString factoryBackground; // Back.tmp
+    QString factoryDesktop;    // Desk.tmp
+    QString desktop;           // DeskTop.jpg
+    QString gfba;
+    QString menuList;          // MENU.LST
+    QString themeConfig;       // gfxboot.cfg of the working copy
+    QString backupFile;        // Backup.bak
+};
+
+// The result of preparing the workspace.
+struct PrepareOutcome {
+    bool refused = false;  // nothing of the theme can be edited: refusal says why
+    QString refusal;
+    bool menuRead = true;  // false: the menu file could not be read, menuProblem
+    QString menuProblem;   // says why (a warning)
+};
+
+// The title's font as a font dialog gives it.
+struct FontSelection {
+    QString family;
+    double pointSize = 0;
+    QColor color;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+
+// Which picture a chosen file becomes.
+enum class BackgroundTarget { Boot, Desktop };
+
+// What choosing a background came to; AskConversion asks the person whether a
+// picture of an unusual size (sizeText) is to be scaled to 800 x 600, and
+// answerConversion then goes on.
+struct BackgroundChoice {
+    enum class Step {
+        NotAPicture,   // neither JPEG, BMP nor PNG
+        AskConversion, // a question must be asked first
+        Declined,      // the conversion was declined: nothing changed
+        ScaleFailed,   // the picture could not be scaled: nothing changed
+        Adopted,       // the picture is the new background
+    };
+    Step step = Step::NotAPicture;
+    QString sizeText; // "1280x1024"
+    QImage shown;     // what the preview shows now (Adopted)
+};
+
+// What a save came to: the failed step (result.ok false), or the notes of a
+// successful save; error holds an error text a step raised.
+struct SaveOutcome {
+    StepResult result;
+    QStringList notes;
+    QString error;
+    bool failed() const { return !error.isEmpty() || !result.ok; }
+    // What the menu file holds after the save (set when the menu step ran).
+    QString defaultEntry;
+    QString timeout;
+    bool menuUpdated = false;
+};
+
+// The title of s painted onto a copy of the clean background and written to
+// dest (JPEG at quality 100, replacing dest whole): the whole of a title
+// redraw once the background is decoded. Null when nothing could be painted
+// or written.
+QImage PaintTitle(const QImage& clean, const ThemeSettings& s, const QString& text, const QString& dest);
+
+// One editing session of a kit's boot theme, free of any display: the kit's
+// files, the theme values, the working pictures (the decoded clean background
+// kept in memory, so a title redraw is painting and one encode), the
+// catalogue, and every operation the window offers. Operations that fail in a
+// way the person must hear of throw AppError.
+class EditingSession final {
+public:
+    // The kit folder (empty: the data folder).
+    explicit EditingSession(const QString& kitFolder = QString());
+    ~EditingSession();
+    EditingSession(const EditingSession&) = delete;
+    EditingSession& operator=(const EditingSession&) = delete;
+
+    TCustomDiyClass& catalogue() { return *m_catalogue; }
+    const KitFiles& files() const { return m_files; }
+    ThemeSettings& settings() { return m_settings; }
+    const ThemeSettings& settings() const { return m_settings; }
+    bool customBackground() const { return m_customBackground; }
+    QPoint lastTitlePoint() const { return m_lastTitlePoint; }
+
+    // The private temporary folder (false: it could not be made). The
+    // DeskTop.jpg of the kit starts as the factory one when missing.
+    bool start();
+    // Removes the private temporary folder and the catalogue's unpacked copy.
+    void finish();
+
+    // Reference copy and working copy, the working background and the theme
+    // values, as at every showing of the window.
+    PrepareOutcome prepare();
+
+    // The clean working background, decoded.
+    const QImage& cleanBackground() const { return m_clean; }
+    // The working background with the title, as last painted (null before).
+    const QImage& titledBackground() const { return m_titled; }
+
+    // Paints the title text onto the clean background (the factory one first,
+    // when asked and no own background was chosen) and writes it as the
+    // titled working background. Returns the titled picture (null when the
+    // title could not be painted; nothing is written then).
+    QImage redrawTitle(bool restoreFactoryBackground, const QString& text);
+
+    // The title at a preview client point (remembered), or at the point last
+    // used (nullopt when no title was placed yet). The titled picture.
+    QImage placeTitle(QPoint client, const QString& text);
+    std::optional<QImage> placeTitleAgain(const QString& text);
+
+    // The menu's corner at a preview client point; returns the label's place.
+    QPoint placeMenu(QPoint client);
+    // The menu label's box for the current values.
+    MenuLabelBox menuLabel() const { return MenuLabelLayout(m_settings); }
+    // The mouse read-out for a preview client point.
+    QPoint readout(QPoint client) const { return MouseReadout(client, m_settings); }
+
+    // The timeout bar dragged with the mouse (screen points): begin with the
+    // bar's place, move gives its new place (an axis beyond the preview stays),
+    // end stores the place.
+    void beginBarDrag(QPoint screen, QPoint barPlace);
+    QPoint moveBar(QPoint screen, QPoint barPlace) const;
+    void endBarDrag(QPoint barPlace);
+    bool barDragging() const { return m_barDragging; }
+
+    // A chosen picture file as boot background or desktop picture.
+    BackgroundChoice chooseBackground(const QString& chosen, BackgroundTarget target, const QString& titleText);
+    BackgroundChoice answerConversion(bool convert, const QString& titleText);
+
+    // The title font (then the title is painted again by the caller) and the
+    // menu font (typeface, size, colour and bold).
+    void setTitleFont(const FontSelection& font);
+    void setMenuFont(const FontSelection& font);
+    // The title and menu fonts as a font dialog is given them.
+    FontSelection titleFont() const;
+    FontSelection menuFont() const;
+
+    // The save: the request for the pipeline, the pipeline itself (on any
+    // thread: it touches no session state), and its outcome taken back.
+    SaveRequest saveRequest(const QString& entryText, const QString& timeoutText);
+    static SaveOutcome runSave(SaveRequest request);
+    void saveDone(const SaveOutcome& outcome);
+    // All three on the calling thread.
+    SaveOutcome save(const QString& entryText, const QString& timeoutText);
+
+    // Back to the factory theme; prepare runs after.
+    void restore();
+
+private:
+    void reloadClean();
+    void removePending();
+
+    std::unique_ptr<TCustomDiyClass> m_catalogue;
+    KitFiles m_files;
+    ThemeSettings m_settings;
+    bool m_customBackground = false;
+    QPoint m_lastTitlePoint{-1, -1};
+    QImage m_clean;
+    QImage m_titled;
+    // The clean background file holds the factory background (no copy needed).
+    bool m_cleanIsFactory = false;
+    QImage m_factory;
+    bool m_barDragging = false;
+    // A picture waiting for the conversion answer, and the temporary copies.
+    QString m_pending;
+    QStringList m_pendingFiles;
+};

@@ -1,0 +1,643 @@
+#include "core/session/SavePipeline.h"
+
+#include "core/formats/BootFont.h"
+#include "core/session/PreviewFont.h"
+
+#include "core/pictures/JpegCodec.h"
+#include "core/session/uCustomDiyClass.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Errors.h"
+#include "core/platform/FileNames.h"
+#include "core/platform/Log.h"
+#include "core/platform/Process.h"
+#include "core/formats/MenuFile.h"
+#include "core/formats/ThemeConfig.h"
+#include "core/formats/CpioArchive.h"
+#include "core/session/Workspace.h"
+#include "core/pictures/Pictures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kFontStep = QStringLiteral("生成字体");
+const QString kPackStep = QStringLiteral("打包主题");
+const QString kFontTemporary = QStringLiteral("16x16.fnt.new");
+const QString kArchiveTemporary = QStringLiteral("msg.ok.new");
+const QString kTitlesText = QStringLiteral("titles.txt");
+// Both outside programs end in seconds; one that hangs is stopped and the
+// save reports the step as failed.
+constexpr quint32 kProgramTimeoutMs = 5 * 60 * 1000;
+// The end of a program's error output is what the message shows.
+constexpr qint64 kErrorOutputTail = 64 * 1024;
+
+QByteArray Encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Removes every entry of path's folder whose name equals path's name in
+// another letter case; the entry spelled exactly as path stays.
+void RemoveOtherSpellings(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    const QDir dir = target.absoluteDir();
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        if (e != name && e.compare(name, Qt::CaseInsensitive) == 0)
+            ::unlink(Encoded(dir.filePath(e)).constData());
+    }
+}
+
+// The last lines of a program's error output, as the message shows them.
+QString ErrorTail(const QByteArray& errorOutput, int lines = 12)
+{
+    QStringList all = QString::fromLocal8Bit(errorOutput).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& l : all)
+        l = l.trimmed();
+    all.removeAll(QString());
+    if (all.size() > lines)
+        all = all.mid(all.size() - lines);
+    return all.join(QLatin1Char('\n'));
+}
+
+// What a failed run of a program tells: why it could not start, or its own
+// error text and exit code.
+QString RunFailure(const platform::Result<platform::ProgramOutcome>& run)
+{
+    if (!run)
+        return run.error();
+    if (run->timedOut)
+        return QStringLiteral("the program did not end within 5 minutes and was stopped");
+    const QString text = ErrorTail(run->err);
+    const QString code = QStringLiteral("exit code %1").arg(run->exitCode);
+    return text.isEmpty() ? code : text + QStringLiteral("\n(") + code + QLatin1Char(')');
+}
+
+QStringList ReadMemberList(const QByteArray& bytes)
+{
+    QStringList members;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            members.append(QString::fromUtf8(line));
+    }
+    return members;
+}
+
+} // namespace
+
+// The step's name in the user's language.
+static QString StepName(const QString& step)
+{
+    if (step == kFontStep)
+        return QCoreApplication::translate("SavePipeline", "生成字体");
+    if (step == kPackStep)
+        return QCoreApplication::translate("SavePipeline", "打包主题");
+    return step;
+}
+
+QString StepFailureText(const StepResult& r)
+{
+    if (!r.problem.isEmpty())
+        return QCoreApplication::translate("SavePipeline", "保存没有开始，没有任何文件被改动。") + QStringLiteral("\r\n\r\n")
+            + r.problem;
+    if (!r.message.isEmpty())
+        return r.message;
+    if (r.missingProgram) {
+        return QCoreApplication::translate("SavePipeline",
+                                           "找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。\r\n"
+                                           "保存没有完成，上次保存的结果保持不变。")
+            .arg(r.program, StepName(r.step), r.package);
+    }
+    // The step's own error text (the program's or the system's) follows.
+    return QCoreApplication::translate("SavePipeline",
+                                       "保存没有完成：“%1”这一步失败了，上次保存的结果保持不变。\r\n\r\n%2：\r\n%3")
+        .arg(StepName(r.step), r.program, r.detail);
+}
+
+void RemoveAllSpellings(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    const QDir dir = target.absoluteDir();
+    if (name.isEmpty() || !dir.exists())
+        return;
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        if (e.compare(name, Qt::CaseInsensitive) == 0 && !QFileInfo(dir.filePath(e)).isDir())
+            ::unlink(Encoded(dir.filePath(e)).constData());
+    }
+}
+
+bool InstallCopy(const QString& src, const QString& dst)
+{
+    const QString source = platform::resolveCi(src);
+    if (!QFileInfo(source).isFile())
+        return false;
+    QString error;
+    const QString target = platform::resolveCi(dst);
+    if (!platform::copyFileAtomic(source, target).report(&error))
+        throw AppError(error);
+    RemoveOtherSpellings(target);
+    return true;
+}
+
+bool CommitTemporary(const QString& tmp, const QString& dst, QString* error)
+{
+    const QString target = platform::resolveCi(dst);
+    const platform::Result<void> moved = platform::moveFileAtomic(tmp, target);
+    if (!moved) {
+        if (error)
+            *error = moved.error();
+        return false;
+    }
+    RemoveOtherSpellings(target);
+    return true;
+}
+
+SavePipeline::SavePipeline(SaveRequest request)
+    : m_request(std::move(request))
+{
+}
+
+void SavePipeline::WriteThemeConfig()
+{
+    SaveThemeConfig(m_request.settings, m_request.modifyDir + QStringLiteral("/gfxboot.cfg"));
+}
+
+bool SavePipeline::FontChanged() const
+{
+    const ThemeSettings& s = m_request.settings;
+    return s.MenuFontSize != s.MenuFontSizeAtLoad || s.MenuFont != s.MenuFontAtLoad;
+}
+
+StepResult SavePipeline::BuildFont()
+{
+    StepResult r;
+    r.step = kFontStep;
+    r.program = QStringLiteral("gfxboot-font");
+    r.package = QStringLiteral("gfxboot-dev");
+    if (!FontChanged())
+        return r;
+
+    const ThemeSettings& s = m_request.settings;
+    const FoundFontFile font = FindFontFile(s.MenuFont);
+    if (font.isEmpty()) {
+        // No installed font carries the typeface: the theme keeps its font.
+        qCDebug(lcTrace) << "no font file for the menu typeface" << s.MenuFont;
+        return r;
+    }
+    const QString program = platform::FindProgram(r.program);
+    if (program.isEmpty()) {
+        r.ok = false;
+        r.missingProgram = true;
+        return r;
+    }
+
+    const QString dir = m_request.modifyDir;
+    ExtractResourceToFile(QStringLiteral("chs"), dir + QStringLiteral("/chs.txt"));
+    // The menu's titles, so every character they use is in the font too.
+    QString error;
+    const QString titles = dir + QLatin1Char('/') + kTitlesText;
+    if (!platform::writeFileAtomic(titles, s.MenuTitles.toUtf8() + '\n', false).report(&error))
+        throw AppError(error);
+    const QString tmp = dir + QLatin1Char('/') + kFontTemporary;
+    RemoveAllSpellings(tmp);
+    // The preview may have built this very font already (same font file,
+    // size, bold and titles): take it instead of running the tool again.
+    const QString prebuilt = FindPreviewFont(m_request.previewFontFolder, font,
+                                             {s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
+    r.ran = true;
+    m_fontToolRan = true;
+    QByteArray toolErrors; // the font tool's error output, for the font check's message
+    if (!prebuilt.isEmpty() && QFile::copy(prebuilt, tmp)) {
+        qCDebug(lcTrace) << "boot font taken from the preview" << prebuilt;
+    } else {
+        platform::ProgramRun run =
+            FontToolRun(program, font, s.MenuFontSize, s.MenuFontBold, kFontTemporary, kTitlesText);
+        run.workFolder = dir;
+        run.timeoutMs = kProgramTimeoutMs;
+        run.maxOutput = kErrorOutputTail;
+        const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
+        if (!out || !out->succeeded()) {
+            ::unlink(Encoded(tmp).constData());
+            r.ok = false;
+            r.detail = RunFailure(out);
+            return r;
+        }
+        toolErrors = out->err;
+    }
+    QString why;
+    if (!CheckBootFont(tmp, &why)) {
+        ::unlink(Encoded(tmp).constData());
+        r.ok = false;
+        r.detail = QStringLiteral("%1 (font file %2/%3)").arg(why, font.folder, font.fileName);
+        const QString text = ErrorTail(toolErrors);
+        if (!text.isEmpty())
+            r.detail += QLatin1Char('\n') + text;
+        return r;
+    }
+    // The new font must leave the archive within the boot loader's buffer.
+    QList<PackedMember> members;
+    if (PlannedMembers(tmp, &members, &error)) {
+        const qint64 size = CpioBinArchiveSize(members);
+        if (size > kBootArchiveMaxBytes) {
+            ::unlink(Encoded(tmp).constData());
+            r.ok = false;
+            r.message = ArchiveTooLargeText(size, members);
+            r.detail = r.message;
+            return r;
+        }
+    }
+    if (!CommitTemporary(tmp, dir + QStringLiteral("/16x16.fnt"), &error)) {
+        r.ok = false;
+        r.detail = error;
+        return r;
+    }
+    ClearFontRebuildPending(dir);
+    return r;
+}
+
+void SavePipeline::CheckTitleCharacters()
+{
+    QList<char32_t> have;
+    QString error;
+    if (!ReadBootFontCharacters(platform::resolveCi(m_request.modifyDir + QStringLiteral("/16x16.fnt")), &have, &error))
+        return; // no font to read: packing reports what is wrong with the theme
+    QList<char32_t> missing = MissingCharacters(m_request.settings.MenuTitles, have);
+    if (missing.isEmpty())
+        return;
+    const auto names = [](const QList<char32_t>& chars) {
+        QStringList out;
+        for (const char32_t c : chars)
+            out << QString::fromUcs4(&c, 1)
+                    + QStringLiteral("（U+%1）").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+        return out.join(QStringLiteral("、"));
+    };
+    // Characters the font file holds past the 512 KiB its table can reach:
+    // a smaller menu size makes the font smaller.
+    BootFont font;
+    if (font.loadFile(platform::resolveCi(m_request.modifyDir + QStringLiteral("/16x16.fnt")), &error)) {
+        QList<char32_t> beyond;
+        for (const char32_t c : missing)
+            if (font.unreachable().contains(c))
+                beyond << c;
+        if (!beyond.isEmpty()) {
+            m_notes << QCoreApplication::translate("SavePipeline",
+                                                   "启动字体超过 512 KiB，菜单标题里的这些字符排在可读范围之外，启动画面上不会显示：%1。"
+                                                   "选小一些的菜单字号可以让它们显示。")
+                           .arg(names(beyond));
+            for (const char32_t c : beyond)
+                missing.removeAll(c);
+            if (missing.isEmpty())
+                return;
+        }
+    }
+    const QString list = names(missing);
+    const QString face = m_request.settings.MenuFont;
+    m_notes << (m_fontToolRan
+                    ? QCoreApplication::translate("SavePipeline",
+                                                  "菜单字体“%1”中没有菜单标题里的这些字符，启动画面上不会显示它们：%2")
+                          .arg(face, list)
+                    : QCoreApplication::translate("SavePipeline",
+                                                  "启动字体 16x16.fnt 中没有菜单标题里的这些字符，启动画面上不会显示它们：%1。"
+                                                  "重新选择菜单字体可以用所选字体补上这些字符。")
+                          .arg(list));
+}
+
+bool SavePipeline::PlannedMembers(const QString& font, QList<PackedMember>* members, QString* error) const
+{
+    const QString dir = m_request.modifyDir;
+    QByteArray listBytes;
+    if (!platform::readWholeFile(platform::resolveCi(dir + QStringLiteral("/list.txt")), 1 << 20).moveTo(&listBytes, error))
+        return false;
+    members->clear();
+    for (const QString& name : ReadMemberList(listBytes)) {
+        QString path = platform::resolveCi(dir + QLatin1Char('/') + name);
+        if (!font.isEmpty() && name.compare(QLatin1String("16x16.fnt"), Qt::CaseInsensitive) == 0)
+            path = font;
+        else if (name.compare(QLatin1String("back.jpg"), Qt::CaseInsensitive) == 0
+                 && QFileInfo(platform::resolveCi(m_request.tempBackgroundNew)).isFile())
+            path = platform::resolveCi(m_request.tempBackgroundNew);
+        members->append({name, QFileInfo(path).size()});
+    }
+    return true;
+}
+
+StepResult SavePipeline::ArchiveFits()
+{
+    StepResult r;
+    r.step = kPackStep;
+    r.program = QStringLiteral("cpio");
+    r.package = QStringLiteral("cpio");
+    QList<PackedMember> members;
+    QString error;
+    if (!PlannedMembers(QString(), &members, &error))
+        return r; // the packing step reports an unreadable member list
+    const qint64 size = CpioBinArchiveSize(members);
+    if (size > kBootArchiveMaxBytes) {
+        r.ok = false;
+        r.message = ArchiveTooLargeText(size, members);
+        r.detail = r.message;
+    }
+    return r;
+}
+
+void SavePipeline::InstallBackground()
+{
+    InstallCopy(m_request.tempBackgroundNew, m_request.modifyDir + QStringLiteral("/back.jpg"));
+}
+
+StepResult SavePipeline::PackTheme()
+{
+    StepResult r;
+    r.step = kPackStep;
+    r.program = QStringLiteral("cpio");
+    r.package = QStringLiteral("cpio");
+    auto fail = [&r](const QString& detail) {
+        r.ok = false;
+        r.detail = detail;
+        return r;
+    };
+
+    const QString dir = m_request.modifyDir;
+    const QString listPath = platform::resolveCi(dir + QStringLiteral("/list.txt"));
+    QByteArray listBytes;
+    QString error;
+    if (!platform::readWholeFile(listPath, 1 << 20).moveTo(&listBytes, &error))
+        return fail(QStringLiteral("the member list cannot be read: ") + error);
+    const QStringList members = ReadMemberList(listBytes);
+    if (members.isEmpty())
+        return fail(QStringLiteral("the member list %1 names no member").arg(listPath));
+
+    const QString program = platform::FindProgram(r.program);
+    if (program.isEmpty()) {
+        r.ok = false;
+        r.missingProgram = true;
+        return r;
+    }
+
+    // Pictures the boot loader's decoder would draw black (progressive,
+    // grey, 4:4:4 or 4:2:2, restart markers) are encoded again in the form
+    // it takes, whoever wrote them.
+    for (const QString& name : members) {
+        const QString path = platform::resolveCi(dir + QLatin1Char('/') + name);
+        QByteArray bytes;
+        if (!QFileInfo(path).isFile() || !platform::readWholeFile(path, 64ll << 20).moveTo(&bytes, &error))
+            continue; // cpio names a missing or unreadable member itself
+        if (!bytes.startsWith("\xFF\xD8"))
+            continue;
+        QString why;
+        if (JpegFitsBootLoader(bytes, &why))
+            continue;
+        QImage image;
+        QByteArray fixed;
+        QString codecError;
+        if (!DecodeJpeg(bytes, &image, &codecError) || !EncodeJpeg(image, 95, &fixed, &codecError)
+            || !platform::writeFileAtomic(path, fixed).report(&codecError))
+            return fail(QCoreApplication::translate("SavePipeline", "%1 不能被启动程序显示（%2），也无法重新编码：")
+                            .arg(name, why)
+                + codecError);
+        m_notes << QCoreApplication::translate("SavePipeline",
+                                               "%1 %2，启动程序会把它显示成黑色，已重新编码为基线 4:2:0 JPEG。")
+                       .arg(name, why);
+    }
+
+    const QString tmp = m_request.appDataPath + kArchiveTemporary;
+    RemoveAllSpellings(tmp);
+    // cpio reads the member names from list.txt and writes the archive
+    // beside msg.ok, both through redirected files.
+    platform::ProgramRun run;
+    run.program = program;
+    run.args = {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin")};
+    run.workFolder = dir;
+    run.stdinFile = listPath;
+    run.stdoutFile = tmp;
+    run.timeoutMs = kProgramTimeoutMs;
+    run.maxOutput = kErrorOutputTail;
+    r.ran = true;
+    const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
+    if (!out || !out->succeeded()) {
+        ::unlink(Encoded(tmp).constData());
+        return fail(RunFailure(out));
+    }
+
+    const platform::Result<CpioInspection> inspection = InspectCpioArchive(tmp);
+    QString wrong;
+    if (!inspection)
+        wrong = QStringLiteral("the new archive is damaged: it %1").arg(inspection.error());
+    else if (inspection->format != QLatin1String("bin"))
+        wrong = QStringLiteral("the new archive is in the %1 format, not the old binary format").arg(inspection->format);
+    else if (inspection->members != members)
+        wrong = QStringLiteral("the new archive holds %1 instead of %2")
+                    .arg(inspection->members.join(QStringLiteral(", ")), members.join(QStringLiteral(", ")));
+    if (!wrong.isEmpty()) {
+        ::unlink(Encoded(tmp).constData());
+        return fail(wrong);
+    }
+    const qint64 packed = QFileInfo(tmp).size();
+    if (packed > kBootArchiveMaxBytes) {
+        ::unlink(Encoded(tmp).constData());
+        QList<PackedMember> sizes;
+        for (const QString& name : members)
+            sizes.append({name, QFileInfo(platform::resolveCi(dir + QLatin1Char('/') + name)).size()});
+        r.message = ArchiveTooLargeText(packed, sizes);
+        return fail(r.message);
+    }
+    if (!CommitTemporary(tmp, m_request.appDataPath + QStringLiteral("msg.ok"), &error))
+        return fail(error);
+    return r;
+}
+
+StepResult SavePipeline::CheckInputs()
+{
+    StepResult r;
+    auto refuse = [&r](const QString& problem) {
+        r.ok = false;
+        r.problem = problem;
+        return r;
+    };
+    // A file the save reads: a regular file that can be opened.
+    auto readable = [](const QString& path, QString* why) {
+        QFile f;
+        return platform::openRegularFile(&f, path).report(why);
+    };
+
+    MenuChange change;
+    QString why;
+    if (!MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings, &change, &why))
+        return refuse(why);
+    QByteArray menu;
+    if (!ReadMenuFileBytes(m_request.appDataPath + QStringLiteral("MENU.LST"), &menu, &why))
+        return refuse(why);
+
+    const QString background = platform::resolveCi(m_request.tempBackgroundNew);
+    if (!m_request.tempBackgroundNew.isEmpty() && QFileInfo::exists(background)) {
+        QSize size;
+        if (!readable(background, &why))
+            return refuse(QCoreApplication::translate("SavePipeline", "无法读取新的背景图片 %1。").arg(background) + QStringLiteral("\n\n") + why);
+        if (!IsJpegFile(background) || !ReadPictureSize(background, &size))
+            return refuse(QCoreApplication::translate("SavePipeline", "新的背景图片 %1 不是可用的 JPEG 图片。").arg(background));
+    }
+    for (const QString& picture : {m_request.tempDesktopNew, m_request.appDataPath + QStringLiteral("DeskTop.jpg")}) {
+        const QString file = platform::resolveCi(picture);
+        if (picture.isEmpty() || !QFileInfo::exists(file))
+            continue;
+        QSize size;
+        if (!readable(file, &why))
+            return refuse(QCoreApplication::translate("SavePipeline", "无法读取桌面图片 %1。").arg(file) + QStringLiteral("\n\n") + why);
+        if (!ReadPictureSize(file, &size))
+            return refuse(QCoreApplication::translate("SavePipeline", "桌面图片 %1 不是可用的图片。").arg(file));
+    }
+    const QString myset = platform::resolveCi(m_request.appDataPath + QStringLiteral("MYSET"));
+    if (QFileInfo::exists(myset) && !readable(myset, &why))
+        return refuse(QCoreApplication::translate("SavePipeline", "无法读取设置文件 %1。").arg(myset) + QStringLiteral("\n\n") + why);
+    QByteArray list;
+    const QString listPath = platform::resolveCi(m_request.modifyDir + QStringLiteral("/list.txt"));
+    if (!platform::readWholeFile(listPath, 1 << 20, true).moveTo(&list, &why))
+        return refuse(QCoreApplication::translate("SavePipeline", "无法读取主题的文件清单 %1。").arg(listPath) + QStringLiteral("\n\n") + why);
+
+    auto needProgram = [&r](const QString& step, const QString& program, const QString& package) {
+        if (!platform::FindProgram(program).isEmpty())
+            return true;
+        r.ok = false;
+        r.missingProgram = true;
+        r.step = step;
+        r.program = program;
+        r.package = package;
+        return false;
+    };
+    if (FontChanged() && !FindFontFile(m_request.settings.MenuFont).isEmpty()
+        && !needProgram(kFontStep, QStringLiteral("gfxboot-font"), QStringLiteral("gfxboot-dev")))
+        return r;
+    if (!needProgram(kPackStep, QStringLiteral("cpio"), QStringLiteral("cpio")))
+        return r;
+    return r;
+}
+
+void SavePipeline::UpdateMenu()
+{
+    MenuChange change;
+    QString problem;
+    if (!MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings, &change, &problem))
+        throw AppError(problem);
+    UpdateMenuFile(m_request.appDataPath + QStringLiteral("MENU.LST"), change);
+    if (change.defaultEntry)
+        m_request.settings.DefaultEntry = QString::number(*change.defaultEntry);
+    if (change.timeout)
+        m_request.settings.Timeout = QString::number(*change.timeout);
+}
+
+void SavePipeline::InstallResults()
+{
+    const QString data = m_request.appDataPath;
+    const QString custom = data + QStringLiteral("Custom/");
+    if (!QDir().mkpath(custom))
+        throw AppError(CannotCreateFolderText(custom));
+    InstallCopy(m_request.tempDesktopNew, data + QStringLiteral("DeskTop.jpg"));
+    InstallCopy(data + QStringLiteral("DeskTop.jpg"), custom + QStringLiteral("Desk.jpg"));
+    InstallCopy(data + QStringLiteral("msg.ok"), custom + QStringLiteral("MESSAGE"));
+    InstallCopy(data + QStringLiteral("MENU.LST"), custom + QStringLiteral("MENU.LST"));
+}
+
+void SavePipeline::CommitItems()
+{
+    if (m_request.catalogue)
+        CommitItemSelection(*m_request.catalogue);
+    else
+        InstallCopy(m_request.appDataPath + QStringLiteral("MYSET"),
+                    m_request.appDataPath + QStringLiteral("Custom/MYSET"));
+}
+
+StepResult SavePipeline::RunAll(const std::function<StepResult(const std::function<StepResult()>&)>& runSlow)
+{
+    auto slow = [&runSlow](const std::function<StepResult()>& step) { return runSlow ? runSlow(step) : step(); };
+    // Nothing is replaced before every input has been found usable.
+    {
+        StepResult checked = CheckInputs();
+        if (!checked.ok)
+            return checked;
+    }
+    // gfxboot.cfg is about to name a typeface the font file is not built
+    // from yet: recorded first, so a failure or a kill before the new font is
+    // in place is caught up by the next save, in this session or a later one.
+    if (FontChanged())
+        MarkFontRebuildPending(m_request.modifyDir);
+    WriteThemeConfig();
+    StepResult r = slow([this] { return BuildFont(); });
+    if (!r.ok)
+        return r;
+    CheckTitleCharacters();
+    r = ArchiveFits();
+    if (!r.ok)
+        return r;
+    InstallBackground();
+    r = slow([this] { return PackTheme(); });
+    if (!r.ok)
+        return r;
+    UpdateMenu();
+    InstallResults();
+    CommitItems();
+    return r;
+}
+
+void CommitItemSelection(TCustomDiyClass& catalogue)
+{
+    for (const TItemRec& item : catalogue.Items())
+        catalogue.SetSelected(item.Name, item.Selected);
+    // Custom exists once a save has made it; before that there is nothing to
+    // keep in step with.
+    if (QFileInfo(catalogue.CustomDiyPath()).isDir())
+        InstallCopy(catalogue.AppDataPath() + QStringLiteral("MYSET"), catalogue.CustomDiyPath() + QStringLiteral("MYSET"));
+}
+
+void RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir, const QStringList& tempPictures)
+{
+    for (const QString& picture : tempPictures) {
+        if (!picture.isEmpty())
+            RemoveAllSpellings(picture);
+    }
+    RemoveAllSpellings(appDataPath + QStringLiteral("MSG.ok"));
+    DeleteFolderTree(modifyDir);
+    // The factory desktop picture replaces the current one in one step; when
+    // it cannot be copied no DeskTop.jpg is left (the next start copies it).
+    const QString desktop = appDataPath + QStringLiteral("DeskTop.jpg");
+    if (platform::copyFileAtomic(appDataPath + QStringLiteral("Desk.tmp"), desktop))
+        RemoveOtherSpellings(platform::resolveCi(desktop));
+    else
+        RemoveAllSpellings(desktop);
+}
+
+bool ResetItemsToFactory(TCustomDiyClass& catalogue)
+{
+    if (!catalogue.BeginToGetRes())
+        return false;
+    try {
+        const int count = catalogue.Count();
+        for (int i = 0; i < count; ++i) {
+            const QString name = catalogue.Names(quint8(i));
+            if (name.isEmpty())
+                continue;
+            const bool factory = catalogue.GetOriginalSelected(name);
+            catalogue.SetSelected(name, factory);
+            for (TItemRec& item : catalogue.Items()) {
+                if (item.Name == name)
+                    item.Selected = factory;
+            }
+        }
+    } catch (...) {
+        catalogue.EndToGetRes();
+        throw;
+    }
+    catalogue.EndToGetRes();
+    return true;
+}

@@ -1,0 +1,315 @@
+#include "core/session/Workspace.h"
+
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Errors.h"
+#include "core/platform/FileNames.h"
+#include "core/platform/Log.h"
+#include "core/platform/Paths.h"
+#include "core/platform/Process.h"
+#include "core/formats/CpioArchive.h"
+#include "core/platform/uCommonFunction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// cpio reads an archive the size of a file on disk; it never needs minutes.
+constexpr quint32 kCpioTimeoutMs = 5 * 60 * 1000;
+// cpio's error output kept for the message: its last lines are what count.
+constexpr qint64 kCpioErrorTail = 64 * 1024;
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+bool lstatPath(const QString& path, struct stat* st)
+{
+    return ::lstat(encoded(path).constData(), st) == 0;
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Removes every entry of folder except the one named keep.
+void emptyFolderExcept(const QString& folder, const QString& keep)
+{
+    for (const QString& e : folderEntries(folder)) {
+        if (e != keep)
+            ShellDelete(folder + QLatin1Char('/') + e);
+    }
+}
+
+// Gives the owner read and write access to everything extracted (and search
+// access to folders), so the working copy can later be edited, copied and
+// deleted whatever modes the archive carried.
+void grantOwnerAccess(const QString& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root(encoded(folder).toStdString());
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec)
+            break;
+        if (fs::is_directory(st))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        else if (fs::is_regular_file(st))
+            fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+        ec.clear();
+    }
+}
+
+QString lastLines(const QByteArray& text, int count)
+{
+    QStringList lines = QString::fromLocal8Bit(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() > count)
+        lines = lines.mid(lines.size() - count);
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+} // namespace
+
+bool ExtractResourceToFile(const QString& resourceName, const QString& path)
+{
+    const QDir res(QStringLiteral(":/res"));
+    QString found;
+    for (const QString& e : res.entryList(QDir::Files)) {
+        if (e.compare(resourceName, Qt::CaseInsensitive) == 0) {
+            found = e;
+            break;
+        }
+    }
+    if (found.isEmpty())
+        throw AppError(QStringLiteral("The program's resource \"%1\" is missing.").arg(resourceName));
+    QFile f(res.filePath(found));
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("The program's resource \"%1\" cannot be read.").arg(resourceName));
+    const QByteArray data = f.readAll();
+    QString err;
+    if (!platform::writeFileAtomic(path, data).report(&err))
+        throw AppError(err);
+    return true;
+}
+
+bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
+{
+    const int slash = sourcePattern.lastIndexOf(QLatin1Char('/'));
+    const QString srcFolder = slash > 0 ? sourcePattern.left(slash) : QStringLiteral(".");
+    const QString pattern = slash >= 0 ? sourcePattern.mid(slash + 1) : sourcePattern;
+    const QString dest = platform::withoutSlash(destFolder);
+    if (!QFileInfo(srcFolder).isDir())
+        return false;
+    if (!QDir().mkpath(dest))
+        return false;
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern.isEmpty()
+                                                                                    ? QStringLiteral("*")
+                                                                                    : pattern),
+                                QRegularExpression::CaseInsensitiveOption);
+    bool ok = true;
+    for (const QString& e : folderEntries(srcFolder)) {
+        if (!re.match(e).hasMatch())
+            continue;
+        const QString src = srcFolder + QLatin1Char('/') + e;
+        const QString dst = platform::resolveCi(dest + QLatin1Char('/') + e);
+        struct stat st {};
+        if (!lstatPath(src, &st)) {
+            ok = false;
+        } else if (S_ISDIR(st.st_mode)) {
+            ok = CopyFolderContents(src + QStringLiteral("/*"), dst) && ok;
+        } else if (S_ISREG(st.st_mode)) {
+            QString err;
+            if (!platform::copyFileAtomic(src, dst).report(&err)) {
+                qCDebug(lcTrace) << "copy failed:" << err;
+                ok = false;
+            }
+        } else {
+            // Links and special files are never copied.
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void DeleteFolderTree(const QString& folder)
+{
+    const QString root = platform::withoutSlash(folder);
+    struct stat st {};
+    if (root.isEmpty() || !lstatPath(root, &st))
+        return;
+    if (!S_ISDIR(st.st_mode)) {
+        ::unlink(encoded(root).constData());
+        return;
+    }
+    for (const QString& e : folderEntries(root)) {
+        const QString p = root + QLatin1Char('/') + e;
+        struct stat est {};
+        if (lstatPath(p, &est) && S_ISDIR(est.st_mode))
+            DeleteFolderTree(p);
+        else
+            ::unlink(encoded(p).constData());
+    }
+    ::rmdir(encoded(root).constData());
+}
+
+quint64 FileSizeOrZero(const QString& path)
+{
+    const QFileInfo fi(platform::resolveCi(path));
+    if (!fi.exists() || fi.isDir())
+        return 0;
+    return quint64(fi.size());
+}
+
+platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& appDataPath)
+{
+    const QString target = platform::withoutSlash(folder);
+    const QString data = platform::withSlash(appDataPath);
+    if (!QDir().mkpath(target))
+        return platform::fail(CannotCreateFolderText(target));
+
+    QString source = platform::resolveCi(data + QStringLiteral("MSG.ok"));
+    if (!QFileInfo(source).isFile())
+        source = platform::resolveCi(data + QStringLiteral("MSG"));
+    if (!QFileInfo(source).isFile())
+        return platform::fail(QCoreApplication::translate("Workspace", "找不到主题文件 %1。").arg(data + QStringLiteral("MSG")));
+
+    const QString copy = platform::resolveCi(target + QStringLiteral("/MSG"));
+    if (platform::Result<void> copied = platform::copyFileAtomic(source, copy); !copied)
+        return copied;
+    const QString copyName = QFileInfo(copy).fileName();
+
+    const platform::Result<CpioInspection> inspection = InspectCpioArchive(copy);
+    if (!inspection)
+        return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 已损坏或不可信，没有解开。").arg(source)
+                              + QStringLiteral("\n\n") + QStringLiteral("The archive %1.").arg(inspection.error()));
+
+    const QString cpio = platform::FindProgram(QStringLiteral("cpio"));
+    if (cpio.isEmpty())
+        return platform::fail(
+            QCoreApplication::translate("Workspace", "无法解开主题文件 %1：找不到程序 cpio。请安装 Debian 软件包 cpio。")
+                .arg(source));
+
+    // The member list goes into list.txt (the save packs the members in its
+    // order), then the members are extracted; both read the copy on standard
+    // input, so no name ever passes through a shell.
+    const QString listPath = platform::resolveCi(target + QStringLiteral("/list.txt"));
+    const QStringList format{QStringLiteral("-H"), inspection->format};
+    platform::ProgramRun run;
+    run.program = cpio;
+    run.workFolder = target;
+    run.stdinFile = copy;
+    run.timeoutMs = kCpioTimeoutMs;
+    run.maxOutput = kCpioErrorTail;
+    run.args = QStringList{QStringLiteral("-t")} + format;
+    run.stdoutFile = listPath;
+    platform::Result<platform::ProgramOutcome> outcome = platform::RunProgram(run);
+    if (outcome && outcome->succeeded()) {
+        // "-d" makes the folders a member lies in, so an archive that lists a
+        // file before its folder (or not at all) unpacks as it does with
+        // "cpio -id". The member names were checked above: none is absolute,
+        // has a ".." part or is a link, so every folder made lies inside the
+        // target.
+        run.args = QStringList{QStringLiteral("-i"), QStringLiteral("-d"), QStringLiteral("--no-absolute-filenames")}
+            + format;
+        run.stdoutFile.clear();
+        outcome = platform::RunProgram(run);
+    }
+    if (!outcome || !outcome->succeeded()) {
+        emptyFolderExcept(target, copyName);
+        if (!outcome)
+            return platform::fail(QCoreApplication::translate("Workspace", "无法解开主题文件 %1。").arg(source)
+                                  + QStringLiteral("\n\n") + outcome.error());
+        if (outcome->timedOut)
+            return platform::fail(
+                QCoreApplication::translate("Workspace", "cpio 没有在限定时间内解开主题文件 %1，已被停止。").arg(source));
+        const QString detail = lastLines(outcome->err, 5);
+        // cpio's own words follow the text.
+        return platform::fail(QCoreApplication::translate("Workspace", "cpio 无法解开主题文件 %1（退出码 %2）。")
+                                  .arg(source)
+                                  .arg(outcome->exitCode)
+                              + (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail));
+    }
+
+    grantOwnerAccess(target);
+    if (const platform::Result<void> checked = CheckExtractedTree(target); !checked) {
+        emptyFolderExcept(target, copyName);
+        return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 解开后的内容不可信，已拒绝。").arg(source)
+                              + QStringLiteral("\n\n") + checked.error());
+    }
+    return {};
+}
+
+QString MissingBackgroundText(const QString& themeFolder)
+{
+    const QString folder = platform::withoutSlash(themeFolder);
+    QStringList members;
+    QByteArray list;
+    if (platform::readWholeFile(platform::resolveCi(folder + QStringLiteral("/list.txt")), 1 << 20).moveTo(&list))
+        members = QString::fromUtf8(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& m : members)
+        m = m.trimmed();
+    members.removeAll(QString());
+    const QString held = members.isEmpty() ? QCoreApplication::translate("Workspace", "（没有文件）")
+                                           : members.join(QStringLiteral(", "));
+    QStringList missing{QStringLiteral("back.jpg")};
+    for (const char* name : {"gfxboot.cfg", "16x16.fnt"}) {
+        if (!platform::fileExistsCi(folder + QLatin1Char('/') + QString::fromLatin1(name)))
+            missing << QString::fromLatin1(name);
+    }
+    return QCoreApplication::translate("Workspace", "这个主题无法编辑：主题文件中没有背景图片 back.jpg。\n"
+                                                    "缺少：%1\n主题文件中只有：%2\n"
+                                                    "本程序只能编辑含有 back.jpg（以及 gfxboot.cfg、16x16.fnt）的主题。")
+        .arg(missing.join(QStringLiteral(", ")), held);
+}
+
+platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir,
+                                               const QString& modifyDir)
+{
+    const QString def = platform::withoutSlash(defaultDir);
+    const QString mod = platform::withoutSlash(modifyDir);
+    QDir().mkpath(mod);
+
+    if (!platform::fileExistsCi(def + QStringLiteral("/back.jpg"))) {
+        ShellDelete(def + QStringLiteral("/*"));
+        ShellDelete(mod + QStringLiteral("/*"));
+        if (platform::Result<void> unpacked = UnpackThemeArchive(def, appDataPath); !unpacked)
+            return unpacked;
+        // Without a background picture there is nothing to edit: the theme is
+        // refused, naming what it lacks and what it holds.
+        if (!platform::fileExistsCi(def + QStringLiteral("/back.jpg")))
+            return platform::fail(MissingBackgroundText(def));
+        CopyFolderContents(def + QStringLiteral("/*"), mod);
+    }
+    if (!platform::fileExistsCi(mod + QStringLiteral("/back.jpg"))) {
+        ShellDelete(mod + QStringLiteral("/*"));
+        CopyFolderContents(def + QStringLiteral("/*"), mod);
+    }
+    return {};
+}
+
+QStringList RequiredKitFiles()
+{
+    return {QStringLiteral("Desk.tmp"), QStringLiteral("Back.tmp"), QStringLiteral("gfba"),
+            QStringLiteral("MENU.LST"), QStringLiteral("MSG"),      QStringLiteral("MYSET")};
+}
+
+QStringList MissingKitFiles(const QString& appDataPath)
+{
+    QStringList missing;
+    for (const QString& name : RequiredKitFiles())
+        if (!platform::fileExistsCi(platform::withSlash(appDataPath) + name))
+            missing << name;
+    return missing;
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "core/platform/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+// The display-free steps of preparing the theme workspace: the reference copy
+// DefaultDir unpacked from the kit's theme archive, the working copy
+// ModifyDir made from it.
+
+// Writes the program's resource ":/res/<name>" (name matched without regard to
+// letter case) to path, atomically. Throws AppError when the resource is
+// missing or the file cannot be written.
+bool ExtractResourceToFile(const QString& resourceName, const QString& path);
+
+// Copies every entry of the folder matching the pattern (such as "dir/*") into
+// destFolder, creating it. Files are replaced (an existing file of any letter
+// case is the one replaced), folders are copied with their contents. True when
+// everything was copied.
+bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder);
+
+// Removes a folder and everything below it, entry by entry. An entry that
+// cannot be deleted stays, and so do the folders holding it. A missing folder
+// is left alone.
+void DeleteFolderTree(const QString& folder);
+
+// The size of the file at path (matched without regard to letter case), or 0
+// when there is none.
+quint64 FileSizeOrZero(const QString& path);
+
+// Unpacks the theme archive of the data folder ("MSG.ok" when present, else
+// "MSG") into folder: the archive is copied to folder/"MSG", its member
+// headers are checked, cpio lists it into "list.txt" and extracts it, and the
+// extracted tree is checked. A failure (naming the archive and the reason)
+// when the archive is refused, cpio is missing or fails, or the tree check
+// fails; nothing is then left extracted.
+platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& appDataPath);
+
+// The message refusing a theme whose unpacked folder has no "back.jpg": what
+// is missing, and the members the archive holds (from its "list.txt").
+QString MissingBackgroundText(const QString& themeFolder);
+
+// Makes ModifyDir; when DefaultDir lacks "back.jpg" empties both copies,
+// unpacks the archive into DefaultDir and copies it to ModifyDir; when
+// ModifyDir lacks "back.jpg" empties it and copies DefaultDir again. A
+// failure when the unpacking failed or the archive holds no "back.jpg" (the
+// theme cannot be edited; ModifyDir stays empty).
+platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir,
+                                               const QString& modifyDir);
+
+// The files a kit's data folder must hold for the editor to start, in the
+// order they are checked: "Desk.tmp", "Back.tmp", "gfba", "MENU.LST", "MSG",
+// "MYSET".
+QStringList RequiredKitFiles();
+
+// The required kit files that appDataPath lacks (names matched without regard
+// to letter case), in the order of RequiredKitFiles; empty for a complete kit.
+QStringList MissingKitFiles(const QString& appDataPath);

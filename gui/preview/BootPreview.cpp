@@ -1,0 +1,165 @@
+#include "gui/preview/BootPreview.h"
+
+#include "boot/BootDisc.h"
+#include "gui/controls/Dialogs.h"
+#include "core/platform/Paths.h"
+#include "core/platform/uCommonFunction.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace dlg = platform::dialogs;
+
+BootPreviewWindow::BootPreviewWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("BootPreview"));
+    setWindowTitle(QCoreApplication::translate("BootPreview", "启动画面预览"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_screen = new QLabel(this);
+    m_screen->setObjectName(QStringLiteral("lbl_BootScreen"));
+    m_screen->setFixedSize(800, 600);
+    m_screen->setAlignment(Qt::AlignCenter);
+    m_screen->setStyleSheet(QStringLiteral("background: black; color: white"));
+    m_screen->setText(QCoreApplication::translate("BootPreview", "正在启动……"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lbl_BootStatus"));
+    m_status->setText(QCoreApplication::translate(
+        "BootPreview", "虚拟机中的真实启动画面。方向键选择菜单项，回车启动所选项；关闭窗口即结束预览。"));
+    m_status->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(m_screen);
+    layout->addWidget(m_status);
+    m_timer.setInterval(100);
+    connect(&m_timer, &QTimer::timeout, this, &BootPreviewWindow::refresh);
+}
+
+BootPreviewWindow::~BootPreviewWindow()
+{
+    m_timer.stop();
+    m_machine.stop();
+}
+
+bool BootPreviewWindow::start(const QString& kitDir, QString* error)
+{
+    const boot::BootTools tools = boot::FindBootTools();
+    if (!tools.ok()) {
+        *error = QCoreApplication::translate("BootPreview", "启动画面预览需要以下软件包，请先安装：\n")
+            + tools.missing.join(QLatin1Char('\n'));
+        return false;
+    }
+    QString archive;
+    QString menuPath;
+    QString why;
+    boot::BootMenu menu;
+    if (!boot::FindSavedTheme(kitDir, &archive, &menuPath, &why) || !boot::ReadBootMenu(menuPath, &menu, &why)) {
+        *error = QCoreApplication::translate("BootPreview", "无法预览启动画面：\n") + why;
+        return false;
+    }
+    m_dir = std::make_unique<QTemporaryDir>(platform::tempFolder() + QStringLiteral("/kestovan-preview-XXXXXX"));
+    const QString iso = m_dir->path() + QStringLiteral("/boot.iso");
+    if (!m_dir->isValid() || !boot::MakeBootDisc(tools, archive, menu, iso, &why) || !m_machine.start(tools, iso, &why)) {
+        *error = QCoreApplication::translate("BootPreview", "无法启动虚拟机预览启动画面：\n")
+            + (why.isEmpty() ? m_dir->errorString() : why);
+        return false;
+    }
+    m_timer.start();
+    return true;
+}
+
+void BootPreviewWindow::refresh()
+{
+    QImage frame;
+    QString error;
+    if (!m_machine.screen(&frame, &error)) {
+        m_timer.stop();
+        m_status->setText(QCoreApplication::translate("BootPreview", "虚拟机已停止：") + error);
+        return;
+    }
+    if (frame.size() != m_screen->size())
+        m_screen->setFixedSize(frame.size());
+    m_screen->setPixmap(QPixmap::fromImage(frame));
+}
+
+QString BootPreviewWindow::KeyName(int key, const QString& text)
+{
+    switch (key) {
+    case Qt::Key_Up: return QStringLiteral("up");
+    case Qt::Key_Down: return QStringLiteral("down");
+    case Qt::Key_Left: return QStringLiteral("left");
+    case Qt::Key_Right: return QStringLiteral("right");
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QStringLiteral("ret");
+    case Qt::Key_Escape: return QStringLiteral("esc");
+    case Qt::Key_Home: return QStringLiteral("home");
+    case Qt::Key_End: return QStringLiteral("end");
+    case Qt::Key_PageUp: return QStringLiteral("pgup");
+    case Qt::Key_PageDown: return QStringLiteral("pgdn");
+    case Qt::Key_Tab: return QStringLiteral("tab");
+    case Qt::Key_Backspace: return QStringLiteral("backspace");
+    case Qt::Key_Space: return QStringLiteral("spc");
+    default: break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return QStringLiteral("f%1").arg(key - Qt::Key_F1 + 1);
+    if (text.size() == 1) {
+        const QChar c = text.front().toLower();
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            return QString(c);
+    }
+    return {};
+}
+
+void BootPreviewWindow::keyPressEvent(QKeyEvent* e)
+{
+    const QString name = KeyName(e->key(), e->text());
+    QString error;
+    if (name.isEmpty() || !m_machine.running() || !m_machine.sendKey(name, &error)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+}
+
+void BootPreviewWindow::closeEvent(QCloseEvent* e)
+{
+    m_timer.stop();
+    m_machine.stop();
+    QWidget::closeEvent(e);
+}
+
+void ShowBootPreview(QWidget* owner, const QString& dataPath)
+{
+    auto* window = new BootPreviewWindow(owner);
+    QString error;
+    if (!window->start(dataPath, &error)) {
+        delete window;
+        dlg::messageBox(owner, error, QStringLiteral("提醒！"), dlg::Icon::Warning, dlg::Ok);
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+int RunBootPreview(const QString& kitDir)
+{
+    const QString dir = kitDir.isEmpty() ? GetSpecialFolderPath(26) + QStringLiteral("/Kestovan/") : kitDir;
+    BootPreviewWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    QString error;
+    if (!window.start(dir, &error)) {
+        std::fprintf(stderr, "kestovan-theme: %s\n", error.toLocal8Bit().constData());
+        dlg::messageBox(nullptr, error, QStringLiteral("提醒！"), dlg::Icon::Warning, dlg::Ok);
+        return 1;
+    }
+    window.show();
+    return QCoreApplication::exec();
+}

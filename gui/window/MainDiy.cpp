@@ -1,0 +1,478 @@
+// The main window: layout, start-up checks, showing, closing and ending.
+#include "gui/window/MainDiy.h"
+#include "app/StartOptions.h"
+
+#include "gui/preview/BootPreview.h"
+
+#include "gui/controls/EventLabel.h"
+#include "gui/controls/ImageButton.h"
+#include "gui/controls/ResourcePictures.h"
+#include "gui/controls/UpDown.h"
+#include "core/formats/BootFont.h"
+#include "core/session/PreviewFont.h"
+#include "core/session/uCustomDiyClass.h"
+#include "core/platform/AtomicFile.h"
+#include "gui/controls/Dialogs.h"
+#include "core/platform/Errors.h"
+#include "core/platform/FileNames.h"
+#include "core/platform/Log.h"
+#include "core/platform/Paths.h"
+#include "core/platform/Privileges.h"
+#include "core/platform/Process.h"
+#include "core/platform/TerminationSignals.h"
+#include "core/session/Workspace.h"
+#include "core/platform/uCommonFunction.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+
+namespace dlg = platform::dialogs;
+
+namespace {
+
+QFont tahoma(int pixelHeight)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(pixelHeight);
+    return f;
+}
+
+EventLabel* picture(QWidget* parent, int x, int y, int w, int h)
+{
+    auto* p = new EventLabel(parent);
+    p->setGeometry(x, y, w, h);
+    return p;
+}
+
+EventLabel* label(QWidget* parent, int x, int y, int w, int h, const QString& caption)
+{
+    auto* l = new EventLabel(parent);
+    l->setGeometry(x, y, w, h);
+    l->setText(caption);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    return l;
+}
+
+QGroupBox* group(QWidget* parent, int x, int y, int w, int h, const QString& caption)
+{
+    auto* g = new QGroupBox(caption, parent);
+    g->setGeometry(x, y, w, h);
+    QPalette pal = g->palette();
+    pal.setColor(QPalette::Window, QColor(246, 245, 241));
+    g->setPalette(pal);
+    g->setAutoFillBackground(true);
+    return g;
+}
+
+QCheckBox* checkBox(QWidget* parent, int x, int y, int w, int h, const QString& caption)
+{
+    auto* c = new QCheckBox(caption, parent);
+    c->setGeometry(x, y, w, h);
+    return c;
+}
+
+} // namespace
+
+QString TForm5::WindowTitle()
+{
+    return tr("自定义背景图片");
+}
+
+TForm5::TForm5(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(WindowTitle());
+    setFixedSize(946, 640);
+    setFont(tahoma(11));
+    BuildLayout();
+    // Boot fonts for the preview are built on a worker thread; the menu
+    // label is drawn again when the newest one is ready.
+    FPreviewFonts = new PreviewFontBuilder(this);
+    connect(FPreviewFonts, &PreviewFontBuilder::finished, this, [this](const QString& path, const QString& error) {
+        if (FDestroyed)
+            return;
+        if (path.isEmpty())
+            qCDebug(lcTrace) << "preview font not built:" << error;
+        ShowBootMenu();
+    });
+    ConnectEvents();
+    ConnectChrome();
+}
+
+TForm5::~TForm5()
+{
+    FormDestroy();
+}
+
+void TForm5::BuildLayout()
+{
+    pnl_DiyImg = new EventPanel(this);
+    pnl_DiyImg->setObjectName(QStringLiteral("pnl_DiyImg"));
+    pnl_DiyImg->setGeometry(0, 0, 946, 640);
+    pnl_DiyImg->setMovesItself(true);
+    pnl_DiyImg->setAttribute(Qt::WA_OpaquePaintEvent);
+    pnl_DiyImg->setAutoFillBackground(true);
+
+    img_background = picture(pnl_DiyImg, 1, 1, 944, 638);
+    img_background->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    img_background->setPicture(ResourcePicture(QStringLiteral("chrome")));
+
+    img_Diy = picture(pnl_DiyImg, 6, 34, 800, 600);
+    img_Diy->setScaledContents(true);
+
+    img_Bar = picture(pnl_DiyImg, 244, 491, 300, 10);
+    img_Bar->setScaledContents(true);
+
+    // The selection band lies under the menu label; clicks go through it to
+    // the picture.
+    lbl_MenuMark = label(pnl_DiyImg, 137, 106, 1, 1, QString());
+    lbl_MenuMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lbl_MenuMark->setScaledContents(true);
+    lbl_MenuMark->hide();
+
+    lbl_grldrMenu = label(pnl_DiyImg, 144, 111, 3, 13, QString());
+    lbl_grldrMenu->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    lbl_MoseInfo = label(pnl_DiyImg, 14, 11, 291, 17, tr("- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):"));
+    lbl_MoseInfo->setFont(tahoma(14));
+    lbl_MouseXY = label(pnl_DiyImg, 319, 10, 33, 18, QStringLiteral("(0,0)"));
+    lbl_MouseXY->setFont(tahoma(15));
+    for (EventLabel* l : {lbl_MoseInfo, lbl_MouseXY}) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(pal);
+    }
+    lbl_MouseXY->adjustSize();
+    lbl_MissingGlyphs = label(pnl_DiyImg, 420, 11, 380, 17, QString());
+    lbl_MissingGlyphs->setFont(tahoma(14));
+    {
+        QPalette pal = lbl_MissingGlyphs->palette();
+        pal.setColor(QPalette::WindowText, QColor(255, 200, 60));
+        lbl_MissingGlyphs->setPalette(pal);
+    }
+    // The note lies on the title band: a press there still moves the window.
+    lbl_MissingGlyphs->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    img_Close = picture(pnl_DiyImg, 914, 2, 30, 20);
+    img_Close->setAutoSize(true);
+    lbl_Caption = label(pnl_DiyImg, 5, 5, 3, 13, QString());
+
+    img_recoveryDefault = picture(pnl_DiyImg, 826, 442, 101, 28);
+    img_recoveryDefault->setAutoSize(true);
+    img_SaveSetting = picture(pnl_DiyImg, 826, 477, 101, 28);
+    img_SaveSetting->setAutoSize(true);
+
+    ImageButton1 = new TImageButton(pnl_DiyImg);
+    ImageButton1->setGeometry(826, 517, 101, 28);
+    ImageButton1->setCursor(Qt::PointingHandCursor);
+    ImageButton1->setAutoSize(true);
+    ImageButton1->setPngNormal(ResourcePicture(QStringLiteral("addon1")));
+    ImageButton1->setPngOver(ResourcePicture(QStringLiteral("addon2")));
+    ImageButton1->setPngClick(ResourcePicture(QStringLiteral("addon2")));
+
+    grp_BgSet = group(pnl_DiyImg, 820, 41, 113, 110, tr("背景设置"));
+    img_SelectImage = picture(grp_BgSet, 12, 20, 88, 24);
+    chk_StartupBackground = checkBox(grp_BgSet, 12, 47, 88, 17, tr("启动背景"));
+    chk_StartupBackground->setChecked(true);
+    chk_PEbackground = checkBox(grp_BgSet, 12, 68, 80, 17, tr("WINPE背景"));
+    chk_ImgQulity = checkBox(grp_BgSet, 12, 88, 80, 17, tr("图片优化"));
+
+    grp_FontSet = group(pnl_DiyImg, 820, 161, 113, 80, tr("字体设置"));
+    img_TitleFont = picture(grp_FontSet, 12, 18, 88, 24);
+    img_MenuFont = picture(grp_FontSet, 12, 46, 88, 24);
+
+    grp_TitleSet = group(pnl_DiyImg, 820, 249, 113, 80, tr("标题设置"));
+    edt_grldrTitle = new QLineEdit(QStringLiteral("Kestovan超级U盘装机工具"), grp_TitleSet);
+    edt_grldrTitle->setGeometry(6, 18, 101, 21);
+    img_PreView = picture(grp_TitleSet, 39, 46, 68, 24);
+
+    grp_MenuSet = group(pnl_DiyImg, 820, 337, 113, 80, tr("菜单设置"));
+    lbl_DefaultStartup = label(grp_MenuSet, 7, 23, 48, 13, tr("默认启动"));
+    lbl_timeout = label(grp_MenuSet, 7, 53, 48, 13, tr("等待时间"));
+    edt_defaultItem = new QLineEdit(QStringLiteral("1"), grp_MenuSet);
+    edt_defaultItem->setGeometry(59, 19, 20, 21);
+    ud_defaultItem = new UpDown(grp_MenuSet);
+    ud_defaultItem->setGeometry(79, 19, 15, 21);
+    ud_defaultItem->setBuddy(edt_defaultItem);
+    ud_defaultItem->setMinimum(1);
+    ud_defaultItem->setMaximum(100);
+    edt_timeout = new QLineEdit(QStringLiteral("1"), grp_MenuSet);
+    edt_timeout->setGeometry(59, 50, 20, 21);
+    ud_timeout = new UpDown(grp_MenuSet);
+    ud_timeout->setGeometry(79, 50, 15, 21);
+    ud_timeout->setBuddy(edt_timeout);
+    ud_timeout->setMinimum(1);
+    ud_timeout->setMaximum(30);
+
+    pbr_Busy = new QProgressBar(pnl_DiyImg);
+    pbr_Busy->setGeometry(826, 560, 101, 14);
+    pbr_Busy->setRange(0, 0);
+    pbr_Busy->setTextVisible(false);
+    pbr_Busy->hide();
+
+    // Tab order: the groups, then the controls inside them.
+    setTabOrder(grp_BgSet, grp_FontSet);
+    setTabOrder(grp_FontSet, grp_TitleSet);
+    setTabOrder(grp_TitleSet, grp_MenuSet);
+    setTabOrder(chk_StartupBackground, chk_PEbackground);
+    setTabOrder(chk_PEbackground, chk_ImgQulity);
+    setTabOrder(edt_defaultItem, edt_timeout);
+
+    // Object names let tests and accessibility tools find every control.
+    const std::pair<QObject*, const char*> names[] = {
+        {img_background, "img_background"}, {img_Diy, "img_Diy"}, {lbl_grldrMenu, "lbl_grldrMenu"},
+        {lbl_MenuMark, "lbl_MenuMark"}, {lbl_MissingGlyphs, "lbl_MissingGlyphs"},
+        {lbl_MoseInfo, "lbl_MoseInfo"}, {lbl_MouseXY, "lbl_MouseXY"}, {img_Close, "img_Close"},
+        {img_Bar, "img_Bar"}, {lbl_Caption, "lbl_Caption"}, {img_recoveryDefault, "img_recoveryDefault"},
+        {img_SaveSetting, "img_SaveSetting"}, {ImageButton1, "ImageButton1"}, {grp_BgSet, "grp_BgSet"},
+        {img_SelectImage, "img_SelectImage"}, {chk_StartupBackground, "chk_StartupBackground"},
+        {chk_PEbackground, "chk_PEbackground"}, {chk_ImgQulity, "chk_ImgQulity"}, {grp_FontSet, "grp_FontSet"},
+        {img_TitleFont, "img_TitleFont"}, {img_MenuFont, "img_MenuFont"}, {grp_TitleSet, "grp_TitleSet"},
+        {edt_grldrTitle, "edt_grldrTitle"}, {img_PreView, "img_PreView"}, {grp_MenuSet, "grp_MenuSet"},
+        {lbl_DefaultStartup, "lbl_DefaultStartup"}, {lbl_timeout, "lbl_timeout"},
+        {edt_defaultItem, "edt_defaultItem"}, {ud_defaultItem, "ud_defaultItem"}, {edt_timeout, "edt_timeout"},
+        {ud_timeout, "ud_timeout"}, {pbr_Busy, "pbr_Busy"}};
+    for (const auto& [obj, name] : names)
+        obj->setObjectName(QString::fromLatin1(name));
+}
+
+// Runs one event handler; an error it raises ends it and is shown, the
+// window stays open and the steps already done stay done.
+template <typename F>
+static void Guarded(TForm5* form, F&& f)
+{
+    try {
+        f();
+    } catch (const AppError& e) {
+        dlg::messageBox(form, e.message(), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
+    } catch (const std::exception& e) {
+        dlg::messageBox(form, QString::fromLocal8Bit(e.what()), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
+    }
+}
+
+void TForm5::ShowError(const QString& text)
+{
+    dlg::messageBox(this, text, WindowTitle(), dlg::Icon::Error, dlg::Ok);
+}
+
+void TForm5::ConnectEvents()
+{
+    // While a save runs, no other edit may start.
+    auto on = [this](auto fn) {
+        return [this, fn] {
+            if (FSaveRunning)
+                return;
+            Guarded(this, [&] { fn(); });
+        };
+    };
+    connect(img_Close, &EventLabel::clicked, this, on([this] { img_CloseClick(); }));
+    connect(img_Diy, &EventLabel::doubleClicked, this, on([this] { img_DiyDblClick(img_Diy); }));
+    connect(lbl_grldrMenu, &EventLabel::doubleClicked, this, on([this] { img_DiyDblClick(lbl_grldrMenu); }));
+    for (EventLabel* l : {img_Diy, lbl_grldrMenu}) {
+        connect(l, &EventLabel::mousePressed, this, [this](Qt::MouseButton b) {
+            if (!FSaveRunning)
+                Guarded(this, [&] { img_DiyMouseDown(b); });
+        });
+        connect(l, &EventLabel::mouseMoved, this, [this] { Guarded(this, [&] { img_DiyMouseMove(); }); });
+    }
+    connect(img_Bar, &EventLabel::mousePressed, this, on([this] { img_BarMouseDown(); }));
+    connect(img_Bar, &EventLabel::mouseMoved, this, on([this] { img_BarMouseMove(); }));
+    connect(img_Bar, &EventLabel::mouseReleased, this, on([this] { img_BarMouseUp(); }));
+    connect(img_PreView, &EventLabel::clicked, this, on([this] { img_PreViewClick(); }));
+    connect(img_SelectImage, &EventLabel::clicked, this, on([this] { img_SelectImageClick(); }));
+    connect(img_TitleFont, &EventLabel::clicked, this, on([this] { img_TitleFontClick(); }));
+    connect(img_MenuFont, &EventLabel::clicked, this, on([this] { img_MenuFontClick(); }));
+    connect(img_SaveSetting, &EventLabel::clicked, this, on([this] { img_SaveSettingClick(); }));
+    connect(img_recoveryDefault, &EventLabel::clicked, this, on([this] { img_recoveryDefaultClick(); }));
+    connect(ImageButton1, &TImageButton::clicked, this, on([this] { ImageButton1Click(); }));
+    connect(edt_defaultItem, &QLineEdit::textChanged, this, [this] { Guarded(this, [&] { edt_defaultItemChange(); }); });
+    connect(edt_timeout, &QLineEdit::textChanged, this, [this] { Guarded(this, [&] { edt_timeoutChange(); }); });
+    connect(chk_StartupBackground, &QCheckBox::toggled, this, [this] { Guarded(this, [&] { chk_StartupBackgroundClick(); }); });
+    connect(chk_PEbackground, &QCheckBox::toggled, this, [this] { Guarded(this, [&] { chk_PEbackgroundClick(); }); });
+
+    // F5: the real boot screen of the last saved theme, booted in a virtual
+    // machine and shown in a window of its own.
+    auto* bootPreview = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(bootPreview, &QShortcut::activated, this, on([this] {
+        if (FSession)
+            ShowBootPreview(this, Files().appData);
+    }));
+}
+
+bool TForm5::FormCreate()
+{
+    // The catalogue fixes the data folder (or the kit folder given).
+    FSession = std::make_unique<EditingSession>(FKitFolder);
+    const QString appData = Files().appData;
+
+    // Administrator check (reading the process's own credentials here).
+    if (!platform::EnablePrivilege(QStringLiteral("SeDebugPrivilege"))) {
+        dlg::messageBox(this, tr("请以管理员权限运行"), tr("提示"), dlg::Icon::None, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
+        return false;
+    }
+    // The data folder, with the reference and the working copy of the theme.
+    QDir().mkpath(appData);
+
+    // The kit's files must be there. The message names every missing file
+    // and the folder, and how to go on; the process ends with code 1, so a
+    // script or the desktop sees the failure.
+    const QStringList missing = MissingKitFiles(appData);
+    if (!missing.isEmpty()) {
+        dlg::messageBox(this, MissingKitFilesText(appData, missing), tr("提醒！"), dlg::Icon::Error, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
+        return false;
+    }
+    // The theme cannot be unpacked or packed without cpio: say so plainly.
+    if (platform::FindProgram(QStringLiteral("cpio")).isEmpty()) {
+        dlg::messageBox(this, tr("找不到程序 cpio，无法解开主题文件。请安装 Debian 软件包 cpio 后重试。"), tr("提醒！"),
+                        dlg::Icon::Error, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
+        return false;
+    }
+
+    // The private temporary folder; DeskTop.jpg starts as the factory one.
+    if (!FSession->start()) {
+        dlg::messageBox(this, tr("无法在临时文件夹 %1 中创建文件夹，程序即将退出！").arg(platform::tempFolder()),
+                        tr("提醒！"), dlg::Icon::Error, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
+        return false;
+    }
+    FPreviewFonts->setFolder(Files().tempPath + QStringLiteral("fonts"));
+
+    // The add-on button follows the catalogue's wish when it can be read.
+    TCustomDiyClass& catalogue = FSession->catalogue();
+    if (catalogue.BeginToGetRes()) {
+        ImageButton1->setVisible(catalogue.Visibled());
+        catalogue.EndToGetRes();
+    } else if (platform::FindProgram(QStringLiteral("7zz")).isEmpty()) {
+        dlg::messageBox(this, tr("找不到程序 7zz，无法读取附加组件目录 Res.7z。请安装 Debian 软件包 7zip。"), tr("提醒！"),
+                        dlg::Icon::Warning, dlg::Ok);
+    }
+    return true;
+}
+
+QString TForm5::MissingKitFilesText(const QString& folder, const QStringList& missing)
+{
+    QString text = tr("文件丢失，程序即将退出！请确认程序完整性！");
+    text += QStringLiteral("\n\n");
+    text += tr("缺少 %n 个文件：", "followed by the names of the missing files", int(missing.size()));
+    text += missing.join(tr("、", "between the names of two missing files"));
+    text += QLatin1Char('\n');
+    text += tr("查找的文件夹：%1").arg(platform::withoutSlash(QDir::toNativeSeparators(folder)));
+    text += QStringLiteral("\n\n");
+    text += tr("可以这样继续：") + QLatin1Char('\n');
+    text += tr("1. 把工具包的这些文件复制到上面的文件夹，再启动编辑器；") + QLatin1Char('\n');
+    text += tr("2. 或者打开别处的工具包文件夹（例如已挂载的启动U盘）：kestovan-theme --kit 文件夹") + QLatin1Char('\n');
+    text += tr("还没有工具包时，可以用 kestovan-sample-kit 文件夹 做一个示例工具包来试用。");
+    return text;
+}
+
+void TForm5::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        Guarded(this, [this] { FormShow(); });
+}
+
+void TForm5::FormShow()
+{
+    if (!PrepareWorkspace())
+        return;
+    RefreshPreview();
+    edt_grldrTitle->setFocus();
+    // Digits only from the first show on.
+    static const QRegularExpression digits(QStringLiteral("[0-9]*"));
+    for (QLineEdit* e : {edt_timeout, edt_defaultItem})
+        if (!e->validator())
+            e->setValidator(new QRegularExpressionValidator(digits, e));
+    chk_StartupBackground->setChecked(true);
+}
+
+void TForm5::FormDestroy()
+{
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    // A save under way works on the session's catalogue: it ends first.
+    if (FSaveWatcher)
+        FSaveWatcher->waitForFinished();
+    if (FPreviewFonts)
+        FPreviewFonts->waitForIdle();
+    // The session stays (its file names still answer), its files are gone.
+    if (FSession)
+        FSession->finish();
+}
+
+void TForm5::img_CloseClick()
+{
+    const int answer = dlg::messageBox(this, tr("确定要退出个性化设置吗？"), tr("信息提示"),
+                                       dlg::Icon::Question, dlg::Ok | dlg::Cancel);
+    if (answer == dlg::Ok) {
+        FClosing = true;
+        close();
+    }
+}
+
+void TForm5::closeEvent(QCloseEvent* e)
+{
+    // A save in progress must finish before the window goes away.
+    if (FSaveRunning) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+void TForm5::ReturnToMainInterface()
+{
+    if (FSession)
+        QFile::remove(platform::resolveCi(Files().backupFile));
+    // The process ends at once; the temporary folders are removed first so
+    // nothing is left behind in the system's temporary folder.
+    FormDestroy();
+    dlg::exitProcess(0);
+}
+
+void TForm5::EndOnTerminationSignals()
+{
+    auto* endSignals = platform::TerminationSignals::install(QCoreApplication::instance());
+    connect(endSignals, &platform::TerminationSignals::received, this, [this] { EndBySignal(); });
+}
+
+void TForm5::EndBySignal()
+{
+    if (FSaveRunning) {
+        FEndRequested = true;
+        return;
+    }
+    // Whatever dialog is open goes with the process.
+    FClosing = true;
+    FormDestroy();
+    dlg::exitProcess(0);
+}
+
+const KitFiles& TForm5::Files() const
+{
+    static const KitFiles none;
+    return FSession ? FSession->files() : none;
+}
+
+void TForm5::SetBusy(bool busy)
+{
+    FSaveRunning = busy;
+    pbr_Busy->setVisible(busy);
+    for (QWidget* w : std::initializer_list<QWidget*>{grp_BgSet, grp_FontSet, grp_TitleSet, grp_MenuSet,
+                                                      img_SaveSetting, img_recoveryDefault, ImageButton1,
+                                                      img_Close})
+        w->setEnabled(!busy);
+}

@@ -1,0 +1,230 @@
+#pragma once
+#include "core/session/EditingSession.h"
+#include "core/formats/ThemeSettings.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QFutureWatcher>
+#include <QWidget>
+
+#include <memory>
+
+class BootFont;
+class EventLabel;
+class EventPanel;
+class PreviewFontBuilder;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class TCustomDiyClass;
+class TImageButton;
+class Tfrm_Select;
+class UpDown;
+
+// The editor's main window. It holds the widgets and little else: each
+// handler reads the widgets, calls the editing session (session/) and shows
+// the result. Its member functions are defined under gui/:
+//   window/MainDiy.cpp        layout, start, show, close, end, busy state
+//   window/ChromeForm.cpp     dragging, hover pictures, hand cursor
+//   window/WorkspaceForm.cpp  PrepareWorkspace
+//   window/RenderingForm.cpp  RedrawTitle, PictureSizeText
+//   window/PlacementForm.cpp  double click, right click, read-out, bar drag
+//   window/BackgroundForm.cpp picture selection and its question
+//   window/FontsForm.cpp      title and menu font dialogs
+//   preview/PreviewForm.cpp   RefreshPreview, menu label, guards, mode switch
+//   save/SaveForm.cpp         the save, run on a worker thread
+//   save/RestoreForm.cpp      restore defaults
+//   items/ItemsForm.cpp       the item dialog
+// The widgets are private; each carries its own name as object name, by
+// which tests and accessibility tools find it.
+class TForm5 final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm5(QWidget* parent = nullptr);
+    ~TForm5() override;
+
+    // The kit folder to work on (from --kit); empty, the default, means the
+    // data folder $XDG_DATA_HOME/Kestovan/. Set before FormCreate.
+    void setKitFolder(const QString& folder) { FKitFolder = folder; }
+    // Start-up checks and program-wide values. False when a check failed; the
+    // process has then been ended through platform::dialogs::exitProcess with
+    // exit code 1 (a test hook may return instead).
+    bool FormCreate();
+    // Prepares the workspace and fills the controls (every showing).
+    void FormShow();
+    // Removes the private temporary folder; the catalogue is freed.
+    void FormDestroy();
+    // Deletes Backup.bak and ends the process at once with exit code 0.
+    void ReturnToMainInterface();
+    // From now on SIGTERM, SIGINT and SIGHUP end the program as closing the
+    // window does (EndBySignal).
+    void EndOnTerminationSignals();
+    // Ends the program as closing does, without the question: the private
+    // temporary folders are removed and the process ends with exit code 0. A
+    // save under way is let finish first (its files are replaced whole, or
+    // the old ones stay); the program then ends instead of asking anything.
+    void EndBySignal();
+
+    // The editing session behind the window (null before FormCreate).
+    EditingSession* Session() const { return FSession.get(); }
+    TCustomDiyClass* CustomDiyClass() const { return FSession ? &FSession->catalogue() : nullptr; }
+    QString TempPath() const { return Files().tempPath; }
+    ThemeSettings& Settings() { return FSession->settings(); }
+    const ThemeSettings& Settings() const { return FSession->settings(); }
+    bool CustomBackground() const { return FSession && FSession->customBackground(); }
+    QPoint LastTitlePoint() const { return FSession ? FSession->lastTitlePoint() : QPoint(-1, -1); }
+    QString DefaultDir() const { return Files().defaultDir; }
+    QString ModifyDir() const { return Files().modifyDir; }
+    QString TempBackground() const { return Files().tempBackground; }
+    QString TempBackgroundNew() const { return Files().tempBackgroundNew; }
+    QString TempDesktopNew() const { return Files().tempDesktopNew; }
+    bool SaveRunning() const { return FSaveRunning; }
+    void setSelectDialog(Tfrm_Select* dlg) { FSelect = dlg; }
+    // Makes the item dialog over this window, on its catalogue, and uses it
+    // from then on; the window owns it.
+    Tfrm_Select* CreateSelectDialog();
+
+    // ---- Part of the window's work, one group per subsystem ----
+    // workspace: false when the theme was refused (the message was shown and
+    // the process ended, as closing ends it)
+    bool PrepareWorkspace();
+    // preview synchronisation
+    void RefreshPreview();
+    void LayoutMenuLabel();
+    // Draws the menu label with the glyphs of the boot font the next save
+    // will pack, with the selected entry's band, as the boot screen shows
+    // it; until that font is at hand (a build runs) the label keeps the
+    // chosen face's approximation. Also names the title characters the font
+    // lacks in the read-out line.
+    void ShowBootMenu();
+    // The boot font the next save will pack: the working 16x16.fnt when the
+    // menu face and size are as loaded, else the preview's build of the
+    // chosen font (empty while it is being built).
+    QString MenuBootFontPath();
+    PreviewFontBuilder* PreviewFonts() const { return FPreviewFonts; }
+    // Moves the band under the menu label (after the label moved).
+    void PlaceMenuMark(const QRect& band);
+    QRect MenuMarkBand() const { return FMenuMarkBand; }
+    void ShowMenuOptions();
+    void edt_defaultItemChange();
+    void edt_timeoutChange();
+    void chk_StartupBackgroundClick();
+    void chk_PEbackgroundClick();
+    bool DesktopMode() const;
+    // rendering
+    void RedrawTitle(bool restoreFactoryBackground);
+    QString PictureSizeText(const QString& file);
+    // placement
+    void img_DiyDblClick(QObject* sender);
+    void img_DiyMouseDown(Qt::MouseButton button);
+    void img_DiyMouseMove();
+    void img_BarMouseDown();
+    void img_BarMouseMove();
+    void img_BarMouseUp();
+    void img_PreViewClick();
+    // backgrounds
+    void img_SelectImageClick();
+    // The chosen file as boot background (true when adopted) or desktop picture.
+    bool AdoptBootBackground(const QString& chosen);
+    void AdoptDesktopBackground(const QString& chosen);
+    // fonts
+    void img_TitleFontClick();
+    void img_MenuFontClick();
+    // save and restore
+    void img_SaveSettingClick();
+    void CommitItemSelection();
+    void img_recoveryDefaultClick();
+    // chrome
+    void img_CloseClick();
+    void ImageButton1Click();
+
+    // The client point of the mouse cursor (handlers read the cursor, not the event).
+    QPoint CursorClientPoint() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void BuildLayout();
+    void ConnectEvents();
+    void ConnectChrome();
+    // The one place that disables what may not run while a save runs.
+    void SetBusy(bool busy);
+    // The save's outcome, taken up on the window's thread.
+    void SaveFinished(const SaveOutcome& outcome);
+    void StartWindowMove();
+    void ShowError(const QString& text);
+public:
+    // The window's caption, also the caption of its error messages.
+    static QString WindowTitle();
+private:
+    // The missing-file message: the designed text, then the missing files,
+    // the folder looked in and the ways on.
+    static QString MissingKitFilesText(const QString& folder, const QStringList& missing);
+    void RefuseTheme(const QString& detail);
+
+    const KitFiles& Files() const;
+    // Shows a picture in the preview (a null picture leaves the preview as it is).
+    void ShowPreviewPicture(const QImage& picture);
+    // After a title redraw that painted titled (null: none), the preview shows
+    // the written titled picture.
+    void ShowTitledPicture(const QImage& titled);
+    // The menu label's font and colour from the theme values.
+    void StyleMenuLabel(const MenuLabelBox& box);
+
+    QString FKitFolder;
+    std::unique_ptr<EditingSession> FSession;
+    PreviewFontBuilder* FPreviewFonts = nullptr;
+    std::unique_ptr<BootFont> FMenuBootFont;
+    QString FMenuBootFontPath;
+    QRect FMenuMarkBand; // the band in boot screen pixels, relative to the menu's corner
+    // ---- controls; each has an object name of its own name, by which tests find it ----
+    EventPanel* pnl_DiyImg = nullptr;
+    EventLabel* img_background = nullptr;
+    EventLabel* img_Diy = nullptr;
+    EventLabel* lbl_grldrMenu = nullptr;
+    EventLabel* lbl_MenuMark = nullptr;      // the selected entry's band under the menu label
+    EventLabel* lbl_MissingGlyphs = nullptr; // in the read-out line: title characters the boot font lacks
+    EventLabel* lbl_MoseInfo = nullptr;
+    EventLabel* lbl_MouseXY = nullptr;
+    EventLabel* img_Close = nullptr;
+    EventLabel* img_Bar = nullptr;
+    EventLabel* lbl_Caption = nullptr;
+    EventLabel* img_recoveryDefault = nullptr;
+    EventLabel* img_SaveSetting = nullptr;
+    TImageButton* ImageButton1 = nullptr;
+    QGroupBox* grp_BgSet = nullptr;
+    EventLabel* img_SelectImage = nullptr;
+    QCheckBox* chk_StartupBackground = nullptr;
+    QCheckBox* chk_PEbackground = nullptr;
+    QCheckBox* chk_ImgQulity = nullptr;
+    QGroupBox* grp_FontSet = nullptr;
+    EventLabel* img_TitleFont = nullptr;
+    EventLabel* img_MenuFont = nullptr;
+    QGroupBox* grp_TitleSet = nullptr;
+    QLineEdit* edt_grldrTitle = nullptr;
+    EventLabel* img_PreView = nullptr;
+    QGroupBox* grp_MenuSet = nullptr;
+    EventLabel* lbl_DefaultStartup = nullptr;
+    EventLabel* lbl_timeout = nullptr;
+    QLineEdit* edt_defaultItem = nullptr;
+    UpDown* ud_defaultItem = nullptr;
+    QLineEdit* edt_timeout = nullptr;
+    UpDown* ud_timeout = nullptr;
+    QProgressBar* pbr_Busy = nullptr;   // shown while a save runs
+
+    // a save runs on a worker thread (see SetBusy)
+    bool FSaveRunning = false;
+    QFutureWatcher<SaveOutcome>* FSaveWatcher = nullptr;
+    bool FClosing = false;
+    bool FDestroyed = false;
+    // a signal asked the program to end while a save ran
+    bool FEndRequested = false;
+
+    Tfrm_Select* FSelect = nullptr;
+};

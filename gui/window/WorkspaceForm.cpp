@@ -1,0 +1,34 @@
+// Workspace preparation, run at every showing of the main window.
+#include "gui/window/MainDiy.h"
+#include "app/StartOptions.h"
+
+#include "gui/controls/Dialogs.h"
+
+#include <QCoreApplication>
+
+namespace dlg = platform::dialogs;
+
+bool TForm5::PrepareWorkspace()
+{
+    const PrepareOutcome prepared = FSession->prepare();
+    if (prepared.refused) {
+        RefuseTheme(prepared.refusal);
+        return false;
+    }
+    // A menu file that cannot be read is named now rather than at the save.
+    if (!prepared.menuRead)
+        dlg::messageBox(this, prepared.menuProblem, QStringLiteral("提醒！"), dlg::Icon::Warning, dlg::Ok);
+    return true;
+}
+
+void TForm5::RefuseTheme(const QString& detail)
+{
+    // Nothing of this theme can be edited or saved: say what is wrong and end
+    // as closing does, the private temporary folder removed.
+    dlg::messageBox(this,
+                    QCoreApplication::translate("TForm5", "无法编辑当前的启动主题，程序即将退出！") + QStringLiteral("\n\n")
+                        + detail,
+                    QStringLiteral("提醒！"), dlg::Icon::Error, dlg::Ok);
+    FormDestroy();
+    dlg::exitProcess(kExitStartFailed);
+}

@@ -1,3 +1,0 @@
-#include "platform/Log.h"
-
-Q_LOGGING_CATEGORY(lcTrace, "kestovan.trace", QtWarningMsg)
