@@ -34,7 +34,8 @@ inline void MakeKit(Kit& kit)
     QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
     QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));
     kit.settings = SettingsForScreen(800, 600);
-    LoadThemeConfig(kit.settings, kit.modifyDir + QStringLiteral("/gfxboot.cfg"));
+    if (!LoadThemeConfig(kit.settings, kit.modifyDir + QStringLiteral("/gfxboot.cfg")).report(&error))
+        Fail(error);
 }
 
 } // namespace bench

@@ -53,16 +53,19 @@ QString SavedKit(const QTemporaryDir& dir)
     QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
     SaveRequest r;
     r.settings = SettingsForScreen(800, 600);
-    LoadThemeConfig(r.settings, modifyDir + QStringLiteral("/gfxboot.cfg"));
+    if (!LoadThemeConfig(r.settings, modifyDir + QStringLiteral("/gfxboot.cfg")).report(&error))
+        bench::Fail(error);
     ReadMenuValues(r.settings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST"));
     r.appDataPath = appData;
     r.modifyDir = modifyDir;
     r.entryText = QStringLiteral("1");
     r.timeoutText = QStringLiteral("5");
     SavePipeline save(r);
-    const StepResult result = save.RunAll();
-    if (!result.ok)
-        bench::Fail(StepFailureText(result));
+    const platform::Result<StepOutcome> result = save.RunAll();
+    if (!result)
+        bench::Fail(result.error());
+    if (!result.value())
+        bench::Fail(result->error());
     return appData;
 }
 

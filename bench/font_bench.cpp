@@ -80,10 +80,10 @@ double TimedSave(const SaveRequest& request)
     QElapsedTimer t;
     t.start();
     SavePipeline pipeline(request);
-    const StepResult r = pipeline.RunAll();
+    const platform::Result<StepOutcome> r = pipeline.RunAll();
     const double ms = bench::Ms(t);
-    if (!r.ok || !pipeline.FontToolRan())
-        bench::Fail(QStringLiteral("the save failed: ") + StepFailureText(r));
+    if (!r || !r.value() || !pipeline.FontToolRan())
+        bench::Fail(QStringLiteral("the save failed: ") + (r ? r->error() : r.error()));
     return ms;
 }
 
@@ -161,7 +161,8 @@ int main(int argc, char** argv)
     // ---- 2. preview font ready after a choice, against the bare tool ----
     const QString bareDir = kit.dir.path() + QStringLiteral("/bare");
     QDir().mkpath(bareDir);
-    ExtractResourceToFile(QStringLiteral("chs"), bareDir + QStringLiteral("/chs.txt"));
+    if (QString error; !ExtractResourceToFile(QStringLiteral("chs"), bareDir + QStringLiteral("/chs.txt")).report(&error))
+        bench::Fail(error);
     {
         QFile titles(bareDir + QStringLiteral("/titles.txt"));
         if (!titles.open(QIODevice::WriteOnly))

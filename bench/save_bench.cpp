@@ -228,7 +228,8 @@ int main(int argc, char** argv)
     const QString cpio = platform::FindProgram(QStringLiteral("cpio"));
     if (fontTool.isEmpty() || cpio.isEmpty())
         bench::Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and cpio (cpio) must be installed"));
-    ExtractResourceToFile(QStringLiteral("chs"), kit.modifyDir + QStringLiteral("/chs.txt"));
+    if (QString error; !ExtractResourceToFile(QStringLiteral("chs"), kit.modifyDir + QStringLiteral("/chs.txt")).report(&error))
+        bench::Fail(error);
     platform::ProgramRun bareFont = FontToolRun(fontTool, font, request.settings.MenuFontSize,
                                                 request.settings.MenuFontBold, QStringLiteral("16x16.bare"));
     bareFont.workFolder = kit.modifyDir;
@@ -245,10 +246,10 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             SavePipeline pipeline(request);
-            const StepResult r = pipeline.RunAll();
+            const platform::Result<StepOutcome> r = pipeline.RunAll();
             const double ms = bench::Ms(t);
-            if (!r.ok || !pipeline.FontToolRan())
-                bench::Fail(QStringLiteral("the save failed: ") + StepFailureText(r));
+            if (!r || !r.value() || !pipeline.FontToolRan())
+                bench::Fail(QStringLiteral("the save failed: ") + (r ? r->error() : r.error()));
             return ms;
         };
         auto runBare = [&] {

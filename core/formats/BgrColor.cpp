@@ -50,10 +50,10 @@ QString BgrColor::swappedHexDigits() const
     return sixDigits((m_value & 0xFF00u) | ((m_value & 0xFFu) << 16) | ((m_value >> 16) & 0xFFu));
 }
 
-QColor QColorFromHexString(const QString& text)
+platform::Result<QColor> QColorFromHexString(const QString& text)
 {
     const std::optional<BgrColor> c = BgrColor::fromHexString(text);
     if (!c)
-        throw AppError(NotAnIntegerText(text));
+        return platform::fail(NotAnIntegerText(text));
     return c->toQColor();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QColor>
 #include <QString>
 #include <QtGlobal>
@@ -57,6 +59,5 @@ private:
 };
 
 // The colour of a colour string for the window (BgrColor::fromHexString);
-// a text that is no number is an invalid-number error (AppError) that ends
-// the handler.
-QColor QColorFromHexString(const QString& text);
+// a text that is no number fails with the invalid-number text.
+platform::Result<QColor> QColorFromHexString(const QString& text);

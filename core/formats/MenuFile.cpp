@@ -371,19 +371,20 @@ QByteArray ApplyMenuChange(const QByteArray& bytes, const MenuChange& change)
     return out;
 }
 
-void UpdateMenuFile(const QString& menuPath, const MenuChange& change)
+platform::Result<void> UpdateMenuFile(const QString& menuPath, const MenuChange& change)
 {
     const QString path = platform::resolveCi(menuPath);
     QByteArray bytes;
     QString problem;
     if (!QFileInfo(path).isFile())
-        throw AppError(QCoreApplication::translate("MenuFile", "找不到菜单文件 %1。").arg(menuPath));
+        return platform::fail(QCoreApplication::translate("MenuFile", "找不到菜单文件 %1。").arg(menuPath));
     if (!ReadMenuFileBytes(path, &bytes, &problem))
-        throw AppError(problem);
+        return platform::fail(problem);
     const QByteArray out = ApplyMenuChange(bytes, change);
     if (out == bytes)
-        return;
+        return {};
     QString error;
     if (!platform::writeFileAtomic(path, out).report(&error))
-        ThrowUnableToWrite(menuPath, error);
+        return UnableToWrite(menuPath, error);
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/formats/ThemeSettings.h"
+#include "core/platform/Result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -113,6 +114,6 @@ QByteArray ApplyMenuChange(const QByteArray& bytes, const MenuChange& change);
 
 // Applies the change to the menu file and replaces it atomically (a link is
 // written through to its target); a change that leaves the bytes as they are
-// writes nothing. Throws AppError when the file is missing, cannot be read,
-// is too large or cannot be written.
-void UpdateMenuFile(const QString& menuPath, const MenuChange& change);
+// writes nothing. Fails when the file is missing, cannot be read, is too
+// large or cannot be written.
+platform::Result<void> UpdateMenuFile(const QString& menuPath, const MenuChange& change);

@@ -174,25 +174,27 @@ double CfgReadFloat(const QString& file, const QString& section, const QString& 
     return def;
 }
 
-void CfgWriteString(const QString& file, const QString& section, const QString& key, const QString& value)
+platform::Result<void> CfgWriteString(const QString& file, const QString& section, const QString& key,
+                                      const QString& value)
 {
     const QString path = platform::resolveCi(file);
     ClearFileAttributes(path, 1);
     IniFile ini;
     QString error;
     if (!ini.load(path, &error))
-        ThrowUnableToWrite(file, error);
+        return UnableToWrite(file, error);
     ini.write(section, key, value);
     if (!ini.save(path, &error))
-        ThrowUnableToWrite(file, error);
+        return UnableToWrite(file, error);
+    return {};
 }
 
-void CfgWriteFloat(const QString& file, const QString& section, const QString& key, double value)
+platform::Result<void> CfgWriteFloat(const QString& file, const QString& section, const QString& key, double value)
 {
-    CfgWriteString(file, section, key, FormatNumber(value));
+    return CfgWriteString(file, section, key, FormatNumber(value));
 }
 
-void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
+platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
 {
     const QString path = platform::resolveCi(cfgPath);
     QByteArray bytes;
@@ -200,17 +202,17 @@ void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
     if (QFileInfo(path).isFile()) {
         QString error;
         if (!platform::readWholeFile(path, 64ll * 1024 * 1024).moveTo(&bytes, &error))
-            throw AppError(error);
+            return platform::fail(error);
         // UTF-16 is neither of the encodings the file is edited in: refused
         // before anything is read from it or written into it.
         if (platform::LooksLikeUtf16(bytes))
-            throw AppError(IniFile::Utf16RefusalText(path));
+            return platform::fail(IniFile::Utf16RefusalText(path));
         bool rewrite = false;
         bytes = sectionCheck(bytes, &rewrite, &blank);
         if (rewrite) {
             qCDebug(lcTrace) << "LoadThemeConfig: rewriting the section headers of" << path;
             if (!platform::writeFileAtomic(path, bytes).report(&error))
-                throw AppError(error);
+                return platform::fail(error);
         }
     }
     // A theme without a layout file (or with an empty one) gets the layout
@@ -267,6 +269,7 @@ void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
         s.MenuFontSizeAtLoad = s.MenuFontSize;
         s.MenuFontAtLoad = s.MenuFont;
     }
+    return {};
 }
 
 namespace {
@@ -278,12 +281,13 @@ QString fontPendingPath(const QString& themeDir)
 
 } // namespace
 
-void MarkFontRebuildPending(const QString& themeDir)
+platform::Result<void> MarkFontRebuildPending(const QString& themeDir)
 {
     const QString path = fontPendingPath(themeDir);
     QString error;
     if (!platform::writeFileAtomic(path, QByteArrayLiteral("the boot font does not match gfxboot.cfg yet\n")).report(&error))
-        ThrowUnableToWrite(path, error);
+        return UnableToWrite(path, error);
+    return {};
 }
 
 void ClearFontRebuildPending(const QString& themeDir)
@@ -296,19 +300,20 @@ bool FontRebuildPending(const QString& themeDir)
     return platform::fileExistsCi(fontPendingPath(themeDir));
 }
 
-void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
+platform::Result<void> SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
 {
     const QString path = platform::resolveCi(cfgPath);
     ClearFileAttributes(path, 1);
     IniFile ini;
     QString loadError;
     if (!ini.load(path, &loadError))
-        ThrowUnableToWrite(cfgPath, loadError);
+        return UnableToWrite(cfgPath, loadError);
     auto put = [&](const char* key, const QString& value) { ini.write(kSection, QString::fromLatin1(key), value); };
-    auto save = [&] {
+    auto save = [&]() -> platform::Result<void> {
         QString error;
         if (!ini.save(path, &error))
-            ThrowUnableToWrite(cfgPath, error);
+            return UnableToWrite(cfgPath, error);
+        return {};
     };
 
     const QPointF menu = MenuPositionToTheme(s);
@@ -317,8 +322,9 @@ void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
     bool ok = false;
     const QString rgb = SwapColorHex(s.MenuTextColor, &ok);
     if (!ok) {
-        save();
-        throw AppError(NotAnIntegerText(s.MenuTextColor));
+        if (platform::Result<void> saved = save(); !saved)
+            return saved;
+        return platform::fail(NotAnIntegerText(s.MenuTextColor));
     }
     put("menu_text_normal", QStringLiteral("0x") + rgb);
     put("custom_width", FormatNumber(s.CustomWidth));
@@ -347,5 +353,5 @@ void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
     }
     put("timeout_digit_x", FormatNumber(digitX));
     put("timeout_digit_y", FormatNumber(digitY));
-    save();
+    return save();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/formats/ThemeSettings.h"
+#include "core/platform/Result.h"
 
 #include <QString>
 
@@ -32,11 +33,12 @@ bool ParseNumber(const QString& text, double* value);
 // missing file, section or key; text is read up to 2047 characters; a number
 // that is empty or no number gives the default. Writes clear a read-only
 // permission first and replace the file atomically; when the value cannot be
-// written they throw AppError("Unable to write to <file>").
+// written they fail with the unable-to-write text naming the file.
 QString CfgReadString(const QString& file, const QString& section, const QString& key, const QString& def);
 double CfgReadFloat(const QString& file, const QString& section, const QString& key, double def);
-void CfgWriteString(const QString& file, const QString& section, const QString& key, const QString& value);
-void CfgWriteFloat(const QString& file, const QString& section, const QString& key, double value);
+platform::Result<void> CfgWriteString(const QString& file, const QString& section, const QString& key,
+                                      const QString& value);
+platform::Result<void> CfgWriteFloat(const QString& file, const QString& section, const QString& key, double value);
 
 // Reads gfxboot.cfg into s. A missing file, or one holding only blanks and
 // control characters, gives the layout defaults (menu at 227, 132, white
@@ -47,23 +49,24 @@ void CfgWriteFloat(const QString& file, const QString& section, const QString& k
 // s.CustomWidth, s.CustomHeight and the preview origin for the conversions;
 // sets MenuFontAtLoad and MenuFontSizeAtLoad at the end (left empty and 0
 // while a font rebuild is pending in the file's folder, so the next save
-// rebuilds the font). Throws AppError when the file is UTF-16 text (it is
-// left as it is) or the rewrite cannot be written.
-void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath);
+// rebuilds the font). Fails when the file cannot be read, is UTF-16 text (it
+// is left as it is) or the rewrite cannot be written.
+platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath);
 
 // A marker file beside gfxboot.cfg ("16x16.fnt.pending") saying that the menu
 // typeface or size in gfxboot.cfg is newer than the boot font: it is set
 // before a save writes a changed typeface and removed once the rebuilt font is
 // in place. A failed font step or a program ended in between leaves it, and
 // the next session's save rebuilds the font instead of keeping a font that
-// does not match gfxboot.cfg. It is not part of the packed theme.
-void MarkFontRebuildPending(const QString& themeDir);
+// does not match gfxboot.cfg. It is not part of the packed theme. Marking
+// fails when the marker cannot be written.
+platform::Result<void> MarkFontRebuildPending(const QString& themeDir);
 void ClearFontRebuildPending(const QString& themeDir);
 bool FontRebuildPending(const QString& themeDir);
 
 // Writes the fourteen keys of [Config] from s, in their fixed order, in one
 // atomic replacement of the file (created when missing). When MenuTextColor
 // is no hexadecimal number, only menu_start_x and menu_start_y are written and
-// AppError is thrown; a file that cannot be written throws
-// AppError("Unable to write to <file>").
-void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath);
+// the save fails with the invalid-number text; a file that cannot be written
+// fails with the unable-to-write text naming the file.
+platform::Result<void> SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath);

@@ -165,13 +165,13 @@ QVariant ReadIniValue(const QString& fileName, const QString& section, const QSt
     return QVariant();
 }
 
-void WriteIniValue(const QString& fileName, const QString& section, const QString& key, const QVariant& value,
-                   IniValueType type)
+platform::Result<void> WriteIniValue(const QString& fileName, const QString& section, const QString& key,
+                                     const QVariant& value, IniValueType type)
 {
     const QString path = platform::resolveCi(fileName);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        throw AppError(QCoreApplication::translate("Errors", "无法为文件 %2 创建文件夹 %1。").arg(folder, fileName));
+        return platform::fail(QCoreApplication::translate("Errors", "无法为文件 %2 创建文件夹 %1。").arg(folder, fileName));
 
     QString text;
     switch (type) {
@@ -179,7 +179,7 @@ void WriteIniValue(const QString& fileName, const QString& section, const QStrin
         bool ok = false;
         const qlonglong v = value.toLongLong(&ok);
         if (!ok)
-            throw AppError(NotAnIntegerText(value.toString()));
+            return platform::fail(NotAnIntegerText(value.toString()));
         text = QString::number(v);
         break;
     }
@@ -190,7 +190,7 @@ void WriteIniValue(const QString& fileName, const QString& section, const QStrin
         bool ok = false;
         const double v = value.toDouble(&ok);
         if (!ok)
-            throw AppError(QCoreApplication::translate("Errors", "“%1”不是有效的数值。").arg(value.toString()));
+            return platform::fail(QCoreApplication::translate("Errors", "“%1”不是有效的数值。").arg(value.toString()));
         text = FormatNumber(v);
         break;
     }
@@ -207,17 +207,18 @@ void WriteIniValue(const QString& fileName, const QString& section, const QStrin
         text = dateTimeFromVariant(value).time().toString(Qt::ISODate);
         break;
     default:
-        return;
+        return {};
     }
 
     ClearFileAttributes(path, 1);
     IniFile ini;
     QString error;
     if (!ini.load(path, &error))
-        ThrowUnableToWrite(fileName, error);
+        return UnableToWrite(fileName, error);
     ini.write(section, key, text);
     if (!ini.save(path, &error))
-        ThrowUnableToWrite(fileName, error);
+        return UnableToWrite(fileName, error);
+    return {};
 }
 
 void ClearFileAttributes(const QString& fileName, int bits)

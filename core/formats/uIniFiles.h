@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -21,10 +23,10 @@ QVariant ReadIniValue(const QString& fileName, const QString& section, const QSt
 // "1" or "0", texts unchanged, floating-point numbers in the shortest form
 // with a dot, dates and times in ISO 8601 form. Creates the containing folder
 // when missing and clears a read-only permission first. The file is replaced
-// atomically. Throws AppError naming the file when the folder cannot be made,
-// the value cannot be converted or the file cannot be written.
-void WriteIniValue(const QString& fileName, const QString& section, const QString& key, const QVariant& value,
-                   IniValueType type);
+// atomically. Fails with a text naming the file when the folder cannot be
+// made, the value cannot be converted or the file cannot be written.
+platform::Result<void> WriteIniValue(const QString& fileName, const QString& section, const QString& key,
+                                     const QVariant& value, IniValueType type);
 
 // Bit 1 (read-only): when the file exists and its owner may not write it, gives
 // the owner write permission. Other bits stand for attributes this platform

@@ -1,23 +1,8 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QCoreApplication>
 #include <QString>
-
-#include <stdexcept>
-
-// An error that ends the event handler that raised it; the window shows its
-// message and stays open. Steps already done stay done.
-class AppError final : public std::runtime_error {
-public:
-    explicit AppError(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // The failure texts shared by the readers and writers: a text in the user's
 // language naming the file, then the system's own reason when there is one
@@ -49,12 +34,9 @@ inline QString NotAnIntegerText(const QString& text)
     return QCoreApplication::translate("Errors", "“%1”不是有效的整数。").arg(text);
 }
 
-// Stops the handler because a file could not be written: UnableToWriteText,
-// or, when the writer said why, its own text (which names the file and the
-// reason, such as a full disk).
-[[noreturn]] inline void ThrowUnableToWrite(const QString& file, const QString& writerError = QString())
+// The failure of a write: UnableToWriteText, or, when the writer said why,
+// its own text (which names the file and the reason, such as a full disk).
+inline platform::Failure UnableToWrite(const QString& file, const QString& writerError = QString())
 {
-    if (!writerError.isEmpty())
-        throw AppError(writerError);
-    throw AppError(UnableToWriteText(file));
+    return platform::fail(writerError.isEmpty() ? UnableToWriteText(file) : writerError);
 }

@@ -27,7 +27,7 @@ namespace {
 constexpr int kConvertQuality = 90;
 
 // The file name part of a new unique temporary name that is free in folder.
-QString FreshName(const QString& folder)
+platform::Result<QString> FreshName(const QString& folder)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QFileInfo(MakeTempFileName(QString(), false)).fileName();
@@ -38,7 +38,7 @@ QString FreshName(const QString& folder)
             && !QFileInfo::exists(folder + name + QStringLiteral(".png")))
             return name;
     }
-    throw AppError(QCoreApplication::translate("TForm5", "无法在临时文件夹 %1 中创建文件。").arg(folder));
+    return platform::fail(QCoreApplication::translate("TForm5", "无法在临时文件夹 %1 中创建文件。").arg(folder));
 }
 
 QString WithExtension(const QString& path, const QString& ext)
@@ -51,10 +51,10 @@ QString WithExtension(const QString& path, const QString& ext)
 
 // A chosen picture that cannot be used: the reason names the file the user
 // chose, not the temporary copy.
-[[noreturn]] void Unusable(const QString& chosen, const QString& copy, QString reason)
+platform::Failure Unusable(const QString& chosen, const QString& copy, QString reason)
 {
     reason.replace(copy, chosen);
-    throw AppError(QCoreApplication::translate("TForm5", "所选图片无法使用，请重新选择。") + QStringLiteral("\n\n") + reason);
+    return platform::fail(QCoreApplication::translate("TForm5", "所选图片无法使用，请重新选择。") + QStringLiteral("\n\n") + reason);
 }
 
 // The picture in file, decoded, in the 32-bit form the title is painted on
@@ -171,11 +171,9 @@ PrepareOutcome EditingSession::prepare()
 
     // Theme values (the size must be known before gfxboot.cfg is read). A
     // layout file the editor cannot read or write refuses the theme as well.
-    try {
-        LoadThemeConfig(s, m_files.themeConfig);
-    } catch (const AppError& e) {
+    if (const platform::Result<void> loaded = LoadThemeConfig(s, m_files.themeConfig); !loaded) {
         out.refused = true;
-        out.refusal = e.message();
+        out.refusal = loaded.error();
         return out;
     }
     // The titles come from gfba, the default entry and timeout from MENU.LST.
@@ -270,8 +268,8 @@ void EditingSession::removePending()
     m_pending.clear();
 }
 
-BackgroundChoice EditingSession::chooseBackground(const QString& chosen, BackgroundTarget target,
-                                                  const QString& titleText)
+platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QString& chosen, BackgroundTarget target,
+                                                                    const QString& titleText)
 {
     removePending();
     BackgroundChoice choice;
@@ -298,14 +296,17 @@ BackgroundChoice EditingSession::chooseBackground(const QString& chosen, Backgro
                 session->removePending();
         }
     } cleanup{this};
-    const QString base = m_files.tempPath + FreshName(m_files.tempPath);
+    const platform::Result<QString> baseName = FreshName(m_files.tempPath);
+    if (!baseName)
+        return platform::fail(baseName.error());
+    const QString base = m_files.tempPath + baseName.value();
 
     QByteArray data;
     QString error;
     // Only a regular file: a name that turned into a named pipe or a device
     // since the type test must not hold the window.
     if (!platform::readWholeFile(chosen, kMaxPictureFileBytes, true).moveTo(&data, &error))
-        Unusable(chosen, chosen, error);
+        return Unusable(chosen, chosen, error);
 
     QString pic;
     if (kind == Kind::Jpeg) {
@@ -314,31 +315,34 @@ BackgroundChoice EditingSession::chooseBackground(const QString& chosen, Backgro
         pic = WithExtension(base, QStringLiteral(".jpg"));
         m_pendingFiles << pic;
         if (!platform::writeFileAtomic(pic, data).report(&error))
-            throw AppError(error);
+            return platform::fail(error);
         QImage check;
         if (!LoadPicture(pic, &check, &error, QSize(kPreviewWidth, kPreviewHeight)))
-            Unusable(chosen, pic, error);
+            return Unusable(chosen, pic, error);
     } else {
         // BMP and PNG pictures become JPEG pictures of their own size.
         const QString copy = WithExtension(base, kind == Kind::Bmp ? QStringLiteral(".bmp") : QStringLiteral(".png"));
         m_pendingFiles << copy;
         if (!platform::writeFileAtomic(copy, data).report(&error))
-            throw AppError(error);
+            return platform::fail(error);
         data.clear();
-        pic = m_files.tempPath + FreshName(m_files.tempPath);
+        const platform::Result<QString> picName = FreshName(m_files.tempPath);
+        if (!picName)
+            return platform::fail(picName.error());
+        pic = m_files.tempPath + picName.value();
         m_pendingFiles << pic;
         if (!ConvertPictureFile(copy, pic, kConvertQuality, &error))
-            Unusable(chosen, copy, error);
+            return Unusable(chosen, copy, error);
     }
     if (!QFile::exists(pic))
         return choice;
 
     if (target == BackgroundTarget::Desktop) {
         if (!platform::copyFileAtomic(pic, m_files.tempDesktopNew).report(&error))
-            throw AppError(error);
+            return platform::fail(error);
         // The preview shows 800 x 600: a large photo is decoded at a reduced scale.
         if (!LoadPicture(m_files.tempDesktopNew, &choice.shown, &error, QSize(kPreviewWidth, kPreviewHeight)))
-            throw AppError(error);
+            return platform::fail(error);
         choice.step = BackgroundChoice::Step::Adopted;
         return choice;
     }
@@ -395,12 +399,15 @@ BackgroundChoice EditingSession::answerConversion(bool convert, const QString& t
     return choice;
 }
 
-FontSelection EditingSession::titleFont() const
+platform::Result<FontSelection> EditingSession::titleFont() const
 {
     FontSelection f;
     f.family = m_settings.TitleFont;
     f.pointSize = m_settings.TitleFontSize;
-    f.color = QColorFromHexString(m_settings.TitleColor);
+    const platform::Result<QColor> color = QColorFromHexString(m_settings.TitleColor);
+    if (!color)
+        return platform::fail(color.error());
+    f.color = color.value();
     const FontStyleSet st = StyleFromNumber(m_settings.TitleStyle);
     f.bold = st.bold;
     f.italic = st.italic;
@@ -409,12 +416,15 @@ FontSelection EditingSession::titleFont() const
     return f;
 }
 
-FontSelection EditingSession::menuFont() const
+platform::Result<FontSelection> EditingSession::menuFont() const
 {
     FontSelection f;
     f.family = m_settings.MenuFont;
     f.pointSize = Trunc(m_settings.MenuFontSize);
-    f.color = QColorFromHexString(m_settings.MenuTextColor);
+    const platform::Result<QColor> color = QColorFromHexString(m_settings.MenuTextColor);
+    if (!color)
+        return platform::fail(color.error());
+    f.color = color.value();
     f.bold = m_settings.MenuFontBold;
     return f;
 }
@@ -454,9 +464,11 @@ SaveOutcome EditingSession::runSave(SaveRequest request)
     SaveOutcome out;
     SavePipeline pipeline(std::move(request));
     try {
-        out.result = pipeline.RunAll();
-    } catch (const AppError& e) {
-        out.error = e.message();
+        const platform::Result<StepOutcome> ran = pipeline.RunAll();
+        if (ran)
+            out.result = ran.value();
+        else
+            out.error = ran.error();
     } catch (const std::exception& e) {
         out.error = QString::fromLocal8Bit(e.what());
     }
@@ -483,7 +495,7 @@ SaveOutcome EditingSession::save(const QString& entryText, const QString& timeou
     return out;
 }
 
-void EditingSession::restore()
+platform::Result<void> EditingSession::restore()
 {
     removePending();
     RestoreWorkspaceFiles(m_files.appData, m_files.modifyDir,
@@ -492,7 +504,10 @@ void EditingSession::restore()
     m_cleanIsFactory = false;
     m_clean = QImage();
     m_titled = QImage();
-    ResetItemsToFactory(*m_catalogue);
-    CommitItemSelection(*m_catalogue);
+    if (const platform::Result<bool> reset = ResetItemsToFactory(*m_catalogue); !reset)
+        return platform::fail(reset.error());
+    if (platform::Result<void> committed = CommitItemSelection(*m_catalogue); !committed)
+        return committed;
     m_files.desktop = platform::resolveCi(m_files.desktop);
+    return {};
 }

@@ -73,13 +73,14 @@ struct BackgroundChoice {
     QImage shown;     // what the preview shows now (Adopted)
 };
 
-// What a save came to: the failed step (result.ok false), or the notes of a
-// successful save; error holds an error text a step raised.
+// What a save came to: the failed step (result failed, with the text to
+// show), or the notes of a successful save; error holds the text of a file a
+// step could not write.
 struct SaveOutcome {
-    StepResult result;
+    StepOutcome result;
     QStringList notes;
     QString error;
-    bool failed() const { return !error.isEmpty() || !result.ok; }
+    bool failed() const { return !error.isEmpty() || !result; }
     // What the menu file holds after the save (set when the menu step ran).
     QString defaultEntry;
     QString timeout;
@@ -96,7 +97,7 @@ QImage PaintTitle(const QImage& clean, const ThemeSettings& s, const QString& te
 // files, the theme values, the working pictures (the decoded clean background
 // kept in memory, so a title redraw is painting and one encode), the
 // catalogue, and every operation the window offers. Operations that fail in a
-// way the person must hear of throw AppError.
+// way the person must hear of return a failed result with the text to show.
 class EditingSession final {
 public:
     // The kit folder (empty: the data folder).
@@ -154,16 +155,18 @@ public:
     bool barDragging() const { return m_barDragging; }
 
     // A chosen picture file as boot background or desktop picture.
-    BackgroundChoice chooseBackground(const QString& chosen, BackgroundTarget target, const QString& titleText);
+    platform::Result<BackgroundChoice> chooseBackground(const QString& chosen, BackgroundTarget target,
+                                                        const QString& titleText);
     BackgroundChoice answerConversion(bool convert, const QString& titleText);
 
     // The title font (then the title is painted again by the caller) and the
     // menu font (typeface, size, colour and bold).
     void setTitleFont(const FontSelection& font);
     void setMenuFont(const FontSelection& font);
-    // The title and menu fonts as a font dialog is given them.
-    FontSelection titleFont() const;
-    FontSelection menuFont() const;
+    // The title and menu fonts as a font dialog is given them (failing when
+    // the stored colour is no number).
+    platform::Result<FontSelection> titleFont() const;
+    platform::Result<FontSelection> menuFont() const;
 
     // The save: the request for the pipeline, the pipeline itself (on any
     // thread: it touches no session state), and its outcome taken back.
@@ -173,8 +176,9 @@ public:
     // All three on the calling thread.
     SaveOutcome save(const QString& entryText, const QString& timeoutText);
 
-    // Back to the factory theme; prepare runs after.
-    void restore();
+    // Back to the factory theme; prepare runs after. Fails when the item
+    // choice cannot be written back.
+    platform::Result<void> restore();
 
 private:
     void reloadClean();

@@ -63,7 +63,12 @@ QString BuildPreviewFont(const QString& folder, const PreviewFontRequest& reques
         *error = QStringLiteral("cannot make the folder %1").arg(work);
         return {};
     }
-    ExtractResourceToFile(QStringLiteral("chs"), work + QStringLiteral("/chs.txt"));
+    if (const platform::Result<void> chs = ExtractResourceToFile(QStringLiteral("chs"), work + QStringLiteral("/chs.txt"));
+        !chs) {
+        *error = chs.error();
+        QDir(work).removeRecursively();
+        return {};
+    }
     // A scratch file of this build only: written plainly, no flush to disk.
     QFile titles(work + QStringLiteral("/titles.txt"));
     if (!titles.open(QIODevice::WriteOnly) || titles.write(request.titles.toUtf8() + '\n') < 0 || !titles.flush()) {

@@ -93,10 +93,8 @@ QStringList ReadMemberList(const QByteArray& bytes)
     return members;
 }
 
-} // namespace
-
 // The step's name in the user's language.
-static QString StepName(const QString& step)
+QString StepName(const QString& step)
 {
     if (step == kFontStep)
         return QCoreApplication::translate("SavePipeline", "生成字体");
@@ -105,24 +103,39 @@ static QString StepName(const QString& step)
     return step;
 }
 
-QString StepFailureText(const StepResult& r)
+// An input of the save that cannot be used (in the user's words, with the
+// system's reason): the save did not start and nothing was replaced.
+platform::Failure InputRefused(const QString& problem)
 {
-    if (!r.problem.isEmpty())
-        return QCoreApplication::translate("SavePipeline", "保存没有开始，没有任何文件被改动。") + QStringLiteral("\r\n\r\n")
-            + r.problem;
-    if (!r.message.isEmpty())
-        return r.message;
-    if (r.missingProgram) {
-        return QCoreApplication::translate("SavePipeline",
-                                           "找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。\r\n"
-                                           "保存没有完成，上次保存的结果保持不变。")
-            .arg(r.program, StepName(r.step), r.package);
-    }
-    // The step's own error text (the program's or the system's) follows.
-    return QCoreApplication::translate("SavePipeline",
-                                       "保存没有完成：“%1”这一步失败了，上次保存的结果保持不变。\r\n\r\n%2：\r\n%3")
-        .arg(StepName(r.step), r.program, r.detail);
+    return platform::fail(QCoreApplication::translate("SavePipeline", "保存没有开始，没有任何文件被改动。")
+                          + QStringLiteral("\r\n\r\n") + problem);
 }
+
+// The program a step runs ("gfxboot-font" or "cpio") is not installed; its
+// Debian package is named.
+platform::Failure ProgramMissing(const QString& step, const QString& program, const QString& package)
+{
+    return platform::fail(QCoreApplication::translate("SavePipeline",
+                                                      "找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。\r\n"
+                                                      "保存没有完成，上次保存的结果保持不变。")
+                              .arg(program, StepName(step), package));
+}
+
+// A step failed; detail is the program's own error text, or what the check
+// of its output found.
+platform::Failure StepFailed(const QString& step, const QString& program, const QString& detail)
+{
+    return platform::fail(QCoreApplication::translate("SavePipeline",
+                                                      "保存没有完成：“%1”这一步失败了，上次保存的结果保持不变。\r\n\r\n%2：\r\n%3")
+                              .arg(StepName(step), program, detail));
+}
+
+const QString kFontProgram = QStringLiteral("gfxboot-font");
+const QString kFontPackage = QStringLiteral("gfxboot-dev");
+const QString kPackProgram = QStringLiteral("cpio");
+const QString kPackPackage = QStringLiteral("cpio");
+
+} // namespace
 
 void RemoveAllSpellings(const QString& path)
 {
@@ -138,7 +151,7 @@ void RemoveAllSpellings(const QString& path)
     }
 }
 
-bool InstallCopy(const QString& src, const QString& dst)
+platform::Result<bool> InstallCopy(const QString& src, const QString& dst)
 {
     const QString source = platform::resolveCi(src);
     if (!QFileInfo(source).isFile())
@@ -146,7 +159,7 @@ bool InstallCopy(const QString& src, const QString& dst)
     QString error;
     const QString target = platform::resolveCi(dst);
     if (!platform::copyFileAtomic(source, target).report(&error))
-        throw AppError(error);
+        return platform::fail(error);
     RemoveOtherSpellings(target);
     return true;
 }
@@ -169,9 +182,9 @@ SavePipeline::SavePipeline(SaveRequest request)
 {
 }
 
-void SavePipeline::WriteThemeConfig()
+platform::Result<void> SavePipeline::WriteThemeConfig()
 {
-    SaveThemeConfig(m_request.settings, m_request.modifyDir + QStringLiteral("/gfxboot.cfg"));
+    return SaveThemeConfig(m_request.settings, m_request.modifyDir + QStringLiteral("/gfxboot.cfg"));
 }
 
 bool SavePipeline::FontChanged() const
@@ -180,43 +193,37 @@ bool SavePipeline::FontChanged() const
     return s.MenuFontSize != s.MenuFontSizeAtLoad || s.MenuFont != s.MenuFontAtLoad;
 }
 
-StepResult SavePipeline::BuildFont()
+platform::Result<StepOutcome> SavePipeline::BuildFont()
 {
-    StepResult r;
-    r.step = kFontStep;
-    r.program = QStringLiteral("gfxboot-font");
-    r.package = QStringLiteral("gfxboot-dev");
     if (!FontChanged())
-        return r;
+        return StepOutcome();
 
     const ThemeSettings& s = m_request.settings;
     const FoundFontFile font = FindFontFile(s.MenuFont);
     if (font.isEmpty()) {
         // No installed font carries the typeface: the theme keeps its font.
         qCDebug(lcTrace) << "no font file for the menu typeface" << s.MenuFont;
-        return r;
+        return StepOutcome();
     }
-    const QString program = platform::FindProgram(r.program);
-    if (program.isEmpty()) {
-        r.ok = false;
-        r.missingProgram = true;
-        return r;
-    }
+    const QString program = platform::FindProgram(kFontProgram);
+    if (program.isEmpty())
+        return StepOutcome(ProgramMissing(kFontStep, kFontProgram, kFontPackage));
 
     const QString dir = m_request.modifyDir;
-    ExtractResourceToFile(QStringLiteral("chs"), dir + QStringLiteral("/chs.txt"));
+    if (const platform::Result<void> chs = ExtractResourceToFile(QStringLiteral("chs"), dir + QStringLiteral("/chs.txt"));
+        !chs)
+        return platform::fail(chs.error());
     // The menu's titles, so every character they use is in the font too.
     QString error;
     const QString titles = dir + QLatin1Char('/') + kTitlesText;
     if (!platform::writeFileAtomic(titles, s.MenuTitles.toUtf8() + '\n', false).report(&error))
-        throw AppError(error);
+        return platform::fail(error);
     const QString tmp = dir + QLatin1Char('/') + kFontTemporary;
     RemoveAllSpellings(tmp);
     // The preview may have built this very font already (same font file,
     // size, bold and titles): take it instead of running the tool again.
     const QString prebuilt = FindPreviewFont(m_request.previewFontFolder, font,
                                              {s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
-    r.ran = true;
     m_fontToolRan = true;
     QByteArray toolErrors; // the font tool's error output, for the font check's message
     if (!prebuilt.isEmpty() && QFile::copy(prebuilt, tmp)) {
@@ -230,21 +237,18 @@ StepResult SavePipeline::BuildFont()
         const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
         if (!out || !out->succeeded()) {
             ::unlink(Encoded(tmp).constData());
-            r.ok = false;
-            r.detail = RunFailure(out);
-            return r;
+            return StepOutcome(StepFailed(kFontStep, kFontProgram, RunFailure(out)));
         }
         toolErrors = out->err;
     }
     QString why;
     if (!CheckBootFont(tmp, &why)) {
         ::unlink(Encoded(tmp).constData());
-        r.ok = false;
-        r.detail = QStringLiteral("%1 (font file %2/%3)").arg(why, font.folder, font.fileName);
+        QString detail = QStringLiteral("%1 (font file %2/%3)").arg(why, font.folder, font.fileName);
         const QString text = ErrorTail(toolErrors);
         if (!text.isEmpty())
-            r.detail += QLatin1Char('\n') + text;
-        return r;
+            detail += QLatin1Char('\n') + text;
+        return StepOutcome(StepFailed(kFontStep, kFontProgram, detail));
     }
     // The new font must leave the archive within the boot loader's buffer.
     QList<PackedMember> members;
@@ -252,19 +256,13 @@ StepResult SavePipeline::BuildFont()
         const qint64 size = CpioBinArchiveSize(members);
         if (size > kBootArchiveMaxBytes) {
             ::unlink(Encoded(tmp).constData());
-            r.ok = false;
-            r.message = ArchiveTooLargeText(size, members);
-            r.detail = r.message;
-            return r;
+            return StepOutcome(platform::fail(ArchiveTooLargeText(size, members)));
         }
     }
-    if (!CommitTemporary(tmp, dir + QStringLiteral("/16x16.fnt"), &error)) {
-        r.ok = false;
-        r.detail = error;
-        return r;
-    }
+    if (!CommitTemporary(tmp, dir + QStringLiteral("/16x16.fnt"), &error))
+        return StepOutcome(StepFailed(kFontStep, kFontProgram, error));
     ClearFontRebuildPending(dir);
-    return r;
+    return StepOutcome();
 }
 
 void SavePipeline::CheckTitleCharacters()
@@ -333,41 +331,30 @@ bool SavePipeline::PlannedMembers(const QString& font, QList<PackedMember>* memb
     return true;
 }
 
-StepResult SavePipeline::ArchiveFits()
+StepOutcome SavePipeline::ArchiveFits()
 {
-    StepResult r;
-    r.step = kPackStep;
-    r.program = QStringLiteral("cpio");
-    r.package = QStringLiteral("cpio");
     QList<PackedMember> members;
     QString error;
     if (!PlannedMembers(QString(), &members, &error))
-        return r; // the packing step reports an unreadable member list
+        return {}; // the packing step reports an unreadable member list
     const qint64 size = CpioBinArchiveSize(members);
-    if (size > kBootArchiveMaxBytes) {
-        r.ok = false;
-        r.message = ArchiveTooLargeText(size, members);
-        r.detail = r.message;
-    }
-    return r;
+    if (size > kBootArchiveMaxBytes)
+        return platform::fail(ArchiveTooLargeText(size, members));
+    return {};
 }
 
-void SavePipeline::InstallBackground()
+platform::Result<void> SavePipeline::InstallBackground()
 {
-    InstallCopy(m_request.tempBackgroundNew, m_request.modifyDir + QStringLiteral("/back.jpg"));
+    const platform::Result<bool> copied =
+        InstallCopy(m_request.tempBackgroundNew, m_request.modifyDir + QStringLiteral("/back.jpg"));
+    if (!copied)
+        return platform::fail(copied.error());
+    return {};
 }
 
-StepResult SavePipeline::PackTheme()
+StepOutcome SavePipeline::PackTheme()
 {
-    StepResult r;
-    r.step = kPackStep;
-    r.program = QStringLiteral("cpio");
-    r.package = QStringLiteral("cpio");
-    auto fail = [&r](const QString& detail) {
-        r.ok = false;
-        r.detail = detail;
-        return r;
-    };
+    auto fail = [](const QString& detail) { return StepFailed(kPackStep, kPackProgram, detail); };
 
     const QString dir = m_request.modifyDir;
     const QString listPath = platform::resolveCi(dir + QStringLiteral("/list.txt"));
@@ -379,12 +366,9 @@ StepResult SavePipeline::PackTheme()
     if (members.isEmpty())
         return fail(QStringLiteral("the member list %1 names no member").arg(listPath));
 
-    const QString program = platform::FindProgram(r.program);
-    if (program.isEmpty()) {
-        r.ok = false;
-        r.missingProgram = true;
-        return r;
-    }
+    const QString program = platform::FindProgram(kPackProgram);
+    if (program.isEmpty())
+        return ProgramMissing(kPackStep, kPackProgram, kPackPackage);
 
     // Pictures the boot loader's decoder would draw black (progressive,
     // grey, 4:4:4 or 4:2:2, restart markers) are encoded again in the form
@@ -424,7 +408,6 @@ StepResult SavePipeline::PackTheme()
     run.stdoutFile = tmp;
     run.timeoutMs = kProgramTimeoutMs;
     run.maxOutput = kErrorOutputTail;
-    r.ran = true;
     const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
     if (!out || !out->succeeded()) {
         ::unlink(Encoded(tmp).constData());
@@ -450,22 +433,16 @@ StepResult SavePipeline::PackTheme()
         QList<PackedMember> sizes;
         for (const QString& name : members)
             sizes.append({name, QFileInfo(platform::resolveCi(dir + QLatin1Char('/') + name)).size()});
-        r.message = ArchiveTooLargeText(packed, sizes);
-        return fail(r.message);
+        return platform::fail(ArchiveTooLargeText(packed, sizes));
     }
     if (!CommitTemporary(tmp, m_request.appDataPath + QStringLiteral("msg.ok"), &error))
         return fail(error);
-    return r;
+    return {};
 }
 
-StepResult SavePipeline::CheckInputs()
+StepOutcome SavePipeline::CheckInputs()
 {
-    StepResult r;
-    auto refuse = [&r](const QString& problem) {
-        r.ok = false;
-        r.problem = problem;
-        return r;
-    };
+    auto refuse = [](const QString& problem) { return InputRefused(problem); };
     // A file the save reads: a regular file that can be opened.
     auto readable = [](const QString& path, QString* why) {
         QFile f;
@@ -506,98 +483,112 @@ StepResult SavePipeline::CheckInputs()
     if (!platform::readWholeFile(listPath, 1 << 20, true).moveTo(&list, &why))
         return refuse(QCoreApplication::translate("SavePipeline", "无法读取主题的文件清单 %1。").arg(listPath) + QStringLiteral("\n\n") + why);
 
-    auto needProgram = [&r](const QString& step, const QString& program, const QString& package) {
-        if (!platform::FindProgram(program).isEmpty())
-            return true;
-        r.ok = false;
-        r.missingProgram = true;
-        r.step = step;
-        r.program = program;
-        r.package = package;
-        return false;
-    };
-    if (FontChanged() && !FindFontFile(m_request.settings.MenuFont).isEmpty()
-        && !needProgram(kFontStep, QStringLiteral("gfxboot-font"), QStringLiteral("gfxboot-dev")))
-        return r;
-    if (!needProgram(kPackStep, QStringLiteral("cpio"), QStringLiteral("cpio")))
-        return r;
-    return r;
+    auto needProgram = [](const QString& program) { return !platform::FindProgram(program).isEmpty(); };
+    if (FontChanged() && !FindFontFile(m_request.settings.MenuFont).isEmpty() && !needProgram(kFontProgram))
+        return ProgramMissing(kFontStep, kFontProgram, kFontPackage);
+    if (!needProgram(kPackProgram))
+        return ProgramMissing(kPackStep, kPackProgram, kPackPackage);
+    return {};
 }
 
-void SavePipeline::UpdateMenu()
+platform::Result<void> SavePipeline::UpdateMenu()
 {
     MenuChange change;
     QString problem;
     if (!MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings, &change, &problem))
-        throw AppError(problem);
-    UpdateMenuFile(m_request.appDataPath + QStringLiteral("MENU.LST"), change);
+        return platform::fail(problem);
+    if (platform::Result<void> updated = UpdateMenuFile(m_request.appDataPath + QStringLiteral("MENU.LST"), change);
+        !updated)
+        return updated;
     if (change.defaultEntry)
         m_request.settings.DefaultEntry = QString::number(*change.defaultEntry);
     if (change.timeout)
         m_request.settings.Timeout = QString::number(*change.timeout);
+    return {};
 }
 
-void SavePipeline::InstallResults()
+platform::Result<void> SavePipeline::InstallResults()
 {
     const QString data = m_request.appDataPath;
     const QString custom = data + QStringLiteral("Custom/");
     if (!QDir().mkpath(custom))
-        throw AppError(CannotCreateFolderText(custom));
-    InstallCopy(m_request.tempDesktopNew, data + QStringLiteral("DeskTop.jpg"));
-    InstallCopy(data + QStringLiteral("DeskTop.jpg"), custom + QStringLiteral("Desk.jpg"));
-    InstallCopy(data + QStringLiteral("msg.ok"), custom + QStringLiteral("MESSAGE"));
-    InstallCopy(data + QStringLiteral("MENU.LST"), custom + QStringLiteral("MENU.LST"));
+        return platform::fail(CannotCreateFolderText(custom));
+    const std::pair<QString, QString> copies[] = {
+        {m_request.tempDesktopNew, data + QStringLiteral("DeskTop.jpg")},
+        {data + QStringLiteral("DeskTop.jpg"), custom + QStringLiteral("Desk.jpg")},
+        {data + QStringLiteral("msg.ok"), custom + QStringLiteral("MESSAGE")},
+        {data + QStringLiteral("MENU.LST"), custom + QStringLiteral("MENU.LST")},
+    };
+    for (const auto& [src, dst] : copies) {
+        if (const platform::Result<bool> copied = InstallCopy(src, dst); !copied)
+            return platform::fail(copied.error());
+    }
+    return {};
 }
 
-void SavePipeline::CommitItems()
+platform::Result<void> SavePipeline::CommitItems()
 {
     if (m_request.catalogue)
-        CommitItemSelection(*m_request.catalogue);
-    else
-        InstallCopy(m_request.appDataPath + QStringLiteral("MYSET"),
-                    m_request.appDataPath + QStringLiteral("Custom/MYSET"));
+        return CommitItemSelection(*m_request.catalogue);
+    const platform::Result<bool> copied = InstallCopy(m_request.appDataPath + QStringLiteral("MYSET"),
+                                                      m_request.appDataPath + QStringLiteral("Custom/MYSET"));
+    if (!copied)
+        return platform::fail(copied.error());
+    return {};
 }
 
-StepResult SavePipeline::RunAll(const std::function<StepResult(const std::function<StepResult()>&)>& runSlow)
+platform::Result<StepOutcome> SavePipeline::RunAll(
+    const std::function<platform::Result<StepOutcome>(const std::function<platform::Result<StepOutcome>()>&)>& runSlow)
 {
-    auto slow = [&runSlow](const std::function<StepResult()>& step) { return runSlow ? runSlow(step) : step(); };
+    using Run = platform::Result<StepOutcome>;
+    auto slow = [&runSlow](const std::function<Run()>& step) { return runSlow ? runSlow(step) : step(); };
+    // A step that writes files and fails ends the save with its own failure.
+    auto written = [](const platform::Result<void>& step) -> Run {
+        return platform::fail(step.error());
+    };
     // Nothing is replaced before every input has been found usable.
-    {
-        StepResult checked = CheckInputs();
-        if (!checked.ok)
-            return checked;
-    }
+    if (StepOutcome checked = CheckInputs(); !checked)
+        return checked;
     // gfxboot.cfg is about to name a typeface the font file is not built
     // from yet: recorded first, so a failure or a kill before the new font is
     // in place is caught up by the next save, in this session or a later one.
-    if (FontChanged())
-        MarkFontRebuildPending(m_request.modifyDir);
-    WriteThemeConfig();
-    StepResult r = slow([this] { return BuildFont(); });
-    if (!r.ok)
-        return r;
+    if (FontChanged()) {
+        if (const platform::Result<void> marked = MarkFontRebuildPending(m_request.modifyDir); !marked)
+            return written(marked);
+    }
+    if (const platform::Result<void> config = WriteThemeConfig(); !config)
+        return written(config);
+    if (Run font = slow([this] { return BuildFont(); }); !font || !font.value())
+        return font;
     CheckTitleCharacters();
-    r = ArchiveFits();
-    if (!r.ok)
-        return r;
-    InstallBackground();
-    r = slow([this] { return PackTheme(); });
-    if (!r.ok)
-        return r;
-    UpdateMenu();
-    InstallResults();
-    CommitItems();
-    return r;
+    if (StepOutcome fits = ArchiveFits(); !fits)
+        return fits;
+    if (const platform::Result<void> background = InstallBackground(); !background)
+        return written(background);
+    if (Run packed = slow([this]() -> Run { return PackTheme(); }); !packed || !packed.value())
+        return packed;
+    for (const auto& step : {&SavePipeline::UpdateMenu, &SavePipeline::InstallResults, &SavePipeline::CommitItems}) {
+        if (const platform::Result<void> done = (this->*step)(); !done)
+            return written(done);
+    }
+    return StepOutcome();
 }
 
-void CommitItemSelection(TCustomDiyClass& catalogue)
+platform::Result<void> CommitItemSelection(TCustomDiyClass& catalogue)
 {
-    for (const TItemRec& item : catalogue.Items())
-        catalogue.SetSelected(item.Name, item.Selected);
+    for (const TItemRec& item : catalogue.Items()) {
+        if (platform::Result<void> stored = catalogue.SetSelected(item.Name, item.Selected); !stored)
+            return stored;
+    }
     // Custom exists once a save has made it; before that there is nothing to
     // keep in step with.
-    if (QFileInfo(catalogue.CustomDiyPath()).isDir())
-        InstallCopy(catalogue.AppDataPath() + QStringLiteral("MYSET"), catalogue.CustomDiyPath() + QStringLiteral("MYSET"));
+    if (QFileInfo(catalogue.CustomDiyPath()).isDir()) {
+        const platform::Result<bool> copied = InstallCopy(catalogue.AppDataPath() + QStringLiteral("MYSET"),
+                                                          catalogue.CustomDiyPath() + QStringLiteral("MYSET"));
+        if (!copied)
+            return platform::fail(copied.error());
+    }
+    return {};
 }
 
 void RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir, const QStringList& tempPictures)
@@ -617,26 +608,24 @@ void RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir,
         RemoveAllSpellings(desktop);
 }
 
-bool ResetItemsToFactory(TCustomDiyClass& catalogue)
+platform::Result<bool> ResetItemsToFactory(TCustomDiyClass& catalogue)
 {
     if (!catalogue.BeginToGetRes())
         return false;
-    try {
-        const int count = catalogue.Count();
-        for (int i = 0; i < count; ++i) {
-            const QString name = catalogue.Names(quint8(i));
-            if (name.isEmpty())
-                continue;
-            const bool factory = catalogue.GetOriginalSelected(name);
-            catalogue.SetSelected(name, factory);
-            for (TItemRec& item : catalogue.Items()) {
-                if (item.Name == name)
-                    item.Selected = factory;
-            }
+    const int count = catalogue.Count();
+    for (int i = 0; i < count; ++i) {
+        const QString name = catalogue.Names(quint8(i));
+        if (name.isEmpty())
+            continue;
+        const bool factory = catalogue.GetOriginalSelected(name);
+        if (const platform::Result<void> stored = catalogue.SetSelected(name, factory); !stored) {
+            catalogue.EndToGetRes();
+            return platform::fail(stored.error());
         }
-    } catch (...) {
-        catalogue.EndToGetRes();
-        throw;
+        for (TItemRec& item : catalogue.Items()) {
+            if (item.Name == name)
+                item.Selected = factory;
+        }
     }
     catalogue.EndToGetRes();
     return true;

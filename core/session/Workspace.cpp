@@ -82,7 +82,7 @@ QString lastLines(const QByteArray& text, int count)
 
 } // namespace
 
-bool ExtractResourceToFile(const QString& resourceName, const QString& path)
+platform::Result<void> ExtractResourceToFile(const QString& resourceName, const QString& path)
 {
     const QDir res(QStringLiteral(":/res"));
     QString found;
@@ -93,15 +93,15 @@ bool ExtractResourceToFile(const QString& resourceName, const QString& path)
         }
     }
     if (found.isEmpty())
-        throw AppError(QStringLiteral("The program's resource \"%1\" is missing.").arg(resourceName));
+        return platform::fail(QStringLiteral("The program's resource \"%1\" is missing.").arg(resourceName));
     QFile f(res.filePath(found));
     if (!f.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("The program's resource \"%1\" cannot be read.").arg(resourceName));
+        return platform::fail(QStringLiteral("The program's resource \"%1\" cannot be read.").arg(resourceName));
     const QByteArray data = f.readAll();
     QString err;
     if (!platform::writeFileAtomic(path, data).report(&err))
-        throw AppError(err);
-    return true;
+        return platform::fail(err);
+    return {};
 }
 
 bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)

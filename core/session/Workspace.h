@@ -9,9 +9,9 @@
 // ModifyDir made from it.
 
 // Writes the program's resource ":/res/<name>" (name matched without regard to
-// letter case) to path, atomically. Throws AppError when the resource is
-// missing or the file cannot be written.
-bool ExtractResourceToFile(const QString& resourceName, const QString& path);
+// letter case) to path, atomically. Fails when the resource is missing or the
+// file cannot be written.
+platform::Result<void> ExtractResourceToFile(const QString& resourceName, const QString& path);
 
 // Copies every entry of the folder matching the pattern (such as "dir/*") into
 // destFolder, creating it. Files are replaced (an existing file of any letter

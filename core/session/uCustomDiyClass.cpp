@@ -164,14 +164,14 @@ bool TCustomDiyClass::Selected(const QString& name) const
     return ReadIniValue(file, kSettingsSection, name, IniValueType::ivBool, true).toBool();
 }
 
-void TCustomDiyClass::SetSelected(const QString& name, bool value)
+platform::Result<void> TCustomDiyClass::SetSelected(const QString& name, bool value)
 {
     if (!IsStorableItemName(name)) {
         qCDebug(lcTrace) << "item choice not stored, the name cannot be a MYSET key:" << name;
-        return;
+        return {};
     }
     QDir().mkpath(FAppDataPath);
-    WriteIniValue(FAppDataPath + QStringLiteral("MYSET"), kSettingsSection, name, value, IniValueType::ivBool);
+    return WriteIniValue(FAppDataPath + QStringLiteral("MYSET"), kSettingsSection, name, value, IniValueType::ivBool);
 }
 
 bool TCustomDiyClass::readBool(const QString& section, const QString& key) const

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -68,7 +70,8 @@ public:
     bool Selected(const QString& name) const;
     // Stores the choice in the data folder's MYSET as "1" or "0". A name that
     // is not storable is not written: its key would read back as another item.
-    void SetSelected(const QString& name, bool value);
+    // Fails when MYSET cannot be written.
+    platform::Result<void> SetSelected(const QString& name, bool value);
 
     bool Visible(const QString& name) const;             // key "show" of the item, default true
     bool Visibled() const;                               // key "show" of [Config], default true

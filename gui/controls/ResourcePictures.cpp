@@ -76,7 +76,7 @@ QPointer<ManualWindowMove> g_manualMove;
 
 } // namespace
 
-QPixmap ResourcePicture(const QString& name)
+platform::Result<QPixmap> ResourcePicture(const QString& name)
 {
     static QHash<QString, QPixmap> cache;
     const QString key = name.toLower();
@@ -86,9 +86,17 @@ QPixmap ResourcePicture(const QString& name)
     const QString path = resourcePath(name);
     QPixmap pm;
     if (path.isEmpty() || !pm.load(path))
-        throw AppError(QCoreApplication::translate("Errors", "程序里缺少图片资源 %1。").arg(name));
+        return platform::fail(QCoreApplication::translate("Errors", "程序里缺少图片资源 %1。").arg(name));
     cache.insert(key, pm);
     return pm;
+}
+
+QPixmap ChromePicture(const QString& name)
+{
+    const platform::Result<QPixmap> picture = ResourcePicture(name);
+    if (!picture)
+        qFatal("%s", qUtf8Printable(picture.error()));
+    return picture.value();
 }
 
 void SetHandCursor()
@@ -107,15 +115,15 @@ void ResetCursor()
 
 void AttachHoverPictures(EventLabel* picture, const QString& normalName, const QString& hoverName)
 {
-    picture->setPicture(ResourcePicture(normalName));
+    picture->setPicture(ChromePicture(normalName));
     const auto hover = [picture, hoverName] {
-        picture->setPicture(ResourcePicture(hoverName));
+        picture->setPicture(ChromePicture(hoverName));
         SetHandCursor();
     };
     QObject::connect(picture, &EventLabel::entered, picture, hover);
     QObject::connect(picture, &EventLabel::mouseMoved, picture, hover);
     QObject::connect(picture, &EventLabel::left, picture, [picture, normalName] {
-        picture->setPicture(ResourcePicture(normalName));
+        picture->setPicture(ChromePicture(normalName));
         ResetCursor();
     });
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QPixmap>
 #include <QString>
 
@@ -6,9 +8,15 @@ class EventLabel;
 class QWidget;
 
 // Pictures compiled into the program, looked up by name without regard to
-// letter case (":/res/<name>"). Decoded pictures are cached. A missing
-// resource raises AppError.
-QPixmap ResourcePicture(const QString& name);
+// letter case (":/res/<name>"). Decoded pictures are cached. Fails, naming
+// the picture, when the program lacks the resource.
+platform::Result<QPixmap> ResourcePicture(const QString& name);
+
+// A picture of the windows' own chrome, set while a window is built or as the
+// mouse moves over it, where no handler is there to show a message: a
+// missing one is a broken build, and the program ends with the text naming
+// it.
+QPixmap ChromePicture(const QString& name);
 
 // The hover rule of the picture buttons: every move over the control shows
 // its hover picture and sets the application-wide hand cursor; leaving it

@@ -154,8 +154,6 @@ void Tfrm_Select::Guarded(F&& f)
     // stays as it is.
     try {
         f();
-    } catch (const AppError& e) {
-        dlg::messageBox(this, e.message(), tr("自定义背景图片"), dlg::Icon::Error, dlg::Ok);
     } catch (const std::exception& e) {
         dlg::messageBox(this, QString::fromLocal8Bit(e.what()), tr("自定义背景图片"), dlg::Icon::Error,
                         dlg::Ok);
@@ -171,7 +169,7 @@ void Tfrm_Select::BuildLayout()
     img_Top = new EventLabel(pnl_Top);
     img_Top->setObjectName(QStringLiteral("img_Top"));
     img_Top->setScaledContents(true);
-    img_Top->setPicture(ResourcePicture(QStringLiteral("seltop")));
+    img_Top->setPicture(ChromePicture(QStringLiteral("seltop")));
 
     img_Close = new EventLabel(pnl_Top);
     img_Close->setObjectName(QStringLiteral("img_Close"));
@@ -181,7 +179,7 @@ void Tfrm_Select::BuildLayout()
     img_Center = new EventLabel(this);
     img_Center->setObjectName(QStringLiteral("img_Center"));
     img_Center->setScaledContents(true);
-    img_Center->setPicture(ResourcePicture(QStringLiteral("selcenter")));
+    img_Center->setPicture(ChromePicture(QStringLiteral("selcenter")));
 
     // The items lie over the centre picture, which shows through.
     scr_Items = new QScrollArea(this);
@@ -208,7 +206,7 @@ void Tfrm_Select::BuildLayout()
     img_Bottom = new EventLabel(pnl_Bottom);
     img_Bottom->setObjectName(QStringLiteral("img_Bottom"));
     img_Bottom->setScaledContents(true);
-    img_Bottom->setPicture(ResourcePicture(QStringLiteral("selbottom")));
+    img_Bottom->setPicture(ChromePicture(QStringLiteral("selbottom")));
 
     img_ContinueSupport = new EventLabel(pnl_Bottom);
     img_ContinueSupport->setObjectName(QStringLiteral("img_ContinueSupport"));
@@ -274,7 +272,7 @@ void Tfrm_Select::hideEvent(QHideEvent* e)
     for (const auto& [button, normal] : buttons) {
         if (button->testAttribute(Qt::WA_UnderMouse)) {
             hovered = true;
-            button->setPicture(ResourcePicture(QString::fromLatin1(normal)));
+            button->setPicture(ChromePicture(QString::fromLatin1(normal)));
         }
     }
     if (hovered)

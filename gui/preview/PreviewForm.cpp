@@ -32,35 +32,50 @@ namespace {
 // A picture file for a preview control; a damaged or missing file is the
 // picture loader's error. Pictures of the boot screen are decoded as the boot
 // loader decodes them; the WinPE desktop picture as any viewer does.
-QPixmap LoadPreviewPicture(const QString& file, bool bootScreen = true)
+platform::Result<QPixmap> LoadPreviewPicture(const QString& file, bool bootScreen = true)
 {
     QImage img;
     QString error;
     const QString path = platform::resolveCi(file);
     if (!(bootScreen ? LoadBootPicture(path, &img, &error) : LoadPicture(path, &img, &error)))
-        throw AppError(error);
+        return platform::fail(error);
     return QPixmap::fromImage(img);
+}
+
+// The picture of file in the preview control.
+platform::Result<void> ShowPreviewFile(EventLabel* control, const QString& file, bool bootScreen = true)
+{
+    const platform::Result<QPixmap> picture = LoadPreviewPicture(file, bootScreen);
+    if (!picture)
+        return platform::fail(picture.error());
+    control->setPicture(picture.value());
+    return {};
 }
 
 } // namespace
 
-void TForm5::RefreshPreview()
+platform::Result<void> TForm5::RefreshPreview()
 {
     const KitFiles& files = Files();
-    img_Diy->setPicture(LoadPreviewPicture(files.tempBackground));
-    LayoutMenuLabel();
+    if (platform::Result<void> shown = ShowPreviewFile(img_Diy, files.tempBackground); !shown)
+        return shown;
+    if (platform::Result<void> laid = LayoutMenuLabel(); !laid)
+        return laid;
     ShowMenuOptions();
     // The built-in bar picture for the preview.
     const QString diybar = files.modifyDir + QStringLiteral("/diybar.jpg");
-    ExtractResourceToFile(QStringLiteral("bar"), diybar);
+    if (platform::Result<void> bar = ExtractResourceToFile(QStringLiteral("bar"), diybar); !bar)
+        return bar;
     // The bar is set up only when the theme has one.
     if (platform::fileExistsCi(files.modifyDir + QStringLiteral("/bar.jpg"))) {
-        img_Bar->setPicture(LoadPreviewPicture(diybar));
+        if (platform::Result<void> shown = ShowPreviewFile(img_Bar, diybar); !shown)
+            return shown;
         img_Bar->setGeometry(BarRect(Settings()));
     }
+    return {};
 }
 
-void TForm5::StyleMenuLabel(const MenuLabelBox& box)
+platform::Result<void> TForm5::StyleMenuLabel(const MenuLabelBox& box)
 {
     const ThemeSettings& s = Settings();
     QFont font = lbl_grldrMenu->font();
@@ -70,20 +85,25 @@ void TForm5::StyleMenuLabel(const MenuLabelBox& box)
     font.setPixelSize(std::max(1, int(std::lround(box.points * 96.0 / 72.0))));
     font.setBold(s.MenuFontBold);
     lbl_grldrMenu->setFont(font);
+    const platform::Result<QColor> color = QColorFromHexString(s.MenuTextColor);
+    if (!color)
+        return platform::fail(color.error());
     QPalette pal = lbl_grldrMenu->palette();
-    pal.setColor(QPalette::WindowText, QColorFromHexString(s.MenuTextColor));
+    pal.setColor(QPalette::WindowText, color.value());
     lbl_grldrMenu->setPalette(pal);
+    return {};
 }
 
-void TForm5::LayoutMenuLabel()
+platform::Result<void> TForm5::LayoutMenuLabel()
 {
     const MenuLabelBox box = FSession->menuLabel();
     lbl_grldrMenu->setGeometry(box.rect());
     lbl_grldrMenu->setText(MenuLabelText(Settings().MenuTitles));
-    StyleMenuLabel(box);
+    if (platform::Result<void> styled = StyleMenuLabel(box); !styled)
+        return styled;
     // The label sizes itself to its text.
     lbl_grldrMenu->adjustSize();
-    ShowBootMenu();
+    return ShowBootMenu();
 }
 
 QString TForm5::MenuBootFontPath()
@@ -97,7 +117,7 @@ QString TForm5::MenuBootFontPath()
     return FPreviewFonts->request({s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
 }
 
-void TForm5::ShowBootMenu()
+platform::Result<void> TForm5::ShowBootMenu()
 {
     const ThemeSettings& s = Settings();
     const QString path = Files().modifyDir.isEmpty() ? QString() : MenuBootFontPath();
@@ -125,13 +145,15 @@ void TForm5::ShowBootMenu()
         FMenuMarkBand = QRect();
         lbl_MenuMark->hide();
         lbl_MissingGlyphs->clear();
-        return;
+        return {};
     }
     const QStringList titles = MenuTitleList(s.MenuTitles);
     bool numeric = false;
     const int selected = s.DefaultEntry.toInt(&numeric);
-    const BootMenuPicture menu = DrawBootMenu(*FMenuBootFont, titles, numeric ? selected : 0,
-                                              QColorFromHexString(s.MenuTextColor).rgb());
+    const platform::Result<QColor> color = QColorFromHexString(s.MenuTextColor);
+    if (!color)
+        return platform::fail(color.error());
+    const BootMenuPicture menu = DrawBootMenu(*FMenuBootFont, titles, numeric ? selected : 0, color->rgb());
     const QImage shown = MenuPreviewPicture(menu.text, MenuPositionToTheme(s), lbl_grldrMenu->pos(),
                                             QSize(int(s.CustomWidth), int(s.CustomHeight)),
                                             QPoint(Trunc(s.PreviewOriginX), Trunc(s.PreviewOriginY)));
@@ -150,6 +172,7 @@ void TForm5::ShowBootMenu()
             QCoreApplication::translate("PreviewForm", "启动字体缺字（启动画面上不显示）：%1").arg(chars));
         lbl_MissingGlyphs->adjustSize();
     }
+    return {};
 }
 
 void TForm5::PlaceMenuMark(const QRect& band)
@@ -220,7 +243,7 @@ bool TForm5::DesktopMode() const
 // The two boxes act as a pair of radio choices: each handler unchecks the
 // other box and sets its own to the opposite; the program-made changes run
 // the handlers again until both settle, the clicked mode applied last.
-void TForm5::chk_StartupBackgroundClick()
+platform::Result<void> TForm5::chk_StartupBackgroundClick()
 {
     chk_PEbackground->setChecked(false);
     chk_StartupBackground->setChecked(!chk_PEbackground->isChecked());
@@ -230,10 +253,10 @@ void TForm5::chk_StartupBackgroundClick()
     img_TitleFont->setEnabled(true);
     img_MenuFont->setEnabled(true);
     img_Bar->setVisible(true);
-    img_Diy->setPicture(LoadPreviewPicture(Files().tempBackground));
+    return ShowPreviewFile(img_Diy, Files().tempBackground);
 }
 
-void TForm5::chk_PEbackgroundClick()
+platform::Result<void> TForm5::chk_PEbackgroundClick()
 {
     chk_StartupBackground->setChecked(false);
     chk_PEbackground->setChecked(!chk_StartupBackground->isChecked());
@@ -245,5 +268,5 @@ void TForm5::chk_PEbackgroundClick()
     img_Bar->setVisible(false);
     const KitFiles& files = Files();
     const QString desktop = QFile::exists(files.tempDesktopNew) ? files.tempDesktopNew : files.desktop;
-    img_Diy->setPicture(LoadPreviewPicture(desktop, false));
+    return ShowPreviewFile(img_Diy, desktop, false);
 }

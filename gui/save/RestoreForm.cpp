@@ -4,10 +4,11 @@
 // The reference copy, MENU.LST, gfba and the results in Custom stay.
 #include "gui/window/MainDiy.h"
 
-void TForm5::img_recoveryDefaultClick()
+platform::Result<void> TForm5::img_recoveryDefaultClick()
 {
     if (FSaveRunning)
-        return;
-    FSession->restore();
-    FormShow();
+        return {};
+    if (platform::Result<void> restored = FSession->restore(); !restored)
+        return restored;
+    return FormShow();
 }

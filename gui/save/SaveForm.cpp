@@ -51,8 +51,8 @@ void TForm5::SaveFinished(const SaveOutcome& outcome)
         ShowError(outcome.error);
         return;
     }
-    if (!outcome.result.ok) {
-        dlg::messageBox(this, StepFailureText(outcome.result), tr("提醒！"), dlg::Icon::Error, dlg::Ok);
+    if (!outcome.result) {
+        dlg::messageBox(this, outcome.result.error(), tr("提醒！"), dlg::Icon::Error, dlg::Ok);
         return;
     }
     if (!outcome.notes.isEmpty())
@@ -66,7 +66,7 @@ void TForm5::SaveFinished(const SaveOutcome& outcome)
         ReturnToMainInterface();
 }
 
-void TForm5::CommitItemSelection()
+platform::Result<void> TForm5::CommitItemSelection()
 {
-    ::CommitItemSelection(FSession->catalogue());
+    return ::CommitItemSelection(FSession->catalogue());
 }

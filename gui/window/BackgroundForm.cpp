@@ -13,23 +13,30 @@
 
 namespace dlg = platform::dialogs;
 
-void TForm5::img_SelectImageClick()
+platform::Result<void> TForm5::img_SelectImageClick()
 {
     const QString chosen = dlg::openFileName(this, tr("打开图片文件"), tr("JPG图片文件|*.jpg|BMP图片文件|*.bmp|所有文件|*.*"));
     if (chosen.isEmpty())
-        return;
+        return {};
     // The mode decides what the picture becomes. chk_ImgQulity is offered
     // with the boot background mode; no step depends on it yet.
     // The two boxes act as radio choices: one of them is always checked.
-    if (chk_StartupBackground->isChecked())
-        AdoptBootBackground(chosen);
-    else if (chk_PEbackground->isChecked())
-        AdoptDesktopBackground(chosen);
+    if (chk_StartupBackground->isChecked()) {
+        if (const platform::Result<bool> adopted = AdoptBootBackground(chosen); !adopted)
+            return platform::fail(adopted.error());
+    } else if (chk_PEbackground->isChecked()) {
+        return AdoptDesktopBackground(chosen);
+    }
+    return {};
 }
 
-bool TForm5::AdoptBootBackground(const QString& chosen)
+platform::Result<bool> TForm5::AdoptBootBackground(const QString& chosen)
 {
-    BackgroundChoice choice = FSession->chooseBackground(chosen, BackgroundTarget::Boot, edt_grldrTitle->text());
+    platform::Result<BackgroundChoice> chosenPicture =
+        FSession->chooseBackground(chosen, BackgroundTarget::Boot, edt_grldrTitle->text());
+    if (!chosenPicture)
+        return platform::fail(chosenPicture.error());
+    BackgroundChoice choice = std::move(chosenPicture).value();
     if (choice.step == BackgroundChoice::Step::NotAPicture) {
         dlg::messageBox(this, tr("您选择的图片不是bmp、jpg或png格式，请重新选择。"), WindowTitle(),
                         dlg::Icon::Information, dlg::Ok);
@@ -53,20 +60,26 @@ bool TForm5::AdoptBootBackground(const QString& chosen)
     // or font follows, so the label keeps this width and height.
     img_Bar->setGeometry(BarRect(Settings()));
     const MenuLabelBox box = FSession->menuLabel();
-    StyleMenuLabel(box);
+    if (platform::Result<void> styled = StyleMenuLabel(box); !styled)
+        return platform::fail(styled.error());
     lbl_grldrMenu->setGeometry(box.rect());
     // With the boot font at hand the label shows its glyphs at the new scale.
-    ShowBootMenu();
+    if (platform::Result<void> shown = ShowBootMenu(); !shown)
+        return platform::fail(shown.error());
     return true;
 }
 
-void TForm5::AdoptDesktopBackground(const QString& chosen)
+platform::Result<void> TForm5::AdoptDesktopBackground(const QString& chosen)
 {
-    const BackgroundChoice choice = FSession->chooseBackground(chosen, BackgroundTarget::Desktop, QString());
-    if (choice.step == BackgroundChoice::Step::NotAPicture) {
+    const platform::Result<BackgroundChoice> choice =
+        FSession->chooseBackground(chosen, BackgroundTarget::Desktop, QString());
+    if (!choice)
+        return platform::fail(choice.error());
+    if (choice->step == BackgroundChoice::Step::NotAPicture) {
         dlg::messageBox(this, tr("您选择的图片不是bmp、jpg或png格式，请重新选择。"), WindowTitle(),
                         dlg::Icon::Information, dlg::Ok);
-        return;
+        return {};
     }
-    ShowPreviewPicture(choice.shown);
+    ShowPreviewPicture(choice->shown);
+    return {};
 }

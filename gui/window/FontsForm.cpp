@@ -53,22 +53,29 @@ dlg::FontChoice& FontDialogState(TForm5* form)
 
 } // namespace
 
-void TForm5::img_TitleFontClick()
+platform::Result<void> TForm5::img_TitleFontClick()
 {
     dlg::FontChoice& dialog = FontDialogState(this);
     // The dialog is given the title's font.
-    SetChoice(dialog, FSession->titleFont(), true);
+    const platform::Result<FontSelection> title = FSession->titleFont();
+    if (!title)
+        return platform::fail(title.error());
+    SetChoice(dialog, title.value(), true);
     if (dlg::chooseFont(this, dialog))
         FSession->setTitleFont(SelectionOf(dialog));
     // Confirmed or not, the title is painted again.
     RedrawTitle(true);
+    return {};
 }
 
-void TForm5::img_MenuFontClick()
+platform::Result<void> TForm5::img_MenuFontClick()
 {
     dlg::FontChoice& dialog = FontDialogState(this);
     // Name, colour and size; the style stays as the dialog last had it.
-    SetChoice(dialog, FSession->menuFont(), false);
+    const platform::Result<FontSelection> menu = FSession->menuFont();
+    if (!menu)
+        return platform::fail(menu.error());
+    SetChoice(dialog, menu.value(), false);
     // Only typeface, size, colour and bold are kept.
     if (dlg::chooseFont(this, dialog))
         FSession->setMenuFont(SelectionOf(dialog));
@@ -78,8 +85,9 @@ void TForm5::img_MenuFontClick()
     // shows the boot font's glyphs when that font is at hand.
     const MenuLabelBox box = FSession->menuLabel();
     lbl_grldrMenu->resize(box.size());
-    StyleMenuLabel(box);
+    if (platform::Result<void> styled = StyleMenuLabel(box); !styled)
+        return styled;
     lbl_grldrMenu->setText(MenuLabelText(Settings().MenuTitles));
     lbl_grldrMenu->adjustSize();
-    ShowBootMenu();
+    return ShowBootMenu();
 }

@@ -34,6 +34,8 @@
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 
+#include <type_traits>
+
 namespace dlg = platform::dialogs;
 
 namespace {
@@ -86,6 +88,23 @@ QString TForm5::WindowTitle()
     return tr("自定义背景图片");
 }
 
+// Runs one event handler; the failure it returns (or an exception it
+// raises) ends it and is shown, the window stays open and the steps already
+// done stay done.
+template <typename F>
+static void Guarded(TForm5* form, F&& f)
+{
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+            f();
+        } else if (const platform::Result<void> done = f(); !done) {
+            dlg::messageBox(form, done.error(), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
+        }
+    } catch (const std::exception& e) {
+        dlg::messageBox(form, QString::fromLocal8Bit(e.what()), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
+    }
+}
+
 TForm5::TForm5(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -102,7 +121,7 @@ TForm5::TForm5(QWidget* parent)
             return;
         if (path.isEmpty())
             qCDebug(lcTrace) << "preview font not built:" << error;
-        ShowBootMenu();
+        Guarded(this, [this] { return ShowBootMenu(); });
     });
     ConnectEvents();
     ConnectChrome();
@@ -124,7 +143,7 @@ void TForm5::BuildLayout()
 
     img_background = picture(pnl_DiyImg, 1, 1, 944, 638);
     img_background->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    img_background->setPicture(ResourcePicture(QStringLiteral("chrome")));
+    img_background->setPicture(ChromePicture(QStringLiteral("chrome")));
 
     img_Diy = picture(pnl_DiyImg, 6, 34, 800, 600);
     img_Diy->setScaledContents(true);
@@ -175,9 +194,9 @@ void TForm5::BuildLayout()
     ImageButton1->setGeometry(826, 517, 101, 28);
     ImageButton1->setCursor(Qt::PointingHandCursor);
     ImageButton1->setAutoSize(true);
-    ImageButton1->setPngNormal(ResourcePicture(QStringLiteral("addon1")));
-    ImageButton1->setPngOver(ResourcePicture(QStringLiteral("addon2")));
-    ImageButton1->setPngClick(ResourcePicture(QStringLiteral("addon2")));
+    ImageButton1->setPngNormal(ChromePicture(QStringLiteral("addon1")));
+    ImageButton1->setPngOver(ChromePicture(QStringLiteral("addon2")));
+    ImageButton1->setPngClick(ChromePicture(QStringLiteral("addon2")));
 
     grp_BgSet = group(pnl_DiyImg, 820, 41, 113, 110, tr("背景设置"));
     img_SelectImage = picture(grp_BgSet, 12, 20, 88, 24);
@@ -245,20 +264,6 @@ void TForm5::BuildLayout()
         obj->setObjectName(QString::fromLatin1(name));
 }
 
-// Runs one event handler; an error it raises ends it and is shown, the
-// window stays open and the steps already done stay done.
-template <typename F>
-static void Guarded(TForm5* form, F&& f)
-{
-    try {
-        f();
-    } catch (const AppError& e) {
-        dlg::messageBox(form, e.message(), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
-    } catch (const std::exception& e) {
-        dlg::messageBox(form, QString::fromLocal8Bit(e.what()), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
-    }
-}
-
 void TForm5::ShowError(const QString& text)
 {
     dlg::messageBox(this, text, WindowTitle(), dlg::Icon::Error, dlg::Ok);
@@ -271,7 +276,7 @@ void TForm5::ConnectEvents()
         return [this, fn] {
             if (FSaveRunning)
                 return;
-            Guarded(this, [&] { fn(); });
+            Guarded(this, [&] { return fn(); });
         };
     };
     connect(img_Close, &EventLabel::clicked, this, on([this] { img_CloseClick(); }));
@@ -288,16 +293,16 @@ void TForm5::ConnectEvents()
     connect(img_Bar, &EventLabel::mouseMoved, this, on([this] { img_BarMouseMove(); }));
     connect(img_Bar, &EventLabel::mouseReleased, this, on([this] { img_BarMouseUp(); }));
     connect(img_PreView, &EventLabel::clicked, this, on([this] { img_PreViewClick(); }));
-    connect(img_SelectImage, &EventLabel::clicked, this, on([this] { img_SelectImageClick(); }));
-    connect(img_TitleFont, &EventLabel::clicked, this, on([this] { img_TitleFontClick(); }));
-    connect(img_MenuFont, &EventLabel::clicked, this, on([this] { img_MenuFontClick(); }));
+    connect(img_SelectImage, &EventLabel::clicked, this, on([this] { return img_SelectImageClick(); }));
+    connect(img_TitleFont, &EventLabel::clicked, this, on([this] { return img_TitleFontClick(); }));
+    connect(img_MenuFont, &EventLabel::clicked, this, on([this] { return img_MenuFontClick(); }));
     connect(img_SaveSetting, &EventLabel::clicked, this, on([this] { img_SaveSettingClick(); }));
-    connect(img_recoveryDefault, &EventLabel::clicked, this, on([this] { img_recoveryDefaultClick(); }));
+    connect(img_recoveryDefault, &EventLabel::clicked, this, on([this] { return img_recoveryDefaultClick(); }));
     connect(ImageButton1, &TImageButton::clicked, this, on([this] { ImageButton1Click(); }));
     connect(edt_defaultItem, &QLineEdit::textChanged, this, [this] { Guarded(this, [&] { edt_defaultItemChange(); }); });
     connect(edt_timeout, &QLineEdit::textChanged, this, [this] { Guarded(this, [&] { edt_timeoutChange(); }); });
-    connect(chk_StartupBackground, &QCheckBox::toggled, this, [this] { Guarded(this, [&] { chk_StartupBackgroundClick(); }); });
-    connect(chk_PEbackground, &QCheckBox::toggled, this, [this] { Guarded(this, [&] { chk_PEbackgroundClick(); }); });
+    connect(chk_StartupBackground, &QCheckBox::toggled, this, [this] { Guarded(this, [&] { return chk_StartupBackgroundClick(); }); });
+    connect(chk_PEbackground, &QCheckBox::toggled, this, [this] { Guarded(this, [&] { return chk_PEbackgroundClick(); }); });
 
     // F5: the real boot screen of the last saved theme, booted in a virtual
     // machine and shown in a window of its own.
@@ -381,14 +386,15 @@ void TForm5::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (!e->spontaneous())
-        Guarded(this, [this] { FormShow(); });
+        Guarded(this, [this] { return FormShow(); });
 }
 
-void TForm5::FormShow()
+platform::Result<void> TForm5::FormShow()
 {
     if (!PrepareWorkspace())
-        return;
-    RefreshPreview();
+        return {};
+    if (platform::Result<void> shown = RefreshPreview(); !shown)
+        return shown;
     edt_grldrTitle->setFocus();
     // Digits only from the first show on.
     static const QRegularExpression digits(QStringLiteral("[0-9]*"));
@@ -396,6 +402,7 @@ void TForm5::FormShow()
         if (!e->validator())
             e->setValidator(new QRegularExpressionValidator(digits, e));
     chk_StartupBackground->setChecked(true);
+    return {};
 }
 
 void TForm5::FormDestroy()

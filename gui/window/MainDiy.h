@@ -53,8 +53,9 @@ public:
     // process has then been ended through platform::dialogs::exitProcess with
     // exit code 1 (a test hook may return instead).
     bool FormCreate();
-    // Prepares the workspace and fills the controls (every showing).
-    void FormShow();
+    // Prepares the workspace and fills the controls (every showing). A
+    // failure is the text the window shows.
+    platform::Result<void> FormShow();
     // Removes the private temporary folder; the catalogue is freed.
     void FormDestroy();
     // Deletes Backup.bak and ends the process at once with exit code 0.
@@ -88,18 +89,20 @@ public:
     Tfrm_Select* CreateSelectDialog();
 
     // ---- Part of the window's work, one group per subsystem ----
+    // A handler that returns a failed result ends there; the window shows
+    // its text under its own caption and stays open.
     // workspace: false when the theme was refused (the message was shown and
     // the process ended, as closing ends it)
     bool PrepareWorkspace();
     // preview synchronisation
-    void RefreshPreview();
-    void LayoutMenuLabel();
+    platform::Result<void> RefreshPreview();
+    platform::Result<void> LayoutMenuLabel();
     // Draws the menu label with the glyphs of the boot font the next save
     // will pack, with the selected entry's band, as the boot screen shows
     // it; until that font is at hand (a build runs) the label keeps the
     // chosen face's approximation. Also names the title characters the font
     // lacks in the read-out line.
-    void ShowBootMenu();
+    platform::Result<void> ShowBootMenu();
     // The boot font the next save will pack: the working 16x16.fnt when the
     // menu face and size are as loaded, else the preview's build of the
     // chosen font (empty while it is being built).
@@ -111,8 +114,8 @@ public:
     void ShowMenuOptions();
     void edt_defaultItemChange();
     void edt_timeoutChange();
-    void chk_StartupBackgroundClick();
-    void chk_PEbackgroundClick();
+    platform::Result<void> chk_StartupBackgroundClick();
+    platform::Result<void> chk_PEbackgroundClick();
     bool DesktopMode() const;
     // rendering
     void RedrawTitle(bool restoreFactoryBackground);
@@ -126,17 +129,17 @@ public:
     void img_BarMouseUp();
     void img_PreViewClick();
     // backgrounds
-    void img_SelectImageClick();
+    platform::Result<void> img_SelectImageClick();
     // The chosen file as boot background (true when adopted) or desktop picture.
-    bool AdoptBootBackground(const QString& chosen);
-    void AdoptDesktopBackground(const QString& chosen);
+    platform::Result<bool> AdoptBootBackground(const QString& chosen);
+    platform::Result<void> AdoptDesktopBackground(const QString& chosen);
     // fonts
-    void img_TitleFontClick();
-    void img_MenuFontClick();
+    platform::Result<void> img_TitleFontClick();
+    platform::Result<void> img_MenuFontClick();
     // save and restore
     void img_SaveSettingClick();
-    void CommitItemSelection();
-    void img_recoveryDefaultClick();
+    platform::Result<void> CommitItemSelection();
+    platform::Result<void> img_recoveryDefaultClick();
     // chrome
     void img_CloseClick();
     void ImageButton1Click();
@@ -175,7 +178,7 @@ private:
     // the written titled picture.
     void ShowTitledPicture(const QImage& titled);
     // The menu label's font and colour from the theme values.
-    void StyleMenuLabel(const MenuLabelBox& box);
+    platform::Result<void> StyleMenuLabel(const MenuLabelBox& box);
 
     QString FKitFolder;
     std::unique_ptr<EditingSession> FSession;

@@ -89,7 +89,8 @@ int RunSaveDriver()
     choice.pointSize = qEnvironmentVariableIntValue(kDriverPoints);
     choice.color = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
     dlg::queueFont(choice);
-    form.img_MenuFontClick();
+    if (const platform::Result<void> chosen = form.img_MenuFontClick(); !chosen)
+        return failed(chosen.error());
     if (form.Settings().MenuFontSize != choice.pointSize)
         return failed(QStringLiteral("the menu font size is %1, not %2")
                           .arg(form.Settings().MenuFontSize)

@@ -199,8 +199,8 @@ TEST_F(CatalogueTest, StoredChoice)
     EXPECT_TRUE(c.Selected(QStringLiteral("Office")));
 
     // Writes go to the data folder's MYSET, in place, other lines untouched.
-    c.SetSelected(QStringLiteral("office"), true);
-    c.SetSelected(QStringLiteral("New Item"), false);
+    ASSERT_TRUE(c.SetSelected(QStringLiteral("office"), true));
+    ASSERT_TRUE(c.SetSelected(QStringLiteral("New Item"), false));
     EXPECT_EQ(ReadTestFile(data() + QStringLiteral("MYSET")),
               QByteArray("[Other]\r\nOffice=1\r\n[Kestovan]\r\nOffice=1\r\nGames=0x1\r\nWinPE Tools=word\r\n"
                          "New Item=0\r\n"));
@@ -214,7 +214,7 @@ TEST_F(CatalogueTest, StoringAChoiceCreatesTheDataFolder)
 {
     ASSERT_TRUE(QDir(data()).removeRecursively());
     TCustomDiyClass c;
-    c.SetSelected(QStringLiteral("Office"), false);
+    ASSERT_TRUE(c.SetSelected(QStringLiteral("Office"), false));
     const QByteArray written = ReadTestFile(data() + QStringLiteral("MYSET"));
     EXPECT_TRUE(written.contains("[Kestovan]")) << written.constData();
     EXPECT_TRUE(written.contains("Office=0")) << written.constData();

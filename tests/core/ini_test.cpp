@@ -212,28 +212,29 @@ TEST(IniValueTest, WritesTypedValuesAtomically)
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("MYSET"));
     writeBytes(file, "; kit settings\r\n[Items]\r\nA=0\r\n\r\n[Other]\r\nx=y\r\n");
-    WriteIniValue(file, QStringLiteral("items"), QStringLiteral("a"), true, IniValueType::ivBool);
-    WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("B"), false, IniValueType::ivBool);
-    WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("N"), 42, IniValueType::ivInteger);
-    WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("F"), 226.56, IniValueType::ivFloat);
-    WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("S"), u8("名称"), IniValueType::ivString);
-    WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("X"), 1, static_cast<IniValueType>(7));
+    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("items"), QStringLiteral("a"), true, IniValueType::ivBool));
+    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("B"), false, IniValueType::ivBool));
+    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("N"), 42, IniValueType::ivInteger));
+    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("F"), 226.56, IniValueType::ivFloat));
+    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("S"), u8("名称"), IniValueType::ivString));
+    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("X"), 1, static_cast<IniValueType>(7)));
     EXPECT_EQ(readBytes(file), QByteArray("; kit settings\r\n[Items]\r\nA=1\r\nB=0\r\nN=42\r\nF=226.56\r\nS=")
                                    + u8("名称").toUtf8() + "\r\n\r\n[Other]\r\nx=y\r\n");
     // Written through a name of another letter case: still one file.
-    WriteIniValue(dir.filePath(QStringLiteral("myset")), QStringLiteral("Items"), QStringLiteral("A"), false,
-                  IniValueType::ivBool);
+    ASSERT_TRUE(WriteIniValue(dir.filePath(QStringLiteral("myset")), QStringLiteral("Items"), QStringLiteral("A"), false,
+                  IniValueType::ivBool));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("MYSET")});
     EXPECT_EQ(ReadIniValue(file, QStringLiteral("Items"), QStringLiteral("A"), IniValueType::ivBool, true),
               QVariant(false));
 
     const QDateTime when(QDate(2023, 1, 2), QTime(3, 4, 5));
-    WriteIniValue(file, QStringLiteral("T"), QStringLiteral("When"), when, IniValueType::ivDateTime);
+    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("T"), QStringLiteral("When"), when, IniValueType::ivDateTime));
     EXPECT_EQ(ReadIniValue(file, QStringLiteral("T"), QStringLiteral("When"), IniValueType::ivDateTime, QVariant()),
               QVariant(when));
-    EXPECT_THROW(WriteIniValue(file, QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("word"),
-                               IniValueType::ivInteger),
-                 AppError);
+    const platform::Result<void> word =
+        WriteIniValue(file, QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("word"), IniValueType::ivInteger);
+    ASSERT_FALSE(word);
+    EXPECT_EQ(word.error(), QStringLiteral("“word”不是有效的整数。"));
 }
 
 TEST(IniValueTest, ReadOnlyFileMissingFolderAndUnwritablePath)
@@ -245,7 +246,7 @@ TEST(IniValueTest, ReadOnlyFileMissingFolderAndUnwritablePath)
     const QString ro = dir.filePath(QStringLiteral("ro.ini"));
     writeBytes(ro, "[A]\r\nk=0\r\n");
     ASSERT_TRUE(QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    WriteIniValue(ro, QStringLiteral("A"), QStringLiteral("k"), true, IniValueType::ivBool);
+    ASSERT_TRUE(WriteIniValue(ro, QStringLiteral("A"), QStringLiteral("k"), true, IniValueType::ivBool));
     EXPECT_EQ(readBytes(ro), QByteArray("[A]\r\nk=1\r\n"));
     EXPECT_TRUE(QFile::permissions(ro) & QFileDevice::WriteOwner);
 
@@ -261,28 +262,22 @@ TEST(IniValueTest, ReadOnlyFileMissingFolderAndUnwritablePath)
     // A missing folder is created with its parents; the new file is UTF-8
     // without byte-order mark.
     const QString deep = dir.filePath(QStringLiteral("a/b/c/MYSET"));
-    WriteIniValue(deep, QStringLiteral("Items"), QStringLiteral("Name"), u8("黑体"), IniValueType::ivString);
+    ASSERT_TRUE(WriteIniValue(deep, QStringLiteral("Items"), QStringLiteral("Name"), u8("黑体"), IniValueType::ivString));
     EXPECT_EQ(readBytes(deep), QByteArray("[Items]\r\nName=") + u8("黑体").toUtf8() + "\r\n");
 
     // A folder that cannot exist (its parent is a file): an error naming the file.
     const QString blocker = dir.filePath(QStringLiteral("blocker"));
     writeBytes(blocker, "x");
     const QString impossible = blocker + QStringLiteral("/sub/set.ini");
-    try {
+    const platform::Result<void> folderless =
         WriteIniValue(impossible, QStringLiteral("A"), QStringLiteral("k"), 1, IniValueType::ivInteger);
-        ADD_FAILURE() << "no error raised";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().contains(impossible)) << qPrintable(e.message());
-    }
-    try {
-        CfgWriteString(blocker + QStringLiteral("/gfxboot.cfg"), QStringLiteral("Config"), QStringLiteral("k"),
-                       QStringLiteral("v"));
-        ADD_FAILURE() << "no error raised";
-    } catch (const AppError& e) {
-        // The file, and why: a file stands where its folder should be.
-        EXPECT_EQ(e.message(), QStringLiteral("无法写入文件 %1：Not a directory")
-                                   .arg(blocker + QStringLiteral("/gfxboot.cfg")));
-    }
+    ASSERT_FALSE(folderless) << "no error raised";
+    EXPECT_TRUE(folderless.error().contains(impossible)) << qPrintable(folderless.error());
+    const platform::Result<void> blocked = CfgWriteString(blocker + QStringLiteral("/gfxboot.cfg"),
+                                                          QStringLiteral("Config"), QStringLiteral("k"), QStringLiteral("v"));
+    ASSERT_FALSE(blocked) << "no error raised";
+    // The file, and why: a file stands where its folder should be.
+    EXPECT_EQ(blocked.error(), QStringLiteral("无法写入文件 %1：Not a directory").arg(blocker + QStringLiteral("/gfxboot.cfg")));
 }
 
 TEST(IniValueTest, IntegerTexts)

@@ -117,7 +117,7 @@ TEST_F(MenuFileTest, RealWorldMenuShapesSavedWithOnlyTheUsersChanges)
         const QString timeout = c.timeout ? QString::fromLatin1(c.timeout) : s.Timeout;
         MenuChange change;
         ASSERT_TRUE(MenuChangeFromEdits(entry, timeout, s, &change, &problem)) << problem.toStdString();
-        UpdateMenuFile(path("MENU.LST"), change);
+        ASSERT_TRUE(UpdateMenuFile(path("MENU.LST"), change));
         EXPECT_EQ(readBytes(path("MENU.LST")), c.after);
         EXPECT_EQ(files(), (QStringList{QStringLiteral("MENU.LST"), QStringLiteral("gfba")}));
 
@@ -205,7 +205,9 @@ TEST(MenuGuards, EditsKeepTheMenusOwnValues)
 
 TEST_F(MenuFileTest, UnreadableOrTooLargeMenuIsNamedAndKeptWhole)
 {
-    EXPECT_THROW(UpdateMenuFile(path("MENU.LST"), MenuChange{1, 5}), AppError);
+    const platform::Result<void> missing = UpdateMenuFile(path("MENU.LST"), MenuChange{1, 5});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), QStringLiteral("找不到菜单文件 %1。").arg(path("MENU.LST")));
     EXPECT_TRUE(files().isEmpty());
 
     // Over the limit: a sparse file is enough.
@@ -218,7 +220,10 @@ TEST_F(MenuFileTest, UnreadableOrTooLargeMenuIsNamedAndKeptWhole)
     EXPECT_TRUE(problem.contains(path("MENU.LST"))) << problem.toStdString();
     EXPECT_TRUE(problem.contains(QStringLiteral("太大"))) << problem.toStdString();
     EXPECT_EQ(s.Timeout, QString());
-    EXPECT_THROW(UpdateMenuFile(path("MENU.LST"), MenuChange{1, 5}), AppError);
+    const platform::Result<void> large = UpdateMenuFile(path("MENU.LST"), MenuChange{1, 5});
+    ASSERT_FALSE(large);
+    EXPECT_TRUE(large.error().contains(path("MENU.LST")) && large.error().contains(QStringLiteral("太大")))
+        << qPrintable(large.error());
     EXPECT_EQ(QFileInfo(path("MENU.LST")).size(), kMaxMenuFileBytes + 1);
 }
 
@@ -229,7 +234,7 @@ TEST_F(MenuFileTest, LinkedMenuFileHasItsTargetReplaced)
     writeBytes(path("boot/menu.lst"), "timeout 5\r\ndefault 0\r\ntitle a\r\ntitle b\r\n");
     ASSERT_TRUE(QFile::link(QStringLiteral("boot/menu.lst"), path("link2")));
     ASSERT_TRUE(QFile::link(QStringLiteral("link2"), path("MENU.LST")));
-    UpdateMenuFile(path("MENU.LST"), MenuChange{1, std::nullopt});
+    ASSERT_TRUE(UpdateMenuFile(path("MENU.LST"), MenuChange{1, std::nullopt}));
     EXPECT_TRUE(QFileInfo(path("MENU.LST")).isSymLink());
     EXPECT_TRUE(QFileInfo(path("link2")).isSymLink());
     EXPECT_EQ(readBytes(path("boot/menu.lst")), "timeout 5\r\ndefault 1\r\ntitle a\r\ntitle b\r\n");
@@ -238,7 +243,9 @@ TEST_F(MenuFileTest, LinkedMenuFileHasItsTargetReplaced)
     // A loop of links is refused, nothing written.
     ASSERT_TRUE(QFile::link(QStringLiteral("loop2"), path("loop1")));
     ASSERT_TRUE(QFile::link(QStringLiteral("loop1"), path("loop2")));
-    EXPECT_THROW(UpdateMenuFile(path("loop1"), MenuChange{1, 5}), AppError);
+    const platform::Result<void> loop = UpdateMenuFile(path("loop1"), MenuChange{1, 5});
+    ASSERT_FALSE(loop);
+    EXPECT_TRUE(loop.error().contains(path("loop1"))) << qPrintable(loop.error());
 }
 
 TEST_F(MenuFileTest, LargeHostileMenuValuesFile)

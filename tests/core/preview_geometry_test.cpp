@@ -216,8 +216,12 @@ TEST(ColourValue, OrdersAndStrings)
     EXPECT_EQ(BgrColor::fromHexString(QString()), BgrColor());
     EXPECT_FALSE(BgrColor::fromHexString(QStringLiteral("red")));
     EXPECT_FALSE(BgrColor::fromHexDigits(QString()));
-    EXPECT_THROW(QColorFromHexString(QStringLiteral("0x12zz")), std::exception);
-    EXPECT_EQ(QColorFromHexString(QStringLiteral("0x0000FF")), QColor(255, 0, 0));
+    const platform::Result<QColor> invalid = QColorFromHexString(QStringLiteral("0x12zz"));
+    ASSERT_FALSE(invalid);
+    EXPECT_EQ(invalid.error(), QStringLiteral("“0x12zz”不是有效的整数。"));
+    const platform::Result<QColor> red = QColorFromHexString(QStringLiteral("0x0000FF"));
+    ASSERT_TRUE(red) << qPrintable(red.error());
+    EXPECT_EQ(red.value(), QColor(255, 0, 0));
 }
 
 } // namespace

@@ -41,11 +41,11 @@ TEST(Regressions, GfxbootCfgLoadedAgainAndAgainStaysAsTheFirstLoadLeftIt)
         SCOPED_TRACE(c.what);
         writeBytes(path, c.file);
         ThemeSettings first = SettingsForScreen(800, 600);
-        LoadThemeConfig(first, path);
+        ASSERT_TRUE(LoadThemeConfig(first, path));
         const QByteArray afterFirst = ReadTestFile(path);
         for (int i = 0; i < 3; ++i) {
             ThemeSettings again = SettingsForScreen(800, 600);
-            LoadThemeConfig(again, path);
+            ASSERT_TRUE(LoadThemeConfig(again, path));
             EXPECT_EQ(ReadTestFile(path), afterFirst) << "load " << i + 2 << " changed the file";
             EXPECT_EQ(again.MenuX, first.MenuX);
         }
@@ -127,11 +127,11 @@ TEST(Regressions, QuotedTypefaceLosesOnlyItsOuterBlanksInASave)
     const QString path = dir.filePath(QStringLiteral("gfxboot.cfg"));
     writeBytes(path, "[Config]\r\nmenu_font=\"Noto Sans\t\"\r\nmenu_text_normal=0x00FF00\r\nfont_size=13.5\r\n");
     ThemeSettings first = SettingsForScreen(800, 600);
-    LoadThemeConfig(first, path);
+    ASSERT_TRUE(LoadThemeConfig(first, path));
     EXPECT_EQ(first.MenuFont, QStringLiteral("Noto Sans\t"));
-    SaveThemeConfig(first, path);
+    ASSERT_TRUE(SaveThemeConfig(first, path));
     ThemeSettings second = SettingsForScreen(800, 600);
-    LoadThemeConfig(second, path);
+    ASSERT_TRUE(LoadThemeConfig(second, path));
     EXPECT_EQ(second.MenuFont, QStringLiteral("Noto Sans"));
     EXPECT_EQ(second.MenuTextColor, first.MenuTextColor);
     EXPECT_EQ(second.MenuFontSize, first.MenuFontSize);
@@ -145,7 +145,7 @@ TEST(Regressions, MenuFileWithByteOrderMarkAndGbkTextGetsItsFirstLineRewritten)
     const QByteArray gbkTitle("title \xA1\xBE" "01" "\xA1\xBF\xC6\xF4\xB6\xAF\r\n");
     const QByteArray bom("\xEF\xBB\xBF");
     writeBytes(path, bom + "timeout 5\r\ndefault 0\r\n" + gbkTitle + "default 3\r\n");
-    UpdateMenuFile(path, MenuChange{1, 9});
+    ASSERT_TRUE(UpdateMenuFile(path, MenuChange{1, 9}));
     // The default line inside the entry is a command of that entry: it stays.
     EXPECT_EQ(ReadTestFile(path), bom + "timeout 9\r\ndefault 1\r\n" + gbkTitle + "default 3\r\n");
     ThemeSettings s;

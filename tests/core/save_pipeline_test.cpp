@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -101,6 +102,46 @@ bool AnyFileNamed(const QString& root, const QString& name)
     return false;
 }
 
+// The outcome of a whole save; a file step that failed (no step's outcome)
+// is a test failure of its own.
+StepOutcome RunToOutcome(SavePipeline& p)
+{
+    const platform::Result<StepOutcome> result = p.RunAll();
+    if (!result) {
+        ADD_FAILURE() << "a file step failed: " << result.error().toStdString();
+        return platform::fail(result.error());
+    }
+    return result.value();
+}
+
+// What the text of a failed program step names: the step, the program and
+// the program's own words, or the program that is not installed.
+struct FailedStep {
+    QString step;
+    QString program;
+    QString detail;
+    bool missingProgram = false;
+};
+
+FailedStep FailedStepOf(const StepOutcome& r)
+{
+    FailedStep out;
+    static const QRegularExpression failed(QStringLiteral("^保存没有完成：“(.+?)”这一步失败了，上次保存的结果保持不变。"
+                                                          "\\r\\n\\r\\n(.+?)：\\r\\n(.*)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression missing(QStringLiteral("^找不到程序 (\\S+)，无法(.+?)。请安装 Debian 软件包 \\S+ 后重试。"));
+    if (const QRegularExpressionMatch m = failed.match(r.error()); m.hasMatch()) {
+        out.step = m.captured(1);
+        out.program = m.captured(2);
+        out.detail = m.captured(3);
+    } else if (const QRegularExpressionMatch m = missing.match(r.error()); m.hasMatch()) {
+        out.program = m.captured(1);
+        out.step = m.captured(2);
+        out.missingProgram = true;
+    }
+    return out;
+}
+
 // The sample kit's workspace prepared as the window prepares it on show.
 class KitWorkspace {
 public:
@@ -115,7 +156,11 @@ public:
         // The window copies the factory desktop picture at start.
         QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
         settings = SettingsForScreen(800, 600);
-        LoadThemeConfig(settings, modifyDir + QStringLiteral("/gfxboot.cfg"));
+        if (prepared) {
+            const platform::Result<void> loaded = LoadThemeConfig(settings, modifyDir + QStringLiteral("/gfxboot.cfg"));
+            EXPECT_TRUE(loaded) << loaded.error().toStdString();
+            prepared = loaded.ok();
+        }
         ReadMenuValues(settings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST"));
     }
 
@@ -132,10 +177,10 @@ public:
         return r;
     }
 
-    StepResult Save(const SaveRequest& r, bool* fontRan = nullptr)
+    StepOutcome Save(const SaveRequest& r, bool* fontRan = nullptr)
     {
         SavePipeline p(r);
-        const StepResult result = p.RunAll();
+        StepOutcome result = RunToOutcome(p);
         if (fontRan)
             *fontRan = p.FontToolRan();
         return result;
@@ -452,8 +497,8 @@ TEST(SavePipeline, WithoutFontChangeRunsNoFontToolAndWritesAllResults)
     request.settings.MenuFontBold = !request.settings.MenuFontBold;
 
     bool fontRan = true;
-    const StepResult r = ws.Save(request, &fontRan);
-    ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+    const StepOutcome r = ws.Save(request, &fontRan);
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
     EXPECT_FALSE(fontRan);
     EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("chs.txt"))));
     EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("mkblfont.dll"))));
@@ -495,8 +540,8 @@ TEST(SavePipeline, NewPicturesGoIntoTheThemeAndCustom)
     const QByteArray desktop = ReadTestFile(ws.appData + QStringLiteral("Desk.tmp")) + QByteArray("new");
     ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, desktop));
 
-    const StepResult r = ws.Save(request);
-    ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+    const StepOutcome r = ws.Save(request);
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
     EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("back.jpg"))), background);
     EXPECT_EQ(ArchiveMember(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("back.jpg")), background);
     EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("DeskTop.jpg")), desktop);
@@ -527,8 +572,8 @@ TEST(SavePipeline, SizeOrTypefaceChangeRebuildsTheFont)
         request.settings.MenuFont = QString::fromUtf8(c.font);
         request.settings.MenuFontSize = c.size;
         bool fontRan = false;
-        const StepResult r = ws.Save(request, &fontRan);
-        ASSERT_TRUE(r.ok) << c.what << ": " << StepFailureText(r).toStdString();
+        const StepOutcome r = ws.Save(request, &fontRan);
+        ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().toStdString();
         EXPECT_TRUE(fontRan) << c.what;
         const QByteArray font = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
         QString why;
@@ -554,8 +599,8 @@ TEST(SavePipeline, TypefaceWithoutFontFileKeepsTheFontSilently)
         SaveRequest request = ws.Request();
         request.settings.MenuFont = QString::fromUtf8(face);
         bool fontRan = true;
-        const StepResult r = ws.Save(request, &fontRan);
-        EXPECT_TRUE(r.ok) << face;
+        const StepOutcome r = ws.Save(request, &fontRan);
+        EXPECT_TRUE(r.ok()) << face;
         EXPECT_FALSE(fontRan) << face;
         EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), factory) << face;
     }
@@ -570,8 +615,8 @@ TEST(SavePipeline, HostileFontFileNameBuildsTheFontAndRunsNothingElse)
         SaveRequest request = ws.Request();
         request.settings.MenuFont = QString::fromUtf8(face);
         bool fontRan = false;
-        const StepResult r = ws.Save(request, &fontRan);
-        ASSERT_TRUE(r.ok) << face << ": " << StepFailureText(r).toStdString();
+        const StepOutcome r = ws.Save(request, &fontRan);
+        ASSERT_TRUE(r.ok()) << face << ": " << r.error().toStdString();
         EXPECT_TRUE(fontRan) << face;
         EXPECT_FALSE(AnyFileNamed(ws.kit.root(), QStringLiteral("PWNED"))) << face;
         EXPECT_FALSE(AnyFileNamed(ProbeDir().path(), QStringLiteral("PWNED"))) << face;
@@ -582,7 +627,7 @@ TEST(SavePipeline, FailingCpioKeepsTheLastGoodResults)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    ASSERT_TRUE(ws.Save(ws.Request(QStringLiteral("2"), QStringLiteral("7"))).ok);
+    ASSERT_TRUE(ws.Save(ws.Request(QStringLiteral("2"), QStringLiteral("7"))).ok());
     const QMap<QString, QByteArray> custom = FolderFiles(ws.appData + QStringLiteral("Custom"));
     const QByteArray msg = ReadTestFile(ws.appData + QStringLiteral("msg.ok"));
     const QByteArray menu = ReadTestFile(ws.appData + QStringLiteral("MENU.LST"));
@@ -593,14 +638,15 @@ TEST(SavePipeline, FailingCpioKeepsTheLastGoodResults)
     const QByteArray desktop = ReadTestFile(ws.appData + QStringLiteral("Back.tmp"));
     SaveRequest request = ws.Request(QStringLiteral("4"), QStringLiteral("3"));
     ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, desktop));
-    const StepResult r = ws.Save(request);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.step, QStringLiteral("打包主题"));
-    EXPECT_EQ(r.program, QStringLiteral("cpio"));
-    EXPECT_FALSE(r.missingProgram);
-    EXPECT_TRUE(r.detail.contains(QStringLiteral("bar.jpg"))) << r.detail.toStdString(); // cpio's own words
-    const QString text = StepFailureText(r);
-    EXPECT_TRUE(text.contains(QStringLiteral("打包主题")) && text.contains(r.detail)) << text.toStdString();
+    const StepOutcome r = ws.Save(request);
+    EXPECT_FALSE(r.ok());
+    const FailedStep failed = FailedStepOf(r);
+    EXPECT_EQ(failed.step, QStringLiteral("打包主题"));
+    EXPECT_EQ(failed.program, QStringLiteral("cpio"));
+    EXPECT_FALSE(failed.missingProgram);
+    EXPECT_TRUE(failed.detail.contains(QStringLiteral("bar.jpg"))) << failed.detail.toStdString(); // cpio's own words
+    const QString text = r.error();
+    EXPECT_TRUE(text.contains(QStringLiteral("打包主题")) && text.contains(failed.detail)) << text.toStdString();
 
     EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), msg);
     EXPECT_EQ(FolderFiles(ws.appData + QStringLiteral("Custom")), custom);
@@ -613,7 +659,7 @@ TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    ASSERT_TRUE(ws.Save(ws.Request()).ok);
+    ASSERT_TRUE(ws.Save(ws.Request()).ok());
     const QMap<QString, QByteArray> data = FolderFiles(ws.appData);
     ASSERT_FALSE(data.isEmpty());
     // The font file fontconfig listed at start is gone by the time of the
@@ -623,15 +669,17 @@ TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
 
     SaveRequest request = ws.Request(QStringLiteral("4"), QStringLiteral("3"));
     request.settings.MenuFont = QStringLiteral("Kestovan Probe F");
-    const StepResult r = ws.Save(request);
+    bool fontRan = false;
+    const StepOutcome r = ws.Save(request, &fontRan);
     QString error;
     ASSERT_TRUE(WriteProbeFont(doomed, QStringLiteral("Kestovan Probe F"), &error));
 
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.ran);
-    EXPECT_EQ(r.step, QStringLiteral("生成字体"));
-    EXPECT_EQ(r.program, QStringLiteral("gfxboot-font"));
-    EXPECT_TRUE(r.detail.contains(QStringLiteral("doomed.ttf"))) << r.detail.toStdString();
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(fontRan);
+    const FailedStep failed = FailedStepOf(r);
+    EXPECT_EQ(failed.step, QStringLiteral("生成字体"));
+    EXPECT_EQ(failed.program, QStringLiteral("gfxboot-font"));
+    EXPECT_TRUE(failed.detail.contains(QStringLiteral("doomed.ttf"))) << failed.detail.toStdString();
     // Only the working copy's gfxboot.cfg (written before the font step), the
     // character list and the mark of the pending font changed; the font,
     // msg.ok, MENU.LST and Custom did not.
@@ -655,8 +703,8 @@ TEST(SavePipeline, ASixteenPointMenuFontIsBuiltAndItsArchiveFitsTheBootLoader)
     // boot loader takes as long as the whole archive fits its 1 MiB buffer.
     SaveRequest request = ws.Request();
     request.settings.MenuFontSize = 16;
-    const StepResult r = ws.Save(request);
-    ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+    const StepOutcome r = ws.Save(request);
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
     const qint64 font = QFileInfo(ws.Mod(QStringLiteral("16x16.fnt"))).size();
     const qint64 archive = QFileInfo(ws.appData + QStringLiteral("msg.ok")).size();
     EXPECT_GT(font, factoryFont);
@@ -687,9 +735,9 @@ TEST(SavePipeline, AnArchiveOverTheBootLoadersBufferIsRefusedBeforeAnythingIsRep
     ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, jpeg));
     const QMap<QString, QByteArray> before = FolderFiles(ws.appData);
 
-    const StepResult r = ws.Save(request);
-    EXPECT_FALSE(r.ok);
-    const QString text = StepFailureText(r);
+    const StepOutcome r = ws.Save(request);
+    EXPECT_FALSE(r.ok());
+    const QString text = r.error();
     EXPECT_TRUE(text.contains(QStringLiteral("1,048,576"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("back.jpg：%1 字节").arg(QLocale(QLocale::English).toString(jpeg.size()))))
         << text.toStdString();
@@ -712,7 +760,7 @@ TEST(SavePipeline, ArchiveSizeIsTheOneCpioWrites)
     QList<PackedMember> members;
     for (const QString& name : ListLines(ws.Mod(QStringLiteral("list.txt"))))
         members.append({name.trimmed(), QFileInfo(ws.Mod(name.trimmed())).size()});
-    ASSERT_TRUE(ws.Save(ws.Request()).ok);
+    ASSERT_TRUE(ws.Save(ws.Request()).ok());
     EXPECT_EQ(CpioBinArchiveSize(members), QFileInfo(ws.appData + QStringLiteral("msg.ok")).size());
 }
 
@@ -763,8 +811,8 @@ TEST(SavePipeline, JpegsTheBootLoaderCannotDrawAreEncodedAgain)
         ASSERT_TRUE(WriteTestFile(ws.Mod(member), broken));
 
         SavePipeline p(ws.Request());
-        const StepResult r = p.RunAll();
-        ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+        const StepOutcome r = RunToOutcome(p);
+        ASSERT_TRUE(r.ok()) << r.error().toStdString();
         const QByteArray packed = ArchiveMember(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), member);
         EXPECT_TRUE(readJpegLayout(packed).bootLoaderReadable());
         ASSERT_EQ(p.Notes().size(), 1);
@@ -795,30 +843,31 @@ TEST(SavePipeline, AFontStepThatFailedIsTakenUpInTheNextSession)
     // The font file fontconfig listed is gone when the font tool runs.
     const QString doomed = ProbePath("doomed.ttf");
     ASSERT_TRUE(QFile::remove(doomed));
-    const StepResult failed = ws.Save(fontChange);
+    bool failedFontRan = false;
+    const StepOutcome failed = ws.Save(fontChange, &failedFontRan);
     QString error;
     ASSERT_TRUE(WriteProbeFont(doomed, QStringLiteral("Kestovan Probe F"), &error));
-    ASSERT_FALSE(failed.ok);
-    ASSERT_TRUE(failed.ran);
+    ASSERT_FALSE(failed.ok());
+    ASSERT_TRUE(failedFontRan);
     EXPECT_TRUE(FontRebuildPending(ws.modifyDir));
 
     // The next session reads size 13 from gfxboot.cfg and rebuilds the font.
     auto nextSession = [&ws] {
         SaveRequest r = ws.Request();
         r.settings = SettingsForScreen(800, 600);
-        LoadThemeConfig(r.settings, ws.Mod(QStringLiteral("gfxboot.cfg")));
+        EXPECT_TRUE(LoadThemeConfig(r.settings, ws.Mod(QStringLiteral("gfxboot.cfg"))));
         return r;
     };
     const SaveRequest second = nextSession();
     EXPECT_EQ(second.settings.MenuFontSize, 13);
     bool fontRan = false;
-    ASSERT_TRUE(ws.Save(second, &fontRan).ok);
+    ASSERT_TRUE(ws.Save(second, &fontRan).ok());
     EXPECT_TRUE(fontRan);
     EXPECT_NE(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), factory);
     EXPECT_FALSE(FontRebuildPending(ws.modifyDir));
 
     // Once the font matches, a session without changes leaves it alone.
-    ASSERT_TRUE(ws.Save(nextSession(), &fontRan).ok);
+    ASSERT_TRUE(ws.Save(nextSession(), &fontRan).ok());
     EXPECT_FALSE(fontRan);
 }
 
@@ -829,19 +878,19 @@ TEST(SavePipeline, MissingProgramsAreNamedWithTheirPackage)
     const QMap<QString, QByteArray> before = FolderFiles(ws.appData + QStringLiteral("Custom"));
     SaveRequest fontChange = ws.Request();
     fontChange.settings.MenuFontSize = 15;
-    StepResult font, pack;
+    StepOutcome font, pack;
     WithoutPrograms([&] {
         font = ws.Save(fontChange);
         pack = ws.Save(ws.Request());
     });
-    EXPECT_FALSE(font.ok);
-    EXPECT_TRUE(font.missingProgram);
-    EXPECT_TRUE(StepFailureText(font).contains(QStringLiteral("gfxboot-font")));
-    EXPECT_TRUE(StepFailureText(font).contains(QStringLiteral("gfxboot-dev")));
-    EXPECT_FALSE(pack.ok);
-    EXPECT_TRUE(pack.missingProgram);
-    EXPECT_TRUE(StepFailureText(pack).contains(QStringLiteral("cpio")));
-    EXPECT_TRUE(StepFailureText(pack).contains(QStringLiteral("打包主题")));
+    EXPECT_FALSE(font.ok());
+    EXPECT_TRUE(FailedStepOf(font).missingProgram);
+    EXPECT_TRUE(font.error().contains(QStringLiteral("gfxboot-font")));
+    EXPECT_TRUE(font.error().contains(QStringLiteral("gfxboot-dev")));
+    EXPECT_FALSE(pack.ok());
+    EXPECT_TRUE(FailedStepOf(pack).missingProgram);
+    EXPECT_TRUE(pack.error().contains(QStringLiteral("cpio")));
+    EXPECT_TRUE(pack.error().contains(QStringLiteral("打包主题")));
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
     EXPECT_EQ(FolderFiles(ws.appData + QStringLiteral("Custom")), before);
 }
@@ -857,7 +906,7 @@ TEST(SavePipeline, ResultsKeepOneSpellingPerFile)
     ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("Custom/Message"), "older"));
     ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("Custom/myset"), "old"));
 
-    ASSERT_TRUE(ws.Save(ws.Request(QStringLiteral("2"), QStringLiteral("8"))).ok);
+    ASSERT_TRUE(ws.Save(ws.Request(QStringLiteral("2"), QStringLiteral("8"))).ok());
     auto spellings = [](const QString& folder, const QString& name) {
         QStringList found;
         for (const QString& e : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
@@ -916,10 +965,10 @@ TEST(SavePipeline, EveryInputIsCheckedBeforeAnythingIsReplaced)
         const QMap<QString, QByteArray> before = FolderFiles(ws.appData);
         const QMap<QString, QByteArray> working = FolderFiles(ws.modifyDir);
         bool fontRan = true;
-        const StepResult r = ws.Save(request, &fontRan);
-        EXPECT_FALSE(r.ok);
+        const StepOutcome r = ws.Save(request, &fontRan);
+        EXPECT_FALSE(r.ok());
         EXPECT_FALSE(fontRan);
-        const QString text = StepFailureText(r);
+        const QString text = r.error();
         EXPECT_TRUE(text.startsWith(QStringLiteral("保存没有开始"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.named))) << text.toStdString();
         EXPECT_EQ(FolderFiles(ws.appData), before);
@@ -959,8 +1008,8 @@ TEST(SavePipeline, LinkedResultFilesHaveTheirTargetsReplaced)
     catalogue.Items().push_back(item);
     SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("5"));
     request.catalogue = &catalogue;
-    const StepResult r = ws.Save(request);
-    ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+    const StepOutcome r = ws.Save(request);
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
 
     for (const char* link : {"MENU.LST", "MYSET", "Custom/MENU.LST", "Custom/MYSET"})
         EXPECT_TRUE(QFileInfo(ws.appData + QString::fromLatin1(link)).isSymLink()) << link;
@@ -990,7 +1039,7 @@ TEST(SavePipeline, ItemChoiceGoesIntoMysetAndCustom)
     SaveRequest request = ws.Request();
     request.catalogue = &catalogue;
 
-    ASSERT_TRUE(ws.Save(request).ok);
+    ASSERT_TRUE(ws.Save(request).ok());
     const QString myset = QString::fromUtf8(ReadTestFile(ws.appData + QStringLiteral("MYSET")));
     EXPECT_TRUE(myset.contains(QStringLiteral("装机必备软件=1"))) << myset.toStdString();
     EXPECT_TRUE(myset.contains(QStringLiteral("浏览器主页=0"))) << myset.toStdString();
@@ -1011,7 +1060,7 @@ TEST(RestoreWorkspaceFiles, RemovesTheWorkAndBringsBackTheFactoryDesktop)
     ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, ReadTestFile(ws.appData + QStringLiteral("Back.tmp"))));
     const QString tempBack = ws.kit.tempPath() + QStringLiteral("/Back.jpg");
     ASSERT_TRUE(WriteTestFile(tempBack, "working"));
-    ASSERT_TRUE(ws.Save(request).ok);
+    ASSERT_TRUE(ws.Save(request).ok());
     ASSERT_TRUE(QFile::rename(ws.appData + QStringLiteral("msg.ok"), ws.appData + QStringLiteral("MSG.ok")));
     const QMap<QString, QByteArray> custom = FolderFiles(ws.appData + QStringLiteral("Custom"));
     const QMap<QString, QByteArray> defaults = FolderFiles(ws.defaultDir);
@@ -1051,8 +1100,8 @@ TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
     request.settings.MenuTitles += QStringLiteral("【07】") + QString::fromUcs4(&rare, 1) + QStringLiteral(" 工具 ")
         + QString::fromUcs4(&absent, 1) + QStringLiteral("\r\n\r\n");
     SavePipeline p(request);
-    const StepResult r = p.RunAll();
-    ASSERT_TRUE(r.ok) << StepFailureText(r).toStdString();
+    const StepOutcome r = RunToOutcome(p);
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
     ASSERT_TRUE(p.FontToolRan());
 
     QList<char32_t> after;
@@ -1070,6 +1119,6 @@ TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
     ReadMenuValues(plain.settings, plain.appData + QStringLiteral("gfba"), plain.appData + QStringLiteral("MENU.LST"));
     ASSERT_EQ(plain.settings.MenuTitleCount, 6);
     SavePipeline q(plain.Request());
-    ASSERT_TRUE(q.RunAll().ok);
+    ASSERT_TRUE(RunToOutcome(q).ok());
     EXPECT_TRUE(q.Notes().isEmpty()) << q.Notes().join(QStringLiteral(" | ")).toStdString();
 }

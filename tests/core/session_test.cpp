@@ -191,7 +191,9 @@ TEST_F(SessionTest, ChoosingABackground)
         const QString file = WritePicture(kit.root() + QLatin1Char('/') + QLatin1String(c.name), c.size, c.format);
         const QByteArray before = Bytes(session->files().tempBackground);
         const bool wasCustom = session->customBackground();
-        BackgroundChoice choice = session->chooseBackground(file, BackgroundTarget::Boot, title);
+        platform::Result<BackgroundChoice> chosen = session->chooseBackground(file, BackgroundTarget::Boot, title);
+        ASSERT_TRUE(chosen) << qPrintable(chosen.error());
+        BackgroundChoice choice = chosen.value();
         if (c.answer) {
             ASSERT_EQ(choice.step, Step::AskConversion);
             EXPECT_EQ(choice.sizeText, QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()));
@@ -218,11 +220,15 @@ TEST_F(SessionTest, ChoosingABackground)
     // Not a picture: nothing happens.
     const QString text = kit.root() + QStringLiteral("/notes.jpg");
     ASSERT_TRUE(platform::writeFileAtomic(text, "just words").ok());
-    EXPECT_EQ(session->chooseBackground(text, BackgroundTarget::Boot, title).step, Step::NotAPicture);
+    const platform::Result<BackgroundChoice> words = session->chooseBackground(text, BackgroundTarget::Boot, title);
+    ASSERT_TRUE(words) << qPrintable(words.error());
+    EXPECT_EQ(words->step, Step::NotAPicture);
 
     // A desktop picture is taken as it is.
     const QString desk = WritePicture(kit.root() + QStringLiteral("/desk.png"), {1600, 1200}, "PNG");
-    const BackgroundChoice d = session->chooseBackground(desk, BackgroundTarget::Desktop, title);
+    const platform::Result<BackgroundChoice> desktop = session->chooseBackground(desk, BackgroundTarget::Desktop, title);
+    ASSERT_TRUE(desktop) << qPrintable(desktop.error());
+    const BackgroundChoice& d = desktop.value();
     EXPECT_EQ(d.step, Step::Adopted);
     EXPECT_EQ(Decode(session->files().tempDesktopNew).size(), QSize(1600, 1200));
     EXPECT_FALSE(d.shown.isNull());
@@ -240,7 +246,9 @@ TEST_F(SessionTest, FontsAreKeptInTheThemeValues)
     session->setTitleFont(t);
     EXPECT_EQ(session->settings().TitleFontSize, 32);
     EXPECT_EQ(session->settings().TitleColor, QStringLiteral("0x332211"));
-    const FontSelection back = session->titleFont();
+    const platform::Result<FontSelection> titleFont = session->titleFont();
+    ASSERT_TRUE(titleFont) << qPrintable(titleFont.error());
+    const FontSelection& back = titleFont.value();
     EXPECT_TRUE(back.bold);
     EXPECT_TRUE(back.underline);
     EXPECT_FALSE(back.italic);
@@ -255,7 +263,9 @@ TEST_F(SessionTest, FontsAreKeptInTheThemeValues)
     EXPECT_EQ(session->settings().MenuFontSize, 14.7);
     EXPECT_TRUE(session->settings().MenuFontBold);
     EXPECT_EQ(session->settings().MenuTextColor, QStringLiteral("0xCCBBAA"));
-    EXPECT_EQ(session->menuFont().pointSize, 14); // the dialog is given whole points
+    const platform::Result<FontSelection> menu = session->menuFont();
+    ASSERT_TRUE(menu) << qPrintable(menu.error());
+    EXPECT_EQ(menu->pointSize, 14); // the dialog is given whole points
 }
 
 TEST_F(SessionTest, SaveAndRestoreRoundTrip)
@@ -269,7 +279,7 @@ TEST_F(SessionTest, SaveAndRestoreRoundTrip)
     const QByteArray oldTheme = Bytes(kit.file(QStringLiteral("msg.ok")));
 
     const SaveOutcome saved = session->save(QStringLiteral("2"), QStringLiteral("9"));
-    ASSERT_FALSE(saved.failed()) << qPrintable(saved.error + StepFailureText(saved.result));
+    ASSERT_FALSE(saved.failed()) << qPrintable(saved.error + saved.result.error());
     EXPECT_EQ(session->settings().Timeout, QStringLiteral("9"));
     EXPECT_NE(Bytes(kit.file(QStringLiteral("msg.ok"))), oldTheme);
     EXPECT_TRUE(Bytes(kit.file(QStringLiteral("MENU.LST"))).contains("timeout 9"));
@@ -288,7 +298,8 @@ TEST_F(SessionTest, SaveAndRestoreRoundTrip)
     }
 
     // Restore brings the factory layout back; MENU.LST keeps what was saved.
-    session->restore();
+    const platform::Result<void> restored = session->restore();
+    ASSERT_TRUE(restored) << qPrintable(restored.error());
     ASSERT_FALSE(session->prepare().refused);
     EXPECT_EQ(session->settings().MenuX, factory.MenuX);
     EXPECT_EQ(session->settings().MenuY, factory.MenuY);

@@ -127,12 +127,12 @@ TEST_F(ThemeConfigTest, PositionsConvertBothWays)
         writeBytes(path(), "[Config]\r\nmenu_start_x=227\r\nmenu_start_y=132\r\ntimeout_bar_x=244\r\n"
                            "timeout_bar_Y=520\r\ntimeout_bar_width=300\r\n");
         ThemeSettings s = SettingsForScreen(c.width, c.height);
-        LoadThemeConfig(s, path());
+        ASSERT_TRUE(LoadThemeConfig(s, path()));
         EXPECT_EQ(s.MenuX, c.menuX) << c.width;
         EXPECT_EQ(s.MenuY, c.menuY) << c.width;
         EXPECT_EQ(s.TimeoutBarX, 244 * 800 / c.width + 6) << c.width;
         EXPECT_EQ(s.TimeoutBarY, 520 * 600 / c.height + 34) << c.width;
-        SaveThemeConfig(s, path());
+        ASSERT_TRUE(SaveThemeConfig(s, path()));
         EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("227")) << c.width;
         EXPECT_EQ(cfgValue(path(), "menu_start_y"), QStringLiteral("132")) << c.width;
         EXPECT_EQ(cfgValue(path(), "timeout_bar_x"), QStringLiteral("244")) << c.width;
@@ -147,7 +147,7 @@ TEST_F(ThemeConfigTest, KitFileLoadSaveKeepsTheRestOfTheFile)
     const QByteArray original = readBytes(fixture("gfxboot.cfg"));
     writeBytes(path(), original);
     ThemeSettings s = SettingsForScreen(800, 600);
-    LoadThemeConfig(s, path());
+    ASSERT_TRUE(LoadThemeConfig(s, path()));
     EXPECT_EQ(readBytes(path()), original); // first bracketed text is [Config]: no rewrite
     EXPECT_EQ(s.MenuX, 240);
     EXPECT_EQ(s.MenuY, 171);
@@ -164,7 +164,7 @@ TEST_F(ThemeConfigTest, KitFileLoadSaveKeepsTheRestOfTheFile)
     EXPECT_EQ(s.TimeoutBarWidth, 300);
     EXPECT_EQ(s.TimeoutBarHeight, 12);
 
-    SaveThemeConfig(s, path());
+    ASSERT_TRUE(SaveThemeConfig(s, path()));
     // Known keys keep their lines, the four new ones follow the last key line
     // of [Config], and everything else stays byte for byte.
     QByteArray expected = original;
@@ -184,7 +184,7 @@ TEST_F(ThemeConfigTest, MissingAndEmptyKeys)
     s.TimeoutBarX = 10;
     s.TimeoutBarY = 20;
     s.TimeoutBarWidth = 280;
-    LoadThemeConfig(s, path());
+    ASSERT_TRUE(LoadThemeConfig(s, path()));
     EXPECT_EQ(s.MenuFontSize, 12);
     EXPECT_EQ(s.MenuFont, QString());
     EXPECT_EQ(s.MenuTextColor, QStringLiteral("blue"));
@@ -199,14 +199,16 @@ TEST_F(ThemeConfigTest, MissingAndEmptyKeys)
 
     writeBytes(path(), "[Config]\r\nfont_size=\r\nmenu_text_normal=\r\n");
     ThemeSettings e = SettingsForScreen(800, 600);
-    LoadThemeConfig(e, path());
+    ASSERT_TRUE(LoadThemeConfig(e, path()));
     EXPECT_EQ(e.MenuFontSize, 12);
     EXPECT_EQ(e.MenuFont, u8("黑体"));
     EXPECT_EQ(e.MenuTextColor, QString());
 
     // A colour that is no number stops the save after the menu position.
     writeBytes(path(), "[Config]\r\nmenu_start_x=1\r\n");
-    EXPECT_THROW(SaveThemeConfig(s, path()), AppError);
+    const platform::Result<void> colourless = SaveThemeConfig(s, path());
+    ASSERT_FALSE(colourless);
+    EXPECT_EQ(colourless.error(), QStringLiteral("“%1”不是有效的整数。").arg(s.MenuTextColor));
     EXPECT_EQ(readBytes(path()), QByteArray("[Config]\r\nmenu_start_x=227\r\nmenu_start_y=132\r\n"));
 }
 
@@ -219,7 +221,7 @@ TEST_F(ThemeConfigTest, BlankOrMissingFileGivesTheLayoutDefaultsAndSaves)
         if (present)
             writeBytes(path(), blank);
         ThemeSettings s = SettingsForScreen(800, 600);
-        LoadThemeConfig(s, path());
+        ASSERT_TRUE(LoadThemeConfig(s, path()));
         EXPECT_EQ(QFile::exists(path()), present);
         if (present) {
             EXPECT_EQ(readBytes(path()), blank);
@@ -236,7 +238,7 @@ TEST_F(ThemeConfigTest, BlankOrMissingFileGivesTheLayoutDefaultsAndSaves)
         EXPECT_EQ(s.TimeoutBarWidth, 300);
         EXPECT_EQ(s.TimeoutBarHeight, 10);
 
-        SaveThemeConfig(s, path());
+        ASSERT_TRUE(SaveThemeConfig(s, path()));
         EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("227"));
         EXPECT_EQ(cfgValue(path(), "menu_text_normal"), QStringLiteral("0xFFFFFF"));
         EXPECT_EQ(cfgValue(path(), "timeout_bar_x"), QStringLiteral("243"));
@@ -246,7 +248,7 @@ TEST_F(ThemeConfigTest, BlankOrMissingFileGivesTheLayoutDefaultsAndSaves)
     // A bigger screen: the same place on it.
     QFile::remove(path());
     ThemeSettings big = SettingsForScreen(1024, 768);
-    LoadThemeConfig(big, path());
+    ASSERT_TRUE(LoadThemeConfig(big, path()));
     EXPECT_DOUBLE_EQ(big.TimeoutBarX, 249);
     EXPECT_DOUBLE_EQ(big.TimeoutBarY, 474);
     EXPECT_DOUBLE_EQ(big.TimeoutBarWidth, 384);
@@ -269,16 +271,15 @@ TEST_F(ThemeConfigTest, Utf16FileIsRefusedAndLeftAlone)
     for (const QByteArray& bytes : {le, be, bare}) {
         writeBytes(path(), bytes);
         ThemeSettings s = SettingsForScreen(800, 600);
-        try {
-            LoadThemeConfig(s, path());
-            ADD_FAILURE() << "a UTF-16 gfxboot.cfg was read";
-        } catch (const AppError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("UTF-16"))) << qPrintable(e.message());
-            EXPECT_TRUE(e.message().contains(QStringLiteral("gfxboot.cfg"))) << qPrintable(e.message());
-        }
+        const platform::Result<void> loaded = LoadThemeConfig(s, path());
+        EXPECT_FALSE(loaded) << "a UTF-16 gfxboot.cfg was read";
+        EXPECT_TRUE(loaded.error().contains(QStringLiteral("UTF-16"))) << qPrintable(loaded.error());
+        EXPECT_TRUE(loaded.error().contains(QStringLiteral("gfxboot.cfg"))) << qPrintable(loaded.error());
         s = SettingsForScreen(800, 600);
         s.MenuTextColor = QStringLiteral("0xFFFFFF");
-        EXPECT_THROW(SaveThemeConfig(s, path()), AppError);
+        const platform::Result<void> saved = SaveThemeConfig(s, path());
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.error(), loaded.error());
         EXPECT_EQ(readBytes(path()), bytes);
     }
 }
@@ -317,7 +318,7 @@ TEST_F(ThemeConfigTest, SectionCheckRewrites)
     for (const auto& c : cases) {
         writeBytes(path(), c.before);
         ThemeSettings s = SettingsForScreen(800, 600);
-        LoadThemeConfig(s, path());
+        ASSERT_TRUE(LoadThemeConfig(s, path()));
         EXPECT_EQ(readBytes(path()), c.after) << c.what;
         EXPECT_EQ(s.MenuX, c.menuX) << c.what;
     }
@@ -329,14 +330,14 @@ TEST_F(ThemeConfigTest, Gb18030FileRewrittenInItsEncoding)
     ASSERT_EQ(original, gbk(u8("[config]\r\nmenu_font=宋体\r\nmenu_start_x=100\r\n\r\n[说明]\r\nnote=菜单 [默认]\r\n")));
     writeBytes(path(), original);
     ThemeSettings s = SettingsForScreen(800, 600);
-    LoadThemeConfig(s, path());
+    ASSERT_TRUE(LoadThemeConfig(s, path()));
     EXPECT_EQ(readBytes(path()),
               gbk(u8("[Config]\r\nmenu_font=宋体\r\nmenu_start_x=100\r\n\r\n[说明]\r\nnote=菜单 [默认]\r\n\r\n")));
     EXPECT_EQ(s.MenuFont, u8("宋体"));
     EXPECT_EQ(s.MenuX, 113);
 
     s.MenuFont = u8("楷体");
-    SaveThemeConfig(s, path());
+    ASSERT_TRUE(SaveThemeConfig(s, path()));
     const QByteArray saved = readBytes(path());
     EXPECT_TRUE(saved.startsWith(gbk(u8("[Config]\r\nmenu_font=楷体\r\nmenu_start_x=100\r\nmenu_start_y=132\r\nmenu_text_normal="))))
         << saved.constData();
@@ -347,11 +348,11 @@ TEST_F(ThemeConfigTest, ColourRoundTrip)
 {
     writeBytes(path(), "[Config]\r\nmenu_text_normal=0xFF0000\r\n");
     ThemeSettings s = SettingsForScreen(800, 600);
-    LoadThemeConfig(s, path());
+    ASSERT_TRUE(LoadThemeConfig(s, path()));
     EXPECT_EQ(s.MenuTextColor, QStringLiteral("0x0000FF"));
-    SaveThemeConfig(s, path());
+    ASSERT_TRUE(SaveThemeConfig(s, path()));
     EXPECT_EQ(cfgValue(path(), "menu_text_normal"), QStringLiteral("0xFF0000"));
-    LoadThemeConfig(s, path());
+    ASSERT_TRUE(LoadThemeConfig(s, path()));
     EXPECT_EQ(s.MenuTextColor, QStringLiteral("0x0000FF"));
 }
 
@@ -373,7 +374,7 @@ TEST_F(ThemeConfigTest, TimeoutDigits)
         s.TimeoutBarX = c.barX + 6;
         s.TimeoutBarY = c.barY + 34;
         s.TimeoutBarWidth = c.width;
-        SaveThemeConfig(s, path());
+        ASSERT_TRUE(SaveThemeConfig(s, path()));
         EXPECT_EQ(cfgValue(path(), "timeout_digit_x"), FormatNumber(c.digitX)) << c.barX << "," << c.barY;
         EXPECT_EQ(cfgValue(path(), "timeout_digit_y"), FormatNumber(c.digitY)) << c.barX << "," << c.barY;
     }
@@ -393,7 +394,7 @@ TEST_F(ThemeConfigTest, SaveCreatesTheFourteenKeysInOrder)
     s.TimeoutBarX = 6 + 244 * 800.0 / 1024;
     s.TimeoutBarY = 34 + 520 * 600.0 / 768;
     s.TimeoutBarWidth = 300;
-    SaveThemeConfig(s, path());
+    ASSERT_TRUE(SaveThemeConfig(s, path()));
     const QByteArray expected = QByteArray("[Config]\r\n"
                                            "menu_start_x=227\r\n"
                                            "menu_start_y=132\r\n"
@@ -422,28 +423,27 @@ TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
     // A read-only file: the permission is cleared and the keys written.
     writeBytes(path(), "[Config]\r\nmenu_start_x=1\r\n");
     ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    SaveThemeConfig(s, path());
+    ASSERT_TRUE(SaveThemeConfig(s, path()));
     EXPECT_TRUE(QFile::permissions(path()) & QFileDevice::WriteOwner);
     EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("-13"));
 
     // A folder that does not exist is not made: "无法写入文件".
     const QString missing = m_dir.filePath(QStringLiteral("Modify/gfxboot.cfg"));
-    try {
-        SaveThemeConfig(s, missing);
-        ADD_FAILURE() << "no error raised";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("无法写入文件 %1：No such file or directory").arg(missing));
-    }
-    EXPECT_THROW(CfgWriteFloat(missing, QStringLiteral("Config"), QStringLiteral("k"), 1.5), AppError);
+    const platform::Result<void> saved = SaveThemeConfig(s, missing);
+    ASSERT_FALSE(saved) << "no error raised";
+    EXPECT_EQ(saved.error(), QStringLiteral("无法写入文件 %1：No such file or directory").arg(missing));
+    const platform::Result<void> written = CfgWriteFloat(missing, QStringLiteral("Config"), QStringLiteral("k"), 1.5);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), saved.error());
     EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("Modify"))).exists());
 
     // A file of another letter case is the one read and written.
     QFile::remove(path());
     writeBytes(path("GFXBOOT.CFG"), "[Config]\r\nfont_size=16\r\n");
     ThemeSettings t = SettingsForScreen(800, 600);
-    LoadThemeConfig(t, path());
+    ASSERT_TRUE(LoadThemeConfig(t, path()));
     EXPECT_EQ(t.MenuFontSize, 16);
-    CfgWriteFloat(path(), QStringLiteral("Config"), QStringLiteral("font_size"), 226.56);
+    ASSERT_TRUE(CfgWriteFloat(path(), QStringLiteral("Config"), QStringLiteral("font_size"), 226.56));
     EXPECT_EQ(CfgReadFloat(path("GFXBOOT.CFG"), QStringLiteral("config"), QStringLiteral("FONT_SIZE"), 0), 226.56);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("GFXBOOT.CFG")});
 }

@@ -491,7 +491,10 @@ TEST_F(WorkspaceTest, FileSizeOrZero)
 
 TEST_F(WorkspaceTest, ExtractResourceToFile)
 {
-    EXPECT_THROW(ExtractResourceToFile(QStringLiteral("no-such-resource"), scratch(QStringLiteral("x"))), AppError);
+    const platform::Result<void> missing = ExtractResourceToFile(QStringLiteral("no-such-resource"), scratch(QStringLiteral("x")));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), QStringLiteral("The program's resource \"no-such-resource\" is missing."));
+    EXPECT_FALSE(QFileInfo::exists(scratch(QStringLiteral("x"))));
 
     // A resource bundle of our own, compiled by the real rcc and registered.
     const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
@@ -516,8 +519,10 @@ TEST_F(WorkspaceTest, ExtractResourceToFile)
     EXPECT_TRUE(ExtractResourceToFile(QStringLiteral("TESTBLOB"), scratch(QStringLiteral("out/blob.dll"))));
     EXPECT_EQ(entriesOf(scratch(QStringLiteral("out"))), QStringList{QStringLiteral("Blob.DLL")});
     // A file that cannot be written.
-    EXPECT_THROW(ExtractResourceToFile(QStringLiteral("TestBlob"), scratch(QStringLiteral("no/such/folder/x"))),
-                 AppError);
+    const platform::Result<void> unwritable =
+        ExtractResourceToFile(QStringLiteral("TestBlob"), scratch(QStringLiteral("no/such/folder/x")));
+    ASSERT_FALSE(unwritable);
+    EXPECT_TRUE(unwritable.error().contains(scratch(QStringLiteral("no/such/folder/x")))) << qPrintable(unwritable.error());
     QResource::unregisterResource(bundle);
 }
 

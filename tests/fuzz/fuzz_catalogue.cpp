@@ -85,11 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!c.Items().empty()) {
         const QString name = c.Items().front().Name;
         if (IsStorableItemName(name)) {
-            try {
-                c.SetSelected(name, false);
-            } catch (const AppError& e) {
-                fuzz::fail("storing a choice in MYSET threw", e.message());
-            }
+            if (const platform::Result<void> stored = c.SetSelected(name, false); !stored)
+                fuzz::fail("storing a choice in MYSET failed", stored.error());
             fuzz::check(!c.Selected(name), "a stored choice reads back", name);
         }
     }

@@ -111,11 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadIniValue(path, section, QStringLiteral("png"), IniValueType::ivString, QString());
     ReadIniValue(path, section, QStringLiteral("size"), IniValueType::ivFloat, 1.5);
     ReadIniValue(path, section, QStringLiteral("when"), IniValueType::ivDateTime, 0.0);
-    try {
-        WriteIniValue(path, section, QStringLiteral("show"), true, IniValueType::ivBool);
-    } catch (const std::exception&) {
+    if (const platform::Result<void> written = WriteIniValue(path, section, QStringLiteral("show"), true, IniValueType::ivBool);
+        !written) {
         // Only UTF-16 text is refused, and it is left as it was.
-        fuzz::check(platform::LooksLikeUtf16(bytes), "writing a value into the scratch folder failed");
+        fuzz::check(platform::LooksLikeUtf16(bytes), "writing a value into the scratch folder failed", written.error());
         IniFile refused;
         fuzz::check(!refused.load(path), "a refused file does not load");
         QByteArray now;

@@ -19,11 +19,8 @@ QByteArray fileBytes(const QString& path)
 
 void update(const QString& path, const MenuChange& change)
 {
-    try {
-        UpdateMenuFile(path, change);
-    } catch (const AppError& e) {
-        fuzz::fail("updating a readable menu file threw", e.message());
-    }
+    if (const platform::Result<void> updated = UpdateMenuFile(path, change); !updated)
+        fuzz::fail("updating a readable menu file failed", updated.error());
 }
 
 } // namespace

@@ -50,37 +50,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray input = fuzz::bytesOf(data, size);
     const QString path = fuzz::writeScratch(QStringLiteral("gfxboot.cfg"), input);
     ThemeSettings first = SettingsForScreen(800, 600);
-    try {
-        LoadThemeConfig(first, path);
-    } catch (const AppError& e) {
+    if (const platform::Result<void> loaded = LoadThemeConfig(first, path); !loaded) {
         // Only UTF-16 text is refused, and it is left as it was.
-        fuzz::check(platform::LooksLikeUtf16(input), "loading a readable gfxboot.cfg threw", e.message());
+        fuzz::check(platform::LooksLikeUtf16(input), "loading a readable gfxboot.cfg failed", loaded.error());
         fuzz::check(fileBytes(path) == input, "a refused gfxboot.cfg is not changed");
         return 0;
     }
     const QByteArray afterLoad = fileBytes(path);
     ThemeSettings second = SettingsForScreen(800, 600);
-    LoadThemeConfig(second, path);
+    if (const platform::Result<void> loaded = LoadThemeConfig(second, path); !loaded)
+        fuzz::fail("a second load failed", loaded.error());
     fuzz::check(fileBytes(path) == afterLoad, "a second load does not rewrite the file");
     fuzz::check(second.MenuFont == first.MenuFont && second.MenuTextColor == first.MenuTextColor,
                 "two loads read the same values");
 
     bool colourOk = false;
     SwapColorHex(first.MenuTextColor, &colourOk);
-    try {
-        SaveThemeConfig(first, path);
-        fuzz::check(colourOk, "a colour that is no number stops the save");
-    } catch (const AppError& e) {
-        fuzz::check(!colourOk, "only a colour that is no number stops the save", e.message());
+    if (const platform::Result<void> saved = SaveThemeConfig(first, path); !saved) {
+        fuzz::check(!colourOk, "only a colour that is no number stops the save", saved.error());
         return 0;
     }
+    fuzz::check(colourOk, "a colour that is no number stops the save");
     // A save that replaced the only bytes that were not UTF-8 changes how
     // the rest of the file is read (see fuzz_ini.cpp); the comparison holds
     // for files that keep their encoding.
     if (IniFile::fromBytes(fileBytes(path)).encoding() != IniFile::fromBytes(afterLoad).encoding())
         return 0;
     ThemeSettings third = SettingsForScreen(800, 600);
-    LoadThemeConfig(third, path);
+    if (const platform::Result<void> loaded = LoadThemeConfig(third, path); !loaded)
+        fuzz::fail("loading a saved gfxboot.cfg failed", loaded.error());
     if (!changedOnPurpose(first.MenuFont))
         fuzz::check(third.MenuFont == first.MenuFont, "the typeface survives a save", first.MenuFont);
     fuzz::check(third.MenuTextColor.compare(first.MenuTextColor, Qt::CaseInsensitive) == 0,

@@ -32,7 +32,7 @@ QImage Picture(const EventLabel* label)
 
 QImage Resource(const char* name)
 {
-    return ResourcePicture(QString::fromLatin1(name)).toImage().convertToFormat(QImage::Format_RGB32);
+    return ChromePicture(QString::fromLatin1(name)).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // The middle of a control in the window's client coordinates.

@@ -138,7 +138,7 @@ protected:
         choice.pointSize = 13;
         choice.color = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
         dlg::queueFont(choice);
-        fx.form().img_MenuFontClick();
+        ASSERT_TRUE(fx.form().img_MenuFontClick());
         Control<QLineEdit>(fx.form(), "edt_timeout")->setText(QStringLiteral("7"));
         Control<QLineEdit>(fx.form(), "edt_defaultItem")->setText(QStringLiteral("2"));
     }

@@ -49,7 +49,7 @@ int PixelsOfPoints(int points)
 
 void SetConfig(const QString& modifyDir, const char* key, const QString& value)
 {
-    CfgWriteString(modifyDir + QStringLiteral("/gfxboot.cfg"), QStringLiteral("Config"), QString::fromLatin1(key), value);
+    ASSERT_TRUE(CfgWriteString(modifyDir + QStringLiteral("/gfxboot.cfg"), QStringLiteral("Config"), QString::fromLatin1(key), value));
 }
 
 } // namespace

@@ -302,7 +302,7 @@ TEST(Save, WhileItRunsTheWindowPaintsAndTakesNoOtherSaveOrEdit)
         fx.click(fx.centerOf(Control<EventLabel>(form, "img_SaveSetting")));
         fx.click(fx.centerOf(Control<EventLabel>(form, "img_recoveryDefault")));
         form.img_SaveSettingClick();
-        form.img_recoveryDefaultClick();
+        EXPECT_TRUE(form.img_recoveryDefaultClick());
     });
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::No);

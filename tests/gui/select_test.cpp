@@ -61,7 +61,7 @@ QImage Shown(const QLabel* label)
 
 QImage Resource(const char* name)
 {
-    return ResourcePicture(QString::fromLatin1(name)).toImage().convertToFormat(QImage::Format_RGB32);
+    return ChromePicture(QString::fromLatin1(name)).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QImage Picture(const EventLabel* label)
@@ -729,7 +729,7 @@ TEST_F(SelectTest, NamesThatCannotBeMysetKeysAreLeftOutWithANote)
     click(d.CheckBoxs()[0]);
     click(d.img_CancelSupport);
     for (const TItemRec& item : catalogue->Items())
-        catalogue->SetSelected(item.Name, item.Selected);
+        EXPECT_TRUE(catalogue->SetSelected(item.Name, item.Selected));
     EXPECT_EQ(ReadTestFile(kit.dataPath() + QStringLiteral("MYSET")), QByteArray("[Kestovan]\r\na=0\r\nPlain=0\r\nAfter=1\r\n"));
 }
 
