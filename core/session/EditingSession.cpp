@@ -5,7 +5,6 @@
 #include "core/pictures/Rendering.h"
 #include "core/session/uCustomDiyClass.h"
 #include "core/platform/AtomicFile.h"
-#include "core/platform/Errors.h"
 #include "core/platform/FileNames.h"
 #include "core/platform/Paths.h"
 #include "core/formats/BgrColor.h"

@@ -1,7 +1,6 @@
 #include "gui/controls/ResourcePictures.h"
 
 #include "gui/controls/EventLabel.h"
-#include "core/platform/Errors.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -8,7 +8,6 @@
 #include "core/pictures/Pictures.h"
 #include "core/session/uCustomDiyClass.h"
 #include "gui/controls/Dialogs.h"
-#include "core/platform/Errors.h"
 #include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
 

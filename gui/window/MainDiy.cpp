@@ -13,7 +13,6 @@
 #include "core/session/uCustomDiyClass.h"
 #include "core/platform/AtomicFile.h"
 #include "gui/controls/Dialogs.h"
-#include "core/platform/Errors.h"
 #include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
 #include "core/platform/Paths.h"

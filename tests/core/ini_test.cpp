@@ -1,6 +1,5 @@
 // The private-profile INI rules the kit's settings files rely on, on real
 // files in temporary folders.
-#include "core/platform/Errors.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/formats/IniFile.h"
 #include "core/formats/uIniFiles.h"
@@ -221,8 +220,8 @@ TEST(IniValueTest, WritesTypedValuesAtomically)
     EXPECT_EQ(readBytes(file), QByteArray("; kit settings\r\n[Items]\r\nA=1\r\nB=0\r\nN=42\r\nF=226.56\r\nS=")
                                    + u8("名称").toUtf8() + "\r\n\r\n[Other]\r\nx=y\r\n");
     // Written through a name of another letter case: still one file.
-    ASSERT_TRUE(WriteIniValue(dir.filePath(QStringLiteral("myset")), QStringLiteral("Items"), QStringLiteral("A"), false,
-                  IniValueType::ivBool));
+    ASSERT_TRUE(WriteIniValue(dir.filePath(QStringLiteral("myset")), QStringLiteral("Items"), QStringLiteral("A"),
+                              false, IniValueType::ivBool));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("MYSET")});
     EXPECT_EQ(ReadIniValue(file, QStringLiteral("Items"), QStringLiteral("A"), IniValueType::ivBool, true),
               QVariant(false));

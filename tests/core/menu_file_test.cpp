@@ -1,7 +1,6 @@
 // The boot menu files: menus of the shapes found in real kits read line by
 // line, saved with exactly the lines the user changed, the guards of the two
 // menu edits, and the PCRE2 wrapper.
-#include "core/platform/Errors.h"
 #include "core/formats/MenuFile.h"
 
 #include <QDir>

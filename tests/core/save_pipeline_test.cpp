@@ -11,7 +11,6 @@
 
 #include "core/pictures/JpegCodec.h"
 #include "core/session/uCustomDiyClass.h"
-#include "core/platform/Errors.h"
 #include "core/session/FontFile.h"
 #include "core/session/SavePipeline.h"
 #include "core/formats/MenuFile.h"

@@ -1,6 +1,5 @@
 // gfxboot.cfg: conversions between the file and ThemeSettings, the section
 // check, number and colour forms, on real files in temporary folders.
-#include "core/platform/Errors.h"
 #include "core/formats/ThemeConfig.h"
 
 #include <QDir>

@@ -1,6 +1,5 @@
 // Workspace preparation against real theme archives made and unpacked by the
 // installed cpio.
-#include "core/platform/Errors.h"
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
 #include "core/formats/CpioArchive.h"

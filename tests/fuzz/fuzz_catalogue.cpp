@@ -5,7 +5,6 @@
 #include "FuzzSupport.h"
 
 #include "core/session/uCustomDiyClass.h"
-#include "core/platform/Errors.h"
 #include "core/platform/Settings.h"
 #include "core/platform/Process.h"
 

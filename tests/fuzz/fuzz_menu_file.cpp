@@ -5,7 +5,6 @@
 #include "FuzzSupport.h"
 
 #include "core/platform/AtomicFile.h"
-#include "core/platform/Errors.h"
 #include "core/formats/MenuFile.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include "FuzzSupport.h"
 
 #include "core/platform/AtomicFile.h"
-#include "core/platform/Errors.h"
 #include "core/platform/TextCodec.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/formats/IniFile.h"
