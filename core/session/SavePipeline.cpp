@@ -1,13 +1,13 @@
 #include "core/session/SavePipeline.h"
 
 #include "core/formats/BootFont.h"
+#include "core/session/CaseFolder.h"
 #include "core/session/PreviewFont.h"
 
 #include "core/pictures/JpegCodec.h"
 #include "core/session/uCustomDiyClass.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Errors.h"
-#include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
 #include "core/platform/Process.h"
 #include "core/formats/MenuFile.h"
@@ -140,11 +140,11 @@ void RemoveAllSpellings(const QString& path)
 
 bool InstallCopy(const QString& src, const QString& dst)
 {
-    const QString source = platform::resolveCi(src);
+    const QString& source = src;
     if (!QFileInfo(source).isFile())
         return false;
     QString error;
-    const QString target = platform::resolveCi(dst);
+    const QString& target = dst;
     if (!platform::copyFileAtomic(source, target).report(&error))
         throw AppError(error);
     RemoveOtherSpellings(target);
@@ -153,7 +153,7 @@ bool InstallCopy(const QString& src, const QString& dst)
 
 bool CommitTemporary(const QString& tmp, const QString& dst, QString* error)
 {
-    const QString target = platform::resolveCi(dst);
+    const QString& target = dst;
     const platform::Result<void> moved = platform::moveFileAtomic(tmp, target);
     if (!moved) {
         if (error)
@@ -171,7 +171,7 @@ SavePipeline::SavePipeline(SaveRequest request)
 
 void SavePipeline::WriteThemeConfig()
 {
-    SaveThemeConfig(m_request.settings, m_request.modifyDir + QStringLiteral("/gfxboot.cfg"));
+    SaveThemeConfig(m_request.settings, CaseFolder(m_request.modifyDir).file(QStringLiteral("gfxboot.cfg")));
 }
 
 bool SavePipeline::FontChanged() const
@@ -258,12 +258,13 @@ StepResult SavePipeline::BuildFont()
             return r;
         }
     }
-    if (!CommitTemporary(tmp, dir + QStringLiteral("/16x16.fnt"), &error)) {
+    const CaseFolder theme(dir);
+    if (!CommitTemporary(tmp, theme.file(QStringLiteral("16x16.fnt")), &error)) {
         r.ok = false;
         r.detail = error;
         return r;
     }
-    ClearFontRebuildPending(dir);
+    ClearFontRebuildPending(theme.file(FontPendingMarkerName()));
     return r;
 }
 
@@ -271,7 +272,7 @@ void SavePipeline::CheckTitleCharacters()
 {
     QList<char32_t> have;
     QString error;
-    if (!ReadBootFontCharacters(platform::resolveCi(m_request.modifyDir + QStringLiteral("/16x16.fnt")), &have, &error))
+    if (!ReadBootFontCharacters(CaseFolder(m_request.modifyDir).file(QStringLiteral("16x16.fnt")), &have, &error))
         return; // no font to read: packing reports what is wrong with the theme
     QList<char32_t> missing = MissingCharacters(m_request.settings.MenuTitles, have);
     if (missing.isEmpty())
@@ -286,7 +287,7 @@ void SavePipeline::CheckTitleCharacters()
     // Characters the font file holds past the 512 KiB its table can reach:
     // a smaller menu size makes the font smaller.
     BootFont font;
-    if (font.loadFile(platform::resolveCi(m_request.modifyDir + QStringLiteral("/16x16.fnt")), &error)) {
+    if (font.loadFile(CaseFolder(m_request.modifyDir).file(QStringLiteral("16x16.fnt")), &error)) {
         QList<char32_t> beyond;
         for (const char32_t c : missing)
             if (font.unreachable().contains(c))
@@ -316,18 +317,18 @@ void SavePipeline::CheckTitleCharacters()
 
 bool SavePipeline::PlannedMembers(const QString& font, QList<PackedMember>* members, QString* error) const
 {
-    const QString dir = m_request.modifyDir;
+    const CaseFolder theme(m_request.modifyDir);
     QByteArray listBytes;
-    if (!platform::readWholeFile(platform::resolveCi(dir + QStringLiteral("/list.txt")), 1 << 20).moveTo(&listBytes, error))
+    if (!platform::readWholeFile(theme.file(QStringLiteral("list.txt")), 1 << 20).moveTo(&listBytes, error))
         return false;
     members->clear();
     for (const QString& name : ReadMemberList(listBytes)) {
-        QString path = platform::resolveCi(dir + QLatin1Char('/') + name);
+        QString path = theme.file(name);
         if (!font.isEmpty() && name.compare(QLatin1String("16x16.fnt"), Qt::CaseInsensitive) == 0)
             path = font;
         else if (name.compare(QLatin1String("back.jpg"), Qt::CaseInsensitive) == 0
-                 && QFileInfo(platform::resolveCi(m_request.tempBackgroundNew)).isFile())
-            path = platform::resolveCi(m_request.tempBackgroundNew);
+                 && QFileInfo(m_request.tempBackgroundNew).isFile())
+            path = m_request.tempBackgroundNew;
         members->append({name, QFileInfo(path).size()});
     }
     return true;
@@ -354,7 +355,7 @@ StepResult SavePipeline::ArchiveFits()
 
 void SavePipeline::InstallBackground()
 {
-    InstallCopy(m_request.tempBackgroundNew, m_request.modifyDir + QStringLiteral("/back.jpg"));
+    InstallCopy(m_request.tempBackgroundNew, CaseFolder(m_request.modifyDir).file(QStringLiteral("back.jpg")));
 }
 
 StepResult SavePipeline::PackTheme()
@@ -370,7 +371,8 @@ StepResult SavePipeline::PackTheme()
     };
 
     const QString dir = m_request.modifyDir;
-    const QString listPath = platform::resolveCi(dir + QStringLiteral("/list.txt"));
+    const CaseFolder theme(dir);
+    const QString listPath = theme.file(QStringLiteral("list.txt"));
     QByteArray listBytes;
     QString error;
     if (!platform::readWholeFile(listPath, 1 << 20).moveTo(&listBytes, &error))
@@ -390,7 +392,7 @@ StepResult SavePipeline::PackTheme()
     // grey, 4:4:4 or 4:2:2, restart markers) are encoded again in the form
     // it takes, whoever wrote them.
     for (const QString& name : members) {
-        const QString path = platform::resolveCi(dir + QLatin1Char('/') + name);
+        const QString path = theme.file(name);
         QByteArray bytes;
         if (!QFileInfo(path).isFile() || !platform::readWholeFile(path, 64ll << 20).moveTo(&bytes, &error))
             continue; // cpio names a missing or unreadable member itself
@@ -449,11 +451,11 @@ StepResult SavePipeline::PackTheme()
         ::unlink(Encoded(tmp).constData());
         QList<PackedMember> sizes;
         for (const QString& name : members)
-            sizes.append({name, QFileInfo(platform::resolveCi(dir + QLatin1Char('/') + name)).size()});
+            sizes.append({name, QFileInfo(theme.file(name)).size()});
         r.message = ArchiveTooLargeText(packed, sizes);
         return fail(r.message);
     }
-    if (!CommitTemporary(tmp, m_request.appDataPath + QStringLiteral("msg.ok"), &error))
+    if (!CommitTemporary(tmp, CaseFolder(m_request.appDataPath).file(QStringLiteral("msg.ok")), &error))
         return fail(error);
     return r;
 }
@@ -477,10 +479,11 @@ StepResult SavePipeline::CheckInputs()
     if (!MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings, &change, &why))
         return refuse(why);
     QByteArray menu;
-    if (!ReadMenuFileBytes(m_request.appDataPath + QStringLiteral("MENU.LST"), &menu, &why))
+    const CaseFolder kit(m_request.appDataPath);
+    if (!ReadMenuFileBytes(kit.file(QStringLiteral("MENU.LST")), &menu, &why))
         return refuse(why);
 
-    const QString background = platform::resolveCi(m_request.tempBackgroundNew);
+    const QString& background = m_request.tempBackgroundNew;
     if (!m_request.tempBackgroundNew.isEmpty() && QFileInfo::exists(background)) {
         QSize size;
         if (!readable(background, &why))
@@ -488,8 +491,8 @@ StepResult SavePipeline::CheckInputs()
         if (!IsJpegFile(background) || !ReadPictureSize(background, &size))
             return refuse(QCoreApplication::translate("SavePipeline", "新的背景图片 %1 不是可用的 JPEG 图片。").arg(background));
     }
-    for (const QString& picture : {m_request.tempDesktopNew, m_request.appDataPath + QStringLiteral("DeskTop.jpg")}) {
-        const QString file = platform::resolveCi(picture);
+    for (const QString& picture : {m_request.tempDesktopNew, kit.file(QStringLiteral("DeskTop.jpg"))}) {
+        const QString& file = picture;
         if (picture.isEmpty() || !QFileInfo::exists(file))
             continue;
         QSize size;
@@ -498,11 +501,11 @@ StepResult SavePipeline::CheckInputs()
         if (!ReadPictureSize(file, &size))
             return refuse(QCoreApplication::translate("SavePipeline", "桌面图片 %1 不是可用的图片。").arg(file));
     }
-    const QString myset = platform::resolveCi(m_request.appDataPath + QStringLiteral("MYSET"));
+    const QString myset = kit.file(QStringLiteral("MYSET"));
     if (QFileInfo::exists(myset) && !readable(myset, &why))
         return refuse(QCoreApplication::translate("SavePipeline", "无法读取设置文件 %1。").arg(myset) + QStringLiteral("\n\n") + why);
     QByteArray list;
-    const QString listPath = platform::resolveCi(m_request.modifyDir + QStringLiteral("/list.txt"));
+    const QString listPath = CaseFolder(m_request.modifyDir).file(QStringLiteral("list.txt"));
     if (!platform::readWholeFile(listPath, 1 << 20, true).moveTo(&list, &why))
         return refuse(QCoreApplication::translate("SavePipeline", "无法读取主题的文件清单 %1。").arg(listPath) + QStringLiteral("\n\n") + why);
 
@@ -530,7 +533,7 @@ void SavePipeline::UpdateMenu()
     QString problem;
     if (!MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings, &change, &problem))
         throw AppError(problem);
-    UpdateMenuFile(m_request.appDataPath + QStringLiteral("MENU.LST"), change);
+    UpdateMenuFile(CaseFolder(m_request.appDataPath).file(QStringLiteral("MENU.LST")), change);
     if (change.defaultEntry)
         m_request.settings.DefaultEntry = QString::number(*change.defaultEntry);
     if (change.timeout)
@@ -543,10 +546,12 @@ void SavePipeline::InstallResults()
     const QString custom = data + QStringLiteral("Custom/");
     if (!QDir().mkpath(custom))
         throw AppError(CannotCreateFolderText(custom));
-    InstallCopy(m_request.tempDesktopNew, data + QStringLiteral("DeskTop.jpg"));
-    InstallCopy(data + QStringLiteral("DeskTop.jpg"), custom + QStringLiteral("Desk.jpg"));
-    InstallCopy(data + QStringLiteral("msg.ok"), custom + QStringLiteral("MESSAGE"));
-    InstallCopy(data + QStringLiteral("MENU.LST"), custom + QStringLiteral("MENU.LST"));
+    const CaseFolder kit(data);
+    const CaseFolder saved(custom);
+    InstallCopy(m_request.tempDesktopNew, kit.file(QStringLiteral("DeskTop.jpg")));
+    InstallCopy(kit.file(QStringLiteral("DeskTop.jpg")), saved.file(QStringLiteral("Desk.jpg")));
+    InstallCopy(kit.file(QStringLiteral("msg.ok")), saved.file(QStringLiteral("MESSAGE")));
+    InstallCopy(kit.file(QStringLiteral("MENU.LST")), saved.file(QStringLiteral("MENU.LST")));
 }
 
 void SavePipeline::CommitItems()
@@ -554,8 +559,8 @@ void SavePipeline::CommitItems()
     if (m_request.catalogue)
         CommitItemSelection(*m_request.catalogue);
     else
-        InstallCopy(m_request.appDataPath + QStringLiteral("MYSET"),
-                    m_request.appDataPath + QStringLiteral("Custom/MYSET"));
+        InstallCopy(CaseFolder(m_request.appDataPath).file(QStringLiteral("MYSET")),
+                    CaseFolder(m_request.appDataPath + QStringLiteral("Custom")).file(QStringLiteral("MYSET")));
 }
 
 StepResult SavePipeline::RunAll(const std::function<StepResult(const std::function<StepResult()>&)>& runSlow)
@@ -571,7 +576,7 @@ StepResult SavePipeline::RunAll(const std::function<StepResult(const std::functi
     // from yet: recorded first, so a failure or a kill before the new font is
     // in place is caught up by the next save, in this session or a later one.
     if (FontChanged())
-        MarkFontRebuildPending(m_request.modifyDir);
+        MarkFontRebuildPending(CaseFolder(m_request.modifyDir).file(FontPendingMarkerName()));
     WriteThemeConfig();
     StepResult r = slow([this] { return BuildFont(); });
     if (!r.ok)
@@ -597,7 +602,8 @@ void CommitItemSelection(TCustomDiyClass& catalogue)
     // Custom exists once a save has made it; before that there is nothing to
     // keep in step with.
     if (QFileInfo(catalogue.CustomDiyPath()).isDir())
-        InstallCopy(catalogue.AppDataPath() + QStringLiteral("MYSET"), catalogue.CustomDiyPath() + QStringLiteral("MYSET"));
+        InstallCopy(CaseFolder(catalogue.AppDataPath()).file(QStringLiteral("MYSET")),
+                    CaseFolder(catalogue.CustomDiyPath()).file(QStringLiteral("MYSET")));
 }
 
 void RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir, const QStringList& tempPictures)
@@ -610,9 +616,10 @@ void RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir,
     DeleteFolderTree(modifyDir);
     // The factory desktop picture replaces the current one in one step; when
     // it cannot be copied no DeskTop.jpg is left (the next start copies it).
-    const QString desktop = appDataPath + QStringLiteral("DeskTop.jpg");
-    if (platform::copyFileAtomic(appDataPath + QStringLiteral("Desk.tmp"), desktop))
-        RemoveOtherSpellings(platform::resolveCi(desktop));
+    const CaseFolder kit(appDataPath);
+    const QString desktop = kit.file(QStringLiteral("DeskTop.jpg"));
+    if (platform::copyFileAtomic(kit.file(QStringLiteral("Desk.tmp")), desktop))
+        RemoveOtherSpellings(desktop);
     else
         RemoveAllSpellings(desktop);
 }

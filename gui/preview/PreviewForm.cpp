@@ -36,7 +36,7 @@ QPixmap LoadPreviewPicture(const QString& file, bool bootScreen = true)
 {
     QImage img;
     QString error;
-    const QString path = platform::resolveCi(file);
+    const QString& path = file;
     if (!(bootScreen ? LoadBootPicture(path, &img, &error) : LoadPicture(path, &img, &error)))
         throw AppError(error);
     return QPixmap::fromImage(img);
@@ -51,10 +51,10 @@ void TForm5::RefreshPreview()
     LayoutMenuLabel();
     ShowMenuOptions();
     // The built-in bar picture for the preview.
-    const QString diybar = files.modifyDir + QStringLiteral("/diybar.jpg");
+    const QString& diybar = files.previewBar;
     ExtractResourceToFile(QStringLiteral("bar"), diybar);
     // The bar is set up only when the theme has one.
-    if (platform::fileExistsCi(files.modifyDir + QStringLiteral("/bar.jpg"))) {
+    if (QFileInfo(files.bar).isFile()) {
         img_Bar->setPicture(LoadPreviewPicture(diybar));
         img_Bar->setGeometry(BarRect(Settings()));
     }
@@ -91,7 +91,7 @@ QString TForm5::MenuBootFontPath()
     const ThemeSettings& s = Settings();
     const bool rebuilt = s.MenuFontSize != s.MenuFontSizeAtLoad || s.MenuFont != s.MenuFontAtLoad;
     if (!rebuilt) {
-        const QString working = platform::resolveCi(Files().modifyDir + QStringLiteral("/16x16.fnt"));
+        const QString& working = Files().bootFont;
         return QFileInfo(working).isFile() ? working : QString();
     }
     return FPreviewFonts->request({s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});

@@ -436,7 +436,7 @@ void TForm5::closeEvent(QCloseEvent* e)
 void TForm5::ReturnToMainInterface()
 {
     if (FSession)
-        QFile::remove(platform::resolveCi(Files().backupFile));
+        QFile::remove(Files().backupFile);
     // The process ends at once; the temporary folders are removed first so
     // nothing is left behind in the system's temporary folder.
     FormDestroy();

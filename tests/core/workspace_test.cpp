@@ -4,6 +4,7 @@
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
 #include "core/formats/CpioArchive.h"
+#include "core/session/CaseFolder.h"
 #include "core/session/Workspace.h"
 #include "core/platform/uCommonFunction.h"
 
@@ -484,7 +485,8 @@ TEST_F(WorkspaceTest, FileSizeOrZero)
 {
     ASSERT_TRUE(WriteTestFile(scratch(QStringLiteral("Back.jpg")), QByteArray(1234, 'x')));
     EXPECT_EQ(FileSizeOrZero(scratch(QStringLiteral("Back.jpg"))), 1234u);
-    EXPECT_EQ(FileSizeOrZero(scratch(QStringLiteral("back.JPG"))), 1234u);
+    // Another spelling, resolved by its folder.
+    EXPECT_EQ(FileSizeOrZero(CaseFolder(scratch(QString())).file(QStringLiteral("back.JPG"))), 1234u);
     EXPECT_EQ(FileSizeOrZero(scratch(QStringLiteral("missing.jpg"))), 0u);
     EXPECT_EQ(FileSizeOrZero(kit.root()), 0u);
 }
