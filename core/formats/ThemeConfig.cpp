@@ -258,8 +258,9 @@ void LoadThemeConfig(ThemeSettings& s, const QString& cfgPath, const QString& pe
     s.TimeoutBarWidth = readFloat(ini, QStringLiteral("timeout_bar_width"), s.TimeoutBarWidth);
     s.TimeoutBarHeight = readFloat(ini, QStringLiteral("timeout_bar_height"), s.TimeoutBarHeight);
 
-    const QString marker =
-        pendingMarker.isEmpty() ? QFileInfo(path).absolutePath() + QLatin1Char('/') + FontPendingMarkerName() : pendingMarker;
+    const QString marker = pendingMarker.isEmpty()
+        ? QFileInfo(path).absolutePath() + QLatin1Char('/') + FontPendingMarkerName()
+        : pendingMarker;
     if (FontRebuildPending(marker)) {
         qCDebug(lcTrace) << "LoadThemeConfig: the boot font was not rebuilt for" << s.MenuFont << s.MenuFontSize;
         s.MenuFontSizeAtLoad = 0;

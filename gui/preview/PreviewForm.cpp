@@ -11,7 +11,6 @@
 #include "core/session/PreviewFont.h"
 #include "core/pictures/Pictures.h"
 #include "core/platform/Errors.h"
-#include "core/platform/FileNames.h"
 #include "core/platform/Fonts.h"
 #include "core/platform/Log.h"
 #include "core/formats/BgrColor.h"

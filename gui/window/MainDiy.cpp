@@ -14,7 +14,6 @@
 #include "core/platform/AtomicFile.h"
 #include "gui/controls/Dialogs.h"
 #include "core/platform/Errors.h"
-#include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
 #include "core/platform/Paths.h"
 #include "core/platform/Privileges.h"
