@@ -38,11 +38,11 @@ struct StepResult {
 // "提醒！", error icon).
 QString StepFailureText(const StepResult& r);
 
-// Puts the file src in place of dst atomically (both paths as the folder
-// resolved them, see CaseFolder); any other spelling of dst's name in its folder is removed
-// afterwards, so one file never shows under two names. True when copied; a
-// missing source does nothing and returns false (the target keeps its
-// content). Throws AppError when the source exists but cannot be copied.
+// Puts the file src in place of dst atomically (both paths as their folder
+// resolved them, see CaseFolder); any other spelling of dst's name in its
+// folder is removed afterwards, so one file never shows under two names. True
+// when copied; a missing source does nothing and returns false (the target
+// keeps its content). Throws AppError when the source exists but cannot be copied.
 bool InstallCopy(const QString& src, const QString& dst);
 
 // Renames a finished temporary file over dst (as the folder resolved it)
