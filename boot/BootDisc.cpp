@@ -1,7 +1,7 @@
 #include "boot/BootDisc.h"
 
 #include "core/platform/AtomicFile.h"
-#include "core/platform/FileNames.h"
+#include "core/session/CaseFolder.h"
 #include "core/platform/Paths.h"
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeSettings.h"
@@ -79,7 +79,7 @@ BootTools FindBootTools()
 
 bool ReadBootMenu(const QString& menuPath, BootMenu* menu, QString* error)
 {
-    const QString path = platform::resolveCi(menuPath);
+    const QString& path = menuPath;
     if (!QFileInfo(path).isFile()) {
         *error = QCoreApplication::translate("BootDisc", "找不到菜单文件 %1").arg(menuPath);
         return false;
@@ -137,7 +137,7 @@ bool MakeBootDisc(const BootTools& tools, const QString& archivePath, const Boot
         *error = QCoreApplication::translate("BootDisc", "无法复制 %1").arg(from);
         return false;
     };
-    bool ok = copy(platform::resolveCi(archivePath), QStringLiteral("msg"))
+    bool ok = copy(archivePath, QStringLiteral("msg"))
         && copy(tools.isolinuxBin, QStringLiteral("isolinux.bin"));
     for (const QString& m : kModules)
         ok = ok && copy(tools.modulesDir + QLatin1Char('/') + m, m);
@@ -164,16 +164,17 @@ bool MakeBootDisc(const BootTools& tools, const QString& archivePath, const Boot
 
 bool FindSavedTheme(const QString& kitDir, QString* archivePath, QString* menuPath, QString* error)
 {
-    const QString dir = platform::withSlash(kitDir);
-    auto first = [](const QStringList& candidates) {
-        for (const QString& c : candidates) {
-            if (platform::fileExistsCi(c))
-                return platform::resolveCi(c);
+    const CaseFolder kit(kitDir);
+    const CaseFolder saved(kit.path() + QStringLiteral("/Custom"));
+    auto first = [](const QList<std::pair<const CaseFolder*, QString>>& candidates) {
+        for (const auto& [folder, name] : candidates) {
+            if (folder->hasFile(name))
+                return folder->file(name);
         }
         return QString();
     };
-    *archivePath = first({dir + QStringLiteral("Custom/MESSAGE"), dir + QStringLiteral("msg.ok"), dir + QStringLiteral("MSG")});
-    *menuPath = first({dir + QStringLiteral("Custom/MENU.LST"), dir + QStringLiteral("MENU.LST")});
+    *archivePath = first({{&saved, QStringLiteral("MESSAGE")}, {&kit, QStringLiteral("msg.ok")}, {&kit, QStringLiteral("MSG")}});
+    *menuPath = first({{&saved, QStringLiteral("MENU.LST")}, {&kit, QStringLiteral("MENU.LST")}});
     if (archivePath->isEmpty() || menuPath->isEmpty()) {
         *error = QCoreApplication::translate("BootDisc", "文件夹 %1 中没有主题文件（MSG 或 Custom/MESSAGE）和菜单文件 MENU.LST")
                      .arg(QDir::toNativeSeparators(kitDir));

@@ -1,7 +1,6 @@
 #include "core/formats/IniFile.h"
 
 #include "core/platform/AtomicFile.h"
-#include "core/platform/FileNames.h"
 #include "core/platform/TextCodec.h"
 
 #include <QCoreApplication>
@@ -93,13 +92,12 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
 
 bool IniFile::load(const QString& path, QString* error)
 {
-    const QString resolved = platform::resolveCi(path);
-    if (!QFileInfo::exists(resolved)) {
+    if (!QFileInfo::exists(path)) {
         setBytes(QByteArray());
         return true;
     }
     QByteArray data;
-    if (!platform::readWholeFile(resolved, 64ll * 1024 * 1024).moveTo(&data, error)) {
+    if (!platform::readWholeFile(path, 64ll * 1024 * 1024).moveTo(&data, error)) {
         setBytes(QByteArray());
         return false;
     }

@@ -36,7 +36,7 @@ public:
 
     IniFile();
 
-    // Loads the file (name resolved without regard to letter case). A missing
+    // Loads the file (a path the caller has resolved, see CaseFolder). A missing
     // file gives an empty INI and true; a file that exists but cannot be read,
     // or is UTF-16 text (platform::LooksLikeUtf16), gives an empty INI and
     // false, with the reason in *error.

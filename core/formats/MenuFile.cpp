@@ -2,7 +2,6 @@
 
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Errors.h"
-#include "core/platform/FileNames.h"
 #include "core/platform/TextCodec.h"
 
 #include <QCoreApplication>
@@ -129,7 +128,7 @@ MenuScan ScanMenu(const QByteArray& bytes)
 
 bool ReadMenuFileBytes(const QString& path, QByteArray* bytes, QString* problem)
 {
-    const QString file = platform::resolveCi(path);
+    const QString& file = path;
     const QFileInfo fi(file);
     auto fail = [&](const QString& text) {
         if (problem)
@@ -153,7 +152,7 @@ bool ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& me
     QByteArray bytes;
     QString why;
 
-    const QString gfba = platform::resolveCi(gfbaPath);
+    const QString& gfba = gfbaPath;
     if (QFileInfo::exists(gfba)) {
         if (!ReadMenuFileBytes(gfba, &bytes, &why)) {
             problems.append(why);
@@ -179,7 +178,7 @@ bool ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& me
     s.Timeout.clear();
     s.DefaultEntryOther.clear();
     s.TimeoutOther.clear();
-    const QString menu = platform::resolveCi(menuPath);
+    const QString& menu = menuPath;
     if (QFileInfo::exists(menu)) {
         if (!ReadMenuFileBytes(menu, &bytes, &why)) {
             problems.append(why);
@@ -373,7 +372,7 @@ QByteArray ApplyMenuChange(const QByteArray& bytes, const MenuChange& change)
 
 platform::Result<void> UpdateMenuFile(const QString& menuPath, const MenuChange& change)
 {
-    const QString path = platform::resolveCi(menuPath);
+    const QString& path = menuPath;
     QByteArray bytes;
     QString problem;
     if (!QFileInfo(path).isFile())

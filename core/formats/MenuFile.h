@@ -49,7 +49,7 @@ struct MenuScan {
 // words are ASCII in both.
 MenuScan ScanMenu(const QByteArray& bytes);
 
-// Reads a menu file (resolved without regard to letter case; a regular file
+// Reads a menu file (a path the caller has resolved; a regular file
 // of at most kMaxMenuFileBytes). False with *problem, a message in the user's
 // language naming the file followed by the system's reason.
 bool ReadMenuFileBytes(const QString& path, QByteArray* bytes, QString* problem);

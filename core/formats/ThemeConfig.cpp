@@ -2,7 +2,6 @@
 
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Errors.h"
-#include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
 #include "core/platform/Paths.h"
 #include "core/formats/BgrColor.h"
@@ -177,7 +176,7 @@ double CfgReadFloat(const QString& file, const QString& section, const QString& 
 platform::Result<void> CfgWriteString(const QString& file, const QString& section, const QString& key,
                                       const QString& value)
 {
-    const QString path = platform::resolveCi(file);
+    const QString& path = file;
     ClearFileAttributes(path, 1);
     IniFile ini;
     QString error;
@@ -194,9 +193,9 @@ platform::Result<void> CfgWriteFloat(const QString& file, const QString& section
     return CfgWriteString(file, section, key, FormatNumber(value));
 }
 
-platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
+platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath, const QString& pendingMarker)
 {
-    const QString path = platform::resolveCi(cfgPath);
+    const QString& path = cfgPath;
     QByteArray bytes;
     bool blank = true;
     if (QFileInfo(path).isFile()) {
@@ -261,7 +260,10 @@ platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
     s.TimeoutBarWidth = readFloat(ini, QStringLiteral("timeout_bar_width"), s.TimeoutBarWidth);
     s.TimeoutBarHeight = readFloat(ini, QStringLiteral("timeout_bar_height"), s.TimeoutBarHeight);
 
-    if (FontRebuildPending(QFileInfo(path).absolutePath())) {
+    const QString marker = pendingMarker.isEmpty()
+        ? QFileInfo(path).absolutePath() + QLatin1Char('/') + FontPendingMarkerName()
+        : pendingMarker;
+    if (FontRebuildPending(marker)) {
         qCDebug(lcTrace) << "LoadThemeConfig: the boot font was not rebuilt for" << s.MenuFont << s.MenuFontSize;
         s.MenuFontSizeAtLoad = 0;
         s.MenuFontAtLoad.clear();
@@ -272,37 +274,33 @@ platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath)
     return {};
 }
 
-namespace {
-
-QString fontPendingPath(const QString& themeDir)
+QString FontPendingMarkerName()
 {
-    return platform::withoutSlash(themeDir) + QStringLiteral("/16x16.fnt.pending");
+    return QStringLiteral("16x16.fnt.pending");
 }
 
-} // namespace
-
-platform::Result<void> MarkFontRebuildPending(const QString& themeDir)
+platform::Result<void> MarkFontRebuildPending(const QString& markerPath)
 {
-    const QString path = fontPendingPath(themeDir);
+    const QString& path = markerPath;
     QString error;
     if (!platform::writeFileAtomic(path, QByteArrayLiteral("the boot font does not match gfxboot.cfg yet\n")).report(&error))
         return UnableToWrite(path, error);
     return {};
 }
 
-void ClearFontRebuildPending(const QString& themeDir)
+void ClearFontRebuildPending(const QString& markerPath)
 {
-    QFile::remove(platform::resolveCi(fontPendingPath(themeDir)));
+    QFile::remove(markerPath);
 }
 
-bool FontRebuildPending(const QString& themeDir)
+bool FontRebuildPending(const QString& markerPath)
 {
-    return platform::fileExistsCi(fontPendingPath(themeDir));
+    return QFileInfo(markerPath).isFile();
 }
 
 platform::Result<void> SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
 {
-    const QString path = platform::resolveCi(cfgPath);
+    const QString& path = cfgPath;
     ClearFileAttributes(path, 1);
     IniFile ini;
     QString loadError;

@@ -48,21 +48,26 @@ platform::Result<void> CfgWriteFloat(const QString& file, const QString& section
 // header renamed "[Config]" (later sections keep their names). Uses
 // s.CustomWidth, s.CustomHeight and the preview origin for the conversions;
 // sets MenuFontAtLoad and MenuFontSizeAtLoad at the end (left empty and 0
-// while a font rebuild is pending in the file's folder, so the next save
-// rebuilds the font). Fails when the file cannot be read, is UTF-16 text (it
-// is left as it is) or the rewrite cannot be written.
-platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath);
+// while a font rebuild is pending, so the next save rebuilds the font).
+// pendingMarker is the resolved path of the folder's marker (see below);
+// empty: the marker of that name beside cfgPath. Fails when the file cannot
+// be read, is UTF-16 text (it is left as it is) or the rewrite cannot be
+// written.
+platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath,
+                                       const QString& pendingMarker = QString());
 
 // A marker file beside gfxboot.cfg ("16x16.fnt.pending") saying that the menu
 // typeface or size in gfxboot.cfg is newer than the boot font: it is set
 // before a save writes a changed typeface and removed once the rebuilt font is
 // in place. A failed font step or a program ended in between leaves it, and
 // the next session's save rebuilds the font instead of keeping a font that
-// does not match gfxboot.cfg. It is not part of the packed theme. Marking
+// does not match gfxboot.cfg. It is not part of the packed theme. The
+// functions take the marker's path as the theme folder resolves it. Marking
 // fails when the marker cannot be written.
-platform::Result<void> MarkFontRebuildPending(const QString& themeDir);
-void ClearFontRebuildPending(const QString& themeDir);
-bool FontRebuildPending(const QString& themeDir);
+QString FontPendingMarkerName();
+platform::Result<void> MarkFontRebuildPending(const QString& markerPath);
+void ClearFontRebuildPending(const QString& markerPath);
+bool FontRebuildPending(const QString& markerPath);
 
 // Writes the fourteen keys of [Config] from s, in their fixed order, in one
 // atomic replacement of the file (created when missing). When MenuTextColor

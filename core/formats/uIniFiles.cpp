@@ -1,7 +1,6 @@
 #include "core/formats/uIniFiles.h"
 
 #include "core/platform/Errors.h"
-#include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/formats/IniFile.h"
@@ -168,7 +167,7 @@ QVariant ReadIniValue(const QString& fileName, const QString& section, const QSt
 platform::Result<void> WriteIniValue(const QString& fileName, const QString& section, const QString& key,
                                      const QVariant& value, IniValueType type)
 {
-    const QString path = platform::resolveCi(fileName);
+    const QString& path = fileName;
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return platform::fail(QCoreApplication::translate("Errors", "无法为文件 %2 创建文件夹 %1。").arg(folder, fileName));
@@ -225,7 +224,7 @@ void ClearFileAttributes(const QString& fileName, int bits)
 {
     if (!(bits & 1))
         return;
-    const QString path = platform::resolveCi(fileName);
+    const QString& path = fileName;
     const QFileInfo fi(path);
     if (!fi.exists() || fi.isSymLink() || !fi.isFile())
         return;

@@ -5,7 +5,8 @@
 #include <QVariant>
 
 // Typed reading and writing of single INI values (private-profile rules, see
-// IniFile.h). File names resolve without regard to letter case.
+// IniFile.h). File names are taken as given: the caller resolves them
+// (CaseFolder).
 
 enum class IniValueType : quint8 { ivInteger = 0, ivFloat, ivString, ivDateTime, ivDate, ivTime, ivBool };
 

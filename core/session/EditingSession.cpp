@@ -5,11 +5,11 @@
 #include "core/pictures/Rendering.h"
 #include "core/session/uCustomDiyClass.h"
 #include "core/platform/AtomicFile.h"
-#include "core/platform/FileNames.h"
 #include "core/platform/Paths.h"
 #include "core/formats/BgrColor.h"
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeConfig.h"
+#include "core/session/CaseFolder.h"
 #include "core/session/Workspace.h"
 #include "core/platform/uCommonFunction.h"
 
@@ -63,7 +63,7 @@ QImage Decoded(const QString& file)
 {
     QImage img;
     QString error;
-    if (!LoadPicture(platform::resolveCi(file), &img, &error))
+    if (!LoadPicture(file, &img, &error))
         return {};
     if (img.format() != QImage::Format_RGB32 && !img.hasAlphaChannel())
         img = img.convertToFormat(QImage::Format_RGB32);
@@ -94,12 +94,13 @@ EditingSession::EditingSession(const QString& kitFolder)
     m_settings.PreviewOriginX = kPreviewOriginX;
     m_settings.PreviewOriginY = kPreviewOriginY;
     // The kit's own files, each in the letter case found on disk.
-    m_files.factoryBackground = platform::resolveCi(appData + QStringLiteral("Back.tmp"));
-    m_files.factoryDesktop = platform::resolveCi(appData + QStringLiteral("Desk.tmp"));
-    m_files.desktop = platform::resolveCi(appData + QStringLiteral("DeskTop.jpg"));
-    m_files.gfba = platform::resolveCi(appData + QStringLiteral("gfba"));
-    m_files.menuList = platform::resolveCi(appData + QStringLiteral("MENU.LST"));
-    m_files.backupFile = platform::resolveCi(appData + QStringLiteral("Backup.bak"));
+    const CaseFolder kit(appData);
+    m_files.factoryBackground = kit.file(QStringLiteral("Back.tmp"));
+    m_files.factoryDesktop = kit.file(QStringLiteral("Desk.tmp"));
+    m_files.gfba = kit.file(QStringLiteral("gfba"));
+    m_files.menuList = kit.file(QStringLiteral("MENU.LST"));
+    m_files.backupFile = kit.file(QStringLiteral("Backup.bak"));
+    refreshMadeFiles();
 }
 
 EditingSession::~EditingSession()
@@ -111,9 +112,10 @@ bool EditingSession::start()
 {
     QDir().mkpath(m_files.appData);
     // The current desktop picture starts as the factory one.
-    if (!platform::fileExistsCi(m_files.desktop)) {
+    refreshMadeFiles();
+    if (!QFileInfo(m_files.desktop).isFile()) {
         (void)platform::copyFileAtomic(m_files.factoryDesktop, m_files.desktop); // failing, tried again at the next start
-        m_files.desktop = platform::resolveCi(m_files.desktop);
+        refreshMadeFiles();
     }
     const QString tmp = MakeTempFileName(QString(), false);
     if (tmp.isEmpty())
@@ -155,11 +157,18 @@ PrepareOutcome EditingSession::prepare()
         out.refusal = error;
         return out;
     }
-    m_files.themeConfig = m_files.modifyDir + QStringLiteral("/gfxboot.cfg");
+    // The theme folders hold what the extraction made: their files are
+    // resolved now.
+    const CaseFolder reference(m_files.defaultDir);
+    const CaseFolder working(m_files.modifyDir);
+    m_files.themeConfig = working.file(QStringLiteral("gfxboot.cfg"));
+    refreshMadeFiles();
+    m_files.bar = working.file(QStringLiteral("bar.jpg"));
+    m_files.previewBar = working.file(QStringLiteral("diybar.jpg"));
 
     // A working background of another size than the reference one is custom.
-    const QString defaultBack = m_files.defaultDir + QStringLiteral("/back.jpg");
-    const QString modifyBack = m_files.modifyDir + QStringLiteral("/back.jpg");
+    const QString defaultBack = reference.file(QStringLiteral("back.jpg"));
+    const QString modifyBack = working.file(QStringLiteral("back.jpg"));
     m_customBackground = FileSizeOrZero(defaultBack) != FileSizeOrZero(modifyBack);
 
     // The working background, whose size is the boot screen size.
@@ -170,7 +179,7 @@ PrepareOutcome EditingSession::prepare()
 
     // Theme values (the size must be known before gfxboot.cfg is read). A
     // layout file the editor cannot read or write refuses the theme as well.
-    if (const platform::Result<void> loaded = LoadThemeConfig(s, m_files.themeConfig); !loaded) {
+    if (const platform::Result<void> loaded = LoadThemeConfig(s, m_files.themeConfig, m_files.fontPending); !loaded) {
         out.refused = true;
         out.refusal = loaded.error();
         return out;
@@ -189,7 +198,7 @@ void EditingSession::reloadClean()
 QImage EditingSession::redrawTitle(bool restoreFactoryBackground, const QString& text)
 {
     if (restoreFactoryBackground && !m_customBackground && !m_cleanIsFactory
-        && platform::fileExistsCi(m_files.factoryBackground)) {
+        && QFileInfo(m_files.factoryBackground).isFile()) {
         // Failing, the title goes on the current background.
         if (platform::copyFileAtomic(m_files.factoryBackground, m_files.tempBackground).ok()) {
             // The factory picture is decoded once a session.
@@ -481,6 +490,7 @@ SaveOutcome EditingSession::runSave(SaveRequest request)
 
 void EditingSession::saveDone(const SaveOutcome& outcome)
 {
+    refreshMadeFiles();
     if (!outcome.menuUpdated)
         return;
     m_settings.DefaultEntry = outcome.defaultEntry;
@@ -507,6 +517,14 @@ platform::Result<void> EditingSession::restore()
         return platform::fail(reset.error());
     if (platform::Result<void> committed = CommitItemSelection(*m_catalogue); !committed)
         return committed;
-    m_files.desktop = platform::resolveCi(m_files.desktop);
+    refreshMadeFiles();
     return {};
+}
+
+void EditingSession::refreshMadeFiles()
+{
+    m_files.desktop = CaseFolder(m_files.appData).file(QStringLiteral("DeskTop.jpg"));
+    const CaseFolder working(m_files.modifyDir);
+    m_files.bootFont = working.file(QStringLiteral("16x16.fnt"));
+    m_files.fontPending = working.file(FontPendingMarkerName());
 }

@@ -15,9 +15,11 @@
 
 class TCustomDiyClass;
 
-// Every file the editing works with, each name resolved once (against the
-// letter case found on disk where the file exists) when the session is made
-// or prepared. Folders end with "/" except defaultDir and modifyDir.
+// Every file the editing works with, each name resolved once through its
+// folder (CaseFolder: against the letter case found on disk where the file
+// exists) when the session is made or prepared, and again after a step that
+// may make the file. The layers below take these paths as they are. Folders
+// end with "/" except defaultDir and modifyDir.
 struct KitFiles {
     QString appData;           // the kit's data folder
     QString defaultDir;        // reference copy unpacked from the theme archive
@@ -32,6 +34,10 @@ struct KitFiles {
     QString gfba;
     QString menuList;          // MENU.LST
     QString themeConfig;       // gfxboot.cfg of the working copy
+    QString bootFont;          // 16x16.fnt of the working copy
+    QString fontPending;       // the working copy's mark of a pending font rebuild
+    QString bar;               // bar.jpg of the working copy (the theme's timeout bar)
+    QString previewBar;        // diybar.jpg, the bar picture the preview shows
     QString backupFile;        // Backup.bak
 };
 
@@ -183,6 +189,9 @@ public:
 private:
     void reloadClean();
     void removePending();
+    // The files a start, save or restore may make (DeskTop.jpg, the boot
+    // font, the pending-font mark) resolved again.
+    void refreshMadeFiles();
 
     std::unique_ptr<TCustomDiyClass> m_catalogue;
     KitFiles m_files;

@@ -1,13 +1,13 @@
 #include "core/session/SavePipeline.h"
 
 #include "core/formats/BootFont.h"
+#include "core/session/CaseFolder.h"
 #include "core/session/PreviewFont.h"
 
 #include "core/pictures/JpegCodec.h"
 #include "core/session/uCustomDiyClass.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Errors.h"
-#include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
 #include "core/platform/Process.h"
 #include "core/formats/MenuFile.h"
@@ -153,11 +153,11 @@ void RemoveAllSpellings(const QString& path)
 
 platform::Result<bool> InstallCopy(const QString& src, const QString& dst)
 {
-    const QString source = platform::resolveCi(src);
+    const QString& source = src;
     if (!QFileInfo(source).isFile())
         return false;
     QString error;
-    const QString target = platform::resolveCi(dst);
+    const QString& target = dst;
     if (!platform::copyFileAtomic(source, target).report(&error))
         return platform::fail(error);
     RemoveOtherSpellings(target);
@@ -166,7 +166,7 @@ platform::Result<bool> InstallCopy(const QString& src, const QString& dst)
 
 bool CommitTemporary(const QString& tmp, const QString& dst, QString* error)
 {
-    const QString target = platform::resolveCi(dst);
+    const QString& target = dst;
     const platform::Result<void> moved = platform::moveFileAtomic(tmp, target);
     if (!moved) {
         if (error)
@@ -184,7 +184,7 @@ SavePipeline::SavePipeline(SaveRequest request)
 
 platform::Result<void> SavePipeline::WriteThemeConfig()
 {
-    return SaveThemeConfig(m_request.settings, m_request.modifyDir + QStringLiteral("/gfxboot.cfg"));
+    return SaveThemeConfig(m_request.settings, CaseFolder(m_request.modifyDir).file(QStringLiteral("gfxboot.cfg")));
 }
 
 bool SavePipeline::FontChanged() const
@@ -259,9 +259,10 @@ platform::Result<StepOutcome> SavePipeline::BuildFont()
             return StepOutcome(platform::fail(ArchiveTooLargeText(size, members)));
         }
     }
-    if (!CommitTemporary(tmp, dir + QStringLiteral("/16x16.fnt"), &error))
+    const CaseFolder theme(dir);
+    if (!CommitTemporary(tmp, theme.file(QStringLiteral("16x16.fnt")), &error))
         return StepOutcome(StepFailed(kFontStep, kFontProgram, error));
-    ClearFontRebuildPending(dir);
+    ClearFontRebuildPending(theme.file(FontPendingMarkerName()));
     return StepOutcome();
 }
 
@@ -269,7 +270,7 @@ void SavePipeline::CheckTitleCharacters()
 {
     QList<char32_t> have;
     QString error;
-    if (!ReadBootFontCharacters(platform::resolveCi(m_request.modifyDir + QStringLiteral("/16x16.fnt")), &have, &error))
+    if (!ReadBootFontCharacters(CaseFolder(m_request.modifyDir).file(QStringLiteral("16x16.fnt")), &have, &error))
         return; // no font to read: packing reports what is wrong with the theme
     QList<char32_t> missing = MissingCharacters(m_request.settings.MenuTitles, have);
     if (missing.isEmpty())
@@ -284,7 +285,7 @@ void SavePipeline::CheckTitleCharacters()
     // Characters the font file holds past the 512 KiB its table can reach:
     // a smaller menu size makes the font smaller.
     BootFont font;
-    if (font.loadFile(platform::resolveCi(m_request.modifyDir + QStringLiteral("/16x16.fnt")), &error)) {
+    if (font.loadFile(CaseFolder(m_request.modifyDir).file(QStringLiteral("16x16.fnt")), &error)) {
         QList<char32_t> beyond;
         for (const char32_t c : missing)
             if (font.unreachable().contains(c))
@@ -314,18 +315,18 @@ void SavePipeline::CheckTitleCharacters()
 
 bool SavePipeline::PlannedMembers(const QString& font, QList<PackedMember>* members, QString* error) const
 {
-    const QString dir = m_request.modifyDir;
+    const CaseFolder theme(m_request.modifyDir);
     QByteArray listBytes;
-    if (!platform::readWholeFile(platform::resolveCi(dir + QStringLiteral("/list.txt")), 1 << 20).moveTo(&listBytes, error))
+    if (!platform::readWholeFile(theme.file(QStringLiteral("list.txt")), 1 << 20).moveTo(&listBytes, error))
         return false;
     members->clear();
     for (const QString& name : ReadMemberList(listBytes)) {
-        QString path = platform::resolveCi(dir + QLatin1Char('/') + name);
+        QString path = theme.file(name);
         if (!font.isEmpty() && name.compare(QLatin1String("16x16.fnt"), Qt::CaseInsensitive) == 0)
             path = font;
         else if (name.compare(QLatin1String("back.jpg"), Qt::CaseInsensitive) == 0
-                 && QFileInfo(platform::resolveCi(m_request.tempBackgroundNew)).isFile())
-            path = platform::resolveCi(m_request.tempBackgroundNew);
+                 && QFileInfo(m_request.tempBackgroundNew).isFile())
+            path = m_request.tempBackgroundNew;
         members->append({name, QFileInfo(path).size()});
     }
     return true;
@@ -346,7 +347,7 @@ StepOutcome SavePipeline::ArchiveFits()
 platform::Result<void> SavePipeline::InstallBackground()
 {
     const platform::Result<bool> copied =
-        InstallCopy(m_request.tempBackgroundNew, m_request.modifyDir + QStringLiteral("/back.jpg"));
+        InstallCopy(m_request.tempBackgroundNew, CaseFolder(m_request.modifyDir).file(QStringLiteral("back.jpg")));
     if (!copied)
         return platform::fail(copied.error());
     return {};
@@ -357,7 +358,8 @@ StepOutcome SavePipeline::PackTheme()
     auto fail = [](const QString& detail) { return StepFailed(kPackStep, kPackProgram, detail); };
 
     const QString dir = m_request.modifyDir;
-    const QString listPath = platform::resolveCi(dir + QStringLiteral("/list.txt"));
+    const CaseFolder theme(dir);
+    const QString listPath = theme.file(QStringLiteral("list.txt"));
     QByteArray listBytes;
     QString error;
     if (!platform::readWholeFile(listPath, 1 << 20).moveTo(&listBytes, &error))
@@ -374,7 +376,7 @@ StepOutcome SavePipeline::PackTheme()
     // grey, 4:4:4 or 4:2:2, restart markers) are encoded again in the form
     // it takes, whoever wrote them.
     for (const QString& name : members) {
-        const QString path = platform::resolveCi(dir + QLatin1Char('/') + name);
+        const QString path = theme.file(name);
         QByteArray bytes;
         if (!QFileInfo(path).isFile() || !platform::readWholeFile(path, 64ll << 20).moveTo(&bytes, &error))
             continue; // cpio names a missing or unreadable member itself
@@ -432,10 +434,10 @@ StepOutcome SavePipeline::PackTheme()
         ::unlink(Encoded(tmp).constData());
         QList<PackedMember> sizes;
         for (const QString& name : members)
-            sizes.append({name, QFileInfo(platform::resolveCi(dir + QLatin1Char('/') + name)).size()});
+            sizes.append({name, QFileInfo(theme.file(name)).size()});
         return platform::fail(ArchiveTooLargeText(packed, sizes));
     }
-    if (!CommitTemporary(tmp, m_request.appDataPath + QStringLiteral("msg.ok"), &error))
+    if (!CommitTemporary(tmp, CaseFolder(m_request.appDataPath).file(QStringLiteral("msg.ok")), &error))
         return fail(error);
     return {};
 }
@@ -454,10 +456,11 @@ StepOutcome SavePipeline::CheckInputs()
     if (!MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings, &change, &why))
         return refuse(why);
     QByteArray menu;
-    if (!ReadMenuFileBytes(m_request.appDataPath + QStringLiteral("MENU.LST"), &menu, &why))
+    const CaseFolder kit(m_request.appDataPath);
+    if (!ReadMenuFileBytes(kit.file(QStringLiteral("MENU.LST")), &menu, &why))
         return refuse(why);
 
-    const QString background = platform::resolveCi(m_request.tempBackgroundNew);
+    const QString& background = m_request.tempBackgroundNew;
     if (!m_request.tempBackgroundNew.isEmpty() && QFileInfo::exists(background)) {
         QSize size;
         if (!readable(background, &why))
@@ -465,8 +468,8 @@ StepOutcome SavePipeline::CheckInputs()
         if (!IsJpegFile(background) || !ReadPictureSize(background, &size))
             return refuse(QCoreApplication::translate("SavePipeline", "新的背景图片 %1 不是可用的 JPEG 图片。").arg(background));
     }
-    for (const QString& picture : {m_request.tempDesktopNew, m_request.appDataPath + QStringLiteral("DeskTop.jpg")}) {
-        const QString file = platform::resolveCi(picture);
+    for (const QString& picture : {m_request.tempDesktopNew, kit.file(QStringLiteral("DeskTop.jpg"))}) {
+        const QString& file = picture;
         if (picture.isEmpty() || !QFileInfo::exists(file))
             continue;
         QSize size;
@@ -475,11 +478,11 @@ StepOutcome SavePipeline::CheckInputs()
         if (!ReadPictureSize(file, &size))
             return refuse(QCoreApplication::translate("SavePipeline", "桌面图片 %1 不是可用的图片。").arg(file));
     }
-    const QString myset = platform::resolveCi(m_request.appDataPath + QStringLiteral("MYSET"));
+    const QString myset = kit.file(QStringLiteral("MYSET"));
     if (QFileInfo::exists(myset) && !readable(myset, &why))
         return refuse(QCoreApplication::translate("SavePipeline", "无法读取设置文件 %1。").arg(myset) + QStringLiteral("\n\n") + why);
     QByteArray list;
-    const QString listPath = platform::resolveCi(m_request.modifyDir + QStringLiteral("/list.txt"));
+    const QString listPath = CaseFolder(m_request.modifyDir).file(QStringLiteral("list.txt"));
     if (!platform::readWholeFile(listPath, 1 << 20, true).moveTo(&list, &why))
         return refuse(QCoreApplication::translate("SavePipeline", "无法读取主题的文件清单 %1。").arg(listPath) + QStringLiteral("\n\n") + why);
 
@@ -497,7 +500,8 @@ platform::Result<void> SavePipeline::UpdateMenu()
     QString problem;
     if (!MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings, &change, &problem))
         return platform::fail(problem);
-    if (platform::Result<void> updated = UpdateMenuFile(m_request.appDataPath + QStringLiteral("MENU.LST"), change);
+    if (platform::Result<void> updated =
+            UpdateMenuFile(CaseFolder(m_request.appDataPath).file(QStringLiteral("MENU.LST")), change);
         !updated)
         return updated;
     if (change.defaultEntry)
@@ -513,11 +517,13 @@ platform::Result<void> SavePipeline::InstallResults()
     const QString custom = data + QStringLiteral("Custom/");
     if (!QDir().mkpath(custom))
         return platform::fail(CannotCreateFolderText(custom));
+    const CaseFolder kit(data);
+    const CaseFolder saved(custom);
     const std::pair<QString, QString> copies[] = {
-        {m_request.tempDesktopNew, data + QStringLiteral("DeskTop.jpg")},
-        {data + QStringLiteral("DeskTop.jpg"), custom + QStringLiteral("Desk.jpg")},
-        {data + QStringLiteral("msg.ok"), custom + QStringLiteral("MESSAGE")},
-        {data + QStringLiteral("MENU.LST"), custom + QStringLiteral("MENU.LST")},
+        {m_request.tempDesktopNew, kit.file(QStringLiteral("DeskTop.jpg"))},
+        {kit.file(QStringLiteral("DeskTop.jpg")), saved.file(QStringLiteral("Desk.jpg"))},
+        {kit.file(QStringLiteral("msg.ok")), saved.file(QStringLiteral("MESSAGE"))},
+        {kit.file(QStringLiteral("MENU.LST")), saved.file(QStringLiteral("MENU.LST"))},
     };
     for (const auto& [src, dst] : copies) {
         if (const platform::Result<bool> copied = InstallCopy(src, dst); !copied)
@@ -530,8 +536,9 @@ platform::Result<void> SavePipeline::CommitItems()
 {
     if (m_request.catalogue)
         return CommitItemSelection(*m_request.catalogue);
-    const platform::Result<bool> copied = InstallCopy(m_request.appDataPath + QStringLiteral("MYSET"),
-                                                      m_request.appDataPath + QStringLiteral("Custom/MYSET"));
+    const platform::Result<bool> copied =
+        InstallCopy(CaseFolder(m_request.appDataPath).file(QStringLiteral("MYSET")),
+                    CaseFolder(m_request.appDataPath + QStringLiteral("Custom")).file(QStringLiteral("MYSET")));
     if (!copied)
         return platform::fail(copied.error());
     return {};
@@ -553,7 +560,9 @@ platform::Result<StepOutcome> SavePipeline::RunAll(
     // from yet: recorded first, so a failure or a kill before the new font is
     // in place is caught up by the next save, in this session or a later one.
     if (FontChanged()) {
-        if (const platform::Result<void> marked = MarkFontRebuildPending(m_request.modifyDir); !marked)
+        if (const platform::Result<void> marked =
+                MarkFontRebuildPending(CaseFolder(m_request.modifyDir).file(FontPendingMarkerName()));
+            !marked)
             return written(marked);
     }
     if (const platform::Result<void> config = WriteThemeConfig(); !config)
@@ -583,8 +592,8 @@ platform::Result<void> CommitItemSelection(TCustomDiyClass& catalogue)
     // Custom exists once a save has made it; before that there is nothing to
     // keep in step with.
     if (QFileInfo(catalogue.CustomDiyPath()).isDir()) {
-        const platform::Result<bool> copied = InstallCopy(catalogue.AppDataPath() + QStringLiteral("MYSET"),
-                                                          catalogue.CustomDiyPath() + QStringLiteral("MYSET"));
+        const platform::Result<bool> copied = InstallCopy(CaseFolder(catalogue.AppDataPath()).file(QStringLiteral("MYSET")),
+                                                          CaseFolder(catalogue.CustomDiyPath()).file(QStringLiteral("MYSET")));
         if (!copied)
             return platform::fail(copied.error());
     }
@@ -601,9 +610,10 @@ void RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir,
     DeleteFolderTree(modifyDir);
     // The factory desktop picture replaces the current one in one step; when
     // it cannot be copied no DeskTop.jpg is left (the next start copies it).
-    const QString desktop = appDataPath + QStringLiteral("DeskTop.jpg");
-    if (platform::copyFileAtomic(appDataPath + QStringLiteral("Desk.tmp"), desktop))
-        RemoveOtherSpellings(platform::resolveCi(desktop));
+    const CaseFolder kit(appDataPath);
+    const QString desktop = kit.file(QStringLiteral("DeskTop.jpg"));
+    if (platform::copyFileAtomic(kit.file(QStringLiteral("Desk.tmp")), desktop))
+        RemoveOtherSpellings(desktop);
     else
         RemoveAllSpellings(desktop);
 }

@@ -28,15 +28,15 @@ class TCustomDiyClass;
 // file that could not be written (shown as the window's error).
 using StepOutcome = platform::Result<void>;
 
-// Puts the file src in place of dst atomically (dst resolved without regard
-// to letter case); any other spelling of dst's name in its folder is removed
-// afterwards, so one file never shows under two names. True when copied; a
-// missing source does nothing and returns false (the target keeps its
-// content). Fails when the source exists but cannot be copied.
+// Puts the file src in place of dst atomically (both paths as their folder
+// resolved them, see CaseFolder); any other spelling of dst's name in its
+// folder is removed afterwards, so one file never shows under two names. True
+// when copied; a missing source does nothing and returns false (the target
+// keeps its content). Fails when the source exists but cannot be copied.
 platform::Result<bool> InstallCopy(const QString& src, const QString& dst);
 
-// Renames a finished temporary file over dst (resolved without regard to
-// letter case) after flushing it to disk, flushes the folder, and removes any
+// Renames a finished temporary file over dst (as the folder resolved it)
+// after flushing it to disk, flushes the folder, and removes any
 // other spelling of dst's name. False with *error on failure (tmp is then
 // removed).
 bool CommitTemporary(const QString& tmp, const QString& dst, QString* error);

@@ -2,11 +2,11 @@
 
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Errors.h"
-#include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
 #include "core/platform/Paths.h"
 #include "core/platform/Process.h"
 #include "core/formats/CpioArchive.h"
+#include "core/session/CaseFolder.h"
 #include "core/platform/uCommonFunction.h"
 
 #include <QCoreApplication>
@@ -123,7 +123,7 @@ bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
         if (!re.match(e).hasMatch())
             continue;
         const QString src = srcFolder + QLatin1Char('/') + e;
-        const QString dst = platform::resolveCi(dest + QLatin1Char('/') + e);
+        const QString dst = CaseFolder(dest).file(e);
         struct stat st {};
         if (!lstatPath(src, &st)) {
             ok = false;
@@ -166,7 +166,7 @@ void DeleteFolderTree(const QString& folder)
 
 quint64 FileSizeOrZero(const QString& path)
 {
-    const QFileInfo fi(platform::resolveCi(path));
+    const QFileInfo fi(path);
     if (!fi.exists() || fi.isDir())
         return 0;
     return quint64(fi.size());
@@ -178,14 +178,16 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
     const QString data = platform::withSlash(appDataPath);
     if (!QDir().mkpath(target))
         return platform::fail(CannotCreateFolderText(target));
+    const CaseFolder kit(data);
+    const CaseFolder theme(target);
 
-    QString source = platform::resolveCi(data + QStringLiteral("MSG.ok"));
+    QString source = kit.file(QStringLiteral("MSG.ok"));
     if (!QFileInfo(source).isFile())
-        source = platform::resolveCi(data + QStringLiteral("MSG"));
+        source = kit.file(QStringLiteral("MSG"));
     if (!QFileInfo(source).isFile())
         return platform::fail(QCoreApplication::translate("Workspace", "找不到主题文件 %1。").arg(data + QStringLiteral("MSG")));
 
-    const QString copy = platform::resolveCi(target + QStringLiteral("/MSG"));
+    const QString copy = theme.file(QStringLiteral("MSG"));
     if (platform::Result<void> copied = platform::copyFileAtomic(source, copy); !copied)
         return copied;
     const QString copyName = QFileInfo(copy).fileName();
@@ -204,7 +206,7 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
     // The member list goes into list.txt (the save packs the members in its
     // order), then the members are extracted; both read the copy on standard
     // input, so no name ever passes through a shell.
-    const QString listPath = platform::resolveCi(target + QStringLiteral("/list.txt"));
+    const QString listPath = theme.file(QStringLiteral("list.txt"));
     const QStringList format{QStringLiteral("-H"), inspection->format};
     platform::ProgramRun run;
     run.program = cpio;
@@ -253,10 +255,10 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
 
 QString MissingBackgroundText(const QString& themeFolder)
 {
-    const QString folder = platform::withoutSlash(themeFolder);
+    const CaseFolder folder(themeFolder);
     QStringList members;
     QByteArray list;
-    if (platform::readWholeFile(platform::resolveCi(folder + QStringLiteral("/list.txt")), 1 << 20).moveTo(&list))
+    if (platform::readWholeFile(folder.file(QStringLiteral("list.txt")), 1 << 20).moveTo(&list))
         members = QString::fromUtf8(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString& m : members)
         m = m.trimmed();
@@ -265,7 +267,7 @@ QString MissingBackgroundText(const QString& themeFolder)
                                            : members.join(QStringLiteral(", "));
     QStringList missing{QStringLiteral("back.jpg")};
     for (const char* name : {"gfxboot.cfg", "16x16.fnt"}) {
-        if (!platform::fileExistsCi(folder + QLatin1Char('/') + QString::fromLatin1(name)))
+        if (!folder.hasFile(QString::fromLatin1(name)))
             missing << QString::fromLatin1(name);
     }
     return QCoreApplication::translate("Workspace", "这个主题无法编辑：主题文件中没有背景图片 back.jpg。\n"
@@ -280,19 +282,21 @@ platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const
     const QString def = platform::withoutSlash(defaultDir);
     const QString mod = platform::withoutSlash(modifyDir);
     QDir().mkpath(mod);
+    const CaseFolder reference(def);
+    const CaseFolder working(mod);
 
-    if (!platform::fileExistsCi(def + QStringLiteral("/back.jpg"))) {
+    if (!reference.hasFile(QStringLiteral("back.jpg"))) {
         ShellDelete(def + QStringLiteral("/*"));
         ShellDelete(mod + QStringLiteral("/*"));
         if (platform::Result<void> unpacked = UnpackThemeArchive(def, appDataPath); !unpacked)
             return unpacked;
         // Without a background picture there is nothing to edit: the theme is
         // refused, naming what it lacks and what it holds.
-        if (!platform::fileExistsCi(def + QStringLiteral("/back.jpg")))
+        if (!reference.hasFile(QStringLiteral("back.jpg")))
             return platform::fail(MissingBackgroundText(def));
         CopyFolderContents(def + QStringLiteral("/*"), mod);
     }
-    if (!platform::fileExistsCi(mod + QStringLiteral("/back.jpg"))) {
+    if (!working.hasFile(QStringLiteral("back.jpg"))) {
         ShellDelete(mod + QStringLiteral("/*"));
         CopyFolderContents(def + QStringLiteral("/*"), mod);
     }
@@ -308,8 +312,9 @@ QStringList RequiredKitFiles()
 QStringList MissingKitFiles(const QString& appDataPath)
 {
     QStringList missing;
+    const CaseFolder kit(appDataPath);
     for (const QString& name : RequiredKitFiles())
-        if (!platform::fileExistsCi(platform::withSlash(appDataPath) + name))
+        if (!kit.hasFile(name))
             missing << name;
     return missing;
 }

@@ -24,8 +24,8 @@ bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
 // is left alone.
 void DeleteFolderTree(const QString& folder);
 
-// The size of the file at path (matched without regard to letter case), or 0
-// when there is none.
+// The size of the file at path (as its folder resolved it, see CaseFolder), or
+// 0 when there is none.
 quint64 FileSizeOrZero(const QString& path);
 
 // Unpacks the theme archive of the data folder ("MSG.ok" when present, else

@@ -1,7 +1,7 @@
 #include "core/session/uCustomDiyClass.h"
 
 #include "core/session/SevenZip.h"
-#include "core/platform/FileNames.h"
+#include "core/session/CaseFolder.h"
 #include "core/platform/Log.h"
 #include "core/platform/Paths.h"
 #include "core/platform/Settings.h"
@@ -86,7 +86,7 @@ bool TCustomDiyClass::BeginToGetRes()
                             .arg(name, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    const QString archive = platform::resolveCi(FAppDataPath + QStringLiteral("Res.7z"));
+    const QString archive = CaseFolder(FAppDataPath).file(QStringLiteral("Res.7z"));
     const platform::Result<void> extracted = ExtractArchive(archive, name, platform::resArchivePassword());
     FErrorMessage = extracted.error();
     const bool ok = extracted.ok();
@@ -108,7 +108,7 @@ QString TCustomDiyClass::catalogueFile() const
 {
     if (FTempPath.isEmpty())
         return {};
-    const QString file = platform::resolveCi(FTempPath + QStringLiteral("Config.ini"));
+    const QString file = CaseFolder(FTempPath).file(QStringLiteral("Config.ini"));
     return QFileInfo(file).isFile() ? file : QString();
 }
 
@@ -153,9 +153,9 @@ bool TCustomDiyClass::GetItems()
 
 bool TCustomDiyClass::Selected(const QString& name) const
 {
-    QString file = platform::resolveCi(FCustomDiyPath + QStringLiteral("MYSET"));
+    QString file = CaseFolder(FCustomDiyPath).file(QStringLiteral("MYSET"));
     if (!QFileInfo(file).isFile()) {
-        file = platform::resolveCi(FAppDataPath + QStringLiteral("MYSET"));
+        file = CaseFolder(FAppDataPath).file(QStringLiteral("MYSET"));
         if (!QFileInfo(file).isFile())
             return false;
     }
@@ -171,7 +171,8 @@ platform::Result<void> TCustomDiyClass::SetSelected(const QString& name, bool va
         return {};
     }
     QDir().mkpath(FAppDataPath);
-    return WriteIniValue(FAppDataPath + QStringLiteral("MYSET"), kSettingsSection, name, value, IniValueType::ivBool);
+    return WriteIniValue(CaseFolder(FAppDataPath).file(QStringLiteral("MYSET")), kSettingsSection, name, value,
+                         IniValueType::ivBool);
 }
 
 bool TCustomDiyClass::readBool(const QString& section, const QString& key) const

@@ -8,7 +8,7 @@
 #include "core/pictures/Pictures.h"
 #include "core/session/uCustomDiyClass.h"
 #include "gui/controls/Dialogs.h"
-#include "core/platform/FileNames.h"
+#include "core/session/CaseFolder.h"
 #include "core/platform/Log.h"
 
 #include <QCheckBox>
@@ -89,9 +89,7 @@ QString itemPictureFile(const QString& tempPath, const QString& pic)
     const QString joined = QDir::cleanPath(root + QLatin1Char('/') + rel);
     if (!joined.startsWith(root + QLatin1Char('/')))
         return {};
-    QString path = root;
-    for (const QString& part : joined.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        path = platform::resolveCi(path + QLatin1Char('/') + part);
+    const QString path = CaseFolder(root).file(joined.mid(root.size() + 1));
     // No link may lead elsewhere either.
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     const QString canonical = QFileInfo(path).canonicalFilePath();

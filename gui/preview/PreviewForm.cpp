@@ -10,7 +10,6 @@
 #include "core/pictures/BootMenu.h"
 #include "core/session/PreviewFont.h"
 #include "core/pictures/Pictures.h"
-#include "core/platform/FileNames.h"
 #include "core/platform/Fonts.h"
 #include "core/platform/Log.h"
 #include "core/formats/BgrColor.h"
@@ -35,7 +34,7 @@ platform::Result<QPixmap> LoadPreviewPicture(const QString& file, bool bootScree
 {
     QImage img;
     QString error;
-    const QString path = platform::resolveCi(file);
+    const QString& path = file;
     if (!(bootScreen ? LoadBootPicture(path, &img, &error) : LoadPicture(path, &img, &error)))
         return platform::fail(error);
     return QPixmap::fromImage(img);
@@ -62,11 +61,11 @@ platform::Result<void> TForm5::RefreshPreview()
         return laid;
     ShowMenuOptions();
     // The built-in bar picture for the preview.
-    const QString diybar = files.modifyDir + QStringLiteral("/diybar.jpg");
+    const QString& diybar = files.previewBar;
     if (platform::Result<void> bar = ExtractResourceToFile(QStringLiteral("bar"), diybar); !bar)
         return bar;
     // The bar is set up only when the theme has one.
-    if (platform::fileExistsCi(files.modifyDir + QStringLiteral("/bar.jpg"))) {
+    if (QFileInfo(files.bar).isFile()) {
         if (platform::Result<void> shown = ShowPreviewFile(img_Bar, diybar); !shown)
             return shown;
         img_Bar->setGeometry(BarRect(Settings()));
@@ -110,7 +109,7 @@ QString TForm5::MenuBootFontPath()
     const ThemeSettings& s = Settings();
     const bool rebuilt = s.MenuFontSize != s.MenuFontSizeAtLoad || s.MenuFont != s.MenuFontAtLoad;
     if (!rebuilt) {
-        const QString working = platform::resolveCi(Files().modifyDir + QStringLiteral("/16x16.fnt"));
+        const QString& working = Files().bootFont;
         return QFileInfo(working).isFile() ? working : QString();
     }
     return FPreviewFonts->request({s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});

@@ -13,7 +13,6 @@
 #include "core/session/uCustomDiyClass.h"
 #include "core/platform/AtomicFile.h"
 #include "gui/controls/Dialogs.h"
-#include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
 #include "core/platform/Paths.h"
 #include "core/platform/Privileges.h"
@@ -442,7 +441,7 @@ void TForm5::closeEvent(QCloseEvent* e)
 void TForm5::ReturnToMainInterface()
 {
     if (FSession)
-        QFile::remove(platform::resolveCi(Files().backupFile));
+        QFile::remove(Files().backupFile);
     // The process ends at once; the temporary folders are removed first so
     // nothing is left behind in the system's temporary folder.
     FormDestroy();

@@ -3,6 +3,7 @@
 #include "core/formats/ThemeConfig.h"
 #include "core/formats/IniFile.h"
 #include "core/formats/uIniFiles.h"
+#include "core/session/CaseFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -219,9 +220,10 @@ TEST(IniValueTest, WritesTypedValuesAtomically)
     ASSERT_TRUE(WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("X"), 1, static_cast<IniValueType>(7)));
     EXPECT_EQ(readBytes(file), QByteArray("; kit settings\r\n[Items]\r\nA=1\r\nB=0\r\nN=42\r\nF=226.56\r\nS=")
                                    + u8("名称").toUtf8() + "\r\n\r\n[Other]\r\nx=y\r\n");
-    // Written through a name of another letter case: still one file.
-    ASSERT_TRUE(WriteIniValue(dir.filePath(QStringLiteral("myset")), QStringLiteral("Items"), QStringLiteral("A"),
-                              false, IniValueType::ivBool));
+    // Written through a name of another letter case, as the folder resolves
+    // it: still one file.
+    ASSERT_TRUE(WriteIniValue(CaseFolder(dir.path()).file(QStringLiteral("myset")), QStringLiteral("Items"),
+                              QStringLiteral("A"), false, IniValueType::ivBool));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("MYSET")});
     EXPECT_EQ(ReadIniValue(file, QStringLiteral("Items"), QStringLiteral("A"), IniValueType::ivBool, true),
               QVariant(false));

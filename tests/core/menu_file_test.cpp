@@ -2,6 +2,7 @@
 // line, saved with exactly the lines the user changed, the guards of the two
 // menu edits, and the PCRE2 wrapper.
 #include "core/formats/MenuFile.h"
+#include "core/session/CaseFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@ class MenuFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    // The name as the kit folder resolves it, in any letter case.
+    QString inKit(const char* name) const { return CaseFolder(m_dir.path()).file(QString::fromLatin1(name)); }
     QStringList files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
     QTemporaryDir m_dir;
 };
@@ -107,7 +110,7 @@ TEST_F(MenuFileTest, RealWorldMenuShapesSavedWithOnlyTheUsersChanges)
         writeBytes(path("gfba"), c.before);
         ThemeSettings s;
         QString problem;
-        ASSERT_TRUE(ReadMenuValues(s, path("GFBA"), path("Menu.lst"), &problem)) << problem.toStdString();
+        ASSERT_TRUE(ReadMenuValues(s, inKit("GFBA"), inKit("Menu.lst"), &problem)) << problem.toStdString();
         EXPECT_EQ(DefaultEntryShown(s), c.defaultShown);
         EXPECT_EQ(s.Timeout, c.timeoutShown);
         EXPECT_EQ(int(s.MenuTitleCount), c.titles);

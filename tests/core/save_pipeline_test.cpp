@@ -11,6 +11,7 @@
 
 #include "core/pictures/JpegCodec.h"
 #include "core/session/uCustomDiyClass.h"
+#include "core/session/CaseFolder.h"
 #include "core/session/FontFile.h"
 #include "core/session/SavePipeline.h"
 #include "core/formats/MenuFile.h"
@@ -848,7 +849,7 @@ TEST(SavePipeline, AFontStepThatFailedIsTakenUpInTheNextSession)
     ASSERT_TRUE(WriteProbeFont(doomed, QStringLiteral("Kestovan Probe F"), &error));
     ASSERT_FALSE(failed.ok());
     ASSERT_TRUE(failedFontRan);
-    EXPECT_TRUE(FontRebuildPending(ws.modifyDir));
+    EXPECT_TRUE(FontRebuildPending(CaseFolder(ws.modifyDir).file(FontPendingMarkerName())));
 
     // The next session reads size 13 from gfxboot.cfg and rebuilds the font.
     auto nextSession = [&ws] {
@@ -863,7 +864,7 @@ TEST(SavePipeline, AFontStepThatFailedIsTakenUpInTheNextSession)
     ASSERT_TRUE(ws.Save(second, &fontRan).ok());
     EXPECT_TRUE(fontRan);
     EXPECT_NE(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), factory);
-    EXPECT_FALSE(FontRebuildPending(ws.modifyDir));
+    EXPECT_FALSE(FontRebuildPending(CaseFolder(ws.modifyDir).file(FontPendingMarkerName())));
 
     // Once the font matches, a session without changes leaves it alone.
     ASSERT_TRUE(ws.Save(nextSession(), &fontRan).ok());

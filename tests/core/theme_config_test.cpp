@@ -1,6 +1,7 @@
 // gfxboot.cfg: conversions between the file and ThemeSettings, the section
 // check, number and colour forms, on real files in temporary folders.
 #include "core/formats/ThemeConfig.h"
+#include "core/session/CaseFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -436,13 +437,16 @@ TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
     EXPECT_EQ(written.error(), saved.error());
     EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("Modify"))).exists());
 
-    // A file of another letter case is the one read and written.
+    // A file of another letter case is the one read and written (the theme
+    // folder resolves the name).
     QFile::remove(path());
     writeBytes(path("GFXBOOT.CFG"), "[Config]\r\nfont_size=16\r\n");
     ThemeSettings t = SettingsForScreen(800, 600);
-    ASSERT_TRUE(LoadThemeConfig(t, path()));
+    const CaseFolder theme(m_dir.path());
+    ASSERT_TRUE(LoadThemeConfig(t, theme.file(QStringLiteral("gfxboot.cfg"))));
     EXPECT_EQ(t.MenuFontSize, 16);
-    ASSERT_TRUE(CfgWriteFloat(path(), QStringLiteral("Config"), QStringLiteral("font_size"), 226.56));
+    ASSERT_TRUE(CfgWriteFloat(theme.file(QStringLiteral("gfxboot.cfg")), QStringLiteral("Config"),
+                              QStringLiteral("font_size"), 226.56));
     EXPECT_EQ(CfgReadFloat(path("GFXBOOT.CFG"), QStringLiteral("config"), QStringLiteral("FONT_SIZE"), 0), 226.56);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("GFXBOOT.CFG")});
 }

@@ -3,6 +3,7 @@
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
 #include "core/formats/CpioArchive.h"
+#include "core/session/CaseFolder.h"
 #include "core/session/Workspace.h"
 #include "core/platform/uCommonFunction.h"
 
@@ -479,11 +480,48 @@ TEST_F(WorkspaceTest, CopyFolderContentsReplacesInAnyLetterCase)
     EXPECT_FALSE(CopyFolderContents(scratch(QStringLiteral("missing/*")), dst));
 }
 
+TEST_F(WorkspaceTest, CaseFolderHandsOutTheSpellingOnDisk)
+{
+    const QString root = scratch(QStringLiteral("folder"));
+    ASSERT_TRUE(WriteTestFile(root + QStringLiteral("/MSG"), "archive"));
+    ASSERT_TRUE(WriteTestFile(root + QStringLiteral("/Menu.lst"), "menu"));
+    ASSERT_TRUE(WriteTestFile(root + QStringLiteral("/msg.ok"), "saved"));
+    ASSERT_TRUE(WriteTestFile(root + QStringLiteral("/MSG.OK"), "other"));
+    ASSERT_TRUE(WriteTestFile(root + QStringLiteral("/Sub/Inner/Pic.PNG"), "png"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Custom")));
+    struct Case {
+        const char* name;
+        const char* path; // relative to the folder
+        bool file;
+    } const cases[] = {
+        {"msg", "MSG", true},
+        {"MENU.LST", "Menu.lst", true},
+        {"msg.ok", "msg.ok", true},         // the exact spelling wins over another one
+        {"sub/inner/pic.png", "Sub/Inner/Pic.PNG", true}, // every part is matched
+        {"custom", "Custom", false},        // a folder is handed out, but is no file
+        {"Backup.bak", "Backup.bak", false}, // a new file takes the spelling given
+        {"sub/New.txt", "Sub/New.txt", false},
+    };
+    for (const CaseFolder& folder : {CaseFolder(root), CaseFolder(root + QLatin1Char('/'))}) {
+        EXPECT_EQ(folder.path(), root);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(folder.file(QString::fromLatin1(c.name)), root + QLatin1Char('/') + QString::fromLatin1(c.path));
+            EXPECT_EQ(folder.hasFile(QString::fromLatin1(c.name)), c.file);
+        }
+    }
+    // A file made after the folder value was taken is found at once.
+    const CaseFolder folder(root);
+    ASSERT_TRUE(WriteTestFile(root + QStringLiteral("/DESKTOP.JPG"), "desk"));
+    EXPECT_EQ(folder.file(QStringLiteral("DeskTop.jpg")), root + QStringLiteral("/DESKTOP.JPG"));
+}
+
 TEST_F(WorkspaceTest, FileSizeOrZero)
 {
     ASSERT_TRUE(WriteTestFile(scratch(QStringLiteral("Back.jpg")), QByteArray(1234, 'x')));
     EXPECT_EQ(FileSizeOrZero(scratch(QStringLiteral("Back.jpg"))), 1234u);
-    EXPECT_EQ(FileSizeOrZero(scratch(QStringLiteral("back.JPG"))), 1234u);
+    // Another spelling, resolved by its folder.
+    EXPECT_EQ(FileSizeOrZero(CaseFolder(scratch(QString())).file(QStringLiteral("back.JPG"))), 1234u);
     EXPECT_EQ(FileSizeOrZero(scratch(QStringLiteral("missing.jpg"))), 0u);
     EXPECT_EQ(FileSizeOrZero(kit.root()), 0u);
 }
