@@ -162,7 +162,8 @@ bool ParseNumber(const QString& text, double* value)
 QString CfgReadString(const QString& file, const QString& section, const QString& key, const QString& def)
 {
     IniFile ini;
-    ini.load(file);
+    // A file that cannot be read reads as empty: every key gives its default.
+    static_cast<void>(ini.load(file));
     return ini.read(section, key, def);
 }
 
@@ -179,12 +180,11 @@ void CfgWriteString(const QString& file, const QString& section, const QString& 
     const QString path = platform::resolveCi(file);
     ClearFileAttributes(path, 1);
     IniFile ini;
-    QString error;
-    if (!ini.load(path, &error))
-        ThrowUnableToWrite(file, error);
+    if (const platform::Result<void> loaded = ini.load(path); !loaded)
+        ThrowUnableToWrite(file, loaded.error());
     ini.write(section, key, value);
-    if (!ini.save(path, &error))
-        ThrowUnableToWrite(file, error);
+    if (const platform::Result<void> saved = ini.save(path); !saved)
+        ThrowUnableToWrite(file, saved.error());
 }
 
 void CfgWriteFloat(const QString& file, const QString& section, const QString& key, double value)
@@ -301,14 +301,12 @@ void SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
     const QString path = platform::resolveCi(cfgPath);
     ClearFileAttributes(path, 1);
     IniFile ini;
-    QString loadError;
-    if (!ini.load(path, &loadError))
-        ThrowUnableToWrite(cfgPath, loadError);
+    if (const platform::Result<void> loaded = ini.load(path); !loaded)
+        ThrowUnableToWrite(cfgPath, loaded.error());
     auto put = [&](const char* key, const QString& value) { ini.write(kSection, QString::fromLatin1(key), value); };
     auto save = [&] {
-        QString error;
-        if (!ini.save(path, &error))
-            ThrowUnableToWrite(cfgPath, error);
+        if (const platform::Result<void> saved = ini.save(path); !saved)
+            ThrowUnableToWrite(cfgPath, saved.error());
     };
 
     const QPointF menu = MenuPositionToTheme(s);

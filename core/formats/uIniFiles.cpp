@@ -212,12 +212,11 @@ void WriteIniValue(const QString& fileName, const QString& section, const QStrin
 
     ClearFileAttributes(path, 1);
     IniFile ini;
-    QString error;
-    if (!ini.load(path, &error))
-        ThrowUnableToWrite(fileName, error);
+    if (const platform::Result<void> loaded = ini.load(path); !loaded)
+        ThrowUnableToWrite(fileName, loaded.error());
     ini.write(section, key, text);
-    if (!ini.save(path, &error))
-        ThrowUnableToWrite(fileName, error);
+    if (const platform::Result<void> saved = ini.save(path); !saved)
+        ThrowUnableToWrite(fileName, saved.error());
 }
 
 void ClearFileAttributes(const QString& fileName, int bits)

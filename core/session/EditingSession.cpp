@@ -62,10 +62,10 @@ QString WithExtension(const QString& path, const QString& ext)
 // decoded (the preview names the reason when it shows the file).
 QImage Decoded(const QString& file)
 {
-    QImage img;
-    QString error;
-    if (!LoadPicture(platform::resolveCi(file), &img, &error))
+    platform::Result<QImage> loaded = LoadPicture(platform::resolveCi(file));
+    if (!loaded)
         return {};
+    QImage img = std::move(*loaded);
     if (img.format() != QImage::Format_RGB32 && !img.hasAlphaChannel())
         img = img.convertToFormat(QImage::Format_RGB32);
     return img;
@@ -315,9 +315,8 @@ BackgroundChoice EditingSession::chooseBackground(const QString& chosen, Backgro
         m_pendingFiles << pic;
         if (!platform::writeFileAtomic(pic, data).report(&error))
             throw AppError(error);
-        QImage check;
-        if (!LoadPicture(pic, &check, &error, QSize(kPreviewWidth, kPreviewHeight)))
-            Unusable(chosen, pic, error);
+        if (const platform::Result<QImage> check = LoadPicture(pic, QSize(kPreviewWidth, kPreviewHeight)); !check)
+            Unusable(chosen, pic, check.error());
     } else {
         // BMP and PNG pictures become JPEG pictures of their own size.
         const QString copy = WithExtension(base, kind == Kind::Bmp ? QStringLiteral(".bmp") : QStringLiteral(".png"));
@@ -327,8 +326,8 @@ BackgroundChoice EditingSession::chooseBackground(const QString& chosen, Backgro
         data.clear();
         pic = m_files.tempPath + FreshName(m_files.tempPath);
         m_pendingFiles << pic;
-        if (!ConvertPictureFile(copy, pic, kConvertQuality, &error))
-            Unusable(chosen, copy, error);
+        if (const platform::Result<void> converted = ConvertPictureFile(copy, pic, kConvertQuality); !converted)
+            Unusable(chosen, copy, converted.error());
     }
     if (!QFile::exists(pic))
         return choice;
@@ -337,8 +336,10 @@ BackgroundChoice EditingSession::chooseBackground(const QString& chosen, Backgro
         if (!platform::copyFileAtomic(pic, m_files.tempDesktopNew).report(&error))
             throw AppError(error);
         // The preview shows 800 x 600: a large photo is decoded at a reduced scale.
-        if (!LoadPicture(m_files.tempDesktopNew, &choice.shown, &error, QSize(kPreviewWidth, kPreviewHeight)))
-            throw AppError(error);
+        platform::Result<QImage> shown = LoadPicture(m_files.tempDesktopNew, QSize(kPreviewWidth, kPreviewHeight));
+        if (!shown)
+            throw AppError(shown.error());
+        choice.shown = std::move(*shown);
         choice.step = BackgroundChoice::Step::Adopted;
         return choice;
     }

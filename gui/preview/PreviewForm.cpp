@@ -34,12 +34,11 @@ namespace {
 // loader decodes them; the WinPE desktop picture as any viewer does.
 QPixmap LoadPreviewPicture(const QString& file, bool bootScreen = true)
 {
-    QImage img;
-    QString error;
     const QString path = platform::resolveCi(file);
-    if (!(bootScreen ? LoadBootPicture(path, &img, &error) : LoadPicture(path, &img, &error)))
-        throw AppError(error);
-    return QPixmap::fromImage(img);
+    const platform::Result<QImage> img = bootScreen ? LoadBootPicture(path) : LoadPicture(path);
+    if (!img)
+        throw AppError(img.error());
+    return QPixmap::fromImage(*img);
 }
 
 } // namespace
@@ -103,12 +102,11 @@ void TForm5::ShowBootMenu()
     const QString path = Files().modifyDir.isEmpty() ? QString() : MenuBootFontPath();
     if (!path.isEmpty() && path != FMenuBootFontPath) {
         auto font = std::make_unique<BootFont>();
-        QString error;
-        if (font->loadFile(path, &error)) {
+        if (const platform::Result<void> loaded = font->loadFile(path); loaded) {
             FMenuBootFont = std::move(font);
             FMenuBootFontPath = path;
         } else {
-            qCDebug(lcTrace) << "boot font" << path << "not usable:" << error;
+            qCDebug(lcTrace) << "boot font" << path << "not usable:" << loaded.error();
             FMenuBootFont.reset();
             FMenuBootFontPath.clear();
         }
