@@ -46,8 +46,8 @@ public:
     // Largest font file read.
     static constexpr qint64 kMaxFileBytes = 8ll * 1024 * 1024;
 
-    // Reads the font from its bytes or its file; a refused font leaves the
-    // failure's reason and (for damaged bytes) an empty font.
+    // Reads the font from its bytes or its file. On failure the result holds
+    // the reason; bytes that are refused leave the font empty.
     platform::Result<void> load(const QByteArray& data);
     platform::Result<void> loadFile(const QString& path);
 
