@@ -81,12 +81,14 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir(platform::tempFolder() + QStringLiteral("/kestovan-bench-boot-XXXXXX"));
     const QString kit = SavedKit(dir);
-    QString archive;
-    QString menuPath;
-    QString error;
-    boot::BootMenu menu;
-    if (!boot::FindSavedTheme(kit, &archive, &menuPath, &error) || !boot::ReadBootMenu(menuPath, &menu, &error))
-        bench::Fail(error);
+    const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(kit);
+    if (!theme)
+        bench::Fail(theme.error());
+    const QString archive = theme->archivePath;
+    platform::Result<boot::BootMenu> read = boot::ReadBootMenu(theme->menuPath);
+    if (!read)
+        bench::Fail(read.error());
+    boot::BootMenu menu = std::move(*read);
     menu.timeoutSeconds = 0; // a still bar, so the screen settles
 
     std::vector<double> oursMs, discMs, floorMs;
@@ -96,14 +98,14 @@ int main(int argc, char** argv)
         const QString iso = dir.path() + QStringLiteral("/round.iso");
         QElapsedTimer t;
         t.start();
-        if (!boot::MakeBootDisc(tools, archive, menu, iso, &error))
-            bench::Fail(error);
+        if (const platform::Result<void> made = boot::MakeBootDisc(tools, archive, menu, iso); !made)
+            bench::Fail(made.error());
         const double disc = double(t.nsecsElapsed()) / 1e6;
         {
             boot::BootMachine machine;
             const double startAt = double(t.nsecsElapsed()) / 1e6;
-            if (!machine.start(tools, iso, &error))
-                bench::Fail(error);
+            if (const platform::Result<void> started = machine.start(tools, iso); !started)
+                bench::Fail(started.error());
             const boot::BootMachine::Wait w = machine.waitForScreen(30000, {}, 800);
             if (!w.stable)
                 bench::Fail(QStringLiteral("the boot screen did not settle: ") + w.error);
@@ -117,12 +119,14 @@ int main(int argc, char** argv)
             boot::BootMachine machine;
             QElapsedTimer b;
             b.start();
-            if (!machine.start(tools, iso, &error))
-                bench::Fail(error);
+            if (const platform::Result<void> started = machine.start(tools, iso); !started)
+                bench::Fail(started.error());
             QImage frame;
             while (frame.width() < 800) {
-                if (!machine.screen(&frame, &error))
-                    bench::Fail(error);
+                platform::Result<QImage> shot = machine.screen();
+                if (!shot)
+                    bench::Fail(shot.error());
+                frame = std::move(*shot);
                 if (b.elapsed() > 30000)
                     bench::Fail(QStringLiteral("the bare boot did not reach the graphics mode"));
                 if (frame.width() < 800)

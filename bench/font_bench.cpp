@@ -131,9 +131,8 @@ int main(int argc, char** argv)
         bench::Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and the WenQuanYi face (fonts-wqy-zenhei) must be installed"));
 
     // ---- 1. the save after a font change: preview font reused or rebuilt ----
-    QString error;
-    if (BuildPreviewFont(previewFonts, choice, &error).isEmpty())
-        bench::Fail(QStringLiteral("the preview font was not built: ") + error);
+    if (const platform::Result<QString> built = BuildPreviewFont(previewFonts, choice); !built)
+        bench::Fail(QStringLiteral("the preview font was not built: ") + built.error());
     std::vector<double> reuseMs, rebuildMs;
     for (int i = 0; i <= rounds; ++i) { // round 0 warms the page cache and is not counted
         double a = 0, b = 0;

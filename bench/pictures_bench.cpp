@@ -313,14 +313,13 @@ int main(int argc, char** argv)
     std::printf("ImageMagick: %s, title face: %s (%s), %d runs per figure\n", qPrintable(magick), qPrintable(family),
                 qPrintable(fontFile), runs);
 
-    QString error;
     std::vector<Row> rows;
 
     // (a) Title redraw on the working background (saved at quality 75 by
     // the scaling step, as the program keeps it).
     for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
         const QString src = dir.filePath(QStringLiteral("Back%1.jpg").arg(size.width()));
-        check(SaveJpegFile(photoLike(size.width(), size.height()), src, 75, &error), "background");
+        check(SaveJpegFile(photoLike(size.width(), size.height()), src, 75).ok(), "background");
         const QString dest = path("Backnew.jpg");
         Row r;
         r.name = QStringLiteral("title redraw %1x%2").arg(size.width()).arg(size.height());
@@ -355,9 +354,9 @@ int main(int argc, char** argv)
     // of the same picture (decode + encode).
     for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
         const QString src = dir.filePath(QStringLiteral("Back%1.jpg").arg(size.width()));
-        QImage kept;
-        check(LoadPicture(src, &kept, &error), "kept background");
-        kept = kept.convertToFormat(QImage::Format_RGB32); // as the session keeps it
+        const platform::Result<QImage> loaded = LoadPicture(src);
+        check(loaded.ok(), "kept background");
+        const QImage kept = loaded->convertToFormat(QImage::Format_RGB32); // as the session keeps it
         ThemeSettings s;
         s.TitleFont = kTitleFace;
         s.TitleFontSize = kTitleSize;
@@ -396,7 +395,7 @@ int main(int argc, char** argv)
     // encode of the 800x600 result.
     const QImage big = photoLike(4000, 3000);
     const QString bigJpeg = path("photo.jpg");
-    check(SaveJpegFile(big, bigJpeg, 90, &error), "large JPEG");
+    check(SaveJpegFile(big, bigJpeg, 90).ok(), "large JPEG");
     const QString bigPng = path("photo.png");
     check(big.save(bigPng, "PNG"), "large PNG");
     const Rgb small = [&] {
@@ -424,7 +423,7 @@ int main(int argc, char** argv)
         const QString backNew = path("Backnew.jpg");
         auto ours = [&] {
             if (isPng) {
-                check(ConvertPictureFile(src, pic, 90, &error), "PNG to JPEG");
+                check(ConvertPictureFile(src, pic, 90).ok(), "PNG to JPEG");
             } else {
                 check(platform::copyFileAtomic(src, pic).ok(), "copy");
             }

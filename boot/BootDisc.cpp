@@ -77,29 +77,25 @@ BootTools FindBootTools()
     return t;
 }
 
-bool ReadBootMenu(const QString& menuPath, BootMenu* menu, QString* error)
+platform::Result<BootMenu> ReadBootMenu(const QString& menuPath)
 {
     const QString& path = menuPath;
-    if (!QFileInfo(path).isFile()) {
-        *error = QCoreApplication::translate("BootDisc", "找不到菜单文件 %1").arg(menuPath);
-        return false;
-    }
+    if (!QFileInfo(path).isFile())
+        return platform::fail(QCoreApplication::translate("BootDisc", "找不到菜单文件 %1").arg(menuPath));
     QByteArray bytes;
-    if (!ReadMenuFileBytes(path, &bytes, error))
-        return false;
+    QString error;
+    if (!ReadMenuFileBytes(path, &bytes, &error))
+        return platform::fail(error);
     const MenuScan scan = ScanMenu(bytes);
     BootMenu m;
     for (const QString& t : scan.titles)
         m.titles << oneLine(t);
-    if (m.titles.isEmpty()) {
-        *error = QCoreApplication::translate("BootDisc", "菜单文件 %1 中没有菜单项").arg(menuPath);
-        return false;
-    }
+    if (m.titles.isEmpty())
+        return platform::fail(QCoreApplication::translate("BootDisc", "菜单文件 %1 中没有菜单项").arg(menuPath));
     const qint64 entry = scan.defaultEntry.numeric ? scan.defaultEntry.number : 0;
     m.defaultEntry = int(std::clamp<qint64>(entry, 0, m.titles.size() - 1));
     m.timeoutSeconds = scan.timeout.numeric ? int(std::min<qint64>(scan.timeout.number, 99999)) : 0;
-    *menu = m;
-    return true;
+    return m;
 }
 
 QByteArray IsolinuxConfig(const BootMenu& menu)
@@ -117,32 +113,32 @@ QByteArray IsolinuxConfig(const BootMenu& menu)
     return cfg;
 }
 
-bool MakeBootDisc(const BootTools& tools, const QString& archivePath, const BootMenu& menu, const QString& isoPath,
-                  QString* error)
+platform::Result<void> MakeBootDisc(const BootTools& tools, const QString& archivePath, const BootMenu& menu,
+                                    const QString& isoPath)
 {
-    if (!tools.ok()) {
-        *error = QCoreApplication::translate("BootDisc", "缺少启动预览所需的程序：") + tools.missing.join(QStringLiteral("、"));
-        return false;
-    }
+    if (!tools.ok())
+        return platform::fail(QCoreApplication::translate("BootDisc", "缺少启动预览所需的程序：")
+                              + tools.missing.join(QStringLiteral("、")));
     const QString staging = isoPath + QStringLiteral(".tree");
     QDir(staging).removeRecursively();
     const QString dir = staging + QStringLiteral("/isolinux");
-    if (!QDir().mkpath(dir)) {
-        *error = QCoreApplication::translate("BootDisc", "无法创建文件夹 %1").arg(dir);
-        return false;
-    }
+    if (!QDir().mkpath(dir))
+        return platform::fail(QCoreApplication::translate("BootDisc", "无法创建文件夹 %1").arg(dir));
+    platform::Result<void> made;
     auto copy = [&](const QString& from, const QString& name) {
         if (QFile::copy(from, dir + QLatin1Char('/') + name))
             return true;
-        *error = QCoreApplication::translate("BootDisc", "无法复制 %1").arg(from);
+        made = platform::fail(QCoreApplication::translate("BootDisc", "无法复制 %1").arg(from));
         return false;
     };
     bool ok = copy(archivePath, QStringLiteral("msg"))
         && copy(tools.isolinuxBin, QStringLiteral("isolinux.bin"));
     for (const QString& m : kModules)
         ok = ok && copy(tools.modulesDir + QLatin1Char('/') + m, m);
-    if (ok)
-        ok = platform::writeFileAtomic(dir + QStringLiteral("/isolinux.cfg"), IsolinuxConfig(menu)).report(error);
+    if (ok) {
+        made = platform::writeFileAtomic(dir + QStringLiteral("/isolinux.cfg"), IsolinuxConfig(menu));
+        ok = made.ok();
+    }
     if (ok) {
         QFile::remove(isoPath);
         platform::ProgramRun run;
@@ -153,16 +149,15 @@ bool MakeBootDisc(const BootTools& tools, const QString& archivePath, const Boot
                     QStringLiteral("4"), QStringLiteral("-boot-info-table"), staging};
         run.timeoutMs = 60000;
         const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
-        ok = r && r->succeeded() && QFileInfo(isoPath).isFile();
-        if (!ok)
-            *error = QCoreApplication::translate("BootDisc", "xorriso 未能生成启动光盘映像：")
-                + (r ? QString::fromLocal8Bit(r->err).trimmed() : r.error());
+        if (!(r && r->succeeded() && QFileInfo(isoPath).isFile()))
+            made = platform::fail(QCoreApplication::translate("BootDisc", "xorriso 未能生成启动光盘映像：")
+                                  + (r ? QString::fromLocal8Bit(r->err).trimmed() : r.error()));
     }
     QDir(staging).removeRecursively();
-    return ok;
+    return made;
 }
 
-bool FindSavedTheme(const QString& kitDir, QString* archivePath, QString* menuPath, QString* error)
+platform::Result<SavedTheme> FindSavedTheme(const QString& kitDir)
 {
     const CaseFolder kit(kitDir);
     const CaseFolder saved(kit.path() + QStringLiteral("/Custom"));
@@ -173,14 +168,15 @@ bool FindSavedTheme(const QString& kitDir, QString* archivePath, QString* menuPa
         }
         return QString();
     };
-    *archivePath = first({{&saved, QStringLiteral("MESSAGE")}, {&kit, QStringLiteral("msg.ok")}, {&kit, QStringLiteral("MSG")}});
-    *menuPath = first({{&saved, QStringLiteral("MENU.LST")}, {&kit, QStringLiteral("MENU.LST")}});
-    if (archivePath->isEmpty() || menuPath->isEmpty()) {
-        *error = QCoreApplication::translate("BootDisc", "文件夹 %1 中没有主题文件（MSG 或 Custom/MESSAGE）和菜单文件 MENU.LST")
-                     .arg(QDir::toNativeSeparators(kitDir));
-        return false;
-    }
-    return true;
+    SavedTheme theme;
+    theme.archivePath =
+        first({{&saved, QStringLiteral("MESSAGE")}, {&kit, QStringLiteral("msg.ok")}, {&kit, QStringLiteral("MSG")}});
+    theme.menuPath = first({{&saved, QStringLiteral("MENU.LST")}, {&kit, QStringLiteral("MENU.LST")}});
+    if (theme.archivePath.isEmpty() || theme.menuPath.isEmpty())
+        return platform::fail(
+            QCoreApplication::translate("BootDisc", "文件夹 %1 中没有主题文件（MSG 或 Custom/MESSAGE）和菜单文件 MENU.LST")
+                .arg(QDir::toNativeSeparators(kitDir)));
+    return theme;
 }
 
 } // namespace boot

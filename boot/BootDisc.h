@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -33,9 +35,9 @@ struct BootMenu {
 };
 
 // The titles, default entry and timeout of a menu file (MENU.LST) as the boot
-// loader reads them. False with *error when the file cannot be read or holds
-// no title.
-bool ReadBootMenu(const QString& menuPath, BootMenu* menu, QString* error);
+// loader reads them. A failure when the file cannot be read or holds no
+// title.
+platform::Result<BootMenu> ReadBootMenu(const QString& menuPath);
 
 // The isolinux.cfg that shows the menu through the archive "msg": one LABEL
 // per title with the title as its MENU LABEL; choosing an entry reads this
@@ -43,14 +45,20 @@ bool ReadBootMenu(const QString& menuPath, BootMenu* menu, QString* error);
 QByteArray IsolinuxConfig(const BootMenu& menu);
 
 // Writes the boot disc image isoPath (through a staging folder beside it)
-// from the theme archive and the menu. False with *error (xorriso's own text
+// from the theme archive and the menu. A failure (xorriso's own text
 // included) when something is missing or fails.
-bool MakeBootDisc(const BootTools& tools, const QString& archivePath, const BootMenu& menu, const QString& isoPath,
-                  QString* error);
+platform::Result<void> MakeBootDisc(const BootTools& tools, const QString& archivePath, const BootMenu& menu,
+                                    const QString& isoPath);
+
+// The files of a saved theme.
+struct SavedTheme {
+    QString archivePath;
+    QString menuPath;
+};
 
 // The kit's last saved theme: Custom/MESSAGE (else msg.ok, else MSG) and
 // Custom/MENU.LST (else MENU.LST), names matched without regard to letter
-// case. False with *error naming what is missing.
-bool FindSavedTheme(const QString& kitDir, QString* archivePath, QString* menuPath, QString* error);
+// case. A failure naming what is missing.
+platform::Result<SavedTheme> FindSavedTheme(const QString& kitDir);
 
 } // namespace boot

@@ -52,18 +52,15 @@ BootMachine::~BootMachine()
     stop();
 }
 
-bool BootMachine::start(const BootTools& tools, const QString& isoPath, QString* error)
+platform::Result<void> BootMachine::start(const BootTools& tools, const QString& isoPath)
 {
     stop();
-    if (tools.qemu.isEmpty()) {
-        *error = QCoreApplication::translate("BootMachine", "缺少程序：") + tools.missing.join(QStringLiteral("、"));
-        return false;
-    }
+    if (tools.qemu.isEmpty())
+        return platform::fail(QCoreApplication::translate("BootMachine", "缺少程序：")
+                              + tools.missing.join(QStringLiteral("、")));
     m_dir = std::make_unique<QTemporaryDir>(platform::tempFolder() + QStringLiteral("/kestovan-boot-XXXXXX"));
-    if (!m_dir->isValid()) {
-        *error = QCoreApplication::translate("BootMachine", "无法创建临时文件夹：") + m_dir->errorString();
-        return false;
-    }
+    if (!m_dir->isValid())
+        return platform::fail(QCoreApplication::translate("BootMachine", "无法创建临时文件夹：") + m_dir->errorString());
     const QString sock = m_dir->path() + QStringLiteral("/qmp.sock");
     m_process.setProgram(tools.qemu);
     m_process.setArguments({QStringLiteral("-accel"), QStringLiteral("tcg"), QStringLiteral("-m"), QStringLiteral("256"),
@@ -80,10 +77,8 @@ bool BootMachine::start(const BootTools& tools, const QString& isoPath, QString*
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_startedAt = nowMs();
     m_process.start();
-    if (!m_process.waitForStarted(10000)) {
-        *error = QCoreApplication::translate("BootMachine", "无法启动 QEMU：") + m_process.errorString();
-        return false;
-    }
+    if (!m_process.waitForStarted(10000))
+        return platform::fail(QCoreApplication::translate("BootMachine", "无法启动 QEMU：") + m_process.errorString());
     m_pid = m_process.processId();
 
     // The socket appears once QEMU has set the machine up.
@@ -91,9 +86,8 @@ bool BootMachine::start(const BootTools& tools, const QString& isoPath, QString*
     addr.sun_family = AF_UNIX;
     const QByteArray path = QFile::encodeName(sock);
     if (size_t(path.size()) >= sizeof addr.sun_path) {
-        *error = QStringLiteral("socket path too long: ") + sock;
         stop();
-        return false;
+        return platform::fail(QStringLiteral("socket path too long: ") + sock);
     }
     std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
     QElapsedTimer t;
@@ -101,10 +95,10 @@ bool BootMachine::start(const BootTools& tools, const QString& isoPath, QString*
     while (m_socket < 0) {
         if (m_process.state() != QProcess::Running || t.elapsed() > 10000) {
             m_process.waitForFinished(100);
-            *error = QCoreApplication::translate("BootMachine", "QEMU 未能启动：")
+            const QString why = QCoreApplication::translate("BootMachine", "QEMU 未能启动：")
                 + QString::fromLocal8Bit(m_process.readAll()).trimmed();
             stop();
-            return false;
+            return platform::fail(why);
         }
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
@@ -116,14 +110,15 @@ bool BootMachine::start(const BootTools& tools, const QString& isoPath, QString*
         QThread::msleep(10);
     }
     QByteArray greeting;
-    QByteArray reply;
-    if (!readLine(&greeting, 5000) || !command(R"({"execute":"qmp_capabilities"})", &reply, error)) {
-        if (error->isEmpty())
-            *error = QStringLiteral("QEMU did not answer on its QMP socket");
+    if (!readLine(&greeting, 5000)) {
         stop();
-        return false;
+        return platform::fail(QStringLiteral("QEMU did not answer on its QMP socket"));
     }
-    return true;
+    if (const platform::Result<QByteArray> reply = command(R"({"execute":"qmp_capabilities"})"); !reply) {
+        stop();
+        return platform::fail(reply.error());
+    }
+    return {};
 }
 
 bool BootMachine::running() const
@@ -159,56 +154,42 @@ bool BootMachine::readLine(QByteArray* line, int timeoutMs)
     }
 }
 
-bool BootMachine::command(const QByteArray& json, QByteArray* reply, QString* error)
+platform::Result<QByteArray> BootMachine::command(const QByteArray& json)
 {
-    if (m_socket < 0) {
-        *error = QStringLiteral("QEMU is not running");
-        return false;
-    }
+    if (m_socket < 0)
+        return platform::fail(QStringLiteral("QEMU is not running"));
     const QByteArray out = json + '\n';
     qsizetype sent = 0;
     while (sent < out.size()) {
         const ssize_t n = ::send(m_socket, out.constData() + sent, size_t(out.size() - sent), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            *error = QStringLiteral("QMP: ") + QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
+        if (n <= 0)
+            return platform::fail(QStringLiteral("QMP: ") + QString::fromLocal8Bit(std::strerror(errno)));
         sent += n;
     }
     // Events may come before the answer; the answer holds "return" or "error".
     for (;;) {
         QByteArray line;
-        if (!readLine(&line, 10000)) {
-            *error = QStringLiteral("QMP: no answer from QEMU");
-            return false;
-        }
-        if (line.contains("\"return\"")) {
-            *reply = line;
-            return true;
-        }
-        if (line.contains("\"error\"")) {
-            *error = QStringLiteral("QMP: ") + QString::fromUtf8(line);
-            return false;
-        }
+        if (!readLine(&line, 10000))
+            return platform::fail(QStringLiteral("QMP: no answer from QEMU"));
+        if (line.contains("\"return\""))
+            return line;
+        if (line.contains("\"error\""))
+            return platform::fail(QStringLiteral("QMP: ") + QString::fromUtf8(line));
     }
 }
 
-bool BootMachine::screen(QImage* frame, QString* error)
+platform::Result<QImage> BootMachine::screen()
 {
     const QString file = m_dir->path() + QStringLiteral("/screen.ppm");
-    QByteArray reply;
     const QByteArray cmd = R"({"execute":"screendump","arguments":{"filename":")" + file.toUtf8() + R"("}})";
-    if (!command(cmd, &reply, error))
-        return false;
+    if (const platform::Result<QByteArray> reply = command(cmd); !reply)
+        return platform::fail(reply.error());
     QImage img;
-    if (!img.load(file, "PPM")) {
-        *error = QStringLiteral("QEMU wrote no readable screen dump");
-        return false;
-    }
-    *frame = img.convertToFormat(QImage::Format_RGB32);
-    return true;
+    if (!img.load(file, "PPM"))
+        return platform::fail(QStringLiteral("QEMU wrote no readable screen dump"));
+    return img.convertToFormat(QImage::Format_RGB32);
 }
 
 BootMachine::Wait BootMachine::waitForScreen(int timeoutMs, const std::function<bool(const QImage&)>& accept,
@@ -220,9 +201,12 @@ BootMachine::Wait BootMachine::waitForScreen(int timeoutMs, const std::function<
     bool judged = false; // accept has seen the current frame
     bool taken = false;
     for (;;) {
-        QImage frame;
-        if (!screen(&frame, &w.error))
+        platform::Result<QImage> shot = screen();
+        if (!shot) {
+            w.error = shot.error();
             break;
+        }
+        const QImage frame = std::move(*shot);
         ++w.polls;
         const qint64 now = nowMs();
         w.elapsedMs = now - m_startedAt;
@@ -252,12 +236,13 @@ BootMachine::Wait BootMachine::waitForScreen(int timeoutMs, const std::function<
     return w;
 }
 
-bool BootMachine::sendKey(const QString& qcode, QString* error)
+platform::Result<void> BootMachine::sendKey(const QString& qcode)
 {
-    QByteArray reply;
     const QByteArray cmd =
         R"({"execute":"send-key","arguments":{"keys":[{"type":"qcode","data":")" + qcode.toLatin1() + R"("}]}})";
-    return command(cmd, &reply, error);
+    if (const platform::Result<QByteArray> reply = command(cmd); !reply)
+        return platform::fail(reply.error());
+    return {};
 }
 
 void BootMachine::stop()

@@ -1,5 +1,6 @@
 #pragma once
 #include "boot/BootDisc.h"
+#include "core/platform/Result.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -22,14 +23,14 @@ public:
     BootMachine(const BootMachine&) = delete;
     BootMachine& operator=(const BootMachine&) = delete;
 
-    // Starts QEMU on the disc image and connects to its QMP socket. False
-    // with *error (QEMU's own text included) when it does not come up.
-    bool start(const BootTools& tools, const QString& isoPath, QString* error);
+    // Starts QEMU on the disc image and connects to its QMP socket. A failure
+    // (QEMU's own text included) when it does not come up.
+    platform::Result<void> start(const BootTools& tools, const QString& isoPath);
     bool running() const;
     qint64 pid() const { return m_pid; }
 
     // The screen as it is now.
-    bool screen(QImage* frame, QString* error);
+    platform::Result<QImage> screen();
 
     struct Wait {
         QImage frame;      // the last frame read
@@ -48,13 +49,14 @@ public:
     Wait waitForScreen(int timeoutMs, const std::function<bool(const QImage&)>& accept = {}, int stableMs = 400);
 
     // Presses and releases a key, named as QMP's key codes ("down", "ret", "a").
-    bool sendKey(const QString& qcode, QString* error);
+    platform::Result<void> sendKey(const QString& qcode);
 
     // Kills QEMU by its process id and reaps it.
     void stop();
 
 private:
-    bool command(const QByteArray& json, QByteArray* reply, QString* error);
+    // Sends one QMP command; the result is the answer's line.
+    platform::Result<QByteArray> command(const QByteArray& json);
     bool readLine(QByteArray* line, int timeoutMs);
 
     std::unique_ptr<QTemporaryDir> m_dir;

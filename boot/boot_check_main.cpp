@@ -32,14 +32,16 @@ int main(int argc, char** argv)
     QString archive;
     QString menuPath;
     QString out;
-    QString error;
     if (args.size() == 5 && args.at(0) == QLatin1String("--archive") && args.at(2) == QLatin1String("--menu")) {
         archive = args.at(1);
         menuPath = args.at(3);
         out = args.at(4);
     } else if (args.size() == 2 && (plainNames || !args.at(0).startsWith(QLatin1Char('-')))) {
-        if (!boot::FindSavedTheme(args.at(0), &archive, &menuPath, &error))
-            return fail(error);
+        const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(args.at(0));
+        if (!theme)
+            return fail(theme.error());
+        archive = theme->archivePath;
+        menuPath = theme->menuPath;
         out = args.at(1);
     } else {
         return fail(QStringLiteral("usage: kestovan-boot-check [--countdown] KIT_DIR OUT.png\n"
@@ -50,9 +52,10 @@ int main(int argc, char** argv)
     const boot::BootTools tools = boot::FindBootTools();
     if (!tools.ok())
         return fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")), 3);
-    boot::BootMenu menu;
-    if (!boot::ReadBootMenu(menuPath, &menu, &error))
-        return fail(error);
+    platform::Result<boot::BootMenu> read = boot::ReadBootMenu(menuPath);
+    if (!read)
+        return fail(read.error());
+    boot::BootMenu menu = std::move(*read);
     if (!countdown)
         menu.timeoutSeconds = 0;
 
@@ -62,12 +65,12 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     const QString iso = dir.path() + QStringLiteral("/boot.iso");
-    if (!boot::MakeBootDisc(tools, archive, menu, iso, &error))
-        return fail(error);
+    if (const platform::Result<void> made = boot::MakeBootDisc(tools, archive, menu, iso); !made)
+        return fail(made.error());
     const qint64 discMs = t.elapsed();
     boot::BootMachine machine;
-    if (!machine.start(tools, iso, &error))
-        return fail(error);
+    if (const platform::Result<void> started = machine.start(tools, iso); !started)
+        return fail(started.error());
     // Without an expected picture, a screen that stays the same for 800 ms is
     // taken as settled.
     const boot::BootMachine::Wait w = machine.waitForScreen(30000, {}, 800);

@@ -93,15 +93,13 @@ bool decodeGlyph(const uchar* data, qsizetype size, BootGlyph* g)
 
 } // namespace
 
-bool BootFont::load(const QByteArray& data, QString* error)
+platform::Result<void> BootFont::load(const QByteArray& data)
 {
-    auto fail = [&](const QString& why) {
+    auto fail = [&](const QString& why) -> platform::Result<void> {
         m_glyphs.clear();
         m_unreachable.clear();
         m_height = m_baseline = m_lineHeight = 0;
-        if (error)
-            *error = why;
-        return false;
+        return platform::fail(why);
     };
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     const qsizetype size = data.size();
@@ -160,23 +158,17 @@ bool BootFont::load(const QByteArray& data, QString* error)
         glyphs.insert(code, std::move(g));
     }
     m_glyphs = std::move(glyphs);
-    return true;
+    return {};
 }
 
-bool BootFont::loadFile(const QString& path, QString* error)
+platform::Result<void> BootFont::loadFile(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.size() > kMaxFileBytes) {
-        if (error)
-            *error = QStringLiteral("the font file is larger than %1 bytes").arg(kMaxFileBytes);
-        return false;
-    }
-    return load(f.readAll(), error);
+    if (!f.open(QIODevice::ReadOnly))
+        return platform::fail(f.errorString());
+    if (f.size() > kMaxFileBytes)
+        return platform::fail(QStringLiteral("the font file is larger than %1 bytes").arg(kMaxFileBytes));
+    return load(f.readAll());
 }
 
 const BootGlyph* BootFont::glyph(char32_t c) const

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -44,8 +46,10 @@ public:
     // Largest font file read.
     static constexpr qint64 kMaxFileBytes = 8ll * 1024 * 1024;
 
-    bool load(const QByteArray& data, QString* error);
-    bool loadFile(const QString& path, QString* error);
+    // Reads the font from its bytes or its file. On failure the result holds
+    // the reason; bytes that are refused leave the font empty.
+    platform::Result<void> load(const QByteArray& data);
+    platform::Result<void> loadFile(const QString& path);
 
     bool isNull() const { return m_glyphs.isEmpty(); }
     int height() const { return m_height; }

@@ -90,25 +90,23 @@ IniFile IniFile::fromBytes(const QByteArray& bytes)
     return ini;
 }
 
-bool IniFile::load(const QString& path, QString* error)
+platform::Result<void> IniFile::load(const QString& path)
 {
     if (!QFileInfo::exists(path)) {
         setBytes(QByteArray());
-        return true;
+        return {};
     }
-    QByteArray data;
-    if (!platform::readWholeFile(path, 64ll * 1024 * 1024).moveTo(&data, error)) {
+    const platform::Result<QByteArray> data = platform::readWholeFile(path, 64ll * 1024 * 1024);
+    if (!data) {
         setBytes(QByteArray());
-        return false;
+        return platform::fail(data.error());
     }
-    if (platform::LooksLikeUtf16(data)) {
+    if (platform::LooksLikeUtf16(*data)) {
         setBytes(QByteArray());
-        if (error)
-            *error = Utf16RefusalText(path);
-        return false;
+        return platform::fail(Utf16RefusalText(path));
     }
-    setBytes(data);
-    return true;
+    setBytes(*data);
+    return {};
 }
 
 QString IniFile::Utf16RefusalText(const QString& path)
@@ -131,9 +129,9 @@ bool IniFile::firstSectionHeader(qsizetype* open, qsizetype* close, QString* nam
     return true;
 }
 
-bool IniFile::save(const QString& path, QString* error) const
+platform::Result<void> IniFile::save(const QString& path) const
 {
-    return platform::writeFileAtomic(path, m_bytes).report(error);
+    return platform::writeFileAtomic(path, m_bytes);
 }
 
 void IniFile::setBytes(const QByteArray& bytes)

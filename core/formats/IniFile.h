@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -37,10 +39,10 @@ public:
     IniFile();
 
     // Loads the file (a path the caller has resolved, see CaseFolder). A missing
-    // file gives an empty INI and true; a file that exists but cannot be read,
-    // or is UTF-16 text (platform::LooksLikeUtf16), gives an empty INI and
-    // false, with the reason in *error.
-    bool load(const QString& path, QString* error = nullptr);
+    // file gives an empty INI and success; a file that exists but cannot be
+    // read, or is UTF-16 text (platform::LooksLikeUtf16), gives an empty INI
+    // and a failure with the reason.
+    platform::Result<void> load(const QString& path);
     static IniFile fromBytes(const QByteArray& bytes);
 
     QString read(const QString& section, const QString& key, const QString& def) const;
@@ -64,9 +66,9 @@ public:
     QByteArray bytes() const { return m_bytes; }
     Encoding encoding() const { return m_encoding; }
 
-    // Replaces the file at path atomically with bytes(). On failure returns
-    // false and puts the reason into *error.
-    bool save(const QString& path, QString* error = nullptr) const;
+    // Replaces the file at path atomically with bytes(). On failure the
+    // result holds the reason.
+    platform::Result<void> save(const QString& path) const;
 
 private:
     struct Line {

@@ -161,7 +161,8 @@ bool ParseNumber(const QString& text, double* value)
 QString CfgReadString(const QString& file, const QString& section, const QString& key, const QString& def)
 {
     IniFile ini;
-    ini.load(file);
+    // A file that cannot be read reads as empty: every key gives its default.
+    static_cast<void>(ini.load(file));
     return ini.read(section, key, def);
 }
 
@@ -179,12 +180,11 @@ platform::Result<void> CfgWriteString(const QString& file, const QString& sectio
     const QString& path = file;
     ClearFileAttributes(path, 1);
     IniFile ini;
-    QString error;
-    if (!ini.load(path, &error))
-        return UnableToWrite(file, error);
+    if (const platform::Result<void> loaded = ini.load(path); !loaded)
+        return UnableToWrite(file, loaded.error());
     ini.write(section, key, value);
-    if (!ini.save(path, &error))
-        return UnableToWrite(file, error);
+    if (const platform::Result<void> saved = ini.save(path); !saved)
+        return UnableToWrite(file, saved.error());
     return {};
 }
 
@@ -303,14 +303,12 @@ platform::Result<void> SaveThemeConfig(const ThemeSettings& s, const QString& cf
     const QString& path = cfgPath;
     ClearFileAttributes(path, 1);
     IniFile ini;
-    QString loadError;
-    if (!ini.load(path, &loadError))
-        return UnableToWrite(cfgPath, loadError);
+    if (const platform::Result<void> loaded = ini.load(path); !loaded)
+        return UnableToWrite(cfgPath, loaded.error());
     auto put = [&](const char* key, const QString& value) { ini.write(kSection, QString::fromLatin1(key), value); };
     auto save = [&]() -> platform::Result<void> {
-        QString error;
-        if (!ini.save(path, &error))
-            return UnableToWrite(cfgPath, error);
+        if (const platform::Result<void> saved = ini.save(path); !saved)
+            return UnableToWrite(cfgPath, saved.error());
         return {};
     };
 

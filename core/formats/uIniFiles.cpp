@@ -211,12 +211,11 @@ platform::Result<void> WriteIniValue(const QString& fileName, const QString& sec
 
     ClearFileAttributes(path, 1);
     IniFile ini;
-    QString error;
-    if (!ini.load(path, &error))
-        return UnableToWrite(fileName, error);
+    if (const platform::Result<void> loaded = ini.load(path); !loaded)
+        return UnableToWrite(fileName, loaded.error());
     ini.write(section, key, text);
-    if (!ini.save(path, &error))
-        return UnableToWrite(fileName, error);
+    if (const platform::Result<void> saved = ini.save(path); !saved)
+        return UnableToWrite(fileName, saved.error());
     return {};
 }
 

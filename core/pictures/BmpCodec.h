@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -8,8 +10,8 @@
 // size, pixel limit, pixel data inside the file), then Qt's reader decodes.
 
 // Decodes a BMP into an RGB32 picture (ARGB32 when it carries alpha). On
-// failure returns false and puts the reason into *error.
-bool DecodeBmp(const QByteArray& data, QImage* out, QString* error);
+// failure the result holds the reason.
+platform::Result<QImage> DecodeBmp(const QByteArray& data);
 
 // Checks the header and reads the size without decoding the pixels.
-bool ReadBmpSize(const QByteArray& data, QSize* size, QString* error = nullptr);
+platform::Result<QSize> ReadBmpSize(const QByteArray& data);

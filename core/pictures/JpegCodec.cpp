@@ -307,15 +307,9 @@ int dpiFromDensity(int unit, int density)
     return 96;
 }
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 } // namespace
 
-bool DecodeJpeg(const QByteArray& data, QImage* out, QString* error, QSize minSize, JpegChroma chroma)
+platform::Result<QImage> DecodeJpeg(const QByteArray& data, QSize minSize, JpegChroma chroma)
 {
     QImage img;
     DecodeJob job;
@@ -326,22 +320,17 @@ bool DecodeJpeg(const QByteArray& data, QImage* out, QString* error, QSize minSi
     job.minHeight = minSize.isValid() ? minSize.height() : 0;
     job.allocate = allocateImage;
     job.ctx = &img;
-    if (data.isEmpty()) {
-        setError(error, QStringLiteral("the JPEG data is empty"));
-        return false;
-    }
-    if (!runDecode(&job)) {
-        setError(error, QStringLiteral("damaged or unsupported JPEG: %1").arg(QString::fromUtf8(job.message)));
-        return false;
-    }
+    if (data.isEmpty())
+        return platform::fail(QStringLiteral("the JPEG data is empty"));
+    if (!runDecode(&job))
+        return platform::fail(QStringLiteral("damaged or unsupported JPEG: %1").arg(QString::fromUtf8(job.message)));
     if (job.cmyk)
         cmykToRgb(&img, job.adobeInverted != 0);
     const int dpiX = dpiFromDensity(job.densityUnit, job.xDensity);
     const int dpiY = dpiFromDensity(job.densityUnit, job.yDensity);
     img.setDotsPerMeterX(qRound(dpiX / 0.0254));
     img.setDotsPerMeterY(qRound(dpiY / 0.0254));
-    *out = img;
-    return true;
+    return img;
 }
 
 bool ReadJpegSize(const QByteArray& data, QSize* size)
@@ -356,29 +345,22 @@ bool ReadJpegSize(const QByteArray& data, QSize* size)
     return true;
 }
 
-bool EncodeJpeg(const QImage& img, int quality, QByteArray* out, QString* error, const JpegRowGate* gate)
+platform::Result<QByteArray> EncodeJpeg(const QImage& img, int quality, const JpegRowGate* gate)
 {
-    if (img.isNull() || img.width() <= 0 || img.height() <= 0) {
-        setError(error, QStringLiteral("there is no picture to encode"));
-        return false;
-    }
-    if (img.width() > JPEG_MAX_DIMENSION || img.height() > JPEG_MAX_DIMENSION) {
-        setError(error, QStringLiteral("the picture is too large for JPEG"));
-        return false;
-    }
+    if (img.isNull() || img.width() <= 0 || img.height() <= 0)
+        return platform::fail(QStringLiteral("there is no picture to encode"));
+    if (img.width() > JPEG_MAX_DIMENSION || img.height() > JPEG_MAX_DIMENSION)
+        return platform::fail(QStringLiteral("the picture is too large for JPEG"));
     QImage src = img;
     const bool rgb888 = src.format() == QImage::Format_RGB888;
     if (!rgb888 && src.format() != QImage::Format_RGB32) {
-        if (gate) {
-            setError(error, QStringLiteral("rows of this picture format cannot be encoded while they are written"));
-            return false;
-        }
+        if (gate)
+            return platform::fail(
+                QStringLiteral("rows of this picture format cannot be encoded while they are written"));
         src = src.convertToFormat(QImage::Format_RGB32);
     }
-    if (src.isNull()) {
-        setError(error, QStringLiteral("not enough memory to encode the picture"));
-        return false;
-    }
+    if (src.isNull())
+        return platform::fail(QStringLiteral("not enough memory to encode the picture"));
     EncodeJob job;
     job.bits = src.constBits();
     job.width = src.width();
@@ -392,11 +374,11 @@ bool EncodeJpeg(const QImage& img, int quality, QByteArray* out, QString* error,
     job.quality = qBound(1, quality, 100);
     job.dpiX = src.dotsPerMeterX() > 0 ? qBound(1, qRound(src.dotsPerMeterX() * 0.0254), 65535) : 96;
     job.dpiY = src.dotsPerMeterY() > 0 ? qBound(1, qRound(src.dotsPerMeterY() * 0.0254), 65535) : 96;
-    const int ok = runEncode(&job);
-    if (ok)
-        *out = QByteArray(reinterpret_cast<const char*>(job.outBuffer), qsizetype(job.outSize));
-    else
-        setError(error, QStringLiteral("JPEG encoding failed: %1").arg(QString::fromUtf8(job.message)));
+    if (!runEncode(&job)) {
+        std::free(job.outBuffer);
+        return platform::fail(QStringLiteral("JPEG encoding failed: %1").arg(QString::fromUtf8(job.message)));
+    }
+    QByteArray jpeg(reinterpret_cast<const char*>(job.outBuffer), qsizetype(job.outSize));
     std::free(job.outBuffer);
-    return ok != 0;
+    return jpeg;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -23,9 +25,9 @@ enum class JpegChroma { Smooth, Repeated };
 // picture's resolution is the file's density, 96 dpi when it states none.
 // With minSize given, decodes at the smallest scale M/8 of the picture whose
 // size is still at least minSize in both dimensions (never larger than the
-// picture itself). On failure returns false and puts the reason into *error.
-bool DecodeJpeg(const QByteArray& data, QImage* out, QString* error, QSize minSize = {},
-                JpegChroma chroma = JpegChroma::Smooth);
+// picture itself). On failure the result holds the reason.
+platform::Result<QImage> DecodeJpeg(const QByteArray& data, QSize minSize = {},
+                                    JpegChroma chroma = JpegChroma::Smooth);
 
 // Encodes a picture as a baseline, 8-bit, three-component YCbCr JPEG with
 // 4:2:0 sampling and no restart markers, at any quality 1..100 (grey-scale
@@ -34,8 +36,8 @@ bool DecodeJpeg(const QByteArray& data, QImage* out, QString* error, QSize minSi
 // before encoding rows below n the encoder calls gate->wait(ctx, n), which
 // blocks until the first n rows are final and returns false when they never
 // will be (the encoding then fails). The picture must then be RGB888 or RGB32.
-bool EncodeJpeg(const QImage& img, int quality, QByteArray* out, QString* error,
-                const struct JpegRowGate* gate = nullptr);
+// The result is the JPEG's bytes, or the reason it failed.
+platform::Result<QByteArray> EncodeJpeg(const QImage& img, int quality, const struct JpegRowGate* gate = nullptr);
 
 struct JpegRowGate {
     bool (*wait)(void* ctx, int rows) = nullptr;

@@ -67,12 +67,6 @@ Kind kindOf(const QByteArray& data)
     return Kind::Unknown;
 }
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 } // namespace
 
 bool IsJpegFile(const QString& path)
@@ -93,77 +87,73 @@ bool IsPngFile(const QString& path)
 namespace {
 
 // Decodes file data of any of the three types; the message names the file.
-bool decodePicture(const QByteArray& data, const QString& path, QImage* out, QString* error, QSize minSize,
-                   JpegChroma chroma = JpegChroma::Smooth)
+platform::Result<QImage> decodePicture(const QByteArray& data, const QString& path, QSize minSize,
+                                       JpegChroma chroma = JpegChroma::Smooth)
 {
-    QString why;
-    bool ok = false;
+    platform::Result<QImage> decoded = platform::fail(QString());
     switch (kindOf(data)) {
     case Kind::Jpeg:
-        ok = DecodeJpeg(data, out, &why, minSize, chroma);
+        decoded = DecodeJpeg(data, minSize, chroma);
         break;
     case Kind::Bmp:
-        ok = DecodeBmp(data, out, &why);
+        decoded = DecodeBmp(data);
         break;
     case Kind::Png:
-        ok = DecodePng(data, out, &why);
+        decoded = DecodePng(data);
         break;
     case Kind::Unknown:
-        why = data.isEmpty() ? QCoreApplication::translate("Pictures", "文件是空的")
-                             : QCoreApplication::translate("Pictures", "不是 JPEG、BMP 或 PNG 图片");
+        decoded = platform::fail(data.isEmpty()
+                                     ? QCoreApplication::translate("Pictures", "文件是空的")
+                                     : QCoreApplication::translate("Pictures", "不是 JPEG、BMP 或 PNG 图片"));
         break;
     }
-    if (!ok)
-        setError(error, LoadFailure(path, why));
-    return ok;
+    if (!decoded)
+        return platform::fail(LoadFailure(path, decoded.error()));
+    return decoded;
 }
 
-bool readPictureFile(const QString& path, QByteArray* data, QString* error)
+platform::Result<QByteArray> readPictureFile(const QString& path)
 {
-    if (!QFile::exists(path)) {
-        setError(error, QCoreApplication::translate("Pictures", "图片“%1”不存在。").arg(path));
-        return false;
-    }
-    QString readError;
-    if (!platform::readWholeFile(path, kMaxPictureFileBytes, true).moveTo(data, &readError)) {
-        setError(error, QCoreApplication::translate("Pictures", "无法读取图片“%1”（大于 %2 MiB 或不可读）。")
-                                .arg(path)
-                                .arg(kMaxPictureFileBytes / (1024 * 1024))
-                            + QLatin1Char('\n') + readError);
-        return false;
-    }
-    return true;
+    if (!QFile::exists(path))
+        return platform::fail(QCoreApplication::translate("Pictures", "图片“%1”不存在。").arg(path));
+    platform::Result<QByteArray> data = platform::readWholeFile(path, kMaxPictureFileBytes, true);
+    if (!data)
+        return platform::fail(QCoreApplication::translate("Pictures", "无法读取图片“%1”（大于 %2 MiB 或不可读）。")
+                                  .arg(path)
+                                  .arg(kMaxPictureFileBytes / (1024 * 1024))
+                              + QLatin1Char('\n') + data.error());
+    return data;
 }
 
 } // namespace
 
-bool LoadPicture(const QString& path, QImage* out, QString* error, QSize minSize)
+platform::Result<QImage> LoadPicture(const QString& path, QSize minSize)
 {
-    QByteArray data;
-    return readPictureFile(path, &data, error) && decodePicture(data, path, out, error, minSize);
+    const platform::Result<QByteArray> data = readPictureFile(path);
+    if (!data)
+        return platform::fail(data.error());
+    return decodePicture(*data, path, minSize);
 }
 
-bool LoadBootPicture(const QString& path, QImage* out, QString* error)
+platform::Result<QImage> LoadBootPicture(const QString& path)
 {
-    QByteArray data;
-    return readPictureFile(path, &data, error)
-        && decodePicture(data, path, out, error, {}, JpegChroma::Repeated);
+    const platform::Result<QByteArray> data = readPictureFile(path);
+    if (!data)
+        return platform::fail(data.error());
+    return decodePicture(*data, path, {}, JpegChroma::Repeated);
 }
 
-bool SaveJpegFile(const QImage& img, const QString& path, int quality, QString* error)
+platform::Result<void> SaveJpegFile(const QImage& img, const QString& path, int quality)
 {
-    QByteArray jpeg;
-    QString why;
-    if (!EncodeJpeg(img, quality, &jpeg, &why)) {
-        setError(error, SaveFailure(path, why));
-        return false;
-    }
-    return platform::writeFileAtomic(path, jpeg).report(error);
+    const platform::Result<QByteArray> jpeg = EncodeJpeg(img, quality);
+    if (!jpeg)
+        return platform::fail(SaveFailure(path, jpeg.error()));
+    return platform::writeFileAtomic(path, *jpeg);
 }
 
-bool WriteWorkingPicture(const QString& path, const QByteArray& data, QString* error)
+platform::Result<void> WriteWorkingPicture(const QString& path, const QByteArray& data)
 {
-    return platform::writeFileAtomic(path, data, false).report(error);
+    return platform::writeFileAtomic(path, data, false);
 }
 
 QImage PictureToJpeg(const QImage& picture, int width, int height)
@@ -266,29 +256,27 @@ bool pipeWait(void* ctx, int rows)
 namespace {
 
 // Encodes a JPEG-ready picture and writes it as a working picture.
-bool saveWorkingJpeg(const QImage& jpegReady, const QString& dest, int quality, QString* error)
+platform::Result<void> saveWorkingJpeg(const QImage& jpegReady, const QString& dest, int quality)
 {
-    QByteArray jpeg;
-    QString why;
-    if (!EncodeJpeg(jpegReady, quality, &jpeg, &why)) {
-        setError(error, SaveFailure(dest, why));
-        return false;
-    }
-    return WriteWorkingPicture(dest, jpeg, error);
+    const platform::Result<QByteArray> jpeg = EncodeJpeg(jpegReady, quality);
+    if (!jpeg)
+        return platform::fail(SaveFailure(dest, jpeg.error()));
+    return WriteWorkingPicture(dest, *jpeg);
 }
 
 } // namespace
 
-bool ConvertPictureFile(const QString& source, const QString& dest, int quality, QString* error)
+platform::Result<void> ConvertPictureFile(const QString& source, const QString& dest, int quality)
 {
-    QByteArray data;
-    if (!readPictureFile(source, &data, error))
-        return false;
+    const platform::Result<QByteArray> read = readPictureFile(source);
+    if (!read)
+        return platform::fail(read.error());
+    const QByteArray& data = *read;
     if (kindOf(data) != Kind::Png) {
-        QImage picture;
-        if (!decodePicture(data, source, &picture, error, {}))
-            return false;
-        return saveWorkingJpeg(PictureToJpeg(picture, picture.width(), picture.height()), dest, quality, error);
+        const platform::Result<QImage> picture = decodePicture(data, source, {});
+        if (!picture)
+            return platform::fail(picture.error());
+        return saveWorkingJpeg(PictureToJpeg(*picture, picture->width(), picture->height()), dest, quality);
     }
 
     RowPipe pipe;
@@ -296,20 +284,16 @@ bool ConvertPictureFile(const QString& source, const QString& dest, int quality,
     progress.started = pipeStarted;
     progress.rowsDone = pipeRowsDone;
     progress.ctx = &pipe;
-    QImage decoded;
-    QString decodeError;
-    bool decodedOk = false;
+    platform::Result<QImage> decoded = platform::fail(QString());
     std::thread decoder([&] {
-        decodedOk = DecodePng(data, &decoded, &decodeError, &progress);
+        decoded = DecodePng(data, &progress);
         std::lock_guard lock(pipe.mutex);
         pipe.finished = true;
         pipe.changed.notify_all();
     });
 
     bool streamed = false;
-    QByteArray jpeg;
-    QString encodeError;
-    bool encodedOk = false;
+    platform::Result<QByteArray> jpeg = platform::fail(QString());
     {
         std::unique_lock lock(pipe.mutex);
         pipe.changed.wait(lock, [&] { return pipe.started || pipe.finished; });
@@ -324,21 +308,17 @@ bool ConvertPictureFile(const QString& source, const QString& dest, int quality,
         JpegRowGate gate;
         gate.wait = pipeWait;
         gate.ctx = &pipe;
-        encodedOk = EncodeJpeg(rows, quality, &jpeg, &encodeError, &gate);
+        jpeg = EncodeJpeg(rows, quality, &gate);
     }
     decoder.join();
 
-    if (!decodedOk) {
-        setError(error, LoadFailure(source, decodeError));
-        return false;
-    }
+    if (!decoded)
+        return platform::fail(LoadFailure(source, decoded.error()));
     if (!streamed)
-        return saveWorkingJpeg(PictureToJpeg(decoded, decoded.width(), decoded.height()), dest, quality, error);
-    if (!encodedOk) {
-        setError(error, SaveFailure(dest, encodeError));
-        return false;
-    }
-    return WriteWorkingPicture(dest, jpeg, error);
+        return saveWorkingJpeg(PictureToJpeg(*decoded, decoded->width(), decoded->height()), dest, quality);
+    if (!jpeg)
+        return platform::fail(SaveFailure(dest, jpeg.error()));
+    return WriteWorkingPicture(dest, *jpeg);
 }
 
 bool ReadPictureSize(const QString& path, QSize* size)
@@ -358,5 +338,9 @@ bool ReadPictureSize(const QString& path, QSize* size)
     const QByteArray data = f.readAll();
     if (kind == Kind::Jpeg)
         return ReadJpegSize(data, size);
-    return ReadBmpSize(data, size);
+    const platform::Result<QSize> bmp = ReadBmpSize(data);
+    if (!bmp)
+        return false;
+    *size = *bmp;
+    return true;
 }

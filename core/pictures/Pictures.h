@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -17,25 +19,24 @@ inline constexpr qint64 kMaxPictureFileBytes = 128ll * 1024 * 1024;
 
 // Loads a JPEG, PNG or BMP picture, its type decided by content. With minSize
 // given, a JPEG may be decoded at a reduced scale that is still at least that
-// large. On failure returns false and puts a message naming the file into
-// *error.
-bool LoadPicture(const QString& path, QImage* out, QString* error, QSize minSize = {});
+// large. On failure the result holds a message naming the file.
+platform::Result<QImage> LoadPicture(const QString& path, QSize minSize = {});
 
 // Loads a picture as the boot screen will show it: a JPEG's chroma is
 // upsampled by repeating samples, as the boot loader's decoder does. Used
 // for every picture the preview shows of the boot screen.
-bool LoadBootPicture(const QString& path, QImage* out, QString* error);
+platform::Result<QImage> LoadBootPicture(const QString& path);
 
 // Encodes the picture as a baseline 4:2:0 JPEG of the given quality and
 // replaces the file at path atomically.
-bool SaveJpegFile(const QImage& img, const QString& path, int quality, QString* error);
+platform::Result<void> SaveJpegFile(const QImage& img, const QString& path, int quality);
 
 // Replaces the file at path (resolved without regard to letter case) with
 // data: written to a unique file beside it and renamed over it, so a reader
 // or a failed write never sees a partial picture. Not flushed to disk: meant
 // for the working pictures in the private temporary folder, which do not
 // outlive the run; files of the theme go through platform::writeFileAtomic.
-bool WriteWorkingPicture(const QString& path, const QByteArray& data, QString* error = nullptr);
+platform::Result<void> WriteWorkingPicture(const QString& path, const QByteArray& data);
 
 // A JPEG-ready copy of a picture: with width > 0 or height > 0, of that size
 // (a side of 0 or less keeps the picture's own) with the picture stretched
@@ -48,7 +49,7 @@ QImage PictureToJpeg(const QImage& picture, int width, int height);
 // quality in one call; dest is a working picture (see WriteWorkingPicture).
 // An opaque PNG is decoded on a second thread while the finished rows are
 // already being encoded.
-bool ConvertPictureFile(const QString& source, const QString& dest, int quality, QString* error);
+platform::Result<void> ConvertPictureFile(const QString& source, const QString& dest, int quality);
 
 // The pixel size of a JPEG, PNG or BMP file from its header, without decoding
 // the pixels. False when the file is not a readable picture of these types.

@@ -157,7 +157,7 @@ unsigned char* allocateImage(void* ctx, int width, int height, int alpha, int* s
 
 } // namespace
 
-bool DecodePng(const QByteArray& data, QImage* out, QString* error, const PngProgress* progress)
+platform::Result<QImage> DecodePng(const QByteArray& data, const PngProgress* progress)
 {
     QImage img;
     Allocation allocation{&img, progress};
@@ -170,11 +170,8 @@ bool DecodePng(const QByteArray& data, QImage* out, QString* error, const PngPro
         job.rowsDone = progress->rowsDone;
         job.progressCtx = progress->ctx;
     }
-    if (!runDecode(&job)) {
-        if (error)
-            *error = QStringLiteral("damaged or unsupported PNG: %1").arg(QString::fromUtf8(job.message));
-        return false;
-    }
+    if (!runDecode(&job))
+        return platform::fail(QStringLiteral("damaged or unsupported PNG: %1").arg(QString::fromUtf8(job.message)));
     if (job.hasDensity) {
         img.setDotsPerMeterX(int(qMin<png_uint_32>(job.dotsPerMeterX, 1000000)));
         img.setDotsPerMeterY(int(qMin<png_uint_32>(job.dotsPerMeterY, 1000000)));
@@ -182,8 +179,7 @@ bool DecodePng(const QByteArray& data, QImage* out, QString* error, const PngPro
         img.setDotsPerMeterX(qRound(96 / 0.0254));
         img.setDotsPerMeterY(qRound(96 / 0.0254));
     }
-    *out = img;
-    return true;
+    return img;
 }
 
 bool ReadPngSize(const QByteArray& data, QSize* size)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -11,9 +13,8 @@
 // Decodes a PNG into an ARGB32 picture with its transparency kept (RGB888
 // when the file has no transparency); grey-scale, palette and 16-bit pictures
 // become 8-bit RGB. The resolution is taken from the pHYs chunk when it gives
-// one in metres, else 96 dpi. On failure returns false and puts the reason
-// into *error.
-bool DecodePng(const QByteArray& data, QImage* out, QString* error, const struct PngProgress* progress = nullptr);
+// one in metres, else 96 dpi. On failure the result holds the reason.
+platform::Result<QImage> DecodePng(const QByteArray& data, const struct PngProgress* progress = nullptr);
 
 // Lets another thread read the rows of a picture while it is decoded.
 // started is called once the picture's memory exists, before any row is

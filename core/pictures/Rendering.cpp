@@ -40,9 +40,10 @@ bool saveWithQuality(const QImage& picture, const QString& dest, int quality)
         return false;
     QByteArray data;
     if (encoder == QLatin1String("image/jpeg")) {
-        QString error;
-        if (!EncodeJpeg(picture, quality, &data, &error))
+        platform::Result<QByteArray> jpeg = EncodeJpeg(picture, quality);
+        if (!jpeg)
             return false;
+        data = std::move(*jpeg);
     } else {
         const char* format = nullptr;
         for (const Encoder& e : kEncoders) {
@@ -56,7 +57,7 @@ bool saveWithQuality(const QImage& picture, const QString& dest, int quality)
         if (!picture.save(&buffer, format))
             return false;
     }
-    return WriteWorkingPicture(dest, data);
+    return WriteWorkingPicture(dest, data).ok();
 }
 
 // The ARGB colour of a title colour string ("0x" + BBGGRR): fully opaque.
@@ -176,12 +177,12 @@ bool DrawTextOnPicture(const QString& source, const QString& fontName, int size,
     if (!titleColor(colorString, &argb))
         return false;
 
-    QImage picture;
-    QString error;
-    if (!LoadPicture(source, &picture, &error)) {
+    platform::Result<QImage> loaded = LoadPicture(source);
+    if (!loaded) {
         DebugTrace(QStringLiteral("hImage=失败 error=%1").arg(openFailureCode(source)));
         return false;
     }
+    QImage picture = std::move(*loaded);
     DebugTrace(QStringLiteral("hImage=ok"));
     if (!DrawTextOnImage(&picture, fontName, size, colorString, style, x, y, width, height, text))
         return false;
@@ -192,11 +193,11 @@ bool ScalePictureFile(const QString& source, const QString& dest, int width, int
 {
     if (width <= 0 || height <= 0)
         return false;
-    QImage picture;
-    QString error;
     // A large JPEG is decoded at a reduced scale that still covers the target.
-    if (!LoadPicture(source, &picture, &error, QSize(width, height)))
+    platform::Result<QImage> loaded = LoadPicture(source, QSize(width, height));
+    if (!loaded)
         return false;
+    QImage picture = std::move(*loaded);
     const int dpmX = picture.dotsPerMeterX();
     const int dpmY = picture.dotsPerMeterY();
     if (picture.hasAlphaChannel()) {

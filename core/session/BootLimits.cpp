@@ -51,12 +51,10 @@ QString ArchiveTooLargeText(qint64 archiveSize, QList<PackedMember> members)
         .arg(Bytes(archiveSize), Bytes(kBootArchiveMaxBytes), largest.join(QStringLiteral("\r\n")));
 }
 
-bool JpegFitsBootLoader(const QByteArray& b, QString* why)
+platform::Result<void> JpegFitsBootLoader(const QByteArray& b)
 {
-    auto broken = [why](const char* text) {
-        if (why)
-            *why = QCoreApplication::translate("SavePipeline", text);
-        return false;
+    auto broken = [](const char* text) -> platform::Result<void> {
+        return platform::fail(QCoreApplication::translate("SavePipeline", text));
     };
     if (b.size() < 4 || quint8(b[0]) != 0xFF || quint8(b[1]) != 0xD8)
         return broken("不是 JPEG 文件");
@@ -108,7 +106,7 @@ bool JpegFitsBootLoader(const QByteArray& b, QString* why)
                 return broken("JPEG 文件已损坏");
             // Later DRI segments may still follow between scans; a baseline
             // picture has one scan, so the check ends here.
-            return true;
+            return {};
         }
         at += 2 + length;
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -27,6 +29,6 @@ qint64 CpioBinArchiveSize(const QList<PackedMember>& members);
 // largest members with theirs, and what makes them smaller.
 QString ArchiveTooLargeText(qint64 archiveSize, QList<PackedMember> members);
 
-// Whether JPEG bytes keep to the boot loader's decoder; when not, *why says
-// how they break it (in Chinese, for the save's notes).
-bool JpegFitsBootLoader(const QByteArray& jpeg, QString* why);
+// Whether JPEG bytes keep to the boot loader's decoder; when not, the
+// failure says how they break it (in Chinese, for the save's notes).
+platform::Result<void> JpegFitsBootLoader(const QByteArray& jpeg);

@@ -61,10 +61,10 @@ platform::Failure Unusable(const QString& chosen, const QString& copy, QString r
 // decoded (the preview names the reason when it shows the file).
 QImage Decoded(const QString& file)
 {
-    QImage img;
-    QString error;
-    if (!LoadPicture(file, &img, &error))
+    platform::Result<QImage> loaded = LoadPicture(file);
+    if (!loaded)
         return {};
+    QImage img = std::move(*loaded);
     if (img.format() != QImage::Format_RGB32 && !img.hasAlphaChannel())
         img = img.convertToFormat(QImage::Format_RGB32);
     return img;
@@ -324,9 +324,8 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
         m_pendingFiles << pic;
         if (!platform::writeFileAtomic(pic, data).report(&error))
             return platform::fail(error);
-        QImage check;
-        if (!LoadPicture(pic, &check, &error, QSize(kPreviewWidth, kPreviewHeight)))
-            return Unusable(chosen, pic, error);
+        if (const platform::Result<QImage> check = LoadPicture(pic, QSize(kPreviewWidth, kPreviewHeight)); !check)
+            return Unusable(chosen, pic, check.error());
     } else {
         // BMP and PNG pictures become JPEG pictures of their own size.
         const QString copy = WithExtension(base, kind == Kind::Bmp ? QStringLiteral(".bmp") : QStringLiteral(".png"));
@@ -339,8 +338,8 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
             return platform::fail(picName.error());
         pic = m_files.tempPath + picName.value();
         m_pendingFiles << pic;
-        if (!ConvertPictureFile(copy, pic, kConvertQuality, &error))
-            return Unusable(chosen, copy, error);
+        if (const platform::Result<void> converted = ConvertPictureFile(copy, pic, kConvertQuality); !converted)
+            return Unusable(chosen, copy, converted.error());
     }
     if (!QFile::exists(pic))
         return choice;
@@ -349,8 +348,10 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
         if (!platform::copyFileAtomic(pic, m_files.tempDesktopNew).report(&error))
             return platform::fail(error);
         // The preview shows 800 x 600: a large photo is decoded at a reduced scale.
-        if (!LoadPicture(m_files.tempDesktopNew, &choice.shown, &error, QSize(kPreviewWidth, kPreviewHeight)))
-            return platform::fail(error);
+        platform::Result<QImage> shown = LoadPicture(m_files.tempDesktopNew, QSize(kPreviewWidth, kPreviewHeight));
+        if (!shown)
+            return platform::fail(shown.error());
+        choice.shown = std::move(*shown);
         choice.step = BackgroundChoice::Step::Adopted;
         return choice;
     }

@@ -121,13 +121,9 @@ platform::ProgramRun FontToolRun(const QString& program, const FoundFontFile& fo
     return run;
 }
 
-bool CheckBootFont(const QString& path, QString* why)
+platform::Result<void> CheckBootFont(const QString& path)
 {
-    auto fail = [why](const QString& text) {
-        if (why)
-            *why = text;
-        return false;
-    };
+    using platform::fail;
     const QFileInfo info(path);
     if (!info.isFile())
         return fail(QStringLiteral("no font file was written"));
@@ -144,29 +140,23 @@ bool CheckBootFont(const QString& path, QString* why)
         return fail(QStringLiteral("the font file holds only %1 characters: the font was not found or could "
                                    "not be read")
                         .arg(entries));
-    return true;
+    return {};
 }
 
-bool ReadBootFontCharacters(const QString& path, QList<char32_t>* characters, QString* error)
+platform::Result<QList<char32_t>> ReadBootFontCharacters(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = f.errorString();
-        return false;
-    }
+    if (!f.open(QIODevice::ReadOnly))
+        return platform::fail(f.errorString());
     const QByteArray head = f.read(11);
-    if (head.size() < 11 || qFromLittleEndian<quint32>(head.constData()) != kBootFontMagic) {
-        *error = QStringLiteral("not a boot font");
-        return false;
-    }
+    if (head.size() < 11 || qFromLittleEndian<quint32>(head.constData()) != kBootFontMagic)
+        return platform::fail(QStringLiteral("not a boot font"));
     const quint32 entries = qFromLittleEndian<quint32>(head.constData() + 4);
     const QByteArray table = f.read(qint64(entries) * 5);
-    if (table.size() != qsizetype(entries) * 5) {
-        *error = QStringLiteral("the character table is cut short");
-        return false;
-    }
-    characters->clear();
-    characters->reserve(entries);
+    if (table.size() != qsizetype(entries) * 5)
+        return platform::fail(QStringLiteral("the character table is cut short"));
+    QList<char32_t> characters;
+    characters.reserve(entries);
     // The offset of each glyph keeps only 19 bits; the glyphs lie in table
     // order, so once an offset is smaller than the one before, the rest lie
     // beyond what the boot loader can reach and show as nothing.
@@ -177,9 +167,9 @@ bool ReadBootFontCharacters(const QString& path, QList<char32_t>* characters, QS
         if (offset < previousOffset)
             break;
         previousOffset = offset;
-        characters->append(char32_t((e[0] | (e[1] << 8) | (e[2] << 16)) & 0x1FFFFF));
+        characters.append(char32_t((e[0] | (e[1] << 8) | (e[2] << 16)) & 0x1FFFFF));
     }
-    return true;
+    return characters;
 }
 
 QList<char32_t> MissingCharacters(const QString& text, const QList<char32_t>& characters)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/platform/Fonts.h"
 #include "core/platform/Process.h"
+#include "core/platform/Result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -63,8 +64,9 @@ platform::ProgramRun FontToolRun(const QString& program, const FoundFontFile& fo
 // height, baseline, line height) one 5-byte little-endian entry per
 // character, its code in the low 21 bits and its glyph's offset in the high
 // 19. Glyphs lie in table order; those past 512 KiB, whose offset wrapped
-// around, cannot be reached by the boot loader and are left out. False with *error when the file cannot be read or is no boot font.
-bool ReadBootFontCharacters(const QString& path, QList<char32_t>* characters, QString* error);
+// around, cannot be reached by the boot loader and are left out. A failure
+// when the file cannot be read or is no boot font.
+platform::Result<QList<char32_t>> ReadBootFontCharacters(const QString& path);
 
 // The characters of text (a menu's titles) that characters lacks, each once
 // in order of first use; blanks and control characters are left out.
@@ -79,5 +81,5 @@ inline constexpr quint32 kBootFontMinEntries = 96;     // more than the 95 print
 // Checks a font file written by the font tool, which exits 0 even when it
 // found no font or could not load it: the file must exist, start with the
 // format's magic number and hold more than 95 character entries (count at
-// offset 4, little-endian 32-bit). On failure *why says what is wrong.
-bool CheckBootFont(const QString& path, QString* why);
+// offset 4, little-endian 32-bit). A failure says what is wrong.
+platform::Result<void> CheckBootFont(const QString& path);

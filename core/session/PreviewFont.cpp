@@ -39,43 +39,36 @@ QString FindPreviewFont(const QString& folder, const PreviewFontRequest& request
     return FindPreviewFont(folder, FindFontFile(request.face), request);
 }
 
-QString BuildPreviewFont(const QString& folder, const PreviewFontRequest& request, QString* error)
+platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewFontRequest& request)
 {
     const FoundFontFile font = FindFontFile(request.face);
-    if (font.isEmpty()) {
-        *error = QStringLiteral("no installed font carries the face %1").arg(request.face);
-        return {};
-    }
+    if (font.isEmpty())
+        return platform::fail(QStringLiteral("no installed font carries the face %1").arg(request.face));
     const QString name = PreviewFontName(font, request.size, request.bold, request.titles);
     const QString target = folder + QLatin1Char('/') + name;
     if (QFileInfo(target).isFile())
         return target;
     const QString program = platform::FindProgram(QStringLiteral("gfxboot-font"));
-    if (program.isEmpty()) {
-        *error = QStringLiteral("gfxboot-font is not installed");
-        return {};
-    }
+    if (program.isEmpty())
+        return platform::fail(QStringLiteral("gfxboot-font is not installed"));
     // The tool reads the character list and the titles from its working
     // folder, one folder per font so builds never share files.
     const QString work = folder + QLatin1Char('/') + name + QStringLiteral(".work");
     QDir(work).removeRecursively();
-    if (!QDir().mkpath(work)) {
-        *error = QStringLiteral("cannot make the folder %1").arg(work);
-        return {};
-    }
+    if (!QDir().mkpath(work))
+        return platform::fail(QStringLiteral("cannot make the folder %1").arg(work));
     if (const platform::Result<void> chs = ExtractResourceToFile(QStringLiteral("chs"), work + QStringLiteral("/chs.txt"));
         !chs) {
-        *error = chs.error();
         QDir(work).removeRecursively();
-        return {};
+        return platform::fail(chs.error());
     }
     // A scratch file of this build only: written plainly, no flush to disk.
     QFile titles(work + QStringLiteral("/titles.txt"));
     if (!titles.open(QIODevice::WriteOnly) || titles.write(request.titles.toUtf8() + '\n') < 0 || !titles.flush()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(titles.fileName(), titles.errorString());
+        const QString why = QStringLiteral("cannot write %1: %2").arg(titles.fileName(), titles.errorString());
         titles.close();
         QDir(work).removeRecursively();
-        return {};
+        return platform::fail(why);
     }
     titles.close();
     const QString output = QStringLiteral("16x16.fnt");
@@ -85,18 +78,16 @@ QString BuildPreviewFont(const QString& folder, const PreviewFontRequest& reques
     run.timeoutMs = kFontToolTimeoutMs;
     run.maxOutput = 64 * 1024;
     const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
-    QString why;
-    QString result;
+    platform::Result<QString> result = target;
     if (!out) {
-        *error = out.error();
+        result = platform::fail(out.error());
     } else if (!out->succeeded()) {
-        *error = QStringLiteral("gfxboot-font failed (exit %1): %2").arg(out->exitCode).arg(QString::fromUtf8(out->err));
-    } else if (!CheckBootFont(work + QLatin1Char('/') + output, &why)) {
-        *error = why;
+        result = platform::fail(
+            QStringLiteral("gfxboot-font failed (exit %1): %2").arg(out->exitCode).arg(QString::fromUtf8(out->err)));
+    } else if (const platform::Result<void> checked = CheckBootFont(work + QLatin1Char('/') + output); !checked) {
+        result = platform::fail(checked.error());
     } else if (!QFile::rename(work + QLatin1Char('/') + output, target)) {
-        *error = QStringLiteral("cannot move the font to %1").arg(target);
-    } else {
-        result = target;
+        result = platform::fail(QStringLiteral("cannot move the font to %1").arg(target));
     }
     QDir(work).removeRecursively();
     return result;
@@ -153,9 +144,8 @@ void PreviewFontBuilder::start(const PreviewFontRequest& r)
     QDir().mkpath(m_folder);
     const QString folder = m_folder;
     m_watcher.setFuture(QtConcurrent::run([folder, r] {
-        QString error;
-        const QString path = BuildPreviewFont(folder, r, &error);
-        return qMakePair(path, error);
+        const platform::Result<QString> built = BuildPreviewFont(folder, r);
+        return built ? qMakePair(*built, QString()) : qMakePair(QString(), built.error());
     }));
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/platform/Result.h"
 #include "core/session/FontFile.h"
 
 #include <QFutureWatcher>
@@ -32,8 +33,8 @@ QString FindPreviewFont(const QString& folder, const FoundFontFile& font, const 
 
 // Builds the font for the request into folder with gfxboot-font, exactly as
 // the save does (same command, character list and titles). Blocks; safe on
-// a worker thread. Returns the font's path, or empty with *error.
-QString BuildPreviewFont(const QString& folder, const PreviewFontRequest& request, QString* error);
+// a worker thread. The result is the font's path, or the reason it failed.
+platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewFontRequest& request);
 
 // Builds preview fonts one at a time on a worker thread. The newest request
 // wins: one that arrives while a build runs waits for it, replacing any

@@ -241,10 +241,9 @@ platform::Result<StepOutcome> SavePipeline::BuildFont()
         }
         toolErrors = out->err;
     }
-    QString why;
-    if (!CheckBootFont(tmp, &why)) {
+    if (const platform::Result<void> checked = CheckBootFont(tmp); !checked) {
         ::unlink(Encoded(tmp).constData());
-        QString detail = QStringLiteral("%1 (font file %2/%3)").arg(why, font.folder, font.fileName);
+        QString detail = QStringLiteral("%1 (font file %2/%3)").arg(checked.error(), font.folder, font.fileName);
         const QString text = ErrorTail(toolErrors);
         if (!text.isEmpty())
             detail += QLatin1Char('\n') + text;
@@ -268,11 +267,11 @@ platform::Result<StepOutcome> SavePipeline::BuildFont()
 
 void SavePipeline::CheckTitleCharacters()
 {
-    QList<char32_t> have;
-    QString error;
-    if (!ReadBootFontCharacters(CaseFolder(m_request.modifyDir).file(QStringLiteral("16x16.fnt")), &have, &error))
+    const platform::Result<QList<char32_t>> have =
+        ReadBootFontCharacters(CaseFolder(m_request.modifyDir).file(QStringLiteral("16x16.fnt")));
+    if (!have)
         return; // no font to read: packing reports what is wrong with the theme
-    QList<char32_t> missing = MissingCharacters(m_request.settings.MenuTitles, have);
+    QList<char32_t> missing = MissingCharacters(m_request.settings.MenuTitles, *have);
     if (missing.isEmpty())
         return;
     const auto names = [](const QList<char32_t>& chars) {
@@ -285,7 +284,7 @@ void SavePipeline::CheckTitleCharacters()
     // Characters the font file holds past the 512 KiB its table can reach:
     // a smaller menu size makes the font smaller.
     BootFont font;
-    if (font.loadFile(CaseFolder(m_request.modifyDir).file(QStringLiteral("16x16.fnt")), &error)) {
+    if (font.loadFile(CaseFolder(m_request.modifyDir).file(QStringLiteral("16x16.fnt")))) {
         QList<char32_t> beyond;
         for (const char32_t c : missing)
             if (font.unreachable().contains(c))
@@ -382,17 +381,23 @@ StepOutcome SavePipeline::PackTheme()
             continue; // cpio names a missing or unreadable member itself
         if (!bytes.startsWith("\xFF\xD8"))
             continue;
-        QString why;
-        if (JpegFitsBootLoader(bytes, &why))
+        const platform::Result<void> fits = JpegFitsBootLoader(bytes);
+        if (fits)
             continue;
-        QImage image;
-        QByteArray fixed;
-        QString codecError;
-        if (!DecodeJpeg(bytes, &image, &codecError) || !EncodeJpeg(image, 95, &fixed, &codecError)
-            || !platform::writeFileAtomic(path, fixed).report(&codecError))
+        const QString& why = fits.error();
+        auto reencode = [&]() -> platform::Result<void> {
+            const platform::Result<QImage> image = DecodeJpeg(bytes);
+            if (!image)
+                return platform::fail(image.error());
+            const platform::Result<QByteArray> fixed = EncodeJpeg(*image, 95);
+            if (!fixed)
+                return platform::fail(fixed.error());
+            return platform::writeFileAtomic(path, *fixed);
+        };
+        if (const platform::Result<void> redone = reencode(); !redone)
             return fail(QCoreApplication::translate("SavePipeline", "%1 不能被启动程序显示（%2），也无法重新编码：")
                             .arg(name, why)
-                + codecError);
+                + redone.error());
         m_notes << QCoreApplication::translate("SavePipeline",
                                                "%1 %2，启动程序会把它显示成黑色，已重新编码为基线 4:2:0 JPEG。")
                        .arg(name, why);

@@ -27,7 +27,8 @@ QStringList allCatalogueSections(const QString& file)
     if (file.isEmpty())
         return {};
     IniFile ini;
-    ini.load(file);
+    // A file that cannot be read has no sections.
+    static_cast<void>(ini.load(file));
     return ini.sections();
 }
 

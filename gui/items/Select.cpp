@@ -390,12 +390,12 @@ void Tfrm_Select::BuildItems(TCustomDiyClass& catalogue)
         FCheckBoxs.push_back(box);
 
         const QString file = itemPictureFile(catalogue.TempPath(), item.Pic);
-        QImage picture;
-        QString error;
         if (!file.isEmpty() && IsPngFile(file)) {
             // The picture is kept in memory: the unpacked folder goes away
             // when the build step ends.
-            if (LoadPicture(file, &picture, &error) && !picture.isNull()) {
+            const platform::Result<QImage> loaded = LoadPicture(file);
+            if (loaded && !loaded->isNull()) {
+                const QImage& picture = *loaded;
                 auto* pic = new QLabel(pnl_Items);
                 pic->setObjectName(QStringLiteral("img_Item%1").arg(k));
                 pic->setPixmap(QPixmap::fromImage(picture));
@@ -403,7 +403,7 @@ void Tfrm_Select::BuildItems(TCustomDiyClass& catalogue)
                 pic->setGeometry(left + box->height() + kPictureGap, top + (box->height() - h) / 2, picture.width(), h);
                 pic->show();
             } else {
-                qCDebug(lcTrace) << "item picture not shown:" << error;
+                qCDebug(lcTrace) << "item picture not shown:" << loaded.error();
             }
         }
         ++k;

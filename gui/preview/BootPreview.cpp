@@ -47,45 +47,47 @@ BootPreviewWindow::~BootPreviewWindow()
     m_machine.stop();
 }
 
-bool BootPreviewWindow::start(const QString& kitDir, QString* error)
+platform::Result<void> BootPreviewWindow::start(const QString& kitDir)
 {
     const boot::BootTools tools = boot::FindBootTools();
-    if (!tools.ok()) {
-        *error = QCoreApplication::translate("BootPreview", "启动画面预览需要以下软件包，请先安装：\n")
-            + tools.missing.join(QLatin1Char('\n'));
-        return false;
-    }
-    QString archive;
-    QString menuPath;
-    QString why;
-    boot::BootMenu menu;
-    if (!boot::FindSavedTheme(kitDir, &archive, &menuPath, &why) || !boot::ReadBootMenu(menuPath, &menu, &why)) {
-        *error = QCoreApplication::translate("BootPreview", "无法预览启动画面：\n") + why;
-        return false;
-    }
+    if (!tools.ok())
+        return platform::fail(QCoreApplication::translate("BootPreview", "启动画面预览需要以下软件包，请先安装：\n")
+                              + tools.missing.join(QLatin1Char('\n')));
+    auto cannotPreview = [](const QString& why) {
+        return platform::fail(QCoreApplication::translate("BootPreview", "无法预览启动画面：\n") + why);
+    };
+    const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(kitDir);
+    if (!theme)
+        return cannotPreview(theme.error());
+    const platform::Result<boot::BootMenu> menu = boot::ReadBootMenu(theme->menuPath);
+    if (!menu)
+        return cannotPreview(menu.error());
+    auto cannotStart = [](const QString& why) {
+        return platform::fail(QCoreApplication::translate("BootPreview", "无法启动虚拟机预览启动画面：\n") + why);
+    };
     m_dir = std::make_unique<QTemporaryDir>(platform::tempFolder() + QStringLiteral("/kestovan-preview-XXXXXX"));
     const QString iso = m_dir->path() + QStringLiteral("/boot.iso");
-    if (!m_dir->isValid() || !boot::MakeBootDisc(tools, archive, menu, iso, &why) || !m_machine.start(tools, iso, &why)) {
-        *error = QCoreApplication::translate("BootPreview", "无法启动虚拟机预览启动画面：\n")
-            + (why.isEmpty() ? m_dir->errorString() : why);
-        return false;
-    }
+    if (!m_dir->isValid())
+        return cannotStart(m_dir->errorString());
+    if (const platform::Result<void> disc = boot::MakeBootDisc(tools, theme->archivePath, *menu, iso); !disc)
+        return cannotStart(disc.error());
+    if (const platform::Result<void> started = m_machine.start(tools, iso); !started)
+        return cannotStart(started.error());
     m_timer.start();
-    return true;
+    return {};
 }
 
 void BootPreviewWindow::refresh()
 {
-    QImage frame;
-    QString error;
-    if (!m_machine.screen(&frame, &error)) {
+    const platform::Result<QImage> frame = m_machine.screen();
+    if (!frame) {
         m_timer.stop();
-        m_status->setText(QCoreApplication::translate("BootPreview", "虚拟机已停止：") + error);
+        m_status->setText(QCoreApplication::translate("BootPreview", "虚拟机已停止：") + frame.error());
         return;
     }
-    if (frame.size() != m_screen->size())
-        m_screen->setFixedSize(frame.size());
-    m_screen->setPixmap(QPixmap::fromImage(frame));
+    if (frame->size() != m_screen->size())
+        m_screen->setFixedSize(frame->size());
+    m_screen->setPixmap(QPixmap::fromImage(*frame));
 }
 
 QString BootPreviewWindow::KeyName(int key, const QString& text)
@@ -120,8 +122,7 @@ QString BootPreviewWindow::KeyName(int key, const QString& text)
 void BootPreviewWindow::keyPressEvent(QKeyEvent* e)
 {
     const QString name = KeyName(e->key(), e->text());
-    QString error;
-    if (name.isEmpty() || !m_machine.running() || !m_machine.sendKey(name, &error)) {
+    if (name.isEmpty() || !m_machine.running() || !m_machine.sendKey(name)) {
         QWidget::keyPressEvent(e);
         return;
     }
@@ -138,10 +139,9 @@ void BootPreviewWindow::closeEvent(QCloseEvent* e)
 void ShowBootPreview(QWidget* owner, const QString& dataPath)
 {
     auto* window = new BootPreviewWindow(owner);
-    QString error;
-    if (!window->start(dataPath, &error)) {
+    if (const platform::Result<void> started = window->start(dataPath); !started) {
         delete window;
-        dlg::messageBox(owner, error, QStringLiteral("提醒！"), dlg::Icon::Warning, dlg::Ok);
+        dlg::messageBox(owner, started.error(), QStringLiteral("提醒！"), dlg::Icon::Warning, dlg::Ok);
         return;
     }
     window->show();
@@ -154,10 +154,9 @@ int RunBootPreview(const QString& kitDir)
     const QString dir = kitDir.isEmpty() ? GetSpecialFolderPath(26) + QStringLiteral("/Kestovan/") : kitDir;
     BootPreviewWindow window;
     window.setAttribute(Qt::WA_DeleteOnClose, false);
-    QString error;
-    if (!window.start(dir, &error)) {
-        std::fprintf(stderr, "kestovan-theme: %s\n", error.toLocal8Bit().constData());
-        dlg::messageBox(nullptr, error, QStringLiteral("提醒！"), dlg::Icon::Warning, dlg::Ok);
+    if (const platform::Result<void> started = window.start(dir); !started) {
+        std::fprintf(stderr, "kestovan-theme: %s\n", started.error().toLocal8Bit().constData());
+        dlg::messageBox(nullptr, started.error(), QStringLiteral("提醒！"), dlg::Icon::Warning, dlg::Ok);
         return 1;
     }
     window.show();

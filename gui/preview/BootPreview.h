@@ -1,5 +1,6 @@
 #pragma once
 #include "boot/BootMachine.h"
+#include "core/platform/Result.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -18,9 +19,9 @@ public:
     ~BootPreviewWindow() override;
 
     // Makes the boot disc of the kit's saved theme and starts the machine.
-    // False with *error (Chinese text first, then the system's own) when a
-    // package is missing or something fails; the window then shows nothing.
-    bool start(const QString& kitDir, QString* error);
+    // A failure (Chinese text first, then the system's own) when a package
+    // is missing or something fails; the window then shows nothing.
+    platform::Result<void> start(const QString& kitDir);
 
     // The QEMU key name of a key, or empty when the machine has none.
     static QString KeyName(int key, const QString& text);

@@ -32,12 +32,11 @@ namespace {
 // loader decodes them; the WinPE desktop picture as any viewer does.
 platform::Result<QPixmap> LoadPreviewPicture(const QString& file, bool bootScreen = true)
 {
-    QImage img;
-    QString error;
     const QString& path = file;
-    if (!(bootScreen ? LoadBootPicture(path, &img, &error) : LoadPicture(path, &img, &error)))
-        return platform::fail(error);
-    return QPixmap::fromImage(img);
+    const platform::Result<QImage> img = bootScreen ? LoadBootPicture(path) : LoadPicture(path);
+    if (!img)
+        return platform::fail(img.error());
+    return QPixmap::fromImage(*img);
 }
 
 // The picture of file in the preview control.
@@ -121,12 +120,11 @@ platform::Result<void> TForm5::ShowBootMenu()
     const QString path = Files().modifyDir.isEmpty() ? QString() : MenuBootFontPath();
     if (!path.isEmpty() && path != FMenuBootFontPath) {
         auto font = std::make_unique<BootFont>();
-        QString error;
-        if (font->loadFile(path, &error)) {
+        if (const platform::Result<void> loaded = font->loadFile(path); loaded) {
             FMenuBootFont = std::move(font);
             FMenuBootFontPath = path;
         } else {
-            qCDebug(lcTrace) << "boot font" << path << "not usable:" << error;
+            qCDebug(lcTrace) << "boot font" << path << "not usable:" << loaded.error();
             FMenuBootFont.reset();
             FMenuBootFontPath.clear();
         }

@@ -18,10 +18,8 @@ void TForm5::ShowTitledPicture(const QImage& titled)
     // takes), decoded as the boot loader decodes it.
     if (titled.isNull())
         return;
-    QImage written;
-    QString error;
-    if (LoadBootPicture(Files().tempBackgroundNew, &written, &error))
-        img_Diy->setPicture(QPixmap::fromImage(written));
+    if (const platform::Result<QImage> written = LoadBootPicture(Files().tempBackgroundNew))
+        img_Diy->setPicture(QPixmap::fromImage(*written));
 }
 
 void TForm5::ShowPreviewPicture(const QImage& picture)

@@ -69,31 +69,29 @@ void runChild(const QString& chosen, const QString& swap)
     if (!read)
         return report(QStringLiteral("error: ") + read.error());
     QByteArray data = std::move(read).value();
-    QString error;
     QString pic;
     if (kind == Kind::Jpeg) {
         pic = work + QStringLiteral("/copy.jpg");
         if (const platform::Result<void> w = platform::writeFileAtomic(pic, data); !w)
             return report(QStringLiteral("error: ") + w.error());
         data.clear();
-        QImage check;
-        if (!LoadPicture(pic, &check, &error, QSize(800, 600)))
-            return report(QStringLiteral("error: ") + error);
+        if (const platform::Result<QImage> check = LoadPicture(pic, QSize(800, 600)); !check)
+            return report(QStringLiteral("error: ") + check.error());
     } else {
         const QString copy = work + (kind == Kind::Bmp ? QStringLiteral("/copy.bmp") : QStringLiteral("/copy.png"));
         if (const platform::Result<void> w = platform::writeFileAtomic(copy, data); !w)
             return report(QStringLiteral("error: ") + w.error());
         data.clear();
-        QImage decoded;
-        if (!LoadPicture(copy, &decoded, &error))
-            return report(QStringLiteral("error: ") + error);
-        QImage jpeg = PictureToJpeg(decoded, decoded.width(), decoded.height());
-        decoded = QImage();
+        platform::Result<QImage> decoded = LoadPicture(copy);
+        if (!decoded)
+            return report(QStringLiteral("error: ") + decoded.error());
+        QImage jpeg = PictureToJpeg(*decoded, decoded->width(), decoded->height());
+        *decoded = QImage();
         if (jpeg.isNull())
             return report(QStringLiteral("error: not enough memory to convert"));
         pic = work + QStringLiteral("/converted.jpg");
-        if (!SaveJpegFile(jpeg, pic, 90, &error))
-            return report(QStringLiteral("error: ") + error);
+        if (const platform::Result<void> saved = SaveJpegFile(jpeg, pic, 90); !saved)
+            return report(QStringLiteral("error: ") + saved.error());
     }
     QSize size;
     if (!ReadPictureSize(pic, &size))

@@ -146,11 +146,11 @@ TEST(BootFont, GlyphsAreDrawnAsTheFontToolShowsThem)
         if (path.isEmpty())
             GTEST_SKIP() << "gfxboot-font or the WenQuanYi face is missing";
         BootFont font;
-        QString error;
-        ASSERT_TRUE(font.loadFile(path, &error)) << error.toStdString();
-        QList<char32_t> listed;
-        ASSERT_TRUE(ReadBootFontCharacters(path, &listed, &error));
-        EXPECT_EQ(font.characters(), listed);
+        const platform::Result<void> loaded = font.loadFile(path);
+        ASSERT_TRUE(loaded) << loaded.error().toStdString();
+        const platform::Result<QList<char32_t>> listed = ReadBootFontCharacters(path);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(font.characters(), *listed);
         EXPECT_EQ(font.lineHeight(), 18);
         for (const char32_t c : {U'A', U'g', U'j', U'Q', U'启', U'（', U'】'}) {
             SCOPED_TRACE(testing::Message() << std::hex << uint(c) << (bold ? " bold" : ""));
@@ -178,8 +178,8 @@ TEST(BootFont, MenuIsLaidOutAsTheBootScreenProgramDoesIt)
 {
     const QByteArray bytes = HandFont({U'A', U'B'}, 3, 4);
     BootFont font;
-    QString error;
-    ASSERT_TRUE(font.load(bytes, &error)) << error.toStdString();
+    const platform::Result<void> loaded = font.load(bytes);
+    ASSERT_TRUE(loaded) << loaded.error().toStdString();
     const BootMenuPicture m = DrawBootMenu(font, {QStringLiteral("AB"), QStringLiteral("A")}, 1, qRgb(255, 0, 0));
     // Entries twice the font height apart; the band of the second entry is
     // its text width + 14 by the font height + 10.
@@ -199,9 +199,9 @@ TEST(BootFont, GlyphsPastTheOffsetsReachAreMissing)
     // A's glyph (8 bytes) starts 4 bytes before 512 KiB, B's after it: B's
     // 19-bit offset wraps around.
     BootFont font;
-    QString error;
     const QByteArray near = HandFont({U'A', U'B'}, 3, 4, kBootFontReach - 21 - 4);
-    ASSERT_TRUE(font.load(near, &error)) << error.toStdString();
+    const platform::Result<void> loaded = font.load(near);
+    ASSERT_TRUE(loaded) << loaded.error().toStdString();
     EXPECT_TRUE(font.contains(U'A'));
     EXPECT_FALSE(font.contains(U'B'));
     EXPECT_EQ(font.unreachable(), QList<char32_t>{U'B'});
@@ -211,17 +211,16 @@ TEST(BootFont, GlyphsPastTheOffsetsReachAreMissing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(near);
     f.close();
-    QList<char32_t> listed;
-    ASSERT_TRUE(ReadBootFontCharacters(path, &listed, &error));
-    EXPECT_EQ(listed, QList<char32_t>{U'A'});
+    const platform::Result<QList<char32_t>> listed = ReadBootFontCharacters(path);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(*listed, QList<char32_t>{U'A'});
 }
 
 TEST(BootFont, DamagedFilesAreRefused)
 {
     const QByteArray good = HandFont({U'A', U'B', U'C'}, 3, 4);
     BootFont font;
-    QString error;
-    ASSERT_TRUE(font.load(good, &error));
+    ASSERT_TRUE(font.load(good));
     QByteArray unsorted = good;
     std::swap(unsorted[11], unsorted[16]); // A and B swap codes
     QByteArray zeroHeight = good;
@@ -246,9 +245,9 @@ TEST(BootFont, DamagedFilesAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        error.clear();
-        EXPECT_FALSE(font.load(c.bytes, &error));
-        EXPECT_FALSE(error.isEmpty());
+        const platform::Result<void> loaded = font.load(c.bytes);
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(loaded.error().isEmpty());
         EXPECT_TRUE(font.isNull());
     }
 }

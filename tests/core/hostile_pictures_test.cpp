@@ -122,10 +122,9 @@ QImage gradient(int w, int h)
 
 QByteArray jpegOf(const QImage& img)
 {
-    QByteArray out;
-    QString error;
-    EXPECT_TRUE(EncodeJpeg(img, 90, &out, &error)) << qPrintable(error);
-    return out;
+    const platform::Result<QByteArray> out = EncodeJpeg(img, 90);
+    EXPECT_TRUE(out) << qPrintable(out.error());
+    return out ? *out : QByteArray();
 }
 
 QByteArray withFrameSize(QByteArray jpeg, quint16 w, quint16 h)

@@ -37,10 +37,9 @@ QImage gradient(int w, int h)
 
 QByteArray jpegOf(const QImage& img, int quality = 90)
 {
-    QByteArray out;
-    QString error;
-    EXPECT_TRUE(EncodeJpeg(img, quality, &out, &error)) << error.toStdString();
-    return out;
+    const platform::Result<QByteArray> out = EncodeJpeg(img, quality);
+    EXPECT_TRUE(out) << out.error().toStdString();
+    return out ? *out : QByteArray();
 }
 
 QByteArray qtEncoded(const QImage& img, const char* format)
@@ -163,13 +162,12 @@ TEST_F(PicturesTest, TypeIsDecidedByTheFirstBytes)
         EXPECT_EQ(IsJpegFile(path), c.jpg);
         EXPECT_EQ(IsBmpFile(path), c.bmp);
         EXPECT_EQ(IsPngFile(path), c.pngType);
-        QImage img;
-        QString error;
-        EXPECT_EQ(LoadPicture(path, &img, &error), c.loads) << error.toStdString();
-        if (c.loads) {
-            EXPECT_EQ(img.size(), QSize(8, 8));
-        } else {
-            EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        const platform::Result<QImage> img = LoadPicture(path);
+        EXPECT_EQ(img.ok(), c.loads) << img.error().toStdString();
+        if (c.loads && img) {
+            EXPECT_EQ(img->size(), QSize(8, 8));
+        } else if (!c.loads) {
+            EXPECT_TRUE(img.error().contains(path)) << img.error().toStdString();
         }
     }
     EXPECT_FALSE(IsJpegFile(dir.filePath(QStringLiteral("missing.jpg"))));
@@ -215,11 +213,10 @@ TEST_F(PicturesTest, DamagedAndOversizedPicturesGiveAClearError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write(QString::fromLatin1(c.name), c.data);
-        QImage img;
-        QString error;
-        EXPECT_FALSE(LoadPicture(path, &img, &error));
-        EXPECT_TRUE(error.contains(path)) << error.toStdString();
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+        const platform::Result<QImage> img = LoadPicture(path);
+        EXPECT_FALSE(img);
+        EXPECT_TRUE(img.error().contains(path)) << img.error().toStdString();
+        EXPECT_TRUE(img.error().contains(QString::fromUtf8(c.reason))) << img.error().toStdString();
     }
 }
 
@@ -230,10 +227,9 @@ TEST_F(PicturesTest, ProgressiveJpegWithinTheScanLimitDecodes)
     const unsigned char row[32 * 3] = {};
     const QByteArray jpeg = libjpegFile(
         32, 16, [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); }, [&row](int) { return row; });
-    QImage img;
-    QString error;
-    ASSERT_TRUE(DecodeJpeg(jpeg, &img, &error)) << error.toStdString();
-    EXPECT_EQ(img.size(), QSize(32, 16));
+    const platform::Result<QImage> img = DecodeJpeg(jpeg);
+    ASSERT_TRUE(img) << img.error().toStdString();
+    EXPECT_EQ(img->size(), QSize(32, 16));
 }
 
 TEST_F(PicturesTest, PngTextBombIsDroppedWithoutHarm)
@@ -242,11 +238,10 @@ TEST_F(PicturesTest, PngTextBombIsDroppedWithoutHarm)
     // it is left out and the picture itself still decodes.
     const QByteArray text = QByteArray("Comment\0\0", 9) + zlibOf(QByteArray(64 * 1024 * 1024, 'a'));
     const QByteArray data = zeroPng(8, 4, pngChunk("zTXt", text));
-    QImage img;
-    QString error;
-    ASSERT_TRUE(DecodePng(data, &img, &error)) << error.toStdString();
-    EXPECT_EQ(img.size(), QSize(8, 4));
-    EXPECT_EQ(img.pixel(3, 2), qRgb(0, 0, 0));
+    const platform::Result<QImage> img = DecodePng(data);
+    ASSERT_TRUE(img) << img.error().toStdString();
+    EXPECT_EQ(img->size(), QSize(8, 4));
+    EXPECT_EQ(img->pixel(3, 2), qRgb(0, 0, 0));
 }
 
 // ---- decoders ----
@@ -257,22 +252,23 @@ TEST_F(PicturesTest, PngKeepsTransparencyAndColours)
     src.fill(Qt::transparent);
     src.setPixel(0, 0, qRgba(255, 0, 0, 255));
     src.setPixel(1, 0, qRgba(0, 0, 255, 128));
-    QImage img;
-    QString error;
-    ASSERT_TRUE(DecodePng(qtEncoded(src, "PNG"), &img, &error)) << error.toStdString();
-    ASSERT_TRUE(img.hasAlphaChannel());
-    EXPECT_EQ(img.pixel(0, 0), qRgba(255, 0, 0, 255));
-    EXPECT_EQ(img.pixel(1, 0), qRgba(0, 0, 255, 128));
-    EXPECT_EQ(qAlpha(img.pixel(3, 1)), 0);
+    const platform::Result<QImage> img = DecodePng(qtEncoded(src, "PNG"));
+    ASSERT_TRUE(img) << img.error().toStdString();
+    ASSERT_TRUE(img->hasAlphaChannel());
+    EXPECT_EQ(img->pixel(0, 0), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(img->pixel(1, 0), qRgba(0, 0, 255, 128));
+    EXPECT_EQ(qAlpha(img->pixel(3, 1)), 0);
 
     // Palette and grey pictures come out as RGB.
     QImage grey(3, 1, QImage::Format_Grayscale8);
     grey.fill(200);
-    ASSERT_TRUE(DecodePng(qtEncoded(grey, "PNG"), &img, &error)) << error.toStdString();
-    EXPECT_EQ(img.pixel(2, 0), qRgb(200, 200, 200));
+    const platform::Result<QImage> fromGrey = DecodePng(qtEncoded(grey, "PNG"));
+    ASSERT_TRUE(fromGrey) << fromGrey.error().toStdString();
+    EXPECT_EQ(fromGrey->pixel(2, 0), qRgb(200, 200, 200));
     QImage indexed = src.convertToFormat(QImage::Format_Indexed8);
-    ASSERT_TRUE(DecodePng(qtEncoded(indexed, "PNG"), &img, &error)) << error.toStdString();
-    EXPECT_EQ(img.pixel(0, 0), qRgba(255, 0, 0, 255));
+    const platform::Result<QImage> fromIndexed = DecodePng(qtEncoded(indexed, "PNG"));
+    ASSERT_TRUE(fromIndexed) << fromIndexed.error().toStdString();
+    EXPECT_EQ(fromIndexed->pixel(0, 0), qRgba(255, 0, 0, 255));
 }
 
 TEST_F(PicturesTest, BmpTopDownRowsKeepTheirOrder)
@@ -287,12 +283,11 @@ TEST_F(PicturesTest, BmpTopDownRowsKeepTheirOrder)
     data[58] = 0;
     data[59] = 0;
     data[60] = char(0xFF);
-    QImage img;
-    QString error;
-    ASSERT_TRUE(DecodeBmp(data, &img, &error)) << error.toStdString();
-    ASSERT_EQ(img.size(), QSize(1, 2));
-    EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 255));
-    EXPECT_EQ(img.pixel(0, 1), qRgb(255, 0, 0));
+    const platform::Result<QImage> img = DecodeBmp(data);
+    ASSERT_TRUE(img) << img.error().toStdString();
+    ASSERT_EQ(img->size(), QSize(1, 2));
+    EXPECT_EQ(img->pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(img->pixel(0, 1), qRgb(255, 0, 0));
 }
 
 TEST_F(PicturesTest, JpegDecodesAtTheSmallestScaleCoveringTheTarget)
@@ -312,10 +307,9 @@ TEST_F(PicturesTest, JpegDecodesAtTheSmallestScaleCoveringTheTarget)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minSize.width() << "x" << c.minSize.height());
-        QImage img;
-        QString error;
-        ASSERT_TRUE(DecodeJpeg(jpeg, &img, &error, c.minSize)) << error.toStdString();
-        EXPECT_EQ(img.size(), c.expected);
+        const platform::Result<QImage> img = DecodeJpeg(jpeg, c.minSize);
+        ASSERT_TRUE(img) << img.error().toStdString();
+        EXPECT_EQ(img->size(), c.expected);
     }
 }
 
@@ -324,18 +318,18 @@ TEST_F(PicturesTest, JpegResolutionComesFromTheFileOr96)
     QImage src = gradient(16, 16);
     src.setDotsPerMeterX(qRound(300 / 0.0254));
     src.setDotsPerMeterY(qRound(300 / 0.0254));
-    QImage img;
-    QString error;
-    ASSERT_TRUE(DecodeJpeg(jpegOf(src), &img, &error));
-    EXPECT_EQ(img.logicalDpiY(), 300);
+    const platform::Result<QImage> img = DecodeJpeg(jpegOf(src));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->logicalDpiY(), 300);
 
     // A JFIF header with density unit 0 (aspect ratio only) states no resolution.
     QByteArray noDensity = jpegOf(src);
     const qsizetype jfif = noDensity.indexOf("JFIF");
     ASSERT_GT(jfif, 0);
     noDensity[jfif + 7] = 0;
-    ASSERT_TRUE(DecodeJpeg(noDensity, &img, &error));
-    EXPECT_EQ(img.logicalDpiY(), 96);
+    const platform::Result<QImage> undense = DecodeJpeg(noDensity);
+    ASSERT_TRUE(undense);
+    EXPECT_EQ(undense->logicalDpiY(), 96);
 }
 
 // ---- encoders and writers ----
@@ -351,10 +345,9 @@ TEST_F(PicturesTest, EveryJpegWrittenIsBaselineThreeComponent420)
     for (const QImage& src : sources) {
         for (int quality : {75, 90, 100}) {
             SCOPED_TRACE(testing::Message() << "format " << src.format() << " quality " << quality);
-            QByteArray out;
-            QString error;
-            ASSERT_TRUE(EncodeJpeg(src, quality, &out, &error)) << error.toStdString();
-            const JpegLayout layout = readJpegLayout(out);
+            const platform::Result<QByteArray> out = EncodeJpeg(src, quality);
+            ASSERT_TRUE(out) << out.error().toStdString();
+            const JpegLayout layout = readJpegLayout(*out);
             EXPECT_TRUE(layout.bootLoaderReadable());
             EXPECT_EQ(layout.frameMarker, 0xC0);
             EXPECT_EQ(layout.sampling, (QList<int>{0x22, 0x11, 0x11}));
@@ -362,7 +355,8 @@ TEST_F(PicturesTest, EveryJpegWrittenIsBaselineThreeComponent420)
             EXPECT_EQ(QSize(layout.width, layout.height), src.size());
 
             const QString path = dir.filePath(QStringLiteral("saved.jpg"));
-            ASSERT_TRUE(SaveJpegFile(src, path, quality, &error)) << error.toStdString();
+            const platform::Result<void> saved = SaveJpegFile(src, path, quality);
+            ASSERT_TRUE(saved) << saved.error().toStdString();
             EXPECT_TRUE(readJpegLayout(read(path)).bootLoaderReadable());
         }
     }
@@ -371,17 +365,17 @@ TEST_F(PicturesTest, EveryJpegWrittenIsBaselineThreeComponent420)
 TEST_F(PicturesTest, QualityChangesTheFileAndGreyStaysGrey)
 {
     const QImage src = gradient(64, 64);
-    QByteArray q75, q100;
-    QString error;
-    ASSERT_TRUE(EncodeJpeg(src, 75, &q75, &error));
-    ASSERT_TRUE(EncodeJpeg(src, 100, &q100, &error));
-    EXPECT_LT(q75.size(), q100.size());
+    const platform::Result<QByteArray> q75 = EncodeJpeg(src, 75);
+    const platform::Result<QByteArray> q100 = EncodeJpeg(src, 100);
+    ASSERT_TRUE(q75);
+    ASSERT_TRUE(q100);
+    EXPECT_LT(q75->size(), q100->size());
 
     QImage grey(16, 16, QImage::Format_Grayscale8);
     grey.fill(90);
-    QImage back;
-    ASSERT_TRUE(DecodeJpeg(jpegOf(grey, 100), &back, &error));
-    const QRgb p = back.pixel(8, 8);
+    const platform::Result<QImage> back = DecodeJpeg(jpegOf(grey, 100));
+    ASSERT_TRUE(back);
+    const QRgb p = back->pixel(8, 8);
     EXPECT_NEAR(qRed(p), 90, 2);
     EXPECT_NEAR(qGreen(p), 90, 2);
     EXPECT_NEAR(qBlue(p), 90, 2);
@@ -390,11 +384,11 @@ TEST_F(PicturesTest, QualityChangesTheFileAndGreyStaysGrey)
 TEST_F(PicturesTest, SaveFailureLeavesNoFile)
 {
     const QString path = dir.filePath(QStringLiteral("no/such/folder/out.jpg"));
-    QString error;
-    EXPECT_FALSE(SaveJpegFile(gradient(8, 8), path, 90, &error));
+    const platform::Result<void> saved = SaveJpegFile(gradient(8, 8), path, 90);
+    EXPECT_FALSE(saved);
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(SaveJpegFile(QImage(), dir.filePath(QStringLiteral("null.jpg")), 90, &error));
+    EXPECT_FALSE(saved.error().isEmpty());
+    EXPECT_FALSE(SaveJpegFile(QImage(), dir.filePath(QStringLiteral("null.jpg")), 90));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("null.jpg"))));
 }
 
@@ -461,15 +455,16 @@ TEST_F(PicturesTest, ConvertPictureFileMatchesTheStepByStepConversion)
         SCOPED_TRACE(c.name);
         const QString src = write(QString::fromLatin1(c.name), c.data);
         const QString dest = dir.filePath(QStringLiteral("converted.jpg"));
-        QString error;
-        ASSERT_TRUE(ConvertPictureFile(src, dest, 90, &error)) << error.toStdString();
+        const platform::Result<void> converted = ConvertPictureFile(src, dest, 90);
+        ASSERT_TRUE(converted) << converted.error().toStdString();
 
-        QImage picture;
-        ASSERT_TRUE(LoadPicture(src, &picture, &error));
-        QByteArray expected;
-        ASSERT_TRUE(EncodeJpeg(PictureToJpeg(picture, picture.width(), picture.height()), 90, &expected, &error));
+        const platform::Result<QImage> picture = LoadPicture(src);
+        ASSERT_TRUE(picture);
+        const platform::Result<QByteArray> expected =
+            EncodeJpeg(PictureToJpeg(*picture, picture->width(), picture->height()), 90);
+        ASSERT_TRUE(expected);
         const QByteArray written = read(dest);
-        EXPECT_EQ(written, expected);
+        EXPECT_EQ(written, *expected);
         EXPECT_TRUE(readJpegLayout(written).bootLoaderReadable());
     }
 }
@@ -492,9 +487,9 @@ TEST_F(PicturesTest, ConvertPictureFileWritesNothingForDamagedPictures)
         SCOPED_TRACE(c.name);
         const QString src = write(QString::fromLatin1(c.name), c.data);
         const QString dest = dir.filePath(QStringLiteral("never.jpg"));
-        QString error;
-        EXPECT_FALSE(ConvertPictureFile(src, dest, 90, &error));
-        EXPECT_TRUE(error.contains(src)) << error.toStdString();
+        const platform::Result<void> converted = ConvertPictureFile(src, dest, 90);
+        EXPECT_FALSE(converted);
+        EXPECT_TRUE(converted.error().contains(src)) << converted.error().toStdString();
         EXPECT_FALSE(QFile::exists(dest));
     }
 }

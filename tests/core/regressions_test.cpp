@@ -168,21 +168,19 @@ TEST(Regressions, ShortOs2BmpHeaderAtTheEndOfTheFile)
     small[24] = 0;
     for (const QByteArray& bmp : {found, small}) {
         ASSERT_EQ(bmp.size(), 30);
-        QSize size;
-        QString why;
-        EXPECT_FALSE(ReadBmpSize(bmp, &size, &why));
-        EXPECT_FALSE(why.isEmpty());
-        QImage img;
-        EXPECT_FALSE(DecodeBmp(bmp, &img, &why));
-        EXPECT_FALSE(why.isEmpty());
+        const platform::Result<QSize> size = ReadBmpSize(bmp);
+        EXPECT_FALSE(size);
+        EXPECT_FALSE(size.error().isEmpty());
+        const platform::Result<QImage> img = DecodeBmp(bmp);
+        EXPECT_FALSE(img);
+        EXPECT_FALSE(img.error().isEmpty());
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("os2.bmp"));
     writeBytes(path, found);
-    QImage img;
-    QString error;
-    EXPECT_FALSE(LoadPicture(path, &img, &error));
-    EXPECT_TRUE(error.contains(path)) << qPrintable(error);
+    const platform::Result<QImage> img = LoadPicture(path);
+    EXPECT_FALSE(img);
+    EXPECT_TRUE(img.error().contains(path)) << qPrintable(img.error());
 }
 
 // kill_during_save_test: a save killed while it copied a result into Custom

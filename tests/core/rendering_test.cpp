@@ -76,16 +76,15 @@ protected:
         QImage img(size, QImage::Format_RGB32);
         img.fill(color);
         const QString path = dir.filePath(name);
-        QString error;
-        EXPECT_TRUE(SaveJpegFile(img, path, 100, &error)) << error.toStdString();
+        const platform::Result<void> saved = SaveJpegFile(img, path, 100);
+        EXPECT_TRUE(saved) << saved.error().toStdString();
         return path;
     }
     QImage load(const QString& path)
     {
-        QImage img;
-        QString error;
-        EXPECT_TRUE(LoadPicture(path, &img, &error)) << error.toStdString();
-        return img;
+        const platform::Result<QImage> img = LoadPicture(path);
+        EXPECT_TRUE(img) << img.error().toStdString();
+        return img ? *img : QImage();
     }
     QByteArray bytes(const QString& path)
     {
@@ -249,8 +248,7 @@ TEST_F(RenderingTest, PointsFollowThePictureResolution)
         img.setDotsPerMeterX(qRound(dpi / 0.0254));
         img.setDotsPerMeterY(qRound(dpi / 0.0254));
         const QString src = dir.filePath(QStringLiteral("dpi%1.jpg").arg(dpi));
-        QString error;
-        EXPECT_TRUE(SaveJpegFile(img, src, 100, &error));
+        EXPECT_TRUE(SaveJpegFile(img, src, 100));
         const QString dest = dir.filePath(QStringLiteral("dpi%1-out.jpg").arg(dpi));
         EXPECT_TRUE(DrawTextOnPicture(src, QStringLiteral("DejaVu Sans"), 20, QStringLiteral("0xFFFFFF"), 0, 0, 0, 0,
                                       0, QStringLiteral("\u2588"), dest));
@@ -315,11 +313,10 @@ TEST_F(RenderingTest, SaveWithEncoderWritesQuality100OnlyForKnownEncoders)
     }
     const QString jpg = dir.filePath(QStringLiteral("best.JPG"));
     ASSERT_TRUE(SaveWithEncoder(img, jpg));
-    QByteArray q100;
-    QString error;
-    ASSERT_TRUE(EncodeJpeg(img, 100, &q100, &error));
-    EXPECT_EQ(bytes(jpg), q100);
-    EXPECT_EQ(firstQuantValue(q100), 1);
+    const platform::Result<QByteArray> q100 = EncodeJpeg(img, 100);
+    ASSERT_TRUE(q100);
+    EXPECT_EQ(bytes(jpg), *q100);
+    EXPECT_EQ(firstQuantValue(*q100), 1);
 
     const QString xyz = dir.filePath(QStringLiteral("picture.xyz"));
     EXPECT_FALSE(SaveWithEncoder(img, xyz));
@@ -336,8 +333,7 @@ TEST_F(RenderingTest, ScalePictureFileStretchesAtDefaultQuality)
             src.setPixel(x, y, qRgb(255, 0, 0));
     }
     const QString in = dir.filePath(QStringLiteral("wide.jpg"));
-    QString error;
-    ASSERT_TRUE(SaveJpegFile(src, in, 90, &error));
+    ASSERT_TRUE(SaveJpegFile(src, in, 90));
     const QString out = dir.filePath(QStringLiteral("Back.jpg"));
     ASSERT_TRUE(ScalePictureFile(in, out, 800, 600));
     const QByteArray data = bytes(out);

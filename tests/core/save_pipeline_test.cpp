@@ -435,8 +435,8 @@ TEST(FontToolRun, HostileFontFileNamesRunNothingElse)
         ASSERT_TRUE(outcome) << outcome.error().toStdString();
         EXPECT_TRUE(outcome->succeeded()) << p.file << ": " << outcome->err.toStdString();
         // The tool got the name as it is: it found the font and built it.
-        QString why;
-        EXPECT_TRUE(CheckBootFont(out, &why)) << p.file << ": " << why.toStdString();
+        const platform::Result<void> checked = CheckBootFont(out);
+        EXPECT_TRUE(checked) << p.file << ": " << checked.error().toStdString();
         EXPECT_FALSE(AnyFileNamed(work.path(), QStringLiteral("PWNED"))) << p.file;
         EXPECT_FALSE(AnyFileNamed(ProbeDir().path(), QStringLiteral("PWNED"))) << p.file;
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("PWNED"))) << p.file;
@@ -475,13 +475,13 @@ TEST(CheckBootFont, MagicEntriesAndSize)
     for (const Case& c : cases) {
         const QString path = tmp.path() + QLatin1Char('/') + QString::fromLatin1(c.name);
         ASSERT_TRUE(WriteTestFile(path, c.data));
-        QString why;
-        EXPECT_EQ(CheckBootFont(path, &why), c.ok) << c.name;
-        EXPECT_EQ(why.isEmpty(), c.ok) << c.name;
+        const platform::Result<void> checked = CheckBootFont(path);
+        EXPECT_EQ(checked.ok(), c.ok) << c.name;
+        EXPECT_EQ(checked.error().isEmpty(), c.ok) << c.name;
     }
-    QString why;
-    EXPECT_FALSE(CheckBootFont(tmp.path() + QStringLiteral("/missing"), &why));
-    EXPECT_FALSE(why.isEmpty());
+    const platform::Result<void> missing = CheckBootFont(tmp.path() + QStringLiteral("/missing"));
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(missing.error().isEmpty());
 }
 
 // ---- whole saves on the sample kit ----
@@ -576,8 +576,8 @@ TEST(SavePipeline, SizeOrTypefaceChangeRebuildsTheFont)
         ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().toStdString();
         EXPECT_TRUE(fontRan) << c.what;
         const QByteArray font = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
-        QString why;
-        EXPECT_TRUE(CheckBootFont(ws.Mod(QStringLiteral("16x16.fnt")), &why)) << c.what << ": " << why.toStdString();
+        const platform::Result<void> checked = CheckBootFont(ws.Mod(QStringLiteral("16x16.fnt")));
+        EXPECT_TRUE(checked) << c.what << ": " << checked.error().toStdString();
         if (c.factorySize) {
             EXPECT_EQ(font, factory) << c.what;
         } else {
@@ -728,18 +728,17 @@ TEST(SavePipeline, AnArchiveOverTheBootLoadersBufferIsRefusedBeforeAnythingIsRep
         }
     }
     SaveRequest request = ws.Request();
-    QByteArray jpeg;
-    QString error;
-    ASSERT_TRUE(EncodeJpeg(noise, 100, &jpeg, &error)) << error.toStdString();
-    ASSERT_GT(jpeg.size(), kBootArchiveMaxBytes);
-    ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, jpeg));
+    const platform::Result<QByteArray> jpeg = EncodeJpeg(noise, 100);
+    ASSERT_TRUE(jpeg) << jpeg.error().toStdString();
+    ASSERT_GT(jpeg->size(), kBootArchiveMaxBytes);
+    ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, *jpeg));
     const QMap<QString, QByteArray> before = FolderFiles(ws.appData);
 
     const StepOutcome r = ws.Save(request);
     EXPECT_FALSE(r.ok());
     const QString text = r.error();
     EXPECT_TRUE(text.contains(QStringLiteral("1,048,576"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("back.jpg：%1 字节").arg(QLocale(QLocale::English).toString(jpeg.size()))))
+    EXPECT_TRUE(text.contains(QStringLiteral("back.jpg：%1 字节").arg(QLocale(QLocale::English).toString(jpeg->size()))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("16x16.fnt："))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("较小的菜单字号"))) << text.toStdString();
@@ -797,10 +796,9 @@ TEST(SavePipeline, JpegsTheBootLoaderCannotDrawAreEncodedAgain)
         ASSERT_TRUE(ws.prepared);
         const QString member = QString::fromLatin1(c.member);
         auto decoded = [](const QByteArray& bytes) {
-            QImage img;
-            QString error;
-            EXPECT_TRUE(DecodeJpeg(bytes, &img, &error)) << error.toStdString();
-            return img.convertToFormat(QImage::Format_RGB32);
+            const platform::Result<QImage> img = DecodeJpeg(bytes);
+            EXPECT_TRUE(img) << img.error().toStdString();
+            return img ? img->convertToFormat(QImage::Format_RGB32) : QImage();
         };
         const QImage original = decoded(ReadTestFile(ws.Mod(member)));
         ASSERT_FALSE(original.isNull());
@@ -1089,10 +1087,9 @@ TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
     ASSERT_TRUE(ws.prepared);
     const char32_t rare = U'\u5803';      // 堃: outside the character list, in WenQuanYi Zen Hei
     const char32_t absent = U'\U00010900'; // a Phoenician letter: in no installed CJK face
-    QList<char32_t> before;
-    QString error;
-    ASSERT_TRUE(ReadBootFontCharacters(ws.Mod(QStringLiteral("16x16.fnt")), &before, &error)) << error.toStdString();
-    ASSERT_FALSE(before.contains(rare));
+    const platform::Result<QList<char32_t>> before = ReadBootFontCharacters(ws.Mod(QStringLiteral("16x16.fnt")));
+    ASSERT_TRUE(before) << before.error().toStdString();
+    ASSERT_FALSE(before->contains(rare));
 
     ReadMenuValues(ws.settings, ws.appData + QStringLiteral("gfba"), ws.appData + QStringLiteral("MENU.LST"));
     SaveRequest request = ws.Request();
@@ -1104,11 +1101,11 @@ TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
     ASSERT_TRUE(r.ok()) << r.error().toStdString();
     ASSERT_TRUE(p.FontToolRan());
 
-    QList<char32_t> after;
-    ASSERT_TRUE(ReadBootFontCharacters(ws.Mod(QStringLiteral("16x16.fnt")), &after, &error)) << error.toStdString();
-    EXPECT_TRUE(after.contains(rare));
-    EXPECT_FALSE(after.contains(absent));
-    EXPECT_EQ(MissingCharacters(request.settings.MenuTitles, after), QList<char32_t>{absent});
+    const platform::Result<QList<char32_t>> after = ReadBootFontCharacters(ws.Mod(QStringLiteral("16x16.fnt")));
+    ASSERT_TRUE(after) << after.error().toStdString();
+    EXPECT_TRUE(after->contains(rare));
+    EXPECT_FALSE(after->contains(absent));
+    EXPECT_EQ(MissingCharacters(request.settings.MenuTitles, *after), QList<char32_t>{absent});
     ASSERT_EQ(p.Notes().size(), 1);
     EXPECT_TRUE(p.Notes().front().contains(QStringLiteral("U+10900"))) << p.Notes().front().toStdString();
     EXPECT_FALSE(p.Notes().front().contains(QStringLiteral("U+5803"))) << p.Notes().front().toStdString();

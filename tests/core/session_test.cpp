@@ -29,9 +29,8 @@ QByteArray Bytes(const QString& path)
 
 QImage Decode(const QString& path)
 {
-    QImage img;
-    QString error;
-    return LoadPicture(path, &img, &error) ? img : QImage();
+    const platform::Result<QImage> img = LoadPicture(path);
+    return img ? *img : QImage();
 }
 
 // A picture of two halves, written in the given format ("JPG", "PNG", "BMP").

@@ -72,12 +72,13 @@ void fail(const char* what, const QString& detail)
     std::abort();
 }
 
-void checkDecode(bool sized, QSize header, bool decoded, const QImage& img, const QString& error, int maxSide)
+void checkDecode(bool sized, QSize header, const platform::Result<QImage>& decoded, int maxSide)
 {
     if (!decoded) {
-        check(!error.isEmpty(), "a failed decode says why");
+        check(!decoded.error().isEmpty(), "a failed decode says why");
         return;
     }
+    const QImage& img = *decoded;
     check(sized && header == img.size(), "the header size is the decoded size");
     check(img.width() <= maxSide && img.height() <= maxSide
               && qint64(img.width()) * img.height() <= kMaxPicturePixels,

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -41,6 +43,6 @@ inline void check(bool condition, const char* what, const QString& detail = QStr
 // What every picture decoder keeps: a decoded picture has the size its
 // header reader gave (sized, header) and no more than maxSide pixels a side
 // and the pixel limit in all; a failed decode says why.
-void checkDecode(bool sized, QSize header, bool decoded, const QImage& img, const QString& error, int maxSide);
+void checkDecode(bool sized, QSize header, const platform::Result<QImage>& decoded, int maxSide);
 
 } // namespace fuzz

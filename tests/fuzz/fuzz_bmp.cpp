@@ -14,18 +14,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = fuzz::bytesOf(data, size);
-    QSize header;
-    QString why;
-    const bool sized = ReadBmpSize(bytes, &header, &why);
+    const platform::Result<QSize> read = ReadBmpSize(bytes);
+    const bool sized = read.ok();
+    const QSize header = sized ? *read : QSize();
     if (sized) {
         fuzz::check(header.width() > 0 && header.height() > 0 && header.width() <= 30000 && header.height() <= 30000
                         && qint64(header.width()) * header.height() <= kMaxPicturePixels,
                     "the header check keeps the limits");
     } else {
-        fuzz::check(!why.isEmpty(), "a refused header says why");
+        fuzz::check(!read.error().isEmpty(), "a refused header says why");
     }
-    QImage img;
-    QString error;
-    fuzz::checkDecode(sized, header, DecodeBmp(bytes, &img, &error), img, error, 30000);
+    fuzz::checkDecode(sized, header, DecodeBmp(bytes), 30000);
     return 0;
 }

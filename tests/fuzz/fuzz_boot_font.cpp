@@ -22,23 +22,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = fuzz::writeScratch(QStringLiteral("16x16.fnt"), fuzz::bytesOf(data, size));
-    QString why;
-    if (CheckBootFont(path, &why)) {
+    const platform::Result<void> checked = CheckBootFont(path);
+    if (checked) {
         fuzz::check(size >= 8, "a passed font has a sane length");
         fuzz::check(qFromLittleEndian<quint32>(data) == kBootFontMagic, "a passed font starts with the magic");
         fuzz::check(qFromLittleEndian<quint32>(data + 4) >= kBootFontMinEntries, "a passed font has enough entries");
     } else {
-        fuzz::check(!why.isEmpty(), "a refused font says why");
+        fuzz::check(!checked.error().isEmpty(), "a refused font says why");
     }
 
     BootFont font;
-    QString error;
-    if (font.load(fuzz::bytesOf(data, size), &error)) {
+    const platform::Result<void> loaded = font.load(fuzz::bytesOf(data, size));
+    if (loaded) {
         fuzz::check(font.height() > 0 && font.lineHeight() > 0, "a read font has a height");
-        QList<char32_t> listed;
-        QString listError;
-        if (ReadBootFontCharacters(path, &listed, &listError))
-            fuzz::check(listed.size() >= font.count(), "every drawable character is listed");
+        if (const platform::Result<QList<char32_t>> listed = ReadBootFontCharacters(path))
+            fuzz::check(listed->size() >= font.count(), "every drawable character is listed");
         // Draw the first characters over a small picture, clipped at its edges.
         QString text;
         const QList<char32_t> chars = font.characters();
@@ -50,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const BootMenuPicture menu = DrawBootMenu(font, {text, text.left(3)}, 1, qRgb(255, 255, 255));
         fuzz::check(menu.text.isNull() || menu.text.height() >= font.height(), "the menu picture holds a line");
     } else {
-        fuzz::check(!error.isEmpty(), "a refused font says why");
+        fuzz::check(!loaded.error().isEmpty(), "a refused font says why");
     }
     return 0;
 }

@@ -123,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     IniFile written;
-    written.load(path);
+    // Read back as any reader would: a file that cannot be read is empty.
+    static_cast<void>(written.load(path));
     if (written.encoding() == ini.encoding())
         fuzz::check(ReadIniValue(path, section, QStringLiteral("show"), IniValueType::ivBool, false).toBool(),
                     "a written Boolean reads back");

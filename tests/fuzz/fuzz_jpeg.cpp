@@ -15,12 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = fuzz::bytesOf(data, size);
     QSize header;
     const bool sized = ReadJpegSize(bytes, &header);
-    QImage img;
-    QString error;
     // Baseline and progressive JPEG allow 65535 pixels a side.
-    fuzz::checkDecode(sized, header, DecodeJpeg(bytes, &img, &error), img, error, 65535);
-    QImage small;
-    if (DecodeJpeg(bytes, &small, &error, QSize(16, 16)) && sized) {
+    fuzz::checkDecode(sized, header, DecodeJpeg(bytes), 65535);
+    const platform::Result<QImage> reduced = DecodeJpeg(bytes, QSize(16, 16));
+    if (reduced && sized) {
+        const QImage& small = *reduced;
         fuzz::check(small.width() <= header.width() && small.height() <= header.height(),
                     "a reduced decode is never larger than the picture");
         fuzz::check(small.width() >= qMin(16, header.width()) && small.height() >= qMin(16, header.height()),

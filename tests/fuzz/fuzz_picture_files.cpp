@@ -31,11 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool sized = ReadPictureSize(path, &header);
     fuzz::check(!sized || (jpeg || bmp || png), "only pictures have a size");
 
-    QImage img;
-    QString error;
-    const bool loaded = LoadPicture(path, &img, &error);
+    const platform::Result<QImage> load = LoadPicture(path);
+    const bool loaded = load.ok();
+    const QImage img = loaded ? *load : QImage();
     if (!loaded) {
-        fuzz::check(!error.isEmpty() && error.contains(path), "a failed load names the file", error);
+        fuzz::check(!load.error().isEmpty() && load.error().contains(path), "a failed load names the file",
+                    load.error());
     } else {
         fuzz::check(jpeg || bmp || png, "only pictures load");
         fuzz::check(!img.isNull() && qint64(img.width()) * img.height() <= kMaxPicturePixels,
@@ -45,17 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (qint64(img.width()) * img.height() <= 1'000'000) {
             const QImage ready = PictureToJpeg(img, img.width(), img.height());
             fuzz::check(ready.size() == img.size(), "the JPEG-ready copy keeps the size");
-            QByteArray encoded;
-            fuzz::check(EncodeJpeg(ready, 90, &encoded, &error), "a decoded picture encodes", error);
-            QImage back;
-            fuzz::check(DecodeJpeg(encoded, &back, &error) && back.size() == img.size(),
-                        "the encoded picture decodes at its size", error);
+            const platform::Result<QByteArray> encoded = EncodeJpeg(ready, 90);
+            fuzz::check(encoded.ok(), "a decoded picture encodes", encoded.error());
+            const platform::Result<QImage> back = DecodeJpeg(*encoded);
+            fuzz::check(back && back->size() == img.size(), "the encoded picture decodes at its size", back.error());
         }
     }
 
-    QImage scaled;
-    if (LoadPicture(path, &scaled, &error, QSize(800, 600)) && loaded && jpeg)
-        fuzz::check(scaled.width() >= qMin(800, img.width()) && scaled.height() >= qMin(600, img.height()),
+    const platform::Result<QImage> scaled = LoadPicture(path, QSize(800, 600));
+    if (scaled && loaded && jpeg)
+        fuzz::check(scaled->width() >= qMin(800, img.width()) && scaled->height() >= qMin(600, img.height()),
                     "a reduced decode still covers the target");
     return 0;
 }

@@ -15,13 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = fuzz::bytesOf(data, size);
     QSize header;
     const bool sized = ReadPngSize(bytes, &header);
-    QImage img;
-    QString error;
-    const bool decoded = DecodePng(bytes, &img, &error);
-    fuzz::checkDecode(sized, header, decoded, img, error, 30000);
+    const platform::Result<QImage> decoded = DecodePng(bytes);
+    fuzz::checkDecode(sized, header, decoded, 30000);
     if (decoded) {
-        fuzz::check(img.format() == QImage::Format_ARGB32 || img.format() == QImage::Format_RGB888
-                        || img.format() == QImage::Format_RGB32,
+        fuzz::check(decoded->format() == QImage::Format_ARGB32 || decoded->format() == QImage::Format_RGB888
+                        || decoded->format() == QImage::Format_RGB32,
                     "an 8-bit RGB picture");
     }
     return 0;

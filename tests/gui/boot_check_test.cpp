@@ -406,10 +406,9 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     const QRect previewText = TextBox(preview, previewBack, previewLabel, color, &previewTextPixels);
 
     // What the save wrote: the archive's background and layout.
-    QString archive;
-    QString menuPath;
-    QString error;
-    ASSERT_TRUE(boot::FindSavedTheme(fx.kit().dataPath(), &archive, &menuPath, &error)) << error.toStdString();
+    const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(fx.kit().dataPath());
+    ASSERT_TRUE(theme) << theme.error().toStdString();
+    const QString archive = theme->archivePath;
     ASSERT_TRUE(archive.endsWith(QLatin1String("Custom/MESSAGE")))
         << archive.toStdString() << ": " << texts.join(QStringLiteral(" | ")).toStdString();
     QTemporaryDir dir;
@@ -435,14 +434,17 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
 
     // The saved theme and menu, booted with the bar standing still, until
     // the screen shows the bar and the last menu entry.
-    boot::BootMenu menu;
-    ASSERT_TRUE(boot::ReadBootMenu(menuPath, &menu, &error)) << error.toStdString();
+    platform::Result<boot::BootMenu> read = boot::ReadBootMenu(theme->menuPath);
+    ASSERT_TRUE(read) << read.error().toStdString();
+    boot::BootMenu menu = std::move(*read);
     menu.timeoutSeconds = 0;
     const QString iso = dir.path() + QStringLiteral("/boot.iso");
     const boot::BootTools tools = boot::FindBootTools();
-    ASSERT_TRUE(boot::MakeBootDisc(tools, archive, menu, iso, &error)) << error.toStdString();
+    const platform::Result<void> made = boot::MakeBootDisc(tools, archive, menu, iso);
+    ASSERT_TRUE(made) << made.error().toStdString();
     boot::BootMachine machine;
-    ASSERT_TRUE(machine.start(tools, iso, &error)) << error.toStdString();
+    const platform::Result<void> started = machine.start(tools, iso);
+    ASSERT_TRUE(started) << started.error().toStdString();
     const int entries = int(menu.titles.size());
     const boot::BootMachine::Wait w = machine.waitForScreen(30000, [&](const QImage& frame) {
         if (frame.size() != screen)

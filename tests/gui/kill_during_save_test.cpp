@@ -272,9 +272,8 @@ protected:
         SCOPED_TRACE(qPrintable(when));
         const QString data = kit.data();
         if (workingCopyCounts) {
-            QImage back;
-            QString error;
-            EXPECT_TRUE(LoadPicture(data + QStringLiteral("Modify/back.jpg"), &back, &error)) << qPrintable(error);
+            const platform::Result<QImage> back = LoadPicture(data + QStringLiteral("Modify/back.jpg"));
+            EXPECT_TRUE(back) << qPrintable(back.error());
         }
         QStringList names = kTracked + customFiles(data);
         for (const QString& n : before.files.keys() + after.files.keys()) {

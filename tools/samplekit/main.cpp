@@ -75,8 +75,8 @@ QByteArray readFile(const QString& path)
 // for converted backgrounds.
 void writeJpeg(const QImage& image, const QString& path)
 {
-    QString error;
-    check(SaveJpegFile(image, path, 90, &error), error);
+    const platform::Result<void> saved = SaveJpegFile(image, path, 90);
+    check(saved.ok(), saved.error());
 }
 
 void writePng(const QImage& image, const QString& path)

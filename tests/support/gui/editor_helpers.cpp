@@ -31,8 +31,8 @@ QImage Quarters(int width, int height)
 
 void WriteJpeg(const QString& path, const QImage& image)
 {
-    QString error;
-    ASSERT_TRUE(SaveJpegFile(image, path, 90, &error)) << error.toStdString();
+    const platform::Result<void> saved = SaveJpegFile(image, path, 90);
+    ASSERT_TRUE(saved) << saved.error().toStdString();
 }
 
 void WriteWithQt(const QString& path, const QImage& image, const char* format)
@@ -55,20 +55,18 @@ QByteArray FileBytes(const QString& path)
 
 QImage Decoded(const QString& path)
 {
-    QImage img;
-    QString error;
-    if (!LoadPicture(path, &img, &error))
+    const platform::Result<QImage> img = LoadPicture(path);
+    if (!img)
         return {};
-    return img.convertToFormat(QImage::Format_RGB32);
+    return img->convertToFormat(QImage::Format_RGB32);
 }
 
 QImage BootDecoded(const QString& path)
 {
-    QImage img;
-    QString error;
-    if (!LoadBootPicture(path, &img, &error))
+    const platform::Result<QImage> img = LoadBootPicture(path);
+    if (!img)
         return {};
-    return img.convertToFormat(QImage::Format_RGB32);
+    return img->convertToFormat(QImage::Format_RGB32);
 }
 
 QImage PreviewImage(TForm5& form)
