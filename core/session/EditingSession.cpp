@@ -395,9 +395,9 @@ BackgroundChoice EditingSession::answerConversion(bool convert, const QString& t
     return choice;
 }
 
-FontSelection EditingSession::titleFont() const
+FontChoice EditingSession::titleFont() const
 {
-    FontSelection f;
+    FontChoice f;
     f.family = m_settings.TitleFont;
     f.pointSize = m_settings.TitleFontSize;
     f.color = QColorFromHexString(m_settings.TitleColor);
@@ -409,9 +409,9 @@ FontSelection EditingSession::titleFont() const
     return f;
 }
 
-FontSelection EditingSession::menuFont() const
+FontChoice EditingSession::menuFont() const
 {
-    FontSelection f;
+    FontChoice f;
     f.family = m_settings.MenuFont;
     f.pointSize = Trunc(m_settings.MenuFontSize);
     f.color = QColorFromHexString(m_settings.MenuTextColor);
@@ -419,7 +419,7 @@ FontSelection EditingSession::menuFont() const
     return f;
 }
 
-void EditingSession::setTitleFont(const FontSelection& f)
+void EditingSession::setTitleFont(const FontChoice& f)
 {
     m_settings.TitleFont = f.family;
     m_settings.TitleFontSize = int(std::lround(f.pointSize));
@@ -427,7 +427,7 @@ void EditingSession::setTitleFont(const FontSelection& f)
     m_settings.TitleStyle = StyleToNumber(FontStyleSet{f.bold, f.italic, f.underline, f.strikeOut});
 }
 
-void EditingSession::setMenuFont(const FontSelection& f)
+void EditingSession::setMenuFont(const FontChoice& f)
 {
     m_settings.MenuFont = f.family;
     m_settings.MenuFontSize = f.pointSize;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/session/FontChoice.h"
 #include "core/session/SavePipeline.h"
 #include "core/session/PreviewGeometry.h"
 #include "core/formats/ThemeSettings.h"
@@ -41,17 +42,6 @@ struct PrepareOutcome {
     QString refusal;
     bool menuRead = true;  // false: the menu file could not be read, menuProblem
     QString menuProblem;   // says why (a warning)
-};
-
-// The title's font as a font dialog gives it.
-struct FontSelection {
-    QString family;
-    double pointSize = 0;
-    QColor color;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
 };
 
 // Which picture a chosen file becomes.
@@ -159,11 +149,11 @@ public:
 
     // The title font (then the title is painted again by the caller) and the
     // menu font (typeface, size, colour and bold).
-    void setTitleFont(const FontSelection& font);
-    void setMenuFont(const FontSelection& font);
+    void setTitleFont(const FontChoice& font);
+    void setMenuFont(const FontChoice& font);
     // The title and menu fonts as a font dialog is given them.
-    FontSelection titleFont() const;
-    FontSelection menuFont() const;
+    FontChoice titleFont() const;
+    FontChoice menuFont() const;
 
     // The save: the request for the pipeline, the pipeline itself (on any
     // thread: it touches no session state), and its outcome taken back.

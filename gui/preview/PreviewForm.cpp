@@ -1,177 +1,23 @@
-// Preview synchronisation: the theme values shown in the preview and the
-// controls, the guards of the two menu number fields and the switch between
-// the boot background and WinPE desktop modes.
+// The window's side of the preview: the preview shown anew, the theme values
+// in the menu controls, the guards of the two menu number fields and the
+// switch between the boot background and WinPE desktop modes.
 #include "gui/window/MainDiy.h"
 
 #include "gui/controls/EventLabel.h"
-#include "gui/controls/ResourcePictures.h"
 #include "gui/controls/UpDown.h"
-#include "core/formats/BootFont.h"
-#include "core/pictures/BootMenu.h"
-#include "core/session/PreviewFont.h"
-#include "core/pictures/Pictures.h"
-#include "core/platform/Errors.h"
-#include "core/platform/FileNames.h"
-#include "core/platform/Fonts.h"
-#include "core/platform/Log.h"
-#include "core/formats/BgrColor.h"
+#include "gui/preview/PreviewPane.h"
 #include "core/formats/MenuFile.h"
 #include "core/session/PreviewGeometry.h"
-#include "core/session/Workspace.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
-
-#include <cmath>
-
-namespace {
-
-// A picture file for a preview control; a damaged or missing file is the
-// picture loader's error. Pictures of the boot screen are decoded as the boot
-// loader decodes them; the WinPE desktop picture as any viewer does.
-QPixmap LoadPreviewPicture(const QString& file, bool bootScreen = true)
-{
-    QImage img;
-    QString error;
-    const QString path = platform::resolveCi(file);
-    if (!(bootScreen ? LoadBootPicture(path, &img, &error) : LoadPicture(path, &img, &error)))
-        throw AppError(error);
-    return QPixmap::fromImage(img);
-}
-
-} // namespace
 
 void TForm5::RefreshPreview()
 {
-    const KitFiles& files = Files();
-    img_Diy->setPicture(LoadPreviewPicture(files.tempBackground));
-    LayoutMenuLabel();
+    FPreview->RefreshPicture();
     ShowMenuOptions();
-    // The built-in bar picture for the preview.
-    const QString diybar = files.modifyDir + QStringLiteral("/diybar.jpg");
-    ExtractResourceToFile(QStringLiteral("bar"), diybar);
-    // The bar is set up only when the theme has one.
-    if (platform::fileExistsCi(files.modifyDir + QStringLiteral("/bar.jpg"))) {
-        img_Bar->setPicture(LoadPreviewPicture(diybar));
-        img_Bar->setGeometry(BarRect(Settings()));
-    }
-}
-
-void TForm5::StyleMenuLabel(const MenuLabelBox& box)
-{
-    const ThemeSettings& s = Settings();
-    QFont font = lbl_grldrMenu->font();
-    const QString family = platform::InstalledFamilyFor(s.MenuFont);
-    font.setFamily(family.isEmpty() ? s.MenuFont : family);
-    // Points at the window's fixed 96 dots per inch (the window is not scaled).
-    font.setPixelSize(std::max(1, int(std::lround(box.points * 96.0 / 72.0))));
-    font.setBold(s.MenuFontBold);
-    lbl_grldrMenu->setFont(font);
-    QPalette pal = lbl_grldrMenu->palette();
-    pal.setColor(QPalette::WindowText, QColorFromHexString(s.MenuTextColor));
-    lbl_grldrMenu->setPalette(pal);
-}
-
-void TForm5::LayoutMenuLabel()
-{
-    const MenuLabelBox box = FSession->menuLabel();
-    lbl_grldrMenu->setGeometry(box.rect());
-    lbl_grldrMenu->setText(MenuLabelText(Settings().MenuTitles));
-    StyleMenuLabel(box);
-    // The label sizes itself to its text.
-    lbl_grldrMenu->adjustSize();
-    ShowBootMenu();
-}
-
-QString TForm5::MenuBootFontPath()
-{
-    const ThemeSettings& s = Settings();
-    const bool rebuilt = s.MenuFontSize != s.MenuFontSizeAtLoad || s.MenuFont != s.MenuFontAtLoad;
-    if (!rebuilt) {
-        const QString working = platform::resolveCi(Files().modifyDir + QStringLiteral("/16x16.fnt"));
-        return QFileInfo(working).isFile() ? working : QString();
-    }
-    return FPreviewFonts->request({s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
-}
-
-void TForm5::ShowBootMenu()
-{
-    const ThemeSettings& s = Settings();
-    const QString path = Files().modifyDir.isEmpty() ? QString() : MenuBootFontPath();
-    if (!path.isEmpty() && path != FMenuBootFontPath) {
-        auto font = std::make_unique<BootFont>();
-        QString error;
-        if (font->loadFile(path, &error)) {
-            FMenuBootFont = std::move(font);
-            FMenuBootFontPath = path;
-        } else {
-            qCDebug(lcTrace) << "boot font" << path << "not usable:" << error;
-            FMenuBootFont.reset();
-            FMenuBootFontPath.clear();
-        }
-    }
-    const bool haveFont = !path.isEmpty() && path == FMenuBootFontPath && FMenuBootFont;
-    const QString labelText = MenuLabelText(s.MenuTitles);
-    lbl_grldrMenu->setAccessibleName(labelText);
-    if (!haveFont) {
-        // Today's approximation: the chosen face through the label's font.
-        if (lbl_grldrMenu->text().isEmpty()) {
-            lbl_grldrMenu->setText(labelText);
-            lbl_grldrMenu->adjustSize();
-        }
-        FMenuMarkBand = QRect();
-        lbl_MenuMark->hide();
-        lbl_MissingGlyphs->clear();
-        return;
-    }
-    const QStringList titles = MenuTitleList(s.MenuTitles);
-    bool numeric = false;
-    const int selected = s.DefaultEntry.toInt(&numeric);
-    const BootMenuPicture menu = DrawBootMenu(*FMenuBootFont, titles, numeric ? selected : 0,
-                                              QColorFromHexString(s.MenuTextColor).rgb());
-    const QImage shown = MenuPreviewPicture(menu.text, MenuPositionToTheme(s), lbl_grldrMenu->pos(),
-                                            QSize(int(s.CustomWidth), int(s.CustomHeight)),
-                                            QPoint(Trunc(s.PreviewOriginX), Trunc(s.PreviewOriginY)));
-    lbl_grldrMenu->setPixmap(QPixmap::fromImage(shown));
-    lbl_grldrMenu->resize(shown.size());
-    PlaceMenuMark(menu.band);
-
-    const QList<char32_t> missing = FMenuBootFont->missing(s.MenuTitles);
-    if (missing.isEmpty()) {
-        lbl_MissingGlyphs->clear();
-    } else {
-        QString chars;
-        for (const char32_t c : missing)
-            chars += QString::fromUcs4(&c, 1);
-        lbl_MissingGlyphs->setText(
-            QCoreApplication::translate("PreviewForm", "启动字体缺字（启动画面上不显示）：%1").arg(chars));
-        lbl_MissingGlyphs->adjustSize();
-    }
-}
-
-void TForm5::PlaceMenuMark(const QRect& band)
-{
-    FMenuMarkBand = band;
-    if (band.isEmpty() || lbl_grldrMenu->isHidden() || !FMenuBootFont) {
-        lbl_MenuMark->hide();
-        return;
-    }
-    const double sx = kPreviewWidth / Settings().CustomWidth;
-    const double sy = kPreviewHeight / Settings().CustomHeight;
-    // The band's corner is the menu's corner, kBootMenuPadX and kBootMenuPadY
-    // outside the first entry's text.
-    const QRect r(Trunc(lbl_grldrMenu->x() - kBootMenuPadX * sx + band.x() * sx),
-                  Trunc(lbl_grldrMenu->y() - kBootMenuPadY * sy + band.y() * sy),
-                  std::max(1, int(std::lround(band.width() * sx))), std::max(1, int(std::lround(band.height() * sy))));
-    QPixmap shade(r.size());
-    shade.fill(QColor(0, 0, 0, 255 - (kBootMenuShadeLevel * 255 + 128) / 256));
-    lbl_MenuMark->setPixmap(shade);
-    lbl_MenuMark->setGeometry(r);
-    lbl_MenuMark->stackUnder(lbl_grldrMenu);
-    lbl_MenuMark->show();
+    FPreview->RefreshBar();
 }
 
 void TForm5::ShowMenuOptions()
@@ -225,12 +71,9 @@ void TForm5::chk_StartupBackgroundClick()
     chk_PEbackground->setChecked(false);
     chk_StartupBackground->setChecked(!chk_PEbackground->isChecked());
     chk_ImgQulity->setEnabled(true);
-    lbl_grldrMenu->setVisible(true);
-    PlaceMenuMark(FMenuMarkBand);
     img_TitleFont->setEnabled(true);
     img_MenuFont->setEnabled(true);
-    img_Bar->setVisible(true);
-    img_Diy->setPicture(LoadPreviewPicture(Files().tempBackground));
+    FPreview->ShowBootScreen();
 }
 
 void TForm5::chk_PEbackgroundClick()
@@ -238,12 +81,7 @@ void TForm5::chk_PEbackgroundClick()
     chk_StartupBackground->setChecked(false);
     chk_PEbackground->setChecked(!chk_StartupBackground->isChecked());
     chk_ImgQulity->setEnabled(false);
-    lbl_grldrMenu->setVisible(false);
-    lbl_MenuMark->hide();
     img_TitleFont->setEnabled(false);
     img_MenuFont->setEnabled(false);
-    img_Bar->setVisible(false);
-    const KitFiles& files = Files();
-    const QString desktop = QFile::exists(files.tempDesktopNew) ? files.tempDesktopNew : files.desktop;
-    img_Diy->setPicture(LoadPreviewPicture(desktop, false));
+    FPreview->ShowDesktop();
 }

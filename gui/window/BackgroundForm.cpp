@@ -6,7 +6,7 @@
 
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/Dialogs.h"
-#include "core/session/PreviewGeometry.h"
+#include "gui/preview/PreviewPane.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -48,15 +48,8 @@ bool TForm5::AdoptBootBackground(const QString& chosen)
     }
     if (choice.step != BackgroundChoice::Step::Adopted)
         return false;
-    ShowTitledPicture(choice.shown);
-    // The timeout bar and the menu label for the new size; no change of text
-    // or font follows, so the label keeps this width and height.
-    img_Bar->setGeometry(BarRect(Settings()));
-    const MenuLabelBox box = FSession->menuLabel();
-    StyleMenuLabel(box);
-    lbl_grldrMenu->setGeometry(box.rect());
-    // With the boot font at hand the label shows its glyphs at the new scale.
-    ShowBootMenu();
+    FPreview->ShowTitledPicture(choice.shown);
+    FPreview->FitToScreenSize();
     return true;
 }
 
@@ -68,5 +61,5 @@ void TForm5::AdoptDesktopBackground(const QString& chosen)
                         dlg::Icon::Information, dlg::Ok);
         return;
     }
-    ShowPreviewPicture(choice.shown);
+    FPreview->ShowPreviewPicture(choice.shown);
 }

@@ -3,22 +3,21 @@
 #include "core/formats/ThemeSettings.h"
 
 #include <QPoint>
-#include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QFutureWatcher>
 #include <QWidget>
 
 #include <memory>
 
-class BootFont;
 class EventLabel;
 class EventPanel;
 class PreviewFontBuilder;
+class PreviewPane;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QProgressBar;
+class SaveController;
 class TCustomDiyClass;
 class TImageButton;
 class Tfrm_Select;
@@ -34,12 +33,14 @@ class UpDown;
 //   window/PlacementForm.cpp  double click, right click, read-out, bar drag
 //   window/BackgroundForm.cpp picture selection and its question
 //   window/FontsForm.cpp      title and menu font dialogs
-//   preview/PreviewForm.cpp   RefreshPreview, menu label, guards, mode switch
-//   save/SaveForm.cpp         the save, run on a worker thread
+//   preview/PreviewForm.cpp   RefreshPreview, menu options, guards, mode switch
+//   save/SaveForm.cpp         the save
 //   save/RestoreForm.cpp      restore defaults
 //   items/ItemsForm.cpp       the item dialog
-// The widgets are private; each carries its own name as object name, by
-// which tests and accessibility tools find it.
+// The preview (gui/preview/PreviewPane) and the running of the save
+// (gui/save/SaveController) are classes of their own, which the window owns
+// and its handlers call. The widgets are private; each carries its own name
+// as object name, by which tests and accessibility tools find it.
 class TForm5 final : public QWidget {
     Q_OBJECT
 public:
@@ -81,7 +82,7 @@ public:
     QString TempBackground() const { return Files().tempBackground; }
     QString TempBackgroundNew() const { return Files().tempBackgroundNew; }
     QString TempDesktopNew() const { return Files().tempDesktopNew; }
-    bool SaveRunning() const { return FSaveRunning; }
+    bool SaveRunning() const;
     void setSelectDialog(Tfrm_Select* dlg) { FSelect = dlg; }
     // Makes the item dialog over this window, on its catalogue, and uses it
     // from then on; the window owns it.
@@ -93,21 +94,8 @@ public:
     bool PrepareWorkspace();
     // preview synchronisation
     void RefreshPreview();
-    void LayoutMenuLabel();
-    // Draws the menu label with the glyphs of the boot font the next save
-    // will pack, with the selected entry's band, as the boot screen shows
-    // it; until that font is at hand (a build runs) the label keeps the
-    // chosen face's approximation. Also names the title characters the font
-    // lacks in the read-out line.
-    void ShowBootMenu();
-    // The boot font the next save will pack: the working 16x16.fnt when the
-    // menu face and size are as loaded, else the preview's build of the
-    // chosen font (empty while it is being built).
-    QString MenuBootFontPath();
-    PreviewFontBuilder* PreviewFonts() const { return FPreviewFonts; }
-    // Moves the band under the menu label (after the label moved).
-    void PlaceMenuMark(const QRect& band);
-    QRect MenuMarkBand() const { return FMenuMarkBand; }
+    // The preview's boot fonts, built on a worker thread.
+    PreviewFontBuilder* PreviewFonts() const;
     void ShowMenuOptions();
     void edt_defaultItemChange();
     void edt_timeoutChange();
@@ -155,10 +143,7 @@ private:
     void ConnectChrome();
     // The one place that disables what may not run while a save runs.
     void SetBusy(bool busy);
-    // The save's outcome, taken up on the window's thread.
-    void SaveFinished(const SaveOutcome& outcome);
     void StartWindowMove();
-    void ShowError(const QString& text);
 public:
     // The window's caption, also the caption of its error messages.
     static QString WindowTitle();
@@ -169,31 +154,15 @@ private:
     void RefuseTheme(const QString& detail);
 
     const KitFiles& Files() const;
-    // Shows a picture in the preview (a null picture leaves the preview as it is).
-    void ShowPreviewPicture(const QImage& picture);
-    // After a title redraw that painted titled (null: none), the preview shows
-    // the written titled picture.
-    void ShowTitledPicture(const QImage& titled);
-    // The menu label's font and colour from the theme values.
-    void StyleMenuLabel(const MenuLabelBox& box);
 
     QString FKitFolder;
     std::unique_ptr<EditingSession> FSession;
-    PreviewFontBuilder* FPreviewFonts = nullptr;
-    std::unique_ptr<BootFont> FMenuBootFont;
-    QString FMenuBootFontPath;
-    QRect FMenuMarkBand; // the band in boot screen pixels, relative to the menu's corner
+    PreviewPane* FPreview = nullptr;
+    SaveController* FSave = nullptr;
     // ---- controls; each has an object name of its own name, by which tests find it ----
     EventPanel* pnl_DiyImg = nullptr;
     EventLabel* img_background = nullptr;
-    EventLabel* img_Diy = nullptr;
-    EventLabel* lbl_grldrMenu = nullptr;
-    EventLabel* lbl_MenuMark = nullptr;      // the selected entry's band under the menu label
-    EventLabel* lbl_MissingGlyphs = nullptr; // in the read-out line: title characters the boot font lacks
-    EventLabel* lbl_MoseInfo = nullptr;
-    EventLabel* lbl_MouseXY = nullptr;
     EventLabel* img_Close = nullptr;
-    EventLabel* img_Bar = nullptr;
     EventLabel* lbl_Caption = nullptr;
     EventLabel* img_recoveryDefault = nullptr;
     EventLabel* img_SaveSetting = nullptr;
@@ -218,13 +187,8 @@ private:
     UpDown* ud_timeout = nullptr;
     QProgressBar* pbr_Busy = nullptr;   // shown while a save runs
 
-    // a save runs on a worker thread (see SetBusy)
-    bool FSaveRunning = false;
-    QFutureWatcher<SaveOutcome>* FSaveWatcher = nullptr;
     bool FClosing = false;
     bool FDestroyed = false;
-    // a signal asked the program to end while a save ran
-    bool FEndRequested = false;
 
     Tfrm_Select* FSelect = nullptr;
 };

@@ -231,7 +231,7 @@ TEST_F(SessionTest, ChoosingABackground)
 
 TEST_F(SessionTest, FontsAreKeptInTheThemeValues)
 {
-    FontSelection t;
+    FontChoice t;
     t.family = QStringLiteral("黑体");
     t.pointSize = 31.6;
     t.color = QColor(0x11, 0x22, 0x33);
@@ -240,13 +240,13 @@ TEST_F(SessionTest, FontsAreKeptInTheThemeValues)
     session->setTitleFont(t);
     EXPECT_EQ(session->settings().TitleFontSize, 32);
     EXPECT_EQ(session->settings().TitleColor, QStringLiteral("0x332211"));
-    const FontSelection back = session->titleFont();
+    const FontChoice back = session->titleFont();
     EXPECT_TRUE(back.bold);
     EXPECT_TRUE(back.underline);
     EXPECT_FALSE(back.italic);
     EXPECT_EQ(back.color, t.color);
 
-    FontSelection m;
+    FontChoice m;
     m.family = QStringLiteral("黑体");
     m.pointSize = 14.7;
     m.color = QColor(0xAA, 0xBB, 0xCC);
