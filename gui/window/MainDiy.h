@@ -83,28 +83,21 @@ public:
     QString TempBackgroundNew() const { return Files().tempBackgroundNew; }
     QString TempDesktopNew() const { return Files().tempDesktopNew; }
     bool SaveRunning() const;
-    void setSelectDialog(Tfrm_Select* dlg) { FSelect = dlg; }
+    // The preview's boot fonts, built on a worker thread.
+    PreviewFontBuilder* PreviewFonts() const;
+    bool DesktopMode() const;
     // Makes the item dialog over this window, on its catalogue, and uses it
     // from then on; the window owns it.
     Tfrm_Select* CreateSelectDialog();
+    // The window's caption, also the caption of its error messages.
+    static QString WindowTitle();
 
-    // ---- Part of the window's work, one group per subsystem ----
-    // workspace: false when the theme was refused (the message was shown and
-    // the process ended, as closing ends it)
-    bool PrepareWorkspace();
-    // preview synchronisation
-    void RefreshPreview();
-    // The preview's boot fonts, built on a worker thread.
-    PreviewFontBuilder* PreviewFonts() const;
-    void ShowMenuOptions();
+    // ---- The window's event handlers, one group per subsystem ----
+    // menu options and mode switch
     void edt_defaultItemChange();
     void edt_timeoutChange();
     void chk_StartupBackgroundClick();
     void chk_PEbackgroundClick();
-    bool DesktopMode() const;
-    // rendering
-    void RedrawTitle(bool restoreFactoryBackground);
-    QString PictureSizeText(const QString& file);
     // placement
     void img_DiyDblClick(QObject* sender);
     void img_DiyMouseDown(Qt::MouseButton button);
@@ -115,22 +108,15 @@ public:
     void img_PreViewClick();
     // backgrounds
     void img_SelectImageClick();
-    // The chosen file as boot background (true when adopted) or desktop picture.
-    bool AdoptBootBackground(const QString& chosen);
-    void AdoptDesktopBackground(const QString& chosen);
     // fonts
     void img_TitleFontClick();
     void img_MenuFontClick();
     // save and restore
     void img_SaveSettingClick();
-    void CommitItemSelection();
     void img_recoveryDefaultClick();
     // chrome
     void img_CloseClick();
     void ImageButton1Click();
-
-    // The client point of the mouse cursor (handlers read the cursor, not the event).
-    QPoint CursorClientPoint() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -144,10 +130,25 @@ private:
     // The one place that disables what may not run while a save runs.
     void SetBusy(bool busy);
     void StartWindowMove();
-public:
-    // The window's caption, also the caption of its error messages.
-    static QString WindowTitle();
-private:
+    void setSelectDialog(Tfrm_Select* dlg) { FSelect = dlg; }
+    // The client point of the mouse cursor (handlers read the cursor, not the event).
+    QPoint CursorClientPoint() const;
+
+    // ---- Steps of the handlers' work ----
+    // workspace: false when the theme was refused (the message was shown and
+    // the process ended, as closing ends it)
+    bool PrepareWorkspace();
+    // The preview and the menu options shown anew from the theme values.
+    void RefreshPreview();
+    void ShowMenuOptions();
+    // rendering
+    void RedrawTitle(bool restoreFactoryBackground);
+    QString PictureSizeText(const QString& file);
+    // The chosen file as boot background (true when adopted) or desktop picture.
+    bool AdoptBootBackground(const QString& chosen);
+    void AdoptDesktopBackground(const QString& chosen);
+    void CommitItemSelection();
+
     // The missing-file message: the designed text, then the missing files,
     // the folder looked in and the ways on.
     static QString MissingKitFilesText(const QString& folder, const QStringList& missing);
