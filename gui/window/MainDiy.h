@@ -30,10 +30,10 @@ class UpDown;
 //   window/ChromeForm.cpp     dragging, hover pictures, hand cursor
 //   window/WorkspaceForm.cpp  PrepareWorkspace
 //   window/RenderingForm.cpp  RedrawTitle, PictureSizeText
+//   window/SyncForm.cpp       RefreshPreview, menu options, guards, mode switch
 //   window/PlacementForm.cpp  double click, right click, read-out, bar drag
 //   window/BackgroundForm.cpp picture selection and its question
 //   window/FontsForm.cpp      title and menu font dialogs
-//   preview/PreviewForm.cpp   RefreshPreview, menu options, guards, mode switch
 //   save/SaveForm.cpp         the save
 //   save/RestoreForm.cpp      restore defaults
 //   items/ItemsForm.cpp       the item dialog

@@ -1,6 +1,6 @@
-// The window's side of the preview: the preview shown anew, the theme values
-// in the menu controls, the guards of the two menu number fields and the
-// switch between the boot background and WinPE desktop modes.
+// Preview synchronisation, the window's side: the preview shown anew, the
+// theme values in the menu controls, the guards of the two menu number fields
+// and the switch between the boot background and WinPE desktop modes.
 #include "gui/window/MainDiy.h"
 
 #include "gui/controls/EventLabel.h"
