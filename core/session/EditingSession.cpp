@@ -408,9 +408,9 @@ BackgroundChoice EditingSession::answerConversion(bool convert, const QString& t
     return choice;
 }
 
-platform::Result<FontSelection> EditingSession::titleFont() const
+platform::Result<FontChoice> EditingSession::titleFont() const
 {
-    FontSelection f;
+    FontChoice f;
     f.family = m_settings.TitleFont;
     f.pointSize = m_settings.TitleFontSize;
     const platform::Result<QColor> color = QColorFromHexString(m_settings.TitleColor);
@@ -425,9 +425,9 @@ platform::Result<FontSelection> EditingSession::titleFont() const
     return f;
 }
 
-platform::Result<FontSelection> EditingSession::menuFont() const
+platform::Result<FontChoice> EditingSession::menuFont() const
 {
-    FontSelection f;
+    FontChoice f;
     f.family = m_settings.MenuFont;
     f.pointSize = Trunc(m_settings.MenuFontSize);
     const platform::Result<QColor> color = QColorFromHexString(m_settings.MenuTextColor);
@@ -438,7 +438,7 @@ platform::Result<FontSelection> EditingSession::menuFont() const
     return f;
 }
 
-void EditingSession::setTitleFont(const FontSelection& f)
+void EditingSession::setTitleFont(const FontChoice& f)
 {
     m_settings.TitleFont = f.family;
     m_settings.TitleFontSize = int(std::lround(f.pointSize));
@@ -446,7 +446,7 @@ void EditingSession::setTitleFont(const FontSelection& f)
     m_settings.TitleStyle = StyleToNumber(FontStyleSet{f.bold, f.italic, f.underline, f.strikeOut});
 }
 
-void EditingSession::setMenuFont(const FontSelection& f)
+void EditingSession::setMenuFont(const FontChoice& f)
 {
     m_settings.MenuFont = f.family;
     m_settings.MenuFontSize = f.pointSize;

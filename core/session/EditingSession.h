@@ -1,4 +1,5 @@
 #pragma once
+#include "core/session/FontChoice.h"
 #include "core/session/SavePipeline.h"
 #include "core/session/PreviewGeometry.h"
 #include "core/formats/ThemeSettings.h"
@@ -47,17 +48,6 @@ struct PrepareOutcome {
     QString refusal;
     bool menuRead = true;  // false: the menu file could not be read, menuProblem
     QString menuProblem;   // says why (a warning)
-};
-
-// The title's font as a font dialog gives it.
-struct FontSelection {
-    QString family;
-    double pointSize = 0;
-    QColor color;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
 };
 
 // Which picture a chosen file becomes.
@@ -167,12 +157,12 @@ public:
 
     // The title font (then the title is painted again by the caller) and the
     // menu font (typeface, size, colour and bold).
-    void setTitleFont(const FontSelection& font);
-    void setMenuFont(const FontSelection& font);
+    void setTitleFont(const FontChoice& font);
+    void setMenuFont(const FontChoice& font);
     // The title and menu fonts as a font dialog is given them (failing when
     // the stored colour is no number).
-    platform::Result<FontSelection> titleFont() const;
-    platform::Result<FontSelection> menuFont() const;
+    platform::Result<FontChoice> titleFont() const;
+    platform::Result<FontChoice> menuFont() const;
 
     // The save: the request for the pipeline, the pipeline itself (on any
     // thread: it touches no session state), and its outcome taken back.

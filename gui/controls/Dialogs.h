@@ -1,5 +1,6 @@
 #pragma once
-#include <QColor>
+#include "core/session/FontChoice.h"
+
 #include <QList>
 #include <QString>
 
@@ -22,16 +23,6 @@ struct Shown {
     QString caption;
     Icon icon = Icon::None;
     int buttons = Ok;
-};
-
-struct FontChoice {
-    QString family;
-    double pointSize = 0;
-    QColor color;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
 };
 
 // A modal message box owned by owner; returns the button pressed.

@@ -6,7 +6,7 @@
 
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/Dialogs.h"
-#include "core/session/PreviewGeometry.h"
+#include "gui/preview/PreviewPane.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -55,17 +55,9 @@ platform::Result<bool> TForm5::AdoptBootBackground(const QString& chosen)
     }
     if (choice.step != BackgroundChoice::Step::Adopted)
         return false;
-    ShowTitledPicture(choice.shown);
-    // The timeout bar and the menu label for the new size; no change of text
-    // or font follows, so the label keeps this width and height.
-    img_Bar->setGeometry(BarRect(Settings()));
-    const MenuLabelBox box = FSession->menuLabel();
-    if (platform::Result<void> styled = StyleMenuLabel(box); !styled)
-        return platform::fail(styled.error());
-    lbl_grldrMenu->setGeometry(box.rect());
-    // With the boot font at hand the label shows its glyphs at the new scale.
-    if (platform::Result<void> shown = ShowBootMenu(); !shown)
-        return platform::fail(shown.error());
+    FPreview->ShowTitledPicture(choice.shown);
+    if (platform::Result<void> fitted = FPreview->FitToScreenSize(); !fitted)
+        return platform::fail(fitted.error());
     return true;
 }
 
@@ -80,6 +72,6 @@ platform::Result<void> TForm5::AdoptDesktopBackground(const QString& chosen)
                         dlg::Icon::Information, dlg::Ok);
         return {};
     }
-    ShowPreviewPicture(choice->shown);
+    FPreview->ShowPreviewPicture(choice->shown);
     return {};
 }

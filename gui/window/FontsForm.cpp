@@ -3,10 +3,8 @@
 // label (the save builds the boot font from it).
 #include "gui/window/MainDiy.h"
 
-#include "gui/controls/EventLabel.h"
 #include "gui/controls/Dialogs.h"
-#include "core/formats/MenuFile.h"
-#include "core/session/PreviewGeometry.h"
+#include "gui/preview/PreviewPane.h"
 
 #include <unordered_map>
 
@@ -14,13 +12,8 @@ namespace dlg = platform::dialogs;
 
 namespace {
 
-FontSelection SelectionOf(const dlg::FontChoice& f)
-{
-    return FontSelection{f.family, f.pointSize, f.color, f.bold, f.italic, f.underline, f.strikeOut};
-}
-
 // The dialog takes the font's name, size and colour, and its styles when asked.
-void SetChoice(dlg::FontChoice& f, const FontSelection& s, bool styles)
+void SetChoice(FontChoice& f, const FontChoice& s, bool styles)
 {
     f.family = s.family;
     f.pointSize = s.pointSize;
@@ -36,12 +29,12 @@ void SetChoice(dlg::FontChoice& f, const FontSelection& s, bool styles)
 // The one font dialog of the window keeps whatever font it was last given or
 // returned, from one use to the next, for as long as the window lives. It
 // starts as Tahoma 11 pixels (8.25 points at 96 dots per inch).
-dlg::FontChoice& FontDialogState(TForm5* form)
+FontChoice& FontDialogState(TForm5* form)
 {
-    static std::unordered_map<const QObject*, dlg::FontChoice> states;
+    static std::unordered_map<const QObject*, FontChoice> states;
     auto it = states.find(form);
     if (it == states.end()) {
-        dlg::FontChoice initial;
+        FontChoice initial;
         initial.family = QStringLiteral("Tahoma");
         initial.pointSize = 11.0 * 72.0 / 96.0;
         initial.color = Qt::black;
@@ -55,14 +48,14 @@ dlg::FontChoice& FontDialogState(TForm5* form)
 
 platform::Result<void> TForm5::img_TitleFontClick()
 {
-    dlg::FontChoice& dialog = FontDialogState(this);
+    FontChoice& dialog = FontDialogState(this);
     // The dialog is given the title's font.
-    const platform::Result<FontSelection> title = FSession->titleFont();
+    const platform::Result<FontChoice> title = FSession->titleFont();
     if (!title)
         return platform::fail(title.error());
     SetChoice(dialog, title.value(), true);
     if (dlg::chooseFont(this, dialog))
-        FSession->setTitleFont(SelectionOf(dialog));
+        FSession->setTitleFont(dialog);
     // Confirmed or not, the title is painted again.
     RedrawTitle(true);
     return {};
@@ -70,24 +63,16 @@ platform::Result<void> TForm5::img_TitleFontClick()
 
 platform::Result<void> TForm5::img_MenuFontClick()
 {
-    dlg::FontChoice& dialog = FontDialogState(this);
+    FontChoice& dialog = FontDialogState(this);
     // Name, colour and size; the style stays as the dialog last had it.
-    const platform::Result<FontSelection> menu = FSession->menuFont();
+    const platform::Result<FontChoice> menu = FSession->menuFont();
     if (!menu)
         return platform::fail(menu.error());
     SetChoice(dialog, menu.value(), false);
     // Only typeface, size, colour and bold are kept.
     if (dlg::chooseFont(this, dialog))
-        FSession->setMenuFont(SelectionOf(dialog));
+        FSession->setMenuFont(dialog);
 
-    // Confirmed or not, the menu label is laid out again; the position
-    // stays, and the label sizes itself to its text in the new font, then
-    // shows the boot font's glyphs when that font is at hand.
-    const MenuLabelBox box = FSession->menuLabel();
-    lbl_grldrMenu->resize(box.size());
-    if (platform::Result<void> styled = StyleMenuLabel(box); !styled)
-        return styled;
-    lbl_grldrMenu->setText(MenuLabelText(Settings().MenuTitles));
-    lbl_grldrMenu->adjustSize();
-    return ShowBootMenu();
+    // Confirmed or not, the menu label is laid out again.
+    return FPreview->ShowMenuFont();
 }

@@ -3,12 +3,14 @@
 #include "app/StartOptions.h"
 
 #include "gui/preview/BootPreview.h"
+#include "gui/preview/PreviewPane.h"
+#include "gui/save/SaveController.h"
 
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/ImageButton.h"
+#include "gui/controls/Layout.h"
 #include "gui/controls/ResourcePictures.h"
 #include "gui/controls/UpDown.h"
-#include "core/formats/BootFont.h"
 #include "core/session/PreviewFont.h"
 #include "core/session/uCustomDiyClass.h"
 #include "core/platform/AtomicFile.h"
@@ -36,71 +38,11 @@
 
 namespace dlg = platform::dialogs;
 
-namespace {
-
-QFont tahoma(int pixelHeight)
-{
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(pixelHeight);
-    return f;
-}
-
-EventLabel* picture(QWidget* parent, int x, int y, int w, int h)
-{
-    auto* p = new EventLabel(parent);
-    p->setGeometry(x, y, w, h);
-    return p;
-}
-
-EventLabel* label(QWidget* parent, int x, int y, int w, int h, const QString& caption)
-{
-    auto* l = new EventLabel(parent);
-    l->setGeometry(x, y, w, h);
-    l->setText(caption);
-    l->setAttribute(Qt::WA_TranslucentBackground);
-    return l;
-}
-
-QGroupBox* group(QWidget* parent, int x, int y, int w, int h, const QString& caption)
-{
-    auto* g = new QGroupBox(caption, parent);
-    g->setGeometry(x, y, w, h);
-    QPalette pal = g->palette();
-    pal.setColor(QPalette::Window, QColor(246, 245, 241));
-    g->setPalette(pal);
-    g->setAutoFillBackground(true);
-    return g;
-}
-
-QCheckBox* checkBox(QWidget* parent, int x, int y, int w, int h, const QString& caption)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setGeometry(x, y, w, h);
-    return c;
-}
-
-} // namespace
+using namespace layout;
 
 QString TForm5::WindowTitle()
 {
     return tr("自定义背景图片");
-}
-
-// Runs one event handler; the failure it returns (or an exception it
-// raises) ends it and is shown, the window stays open and the steps already
-// done stay done.
-template <typename F>
-static void Guarded(TForm5* form, F&& f)
-{
-    try {
-        if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
-            f();
-        } else if (const platform::Result<void> done = f(); !done) {
-            dlg::messageBox(form, done.error(), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
-        }
-    } catch (const std::exception& e) {
-        dlg::messageBox(form, QString::fromLocal8Bit(e.what()), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
-    }
 }
 
 TForm5::TForm5(QWidget* parent)
@@ -111,16 +53,11 @@ TForm5::TForm5(QWidget* parent)
     setFixedSize(946, 640);
     setFont(tahoma(11));
     BuildLayout();
-    // Boot fonts for the preview are built on a worker thread; the menu
-    // label is drawn again when the newest one is ready.
-    FPreviewFonts = new PreviewFontBuilder(this);
-    connect(FPreviewFonts, &PreviewFontBuilder::finished, this, [this](const QString& path, const QString& error) {
-        if (FDestroyed)
-            return;
-        if (path.isEmpty())
-            qCDebug(lcTrace) << "preview font not built:" << error;
-        Guarded(this, [this] { return ShowBootMenu(); });
-    });
+    // The save runs on a worker thread; while it runs the window is busy.
+    FSave = new SaveController(this);
+    connect(FSave, &SaveController::busyChanged, this, [this](bool busy) { SetBusy(busy); });
+    connect(FSave, &SaveController::endRequested, this, [this] { EndBySignal(); });
+    connect(FSave, &SaveController::returnRequested, this, [this] { ReturnToMainInterface(); });
     ConnectEvents();
     ConnectChrome();
 }
@@ -143,41 +80,9 @@ void TForm5::BuildLayout()
     img_background->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     img_background->setPicture(ChromePicture(QStringLiteral("chrome")));
 
-    img_Diy = picture(pnl_DiyImg, 6, 34, 800, 600);
-    img_Diy->setScaledContents(true);
-
-    img_Bar = picture(pnl_DiyImg, 244, 491, 300, 10);
-    img_Bar->setScaledContents(true);
-
-    // The selection band lies under the menu label; clicks go through it to
-    // the picture.
-    lbl_MenuMark = label(pnl_DiyImg, 137, 106, 1, 1, QString());
-    lbl_MenuMark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lbl_MenuMark->setScaledContents(true);
-    lbl_MenuMark->hide();
-
-    lbl_grldrMenu = label(pnl_DiyImg, 144, 111, 3, 13, QString());
-    lbl_grldrMenu->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    lbl_MoseInfo = label(pnl_DiyImg, 14, 11, 291, 17, tr("- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):"));
-    lbl_MoseInfo->setFont(tahoma(14));
-    lbl_MouseXY = label(pnl_DiyImg, 319, 10, 33, 18, QStringLiteral("(0,0)"));
-    lbl_MouseXY->setFont(tahoma(15));
-    for (EventLabel* l : {lbl_MoseInfo, lbl_MouseXY}) {
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        l->setPalette(pal);
-    }
-    lbl_MouseXY->adjustSize();
-    lbl_MissingGlyphs = label(pnl_DiyImg, 420, 11, 380, 17, QString());
-    lbl_MissingGlyphs->setFont(tahoma(14));
-    {
-        QPalette pal = lbl_MissingGlyphs->palette();
-        pal.setColor(QPalette::WindowText, QColor(255, 200, 60));
-        lbl_MissingGlyphs->setPalette(pal);
-    }
-    // The note lies on the title band: a press there still moves the window.
-    lbl_MissingGlyphs->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The preview's picture, bar, menu label and read-out line, over the
+    // chrome and under the controls.
+    FPreview = new PreviewPane(pnl_DiyImg, this);
 
     img_Close = picture(pnl_DiyImg, 914, 2, 30, 20);
     img_Close->setAutoSize(true);
@@ -246,10 +151,8 @@ void TForm5::BuildLayout()
 
     // Object names let tests and accessibility tools find every control.
     const std::pair<QObject*, const char*> names[] = {
-        {img_background, "img_background"}, {img_Diy, "img_Diy"}, {lbl_grldrMenu, "lbl_grldrMenu"},
-        {lbl_MenuMark, "lbl_MenuMark"}, {lbl_MissingGlyphs, "lbl_MissingGlyphs"},
-        {lbl_MoseInfo, "lbl_MoseInfo"}, {lbl_MouseXY, "lbl_MouseXY"}, {img_Close, "img_Close"},
-        {img_Bar, "img_Bar"}, {lbl_Caption, "lbl_Caption"}, {img_recoveryDefault, "img_recoveryDefault"},
+        {img_background, "img_background"}, {img_Close, "img_Close"},
+        {lbl_Caption, "lbl_Caption"}, {img_recoveryDefault, "img_recoveryDefault"},
         {img_SaveSetting, "img_SaveSetting"}, {ImageButton1, "ImageButton1"}, {grp_BgSet, "grp_BgSet"},
         {img_SelectImage, "img_SelectImage"}, {chk_StartupBackground, "chk_StartupBackground"},
         {chk_PEbackground, "chk_PEbackground"}, {chk_ImgQulity, "chk_ImgQulity"}, {grp_FontSet, "grp_FontSet"},
@@ -262,9 +165,21 @@ void TForm5::BuildLayout()
         obj->setObjectName(QString::fromLatin1(name));
 }
 
-void TForm5::ShowError(const QString& text)
+// Runs one event handler; the failure it returns (or an exception it
+// raises) ends it and is shown, the window stays open and the steps already
+// done stay done.
+template <typename F>
+static void Guarded(TForm5* form, F&& f)
 {
-    dlg::messageBox(this, text, WindowTitle(), dlg::Icon::Error, dlg::Ok);
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+            f();
+        } else if (const platform::Result<void> done = f(); !done) {
+            dlg::messageBox(form, done.error(), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
+        }
+    } catch (const std::exception& e) {
+        dlg::messageBox(form, QString::fromLocal8Bit(e.what()), TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
+    }
 }
 
 void TForm5::ConnectEvents()
@@ -272,24 +187,25 @@ void TForm5::ConnectEvents()
     // While a save runs, no other edit may start.
     auto on = [this](auto fn) {
         return [this, fn] {
-            if (FSaveRunning)
+            if (FSave->Running())
                 return;
             Guarded(this, [&] { return fn(); });
         };
     };
     connect(img_Close, &EventLabel::clicked, this, on([this] { img_CloseClick(); }));
-    connect(img_Diy, &EventLabel::doubleClicked, this, on([this] { img_DiyDblClick(img_Diy); }));
-    connect(lbl_grldrMenu, &EventLabel::doubleClicked, this, on([this] { img_DiyDblClick(lbl_grldrMenu); }));
-    for (EventLabel* l : {img_Diy, lbl_grldrMenu}) {
-        connect(l, &EventLabel::mousePressed, this, [this](Qt::MouseButton b) {
-            if (!FSaveRunning)
-                Guarded(this, [&] { img_DiyMouseDown(b); });
-        });
-        connect(l, &EventLabel::mouseMoved, this, [this] { Guarded(this, [&] { img_DiyMouseMove(); }); });
-    }
-    connect(img_Bar, &EventLabel::mousePressed, this, on([this] { img_BarMouseDown(); }));
-    connect(img_Bar, &EventLabel::mouseMoved, this, on([this] { img_BarMouseMove(); }));
-    connect(img_Bar, &EventLabel::mouseReleased, this, on([this] { img_BarMouseUp(); }));
+    // The preview's picture and menu label, and its timeout bar.
+    connect(FPreview, &PreviewPane::doubleClicked, this, [this](QObject* sender) {
+        if (!FSave->Running())
+            Guarded(this, [&] { img_DiyDblClick(sender); });
+    });
+    connect(FPreview, &PreviewPane::mousePressed, this, [this](Qt::MouseButton b) {
+        if (!FSave->Running())
+            Guarded(this, [&] { img_DiyMouseDown(b); });
+    });
+    connect(FPreview, &PreviewPane::mouseMoved, this, [this] { Guarded(this, [&] { img_DiyMouseMove(); }); });
+    connect(FPreview, &PreviewPane::barPressed, this, on([this] { img_BarMouseDown(); }));
+    connect(FPreview, &PreviewPane::barMoved, this, on([this] { img_BarMouseMove(); }));
+    connect(FPreview, &PreviewPane::barReleased, this, on([this] { img_BarMouseUp(); }));
     connect(img_PreView, &EventLabel::clicked, this, on([this] { img_PreViewClick(); }));
     connect(img_SelectImage, &EventLabel::clicked, this, on([this] { return img_SelectImageClick(); }));
     connect(img_TitleFont, &EventLabel::clicked, this, on([this] { return img_TitleFontClick(); }));
@@ -315,6 +231,7 @@ bool TForm5::FormCreate()
 {
     // The catalogue fixes the data folder (or the kit folder given).
     FSession = std::make_unique<EditingSession>(FKitFolder);
+    FPreview->setSession(FSession.get());
     const QString appData = Files().appData;
 
     // Administrator check (reading the process's own credentials here).
@@ -350,7 +267,7 @@ bool TForm5::FormCreate()
         dlg::exitProcess(kExitStartFailed);
         return false;
     }
-    FPreviewFonts->setFolder(Files().tempPath + QStringLiteral("fonts"));
+    FPreview->setFontFolder(Files().tempPath + QStringLiteral("fonts"));
 
     // The add-on button follows the catalogue's wish when it can be read.
     TCustomDiyClass& catalogue = FSession->catalogue();
@@ -409,10 +326,8 @@ void TForm5::FormDestroy()
         return;
     FDestroyed = true;
     // A save under way works on the session's catalogue: it ends first.
-    if (FSaveWatcher)
-        FSaveWatcher->waitForFinished();
-    if (FPreviewFonts)
-        FPreviewFonts->waitForIdle();
+    FSave->Finish();
+    FPreview->Finish();
     // The session stays (its file names still answer), its files are gone.
     if (FSession)
         FSession->finish();
@@ -431,7 +346,7 @@ void TForm5::img_CloseClick()
 void TForm5::closeEvent(QCloseEvent* e)
 {
     // A save in progress must finish before the window goes away.
-    if (FSaveRunning) {
+    if (FSave->Running()) {
         e->ignore();
         return;
     }
@@ -456,8 +371,8 @@ void TForm5::EndOnTerminationSignals()
 
 void TForm5::EndBySignal()
 {
-    if (FSaveRunning) {
-        FEndRequested = true;
+    if (FSave->Running()) {
+        FSave->EndWhenFinished();
         return;
     }
     // Whatever dialog is open goes with the process.
@@ -472,9 +387,18 @@ const KitFiles& TForm5::Files() const
     return FSession ? FSession->files() : none;
 }
 
+bool TForm5::SaveRunning() const
+{
+    return FSave->Running();
+}
+
+PreviewFontBuilder* TForm5::PreviewFonts() const
+{
+    return FPreview->PreviewFonts();
+}
+
 void TForm5::SetBusy(bool busy)
 {
-    FSaveRunning = busy;
     pbr_Busy->setVisible(busy);
     for (QWidget* w : std::initializer_list<QWidget*>{grp_BgSet, grp_FontSet, grp_TitleSet, grp_MenuSet,
                                                       img_SaveSetting, img_recoveryDefault, ImageButton1,

@@ -3,22 +3,21 @@
 #include "core/formats/ThemeSettings.h"
 
 #include <QPoint>
-#include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QFutureWatcher>
 #include <QWidget>
 
 #include <memory>
 
-class BootFont;
 class EventLabel;
 class EventPanel;
 class PreviewFontBuilder;
+class PreviewPane;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QProgressBar;
+class SaveController;
 class TCustomDiyClass;
 class TImageButton;
 class Tfrm_Select;
@@ -30,16 +29,18 @@ class UpDown;
 //   window/MainDiy.cpp        layout, start, show, close, end, busy state
 //   window/ChromeForm.cpp     dragging, hover pictures, hand cursor
 //   window/WorkspaceForm.cpp  PrepareWorkspace
-//   window/RenderingForm.cpp  RedrawTitle, PictureSizeText
+//   window/RenderingForm.cpp  RedrawTitle
+//   window/SyncForm.cpp       RefreshPreview, menu options, guards, mode switch
 //   window/PlacementForm.cpp  double click, right click, read-out, bar drag
 //   window/BackgroundForm.cpp picture selection and its question
 //   window/FontsForm.cpp      title and menu font dialogs
-//   preview/PreviewForm.cpp   RefreshPreview, menu label, guards, mode switch
-//   save/SaveForm.cpp         the save, run on a worker thread
+//   save/SaveForm.cpp         the save
 //   save/RestoreForm.cpp      restore defaults
 //   items/ItemsForm.cpp       the item dialog
-// The widgets are private; each carries its own name as object name, by
-// which tests and accessibility tools find it.
+// The preview (gui/preview/PreviewPane) and the running of the save
+// (gui/save/SaveController) are classes of their own, which the window owns
+// and its handlers call. The widgets are private; each carries its own name
+// as object name, by which tests and accessibility tools find it.
 class TForm5 final : public QWidget {
     Q_OBJECT
 public:
@@ -82,44 +83,24 @@ public:
     QString TempBackground() const { return Files().tempBackground; }
     QString TempBackgroundNew() const { return Files().tempBackgroundNew; }
     QString TempDesktopNew() const { return Files().tempDesktopNew; }
-    bool SaveRunning() const { return FSaveRunning; }
-    void setSelectDialog(Tfrm_Select* dlg) { FSelect = dlg; }
+    bool SaveRunning() const;
+    // The preview's boot fonts, built on a worker thread.
+    PreviewFontBuilder* PreviewFonts() const;
+    bool DesktopMode() const;
     // Makes the item dialog over this window, on its catalogue, and uses it
     // from then on; the window owns it.
     Tfrm_Select* CreateSelectDialog();
+    // The window's caption, also the caption of its error messages.
+    static QString WindowTitle();
 
-    // ---- Part of the window's work, one group per subsystem ----
+    // ---- The window's event handlers, one group per subsystem ----
     // A handler that returns a failed result ends there; the window shows
     // its text under its own caption and stays open.
-    // workspace: false when the theme was refused (the message was shown and
-    // the process ended, as closing ends it)
-    bool PrepareWorkspace();
-    // preview synchronisation
-    platform::Result<void> RefreshPreview();
-    platform::Result<void> LayoutMenuLabel();
-    // Draws the menu label with the glyphs of the boot font the next save
-    // will pack, with the selected entry's band, as the boot screen shows
-    // it; until that font is at hand (a build runs) the label keeps the
-    // chosen face's approximation. Also names the title characters the font
-    // lacks in the read-out line.
-    platform::Result<void> ShowBootMenu();
-    // The boot font the next save will pack: the working 16x16.fnt when the
-    // menu face and size are as loaded, else the preview's build of the
-    // chosen font (empty while it is being built).
-    QString MenuBootFontPath();
-    PreviewFontBuilder* PreviewFonts() const { return FPreviewFonts; }
-    // Moves the band under the menu label (after the label moved).
-    void PlaceMenuMark(const QRect& band);
-    QRect MenuMarkBand() const { return FMenuMarkBand; }
-    void ShowMenuOptions();
+    // menu options and mode switch
     void edt_defaultItemChange();
     void edt_timeoutChange();
     platform::Result<void> chk_StartupBackgroundClick();
     platform::Result<void> chk_PEbackgroundClick();
-    bool DesktopMode() const;
-    // rendering
-    void RedrawTitle(bool restoreFactoryBackground);
-    QString PictureSizeText(const QString& file);
     // placement
     void img_DiyDblClick(QObject* sender);
     void img_DiyMouseDown(Qt::MouseButton button);
@@ -130,22 +111,15 @@ public:
     void img_PreViewClick();
     // backgrounds
     platform::Result<void> img_SelectImageClick();
-    // The chosen file as boot background (true when adopted) or desktop picture.
-    platform::Result<bool> AdoptBootBackground(const QString& chosen);
-    platform::Result<void> AdoptDesktopBackground(const QString& chosen);
     // fonts
     platform::Result<void> img_TitleFontClick();
     platform::Result<void> img_MenuFontClick();
     // save and restore
     void img_SaveSettingClick();
-    platform::Result<void> CommitItemSelection();
     platform::Result<void> img_recoveryDefaultClick();
     // chrome
     void img_CloseClick();
     void ImageButton1Click();
-
-    // The client point of the mouse cursor (handlers read the cursor, not the event).
-    QPoint CursorClientPoint() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -158,45 +132,39 @@ private:
     void ConnectChrome();
     // The one place that disables what may not run while a save runs.
     void SetBusy(bool busy);
-    // The save's outcome, taken up on the window's thread.
-    void SaveFinished(const SaveOutcome& outcome);
     void StartWindowMove();
-    void ShowError(const QString& text);
-public:
-    // The window's caption, also the caption of its error messages.
-    static QString WindowTitle();
-private:
+    void setSelectDialog(Tfrm_Select* dlg) { FSelect = dlg; }
+    // The client point of the mouse cursor (handlers read the cursor, not the event).
+    QPoint CursorClientPoint() const;
+
+    // ---- Steps of the handlers' work ----
+    // workspace: false when the theme was refused (the message was shown and
+    // the process ended, as closing ends it)
+    bool PrepareWorkspace();
+    // The preview and the menu options shown anew from the theme values.
+    platform::Result<void> RefreshPreview();
+    void ShowMenuOptions();
+    // rendering
+    void RedrawTitle(bool restoreFactoryBackground);
+    // The chosen file as boot background (true when adopted) or desktop picture.
+    platform::Result<bool> AdoptBootBackground(const QString& chosen);
+    platform::Result<void> AdoptDesktopBackground(const QString& chosen);
+
     // The missing-file message: the designed text, then the missing files,
     // the folder looked in and the ways on.
     static QString MissingKitFilesText(const QString& folder, const QStringList& missing);
     void RefuseTheme(const QString& detail);
 
     const KitFiles& Files() const;
-    // Shows a picture in the preview (a null picture leaves the preview as it is).
-    void ShowPreviewPicture(const QImage& picture);
-    // After a title redraw that painted titled (null: none), the preview shows
-    // the written titled picture.
-    void ShowTitledPicture(const QImage& titled);
-    // The menu label's font and colour from the theme values.
-    platform::Result<void> StyleMenuLabel(const MenuLabelBox& box);
 
     QString FKitFolder;
     std::unique_ptr<EditingSession> FSession;
-    PreviewFontBuilder* FPreviewFonts = nullptr;
-    std::unique_ptr<BootFont> FMenuBootFont;
-    QString FMenuBootFontPath;
-    QRect FMenuMarkBand; // the band in boot screen pixels, relative to the menu's corner
+    PreviewPane* FPreview = nullptr;
+    SaveController* FSave = nullptr;
     // ---- controls; each has an object name of its own name, by which tests find it ----
     EventPanel* pnl_DiyImg = nullptr;
     EventLabel* img_background = nullptr;
-    EventLabel* img_Diy = nullptr;
-    EventLabel* lbl_grldrMenu = nullptr;
-    EventLabel* lbl_MenuMark = nullptr;      // the selected entry's band under the menu label
-    EventLabel* lbl_MissingGlyphs = nullptr; // in the read-out line: title characters the boot font lacks
-    EventLabel* lbl_MoseInfo = nullptr;
-    EventLabel* lbl_MouseXY = nullptr;
     EventLabel* img_Close = nullptr;
-    EventLabel* img_Bar = nullptr;
     EventLabel* lbl_Caption = nullptr;
     EventLabel* img_recoveryDefault = nullptr;
     EventLabel* img_SaveSetting = nullptr;
@@ -221,13 +189,8 @@ private:
     UpDown* ud_timeout = nullptr;
     QProgressBar* pbr_Busy = nullptr;   // shown while a save runs
 
-    // a save runs on a worker thread (see SetBusy)
-    bool FSaveRunning = false;
-    QFutureWatcher<SaveOutcome>* FSaveWatcher = nullptr;
     bool FClosing = false;
     bool FDestroyed = false;
-    // a signal asked the program to end while a save ran
-    bool FEndRequested = false;
 
     Tfrm_Select* FSelect = nullptr;
 };

@@ -2,8 +2,8 @@
 // by right click, the timeout bar by dragging, and the mouse read-out.
 #include "gui/window/MainDiy.h"
 
-#include "gui/controls/EventLabel.h"
 #include "gui/controls/Dialogs.h"
+#include "gui/preview/PreviewPane.h"
 
 #include <QCursor>
 #include <QLineEdit>
@@ -13,7 +13,7 @@ void TForm5::img_DiyDblClick(QObject* sender)
     if (DesktopMode())
         return;
     if (sender) {
-        ShowTitledPicture(FSession->placeTitle(CursorClientPoint(), edt_grldrTitle->text()));
+        FPreview->ShowTitledPicture(FSession->placeTitle(CursorClientPoint(), edt_grldrTitle->text()));
         return;
     }
     const std::optional<QImage> titled = FSession->placeTitleAgain(edt_grldrTitle->text());
@@ -22,7 +22,7 @@ void TForm5::img_DiyDblClick(QObject* sender)
                                       platform::dialogs::Icon::Information, platform::dialogs::Ok);
         return;
     }
-    ShowTitledPicture(*titled);
+    FPreview->ShowTitledPicture(*titled);
 }
 
 void TForm5::img_PreViewClick()
@@ -34,28 +34,25 @@ void TForm5::img_DiyMouseDown(Qt::MouseButton button)
 {
     if (DesktopMode() || button != Qt::RightButton)
         return;
-    lbl_grldrMenu->move(FSession->placeMenu(CursorClientPoint()));
-    PlaceMenuMark(MenuMarkBand());
+    FPreview->MoveMenu(FSession->placeMenu(CursorClientPoint()));
 }
 
 void TForm5::img_DiyMouseMove()
 {
-    const QPoint p = FSession->readout(CursorClientPoint());
-    lbl_MouseXY->setText(QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y()));
-    lbl_MouseXY->adjustSize();
+    FPreview->ShowReadout(FSession->readout(CursorClientPoint()));
 }
 
 void TForm5::img_BarMouseDown()
 {
-    FSession->beginBarDrag(QCursor::pos(), img_Bar->pos());
+    FSession->beginBarDrag(QCursor::pos(), FPreview->BarPlace());
 }
 
 void TForm5::img_BarMouseMove()
 {
-    img_Bar->move(FSession->moveBar(QCursor::pos(), img_Bar->pos()));
+    FPreview->MoveBar(FSession->moveBar(QCursor::pos(), FPreview->BarPlace()));
 }
 
 void TForm5::img_BarMouseUp()
 {
-    FSession->endBarDrag(img_Bar->pos());
+    FSession->endBarDrag(FPreview->BarPlace());
 }

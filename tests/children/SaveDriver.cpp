@@ -84,7 +84,7 @@ int RunSaveDriver()
     const ThemeSettings& s = form.Settings();
     quint32 bgr = 0xFFFFFF;
     ColorFromHexString(s.MenuTextColor, &bgr);
-    dlg::FontChoice choice;
+    FontChoice choice;
     choice.family = s.MenuFont;
     choice.pointSize = qEnvironmentVariableIntValue(kDriverPoints);
     choice.color = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));

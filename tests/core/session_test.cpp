@@ -236,7 +236,7 @@ TEST_F(SessionTest, ChoosingABackground)
 
 TEST_F(SessionTest, FontsAreKeptInTheThemeValues)
 {
-    FontSelection t;
+    FontChoice t;
     t.family = QStringLiteral("黑体");
     t.pointSize = 31.6;
     t.color = QColor(0x11, 0x22, 0x33);
@@ -245,15 +245,15 @@ TEST_F(SessionTest, FontsAreKeptInTheThemeValues)
     session->setTitleFont(t);
     EXPECT_EQ(session->settings().TitleFontSize, 32);
     EXPECT_EQ(session->settings().TitleColor, QStringLiteral("0x332211"));
-    const platform::Result<FontSelection> titleFont = session->titleFont();
+    const platform::Result<FontChoice> titleFont = session->titleFont();
     ASSERT_TRUE(titleFont) << qPrintable(titleFont.error());
-    const FontSelection& back = titleFont.value();
+    const FontChoice& back = titleFont.value();
     EXPECT_TRUE(back.bold);
     EXPECT_TRUE(back.underline);
     EXPECT_FALSE(back.italic);
     EXPECT_EQ(back.color, t.color);
 
-    FontSelection m;
+    FontChoice m;
     m.family = QStringLiteral("黑体");
     m.pointSize = 14.7;
     m.color = QColor(0xAA, 0xBB, 0xCC);
@@ -262,7 +262,7 @@ TEST_F(SessionTest, FontsAreKeptInTheThemeValues)
     EXPECT_EQ(session->settings().MenuFontSize, 14.7);
     EXPECT_TRUE(session->settings().MenuFontBold);
     EXPECT_EQ(session->settings().MenuTextColor, QStringLiteral("0xCCBBAA"));
-    const platform::Result<FontSelection> menu = session->menuFont();
+    const platform::Result<FontChoice> menu = session->menuFont();
     ASSERT_TRUE(menu) << qPrintable(menu.error());
     EXPECT_EQ(menu->pointSize, 14); // the dialog is given whole points
 }

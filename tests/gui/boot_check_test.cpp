@@ -172,7 +172,7 @@ void ClickSave(FormFixture& fx)
 
 void ChooseMenuFont(FormFixture& fx, double points, const QColor& color)
 {
-    dlg::FontChoice f;
+    FontChoice f;
     f.family = kHei;
     f.pointSize = points;
     f.color = color;

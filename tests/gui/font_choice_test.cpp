@@ -22,10 +22,10 @@ namespace {
 
 const QString kHei = QStringLiteral("WenQuanYi Zen Hei");
 
-dlg::FontChoice Font(const QString& family, double points, const QColor& color, bool bold = false,
+FontChoice Font(const QString& family, double points, const QColor& color, bool bold = false,
                      bool italic = false, bool underline = false, bool strikeOut = false)
 {
-    dlg::FontChoice f;
+    FontChoice f;
     f.family = family;
     f.pointSize = points;
     f.color = color;
@@ -46,13 +46,13 @@ int PixelsNear(const QImage& img, const QRect& area, const QColor& color, int to
     return n;
 }
 
-void ClickTitleFont(FormFixture& fx, const std::optional<dlg::FontChoice>& answer)
+void ClickTitleFont(FormFixture& fx, const std::optional<FontChoice>& answer)
 {
     dlg::queueFont(answer);
     fx.click(ClientCenter(fx.form(), Control<EventLabel>(fx.form(), "img_TitleFont")));
 }
 
-void ClickMenuFont(FormFixture& fx, const std::optional<dlg::FontChoice>& answer)
+void ClickMenuFont(FormFixture& fx, const std::optional<FontChoice>& answer)
 {
     dlg::queueFont(answer);
     fx.click(ClientCenter(fx.form(), Control<EventLabel>(fx.form(), "img_MenuFont")));
@@ -68,7 +68,7 @@ TEST(Fonts, TitleFontIsKeptPaintedAndOfferedAgain)
 
     ClickTitleFont(fx, Font(kHei, 36, QColor(255, 0, 0), true, true));
     // The dialog was offered the start values of the title.
-    std::optional<dlg::FontChoice> offered = dlg::lastFontOffered();
+    std::optional<FontChoice> offered = dlg::lastFontOffered();
     ASSERT_TRUE(offered);
     EXPECT_EQ(offered->family, QStringLiteral("黑体"));
     EXPECT_EQ(offered->pointSize, 27);
@@ -105,7 +105,7 @@ TEST(Fonts, TitleFontIsKeptPaintedAndOfferedAgain)
 TEST(Fonts, TitleStyleNumbersAndColours)
 {
     struct Case {
-        dlg::FontChoice chosen;
+        FontChoice chosen;
         int style;
         const char* color;
         int size;
@@ -195,7 +195,7 @@ TEST(Fonts, MenuFontBoldOnThenOff)
     const QPoint labelAt = Control<EventLabel>(f, "lbl_grldrMenu")->pos();
 
     ClickMenuFont(fx, Font(kHei, 16, QColor(0, 255, 0), true, true, true));
-    std::optional<dlg::FontChoice> offered = dlg::lastFontOffered();
+    std::optional<FontChoice> offered = dlg::lastFontOffered();
     ASSERT_TRUE(offered);
     EXPECT_EQ(offered->family, start.MenuFont);
     EXPECT_EQ(offered->pointSize, std::trunc(start.MenuFontSize));

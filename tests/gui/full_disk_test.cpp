@@ -133,7 +133,7 @@ protected:
         const ThemeSettings& s = fx.form().Settings();
         quint32 bgr = 0xFFFFFF;
         ColorFromHexString(s.MenuTextColor, &bgr);
-        dlg::FontChoice choice;
+        FontChoice choice;
         choice.family = s.MenuFont;
         choice.pointSize = 13;
         choice.color = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));

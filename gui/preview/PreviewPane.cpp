@@ -1,0 +1,379 @@
+// The preview of the boot screen: the working background, the menu label
+// drawn with the boot font, the selected entry's band, the timeout bar, the
+// read-out line and the switch between the boot background and WinPE desktop
+// modes.
+#include "gui/preview/PreviewPane.h"
+
+#include "gui/controls/EventLabel.h"
+#include "gui/controls/Layout.h"
+#include "gui/controls/ResourcePictures.h"
+#include "core/formats/BootFont.h"
+#include "core/pictures/BootMenu.h"
+#include "core/session/EditingSession.h"
+#include "core/session/PreviewFont.h"
+#include "core/pictures/Pictures.h"
+#include "core/platform/Fonts.h"
+#include "core/platform/Log.h"
+#include "core/formats/BgrColor.h"
+#include "core/formats/MenuFile.h"
+#include "core/session/PreviewGeometry.h"
+#include "core/session/Workspace.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+// A picture file for a preview control; a damaged or missing file is the
+// picture loader's error. Pictures of the boot screen are decoded as the boot
+// loader decodes them; the WinPE desktop picture as any viewer does.
+platform::Result<QPixmap> LoadPreviewPicture(const QString& file, bool bootScreen = true)
+{
+    const platform::Result<QImage> img = bootScreen ? LoadBootPicture(file) : LoadPicture(file);
+    if (!img)
+        return platform::fail(img.error());
+    return QPixmap::fromImage(*img);
+}
+
+// The picture of file in the preview control.
+platform::Result<void> ShowPreviewFile(EventLabel* control, const QString& file, bool bootScreen = true)
+{
+    const platform::Result<QPixmap> picture = LoadPreviewPicture(file, bootScreen);
+    if (!picture)
+        return platform::fail(picture.error());
+    control->setPicture(picture.value());
+    return {};
+}
+
+} // namespace
+
+PreviewPane::PreviewPane(QWidget* panel, QObject* parent)
+    : QObject(parent)
+{
+    BuildLayout(panel);
+    // Boot fonts for the preview are built on a worker thread; the menu
+    // label is drawn again when the newest one is ready.
+    FPreviewFonts = new PreviewFontBuilder(this);
+    connect(FPreviewFonts, &PreviewFontBuilder::finished, this, [this](const QString& path, const QString& error) {
+        if (FFinished)
+            return;
+        if (path.isEmpty())
+            qCDebug(lcTrace) << "preview font not built:" << error;
+        // Drawn outside any handler: a failure (a stored colour that is no
+        // number, already named when the window was shown) leaves the label.
+        if (const platform::Result<void> shown = ShowBootMenu(); !shown)
+            qCDebug(lcTrace) << "boot menu not drawn:" << shown.error();
+    });
+    connect(img_Diy, &EventLabel::doubleClicked, this, [this] { emit doubleClicked(img_Diy); });
+    connect(lbl_grldrMenu, &EventLabel::doubleClicked, this, [this] { emit doubleClicked(lbl_grldrMenu); });
+    for (EventLabel* l : {img_Diy, lbl_grldrMenu}) {
+        connect(l, &EventLabel::mousePressed, this, &PreviewPane::mousePressed);
+        connect(l, &EventLabel::mouseMoved, this, &PreviewPane::mouseMoved);
+    }
+    connect(img_Bar, &EventLabel::mousePressed, this, &PreviewPane::barPressed);
+    connect(img_Bar, &EventLabel::mouseMoved, this, &PreviewPane::barMoved);
+    connect(img_Bar, &EventLabel::mouseReleased, this, &PreviewPane::barReleased);
+}
+
+PreviewPane::~PreviewPane() = default;
+
+void PreviewPane::BuildLayout(QWidget* panel)
+{
+    using namespace layout;
+    img_Diy = picture(panel, 6, 34, 800, 600);
+    img_Diy->setScaledContents(true);
+
+    img_Bar = picture(panel, 244, 491, 300, 10);
+    img_Bar->setScaledContents(true);
+
+    // The selection band lies under the menu label; clicks go through it to
+    // the picture.
+    lbl_MenuMark = label(panel, 137, 106, 1, 1, QString());
+    lbl_MenuMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lbl_MenuMark->setScaledContents(true);
+    lbl_MenuMark->hide();
+
+    lbl_grldrMenu = label(panel, 144, 111, 3, 13, QString());
+    lbl_grldrMenu->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    lbl_MoseInfo = label(panel, 14, 11, 291, 17,
+                         QCoreApplication::translate("TForm5", "- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):"));
+    lbl_MoseInfo->setFont(tahoma(14));
+    lbl_MouseXY = label(panel, 319, 10, 33, 18, QStringLiteral("(0,0)"));
+    lbl_MouseXY->setFont(tahoma(15));
+    for (EventLabel* l : {lbl_MoseInfo, lbl_MouseXY}) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(pal);
+    }
+    lbl_MouseXY->adjustSize();
+    lbl_MissingGlyphs = label(panel, 420, 11, 380, 17, QString());
+    lbl_MissingGlyphs->setFont(tahoma(14));
+    {
+        QPalette pal = lbl_MissingGlyphs->palette();
+        pal.setColor(QPalette::WindowText, QColor(255, 200, 60));
+        lbl_MissingGlyphs->setPalette(pal);
+    }
+    // The note lies on the title band: a press there still moves the window.
+    lbl_MissingGlyphs->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // Object names let tests and accessibility tools find every control.
+    const std::pair<QObject*, const char*> names[] = {
+        {img_Diy, "img_Diy"}, {img_Bar, "img_Bar"}, {lbl_MenuMark, "lbl_MenuMark"},
+        {lbl_grldrMenu, "lbl_grldrMenu"}, {lbl_MoseInfo, "lbl_MoseInfo"}, {lbl_MouseXY, "lbl_MouseXY"},
+        {lbl_MissingGlyphs, "lbl_MissingGlyphs"}};
+    for (const auto& [obj, name] : names)
+        obj->setObjectName(QString::fromLatin1(name));
+}
+
+void PreviewPane::setFontFolder(const QString& folder)
+{
+    FPreviewFonts->setFolder(folder);
+}
+
+void PreviewPane::Finish()
+{
+    FFinished = true;
+    FPreviewFonts->waitForIdle();
+}
+
+const ThemeSettings& PreviewPane::Settings() const
+{
+    return FSession->settings();
+}
+
+const KitFiles& PreviewPane::Files() const
+{
+    static const KitFiles none;
+    return FSession ? FSession->files() : none;
+}
+
+platform::Result<void> PreviewPane::RefreshPicture()
+{
+    if (platform::Result<void> shown = ShowPreviewFile(img_Diy, Files().tempBackground); !shown)
+        return shown;
+    return LayoutMenuLabel();
+}
+
+platform::Result<void> PreviewPane::RefreshBar()
+{
+    const KitFiles& files = Files();
+    // The built-in bar picture for the preview.
+    const QString& diybar = files.previewBar;
+    if (platform::Result<void> bar = ExtractResourceToFile(QStringLiteral("bar"), diybar); !bar)
+        return bar;
+    // The bar is set up only when the theme has one.
+    if (QFileInfo(files.bar).isFile()) {
+        if (platform::Result<void> shown = ShowPreviewFile(img_Bar, diybar); !shown)
+            return shown;
+        img_Bar->setGeometry(BarRect(Settings()));
+    }
+    return {};
+}
+
+platform::Result<void> PreviewPane::StyleMenuLabel(const MenuLabelBox& box)
+{
+    const ThemeSettings& s = Settings();
+    QFont font = lbl_grldrMenu->font();
+    const QString family = platform::InstalledFamilyFor(s.MenuFont);
+    font.setFamily(family.isEmpty() ? s.MenuFont : family);
+    // Points at the window's fixed 96 dots per inch (the window is not scaled).
+    font.setPixelSize(std::max(1, int(std::lround(box.points * 96.0 / 72.0))));
+    font.setBold(s.MenuFontBold);
+    lbl_grldrMenu->setFont(font);
+    const platform::Result<QColor> color = QColorFromHexString(s.MenuTextColor);
+    if (!color)
+        return platform::fail(color.error());
+    QPalette pal = lbl_grldrMenu->palette();
+    pal.setColor(QPalette::WindowText, color.value());
+    lbl_grldrMenu->setPalette(pal);
+    return {};
+}
+
+platform::Result<void> PreviewPane::LayoutMenuLabel()
+{
+    const MenuLabelBox box = FSession->menuLabel();
+    lbl_grldrMenu->setGeometry(box.rect());
+    lbl_grldrMenu->setText(MenuLabelText(Settings().MenuTitles));
+    if (platform::Result<void> styled = StyleMenuLabel(box); !styled)
+        return styled;
+    // The label sizes itself to its text.
+    lbl_grldrMenu->adjustSize();
+    return ShowBootMenu();
+}
+
+QString PreviewPane::MenuBootFontPath()
+{
+    const ThemeSettings& s = Settings();
+    const bool rebuilt = s.MenuFontSize != s.MenuFontSizeAtLoad || s.MenuFont != s.MenuFontAtLoad;
+    if (!rebuilt) {
+        const QString& working = Files().bootFont;
+        return QFileInfo(working).isFile() ? working : QString();
+    }
+    return FPreviewFonts->request({s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
+}
+
+platform::Result<void> PreviewPane::ShowBootMenu()
+{
+    const ThemeSettings& s = Settings();
+    const QString path = Files().modifyDir.isEmpty() ? QString() : MenuBootFontPath();
+    if (!path.isEmpty() && path != FMenuBootFontPath) {
+        auto font = std::make_unique<BootFont>();
+        if (const platform::Result<void> loaded = font->loadFile(path); loaded) {
+            FMenuBootFont = std::move(font);
+            FMenuBootFontPath = path;
+        } else {
+            qCDebug(lcTrace) << "boot font" << path << "not usable:" << loaded.error();
+            FMenuBootFont.reset();
+            FMenuBootFontPath.clear();
+        }
+    }
+    const bool haveFont = !path.isEmpty() && path == FMenuBootFontPath && FMenuBootFont;
+    const QString labelText = MenuLabelText(s.MenuTitles);
+    lbl_grldrMenu->setAccessibleName(labelText);
+    if (!haveFont) {
+        // Today's approximation: the chosen face through the label's font.
+        if (lbl_grldrMenu->text().isEmpty()) {
+            lbl_grldrMenu->setText(labelText);
+            lbl_grldrMenu->adjustSize();
+        }
+        FMenuMarkBand = QRect();
+        lbl_MenuMark->hide();
+        lbl_MissingGlyphs->clear();
+        return {};
+    }
+    const QStringList titles = MenuTitleList(s.MenuTitles);
+    bool numeric = false;
+    const int selected = s.DefaultEntry.toInt(&numeric);
+    const platform::Result<QColor> color = QColorFromHexString(s.MenuTextColor);
+    if (!color)
+        return platform::fail(color.error());
+    const BootMenuPicture menu = DrawBootMenu(*FMenuBootFont, titles, numeric ? selected : 0, color->rgb());
+    const QImage shown = MenuPreviewPicture(menu.text, MenuPositionToTheme(s), lbl_grldrMenu->pos(),
+                                            QSize(int(s.CustomWidth), int(s.CustomHeight)),
+                                            QPoint(Trunc(s.PreviewOriginX), Trunc(s.PreviewOriginY)));
+    lbl_grldrMenu->setPixmap(QPixmap::fromImage(shown));
+    lbl_grldrMenu->resize(shown.size());
+    PlaceMenuMark(menu.band);
+
+    const QList<char32_t> missing = FMenuBootFont->missing(s.MenuTitles);
+    if (missing.isEmpty()) {
+        lbl_MissingGlyphs->clear();
+    } else {
+        QString chars;
+        for (const char32_t c : missing)
+            chars += QString::fromUcs4(&c, 1);
+        lbl_MissingGlyphs->setText(
+            QCoreApplication::translate("PreviewForm", "启动字体缺字（启动画面上不显示）：%1").arg(chars));
+        lbl_MissingGlyphs->adjustSize();
+    }
+    return {};
+}
+
+void PreviewPane::PlaceMenuMark(const QRect& band)
+{
+    FMenuMarkBand = band;
+    if (band.isEmpty() || lbl_grldrMenu->isHidden() || !FMenuBootFont) {
+        lbl_MenuMark->hide();
+        return;
+    }
+    const double sx = kPreviewWidth / Settings().CustomWidth;
+    const double sy = kPreviewHeight / Settings().CustomHeight;
+    // The band's corner is the menu's corner, kBootMenuPadX and kBootMenuPadY
+    // outside the first entry's text.
+    const QRect r(Trunc(lbl_grldrMenu->x() - kBootMenuPadX * sx + band.x() * sx),
+                  Trunc(lbl_grldrMenu->y() - kBootMenuPadY * sy + band.y() * sy),
+                  std::max(1, int(std::lround(band.width() * sx))), std::max(1, int(std::lround(band.height() * sy))));
+    QPixmap shade(r.size());
+    shade.fill(QColor(0, 0, 0, 255 - (kBootMenuShadeLevel * 255 + 128) / 256));
+    lbl_MenuMark->setPixmap(shade);
+    lbl_MenuMark->setGeometry(r);
+    lbl_MenuMark->stackUnder(lbl_grldrMenu);
+    lbl_MenuMark->show();
+}
+
+
+platform::Result<void> PreviewPane::ShowBootScreen()
+{
+    lbl_grldrMenu->setVisible(true);
+    PlaceMenuMark(FMenuMarkBand);
+    img_Bar->setVisible(true);
+    return ShowPreviewFile(img_Diy, Files().tempBackground);
+}
+
+platform::Result<void> PreviewPane::ShowDesktop()
+{
+    lbl_grldrMenu->setVisible(false);
+    lbl_MenuMark->hide();
+    img_Bar->setVisible(false);
+    const KitFiles& files = Files();
+    const QString desktop = QFile::exists(files.tempDesktopNew) ? files.tempDesktopNew : files.desktop;
+    return ShowPreviewFile(img_Diy, desktop, false);
+}
+
+void PreviewPane::ShowTitledPicture(const QImage& titled)
+{
+    // The preview shows the titled picture as it was written (what the save
+    // takes), decoded as the boot loader decodes it.
+    if (titled.isNull())
+        return;
+    if (const platform::Result<QImage> written = LoadBootPicture(Files().tempBackgroundNew))
+        img_Diy->setPicture(QPixmap::fromImage(*written));
+}
+
+void PreviewPane::ShowPreviewPicture(const QImage& picture)
+{
+    if (!picture.isNull())
+        img_Diy->setPicture(QPixmap::fromImage(picture));
+}
+
+platform::Result<void> PreviewPane::FitToScreenSize()
+{
+    // The timeout bar and the menu label for the new size; no change of text
+    // or font follows, so the label keeps this width and height.
+    img_Bar->setGeometry(BarRect(Settings()));
+    const MenuLabelBox box = FSession->menuLabel();
+    if (platform::Result<void> styled = StyleMenuLabel(box); !styled)
+        return styled;
+    lbl_grldrMenu->setGeometry(box.rect());
+    // With the boot font at hand the label shows its glyphs at the new scale.
+    return ShowBootMenu();
+}
+
+platform::Result<void> PreviewPane::ShowMenuFont()
+{
+    // The position stays, and the label sizes itself to its text in the new
+    // font, then shows the boot font's glyphs when that font is at hand.
+    const MenuLabelBox box = FSession->menuLabel();
+    lbl_grldrMenu->resize(box.size());
+    if (platform::Result<void> styled = StyleMenuLabel(box); !styled)
+        return styled;
+    lbl_grldrMenu->setText(MenuLabelText(Settings().MenuTitles));
+    lbl_grldrMenu->adjustSize();
+    return ShowBootMenu();
+}
+
+void PreviewPane::MoveMenu(QPoint place)
+{
+    lbl_grldrMenu->move(place);
+    PlaceMenuMark(MenuMarkBand());
+}
+
+void PreviewPane::ShowReadout(QPoint pixel)
+{
+    lbl_MouseXY->setText(QStringLiteral("(%1,%2)").arg(pixel.x()).arg(pixel.y()));
+    lbl_MouseXY->adjustSize();
+}
+
+QPoint PreviewPane::BarPlace() const
+{
+    return img_Bar->pos();
+}
+
+void PreviewPane::MoveBar(QPoint place)
+{
+    img_Bar->move(place);
+}

@@ -1,0 +1,120 @@
+#pragma once
+#include "core/formats/ThemeSettings.h"
+#include "core/platform/Result.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class BootFont;
+class EditingSession;
+class EventLabel;
+class PreviewFontBuilder;
+class QWidget;
+struct KitFiles;
+struct MenuLabelBox;
+
+// The preview of the boot screen in the main window: the 800 x 600 picture,
+// the timeout bar, the menu label (drawn with the glyphs of the boot font the
+// next save will pack, over the selected entry's band), the mouse read-out and
+// the note of title characters the boot font lacks. Its widgets lie on the
+// window's panel, each with its own name as object name; their mouse events
+// come out as the signals below, for the window's handlers. It draws what the
+// editing session holds and changes nothing of it.
+class PreviewPane final : public QObject {
+    Q_OBJECT
+public:
+    // Makes the preview's widgets on panel (in this order: picture, bar, band,
+    // menu label, read-out, missing-glyph note).
+    PreviewPane(QWidget* panel, QObject* parent);
+    ~PreviewPane() override;
+
+    // The session the preview shows (null before the window's start).
+    void setSession(EditingSession* session) { FSession = session; }
+    // The folder of the preview's boot fonts.
+    void setFontFolder(const QString& folder);
+    // The preview's boot fonts, built on a worker thread.
+    PreviewFontBuilder* PreviewFonts() const { return FPreviewFonts; }
+    // The window goes: a font build under way is waited for, and nothing is
+    // drawn any more.
+    void Finish();
+
+    // The steps below that can fail (a picture that cannot be read, a stored
+    // colour that is no number) answer with the text the window shows.
+    // The working background, with the menu label laid out for it.
+    platform::Result<void> RefreshPicture();
+    // The timeout bar, when the theme has one.
+    platform::Result<void> RefreshBar();
+    // Boot screen mode (the working background, the menu and the bar) or
+    // WinPE desktop mode (the desktop picture alone).
+    platform::Result<void> ShowBootScreen();
+    platform::Result<void> ShowDesktop();
+    // Shows a picture in the preview (a null picture leaves the preview as it is).
+    void ShowPreviewPicture(const QImage& picture);
+    // After a title redraw that painted titled (null: none), the preview shows
+    // the written titled picture.
+    void ShowTitledPicture(const QImage& titled);
+    // The bar and the menu label for a new boot screen size; the label keeps
+    // its width and height.
+    platform::Result<void> FitToScreenSize();
+    // The menu label in a new font, at its place, sized to its text.
+    platform::Result<void> ShowMenuFont();
+    // The menu label at a new place (from the session), with its band.
+    void MoveMenu(QPoint place);
+    // The mouse read-out: a boot screen pixel.
+    void ShowReadout(QPoint pixel);
+    // The timeout bar's place, and the bar at a new place.
+    QPoint BarPlace() const;
+    void MoveBar(QPoint place);
+
+signals:
+    // A double click on the picture or the menu label (sender: the control).
+    void doubleClicked(QObject* sender);
+    // A press and a move on the picture or the menu label.
+    void mousePressed(Qt::MouseButton button);
+    void mouseMoved();
+    // Press, move and release on the timeout bar.
+    void barPressed();
+    void barMoved();
+    void barReleased();
+
+private:
+    void BuildLayout(QWidget* panel);
+    platform::Result<void> LayoutMenuLabel();
+    // Draws the menu label with the glyphs of the boot font the next save
+    // will pack, with the selected entry's band, as the boot screen shows
+    // it; until that font is at hand (a build runs) the label keeps the
+    // chosen face's approximation. Also names the title characters the font
+    // lacks in the read-out line.
+    platform::Result<void> ShowBootMenu();
+    // The boot font the next save will pack: the working 16x16.fnt when the
+    // menu face and size are as loaded, else the preview's build of the
+    // chosen font (empty while it is being built).
+    QString MenuBootFontPath();
+    // Moves the band under the menu label (after the label moved).
+    void PlaceMenuMark(const QRect& band);
+    QRect MenuMarkBand() const { return FMenuMarkBand; }
+    // The menu label's font and colour from the theme values.
+    platform::Result<void> StyleMenuLabel(const MenuLabelBox& box);
+    const ThemeSettings& Settings() const;
+    const KitFiles& Files() const;
+
+    EditingSession* FSession = nullptr;
+    bool FFinished = false;
+    PreviewFontBuilder* FPreviewFonts = nullptr;
+    std::unique_ptr<BootFont> FMenuBootFont;
+    QString FMenuBootFontPath;
+    QRect FMenuMarkBand; // the band in boot screen pixels, relative to the menu's corner
+    // ---- controls; each has an object name of its own name, by which tests find it ----
+    EventLabel* img_Diy = nullptr;
+    EventLabel* img_Bar = nullptr;
+    EventLabel* lbl_MenuMark = nullptr;      // the selected entry's band under the menu label
+    EventLabel* lbl_grldrMenu = nullptr;
+    EventLabel* lbl_MoseInfo = nullptr;
+    EventLabel* lbl_MouseXY = nullptr;
+    EventLabel* lbl_MissingGlyphs = nullptr; // in the read-out line: title characters the boot font lacks
+};

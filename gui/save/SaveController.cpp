@@ -1,0 +1,94 @@
+// The save: the window's side of the save pipeline (core/session/SavePipeline.h). The
+// pipeline runs on a worker thread; the window stays responsive and shows its
+// busy bar, and takes up the outcome when the worker has finished.
+#include "gui/save/SaveController.h"
+#include "gui/window/MainDiy.h"
+
+#include "gui/controls/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace dlg = platform::dialogs;
+
+SaveController::SaveController(QWidget* window)
+    : QObject(window), FWindow(window)
+{
+}
+
+void SaveController::Start(EditingSession& session, SaveRequest request)
+{
+    if (FSaveRunning)
+        return;
+    dlg::messageBox(FWindow,
+                    QCoreApplication::translate("TForm5", "保存过程需要几秒到几十秒，请耐心等待!\r\n\r\n单击“确定”继续. . ."),
+                    QCoreApplication::translate("TForm5", "信息提示"), dlg::Icon::Information, dlg::Ok);
+
+    // No other edit, and no second save, while this one runs. The worker
+    // touches no widget and no session state: it works on the request.
+    FSession = &session;
+    SetBusy(true);
+    auto* watcher = new QFutureWatcher<SaveOutcome>(this);
+    FSaveWatcher = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        FSaveWatcher = nullptr;
+        watcher->deleteLater();
+        SaveFinished(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&EditingSession::runSave, std::move(request)));
+}
+
+void SaveController::Finish()
+{
+    FDestroyed = true;
+    // A save under way works on the session's catalogue: it ends first.
+    if (FSaveWatcher)
+        FSaveWatcher->waitForFinished();
+}
+
+void SaveController::SetBusy(bool busy)
+{
+    FSaveRunning = busy;
+    emit busyChanged(busy);
+}
+
+void SaveController::ShowError(const QString& text)
+{
+    dlg::messageBox(FWindow, text, TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
+}
+
+void SaveController::SaveFinished(const SaveOutcome& outcome)
+{
+    SetBusy(false);
+    if (FDestroyed)
+        return; // the window was taken down meanwhile
+    // What the menu file now holds is what a later save compares with.
+    FSession->saveDone(outcome);
+    // A signal to end came while the save ran: the save has finished (or
+    // failed leaving the old files), and the program ends without asking.
+    if (FEndRequested) {
+        emit endRequested();
+        return;
+    }
+    if (!outcome.error.isEmpty()) {
+        ShowError(outcome.error);
+        return;
+    }
+    if (!outcome.result) {
+        dlg::messageBox(FWindow, outcome.result.error(), QCoreApplication::translate("TForm5", "提醒！"),
+                        dlg::Icon::Error, dlg::Ok);
+        return;
+    }
+    if (!outcome.notes.isEmpty())
+        dlg::messageBox(FWindow, outcome.notes.join(QStringLiteral("\r\n\r\n")), QStringLiteral("提醒！"),
+                        dlg::Icon::Warning, dlg::Ok);
+
+    const int answer = dlg::messageBox(
+        FWindow,
+        QCoreApplication::translate(
+            "TForm5", "保存操作完成！是否马上回到主界面？\r\n\r\n选择“是(Y)”回到主界面，选择“否(N)”继续个性化设置。"),
+        QCoreApplication::translate("TForm5", "信息提示"), dlg::Icon::Information, dlg::Yes | dlg::No);
+    if (answer == dlg::Yes)
+        emit returnRequested();
+}
