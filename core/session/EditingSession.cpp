@@ -76,6 +76,7 @@ QImage Decoded(const QString& file)
 
 QImage TitleCanvas::paint(const QImage& clean, const ThemeSettings& s, const QString& text, const QString& dest)
 {
+    QFile::remove(dest);
     if (m_cleanKey == clean.cacheKey() && m_picture.size() == clean.size() && m_picture.format() == clean.format()) {
         // The title was painted inside m_rows only: the rest still is the
         // clean background.
@@ -214,7 +215,6 @@ QImage EditingSession::redrawTitle(bool restoreFactoryBackground, const QString&
             m_cleanIsFactory = true;
         }
     }
-    QFile::remove(m_files.tempBackgroundNew);
     return m_title.paint(m_clean, m_settings, text, m_files.tempBackgroundNew);
 }
 

@@ -90,12 +90,13 @@ struct SaveOutcome {
 class TitleCanvas final {
 public:
     // The title of s painted onto the clean background and written to dest
-    // (JPEG at quality 100, replacing dest whole): the whole of a title
-    // redraw once the background is decoded. Null when nothing could be
-    // painted or written (the canvas is then empty). On the clean background
-    // of the last redraw only the rows the last title was painted in are put
-    // back before the new title is painted, so the picture is not copied
-    // whole (unless a caller still holds the last titled picture).
+    // (JPEG at quality 100; the old dest is removed first, so a failed redraw
+    // leaves none): the whole of a title redraw once the background is
+    // decoded. Null when nothing could be painted or written (the canvas is
+    // then empty). On the clean background of the last redraw only the rows
+    // the last title was painted in are put back before the new title is
+    // painted, so the picture is not copied whole (unless a caller still
+    // holds the last titled picture).
     QImage paint(const QImage& clean, const ThemeSettings& s, const QString& text, const QString& dest);
     // The picture of the last redraw (null before and after a failed one).
     const QImage& picture() const { return m_picture; }

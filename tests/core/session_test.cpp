@@ -204,13 +204,15 @@ TEST(TitleCanvasTest, EveryRedrawIsTheCleanBackgroundWithOnlyTheLastTitle)
         }
     }
 
-    // A failed redraw leaves no titled picture; the next one starts afresh.
+    // A failed redraw leaves no titled picture, nor its file; the next one
+    // starts afresh.
     ThemeSettings s;
     s.TitleFont = QStringLiteral("No Such Face 9f2c");
     s.TitleFontSize = 27;
     s.TitleColor = QStringLiteral("0xFFFFFF");
     EXPECT_TRUE(canvas.paint(clean, s, QStringLiteral("x"), dest).isNull());
     EXPECT_TRUE(canvas.picture().isNull());
+    EXPECT_FALSE(QFileInfo::exists(dest));
 
     // Another clean background: nothing of the one before stays.
     QImage other(320, 240, QImage::Format_RGB32);
