@@ -368,7 +368,8 @@ int main(int argc, char** argv)
         r.name = QStringLiteral("session redraw %1x%2").arg(size.width()).arg(size.height());
         r.floorLimit = 0.8;
         r.magickFactor = 3.0;
-        auto ours = [&] { check(!PaintTitle(kept, s, kTitle, dest).isNull(), "session title redraw"); };
+        TitleCanvas canvas; // kept between redraws, as the session keeps it
+        auto ours = [&] { check(!canvas.paint(kept, s, kTitle, dest).isNull(), "session title redraw"); };
         auto bare = [&] {
             const Rgb rgb = floorDecodeJpeg(readFile(src));
             floorEncodeJpeg(rgb.pixels.data(), rgb.w, rgb.h, 100, path("floor.jpg"));

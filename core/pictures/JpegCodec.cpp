@@ -195,10 +195,41 @@ struct EncodeJob {
     int dpiY = 96;
     bool (*waitRows)(void* ctx, int rows) = nullptr;
     void* gateCtx = nullptr;
-    unsigned char* outBuffer = nullptr; // malloc'd by libjpeg; the caller frees it
-    unsigned long outSize = 0;
+    unsigned char* outBuffer = nullptr; // malloc'd; the caller frees it, after a failure too
+    size_t outCapacity = 0;
+    size_t outSize = 0;
     char message[kMessageLength] = {};
 };
+
+// The encoder's output goes into one malloc'd buffer, sized up front for a
+// typical picture and grown by doubling, so that it is seldom copied.
+struct OutputDest {
+    jpeg_destination_mgr pub;
+    EncodeJob* job;
+};
+
+void initOutput(j_compress_ptr) {}
+
+boolean growOutput(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<OutputDest*>(cinfo->dest);
+    EncodeJob* job = dest->job;
+    const size_t used = job->outCapacity;
+    auto* grown = static_cast<unsigned char*>(std::realloc(job->outBuffer, 2 * used));
+    if (!grown)
+        failWith(reinterpret_cast<j_common_ptr>(cinfo), "not enough memory for the JPEG data");
+    job->outBuffer = grown;
+    job->outCapacity = 2 * used;
+    dest->pub.next_output_byte = grown + used;
+    dest->pub.free_in_buffer = used;
+    return TRUE;
+}
+
+void termOutput(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<OutputDest*>(cinfo->dest);
+    dest->job->outSize = dest->job->outCapacity - dest->pub.free_in_buffer;
+}
 
 int runEncode(EncodeJob* job)
 {
@@ -213,7 +244,19 @@ int runEncode(EncodeJob* job)
         return 0;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &job->outBuffer, &job->outSize);
+    // Half a byte a pixel holds most pictures at the highest quality.
+    job->outCapacity = static_cast<size_t>(job->width) * size_t(job->height) / 2 + 4096;
+    job->outBuffer = static_cast<unsigned char*>(std::malloc(job->outCapacity));
+    if (!job->outBuffer)
+        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "not enough memory for the JPEG data");
+    OutputDest dest;
+    dest.pub.init_destination = initOutput;
+    dest.pub.empty_output_buffer = growOutput;
+    dest.pub.term_destination = termOutput;
+    dest.pub.next_output_byte = job->outBuffer;
+    dest.pub.free_in_buffer = job->outCapacity;
+    dest.job = job;
+    cinfo.dest = &dest.pub;
     cinfo.image_width = JDIMENSION(job->width);
     cinfo.image_height = JDIMENSION(job->height);
     if (job->rgb888) {

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
+#include <QtMath>
 
 #include <cerrno>
 
@@ -112,7 +113,7 @@ bool SaveWithEncoder(const QImage& picture, const QString& dest)
 }
 
 bool DrawTextOnImage(QImage* picture, const QString& fontName, int size, const QString& colorString, int style,
-                     int x, int y, int width, int height, const QString& text)
+                     int x, int y, int width, int height, const QString& text, QRect* rows)
 {
     quint32 argb = 0;
     if (!titleColor(colorString, &argb))
@@ -164,6 +165,12 @@ bool DrawTextOnImage(QImage* picture, const QString& fontName, int size, const Q
     const QRectF box = painter.boundingRect(layout, flags, text);
     DebugTrace(QStringLiteral("GdipMeasureString=ok"));
 
+    if (rows) {
+        const int pad = qCeil(box.height());
+        const int top = qFloor(box.top()) - pad;
+        *rows = QRect(0, top, picture->width(), qCeil(box.bottom()) + pad - top + 1).intersected(picture->rect());
+        painter.setClipRect(*rows);
+    }
     painter.setPen(color);
     painter.drawText(box, flags, text);
     painter.end();

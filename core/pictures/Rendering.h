@@ -23,8 +23,12 @@ bool SaveWithEncoder(const QImage& picture, const QString& dest);
 // Paints text onto picture in place (converted to 32 bits a pixel first),
 // with the values DrawTextOnPicture takes. False when the colour, the font or
 // the drawing fails (the picture may then be converted but holds no text).
+// With rows given, the painting is kept to a band of whole rows around the
+// text's box (the box's height again above and below it, more than any glyph
+// reaches beyond it), and *rows receives that band: the rest of the picture
+// is left untouched.
 bool DrawTextOnImage(QImage* picture, const QString& fontName, int size, const QString& colorString, int style,
-                     int x, int y, int width, int height, const QString& text);
+                     int x, int y, int width, int height, const QString& text, QRect* rows = nullptr);
 // Paints text onto the picture in source and saves the result to dest.
 // colorString is "0x" + BBGGRR; style is bold 8, italic 4, underline 2,
 // strike-out 1; size is in points at the picture's own resolution. Width and

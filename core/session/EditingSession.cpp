@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -72,15 +73,27 @@ QImage Decoded(const QString& file)
 
 } // namespace
 
-QImage PaintTitle(const QImage& clean, const ThemeSettings& s, const QString& text, const QString& dest)
+QImage TitleCanvas::paint(const QImage& clean, const ThemeSettings& s, const QString& text, const QString& dest)
 {
-    QImage titled = clean;
-    if (titled.isNull()
-        || !DrawTextOnImage(&titled, s.TitleFont, s.TitleFontSize, s.TitleColor, s.TitleStyle, int(s.TitleX),
-                            int(s.TitleY), 0, 0, text)
-        || !SaveWithEncoder(titled, dest))
+    QFile::remove(dest);
+    if (m_cleanKey == clean.cacheKey() && m_picture.size() == clean.size() && m_picture.format() == clean.format()) {
+        // The title was painted inside m_rows only: the rest still is the
+        // clean background.
+        for (int y = m_rows.top(); y <= m_rows.bottom(); ++y)
+            std::memcpy(m_picture.scanLine(y), clean.constScanLine(y), size_t(clean.bytesPerLine()));
+    } else {
+        m_picture = clean;
+    }
+    m_cleanKey = clean.cacheKey();
+    m_rows = QRect();
+    if (m_picture.isNull()
+        || !DrawTextOnImage(&m_picture, s.TitleFont, s.TitleFontSize, s.TitleColor, s.TitleStyle, int(s.TitleX),
+                            int(s.TitleY), 0, 0, text, &m_rows)
+        || !SaveWithEncoder(m_picture, dest)) {
+        clear();
         return {};
-    return titled;
+    }
+    return m_picture;
 }
 
 EditingSession::EditingSession(const QString& kitFolder)
@@ -175,7 +188,7 @@ PrepareOutcome EditingSession::prepare()
     (void)platform::copyFileAtomic(modifyBack, m_files.tempBackground); // a failure shows when the picture is read
     PictureSizeText(m_files.tempBackground, &s.CustomWidth, &s.CustomHeight);
     m_cleanIsFactory = false;
-    m_titled = QImage();
+    m_title.clear();
 
     // Theme values (the size must be known before gfxboot.cfg is read). A
     // layout file the editor cannot read or write refuses the theme as well.
@@ -208,11 +221,7 @@ QImage EditingSession::redrawTitle(bool restoreFactoryBackground, const QString&
             m_cleanIsFactory = true;
         }
     }
-    QFile::remove(m_files.tempBackgroundNew);
-    const QImage titled = PaintTitle(m_clean, m_settings, text, m_files.tempBackgroundNew);
-    if (!titled.isNull())
-        m_titled = titled;
-    return titled;
+    return m_title.paint(m_clean, m_settings, text, m_files.tempBackgroundNew);
 }
 
 QImage EditingSession::placeTitle(QPoint client, const QString& text)
@@ -513,7 +522,7 @@ platform::Result<void> EditingSession::restore()
     m_customBackground = false;
     m_cleanIsFactory = false;
     m_clean = QImage();
-    m_titled = QImage();
+    m_title.clear();
     if (const platform::Result<bool> reset = ResetItemsToFactory(*m_catalogue); !reset)
         return platform::fail(reset.error());
     if (platform::Result<void> committed = CommitItemSelection(*m_catalogue); !committed)

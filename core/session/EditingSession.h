@@ -83,11 +83,27 @@ struct SaveOutcome {
     bool menuUpdated = false;
 };
 
-// The title of s painted onto a copy of the clean background and written to
-// dest (JPEG at quality 100, replacing dest whole): the whole of a title
-// redraw once the background is decoded. Null when nothing could be painted
-// or written.
-QImage PaintTitle(const QImage& clean, const ThemeSettings& s, const QString& text, const QString& dest);
+// The titled picture of the title redraws, kept from one redraw to the next.
+class TitleCanvas final {
+public:
+    // The title of s painted onto the clean background and written to dest
+    // (JPEG at quality 100; the old dest is removed first, so a failed redraw
+    // leaves none): the whole of a title redraw once the background is
+    // decoded. Null when nothing could be painted or written (the canvas is
+    // then empty). On the clean background of the last redraw only the rows
+    // the last title was painted in are put back before the new title is
+    // painted, so the picture is not copied whole (unless a caller still
+    // holds the last titled picture).
+    QImage paint(const QImage& clean, const ThemeSettings& s, const QString& text, const QString& dest);
+    // The picture of the last redraw (null before and after a failed one).
+    const QImage& picture() const { return m_picture; }
+    void clear() { *this = TitleCanvas(); }
+
+private:
+    QImage m_picture;
+    qint64 m_cleanKey = 0; // the QImage::cacheKey of the clean background
+    QRect m_rows;          // the rows the last title was painted in
+};
 
 // One editing session of a kit's boot theme, free of any display: the kit's
 // files, the theme values, the working pictures (the decoded clean background
@@ -121,8 +137,9 @@ public:
 
     // The clean working background, decoded.
     const QImage& cleanBackground() const { return m_clean; }
-    // The working background with the title, as last painted (null before).
-    const QImage& titledBackground() const { return m_titled; }
+    // The working background with the title, as last painted (null before
+    // and after a failed redraw).
+    const QImage& titledBackground() const { return m_title.picture(); }
 
     // Paints the title text onto the clean background (the factory one first,
     // when asked and no own background was chosen) and writes it as the
@@ -189,7 +206,7 @@ private:
     bool m_customBackground = false;
     QPoint m_lastTitlePoint{-1, -1};
     QImage m_clean;
-    QImage m_titled;
+    TitleCanvas m_title;
     // The clean background file holds the factory background (no copy needed).
     bool m_cleanIsFactory = false;
     QImage m_factory;

@@ -4,7 +4,9 @@
 // round trip with the real cpio on a copy of the sample kit.
 #include "kit.h"
 
+#include "core/pictures/JpegCodec.h"
 #include "core/pictures/Pictures.h"
+#include "core/pictures/Rendering.h"
 #include "core/session/uCustomDiyClass.h"
 #include "core/platform/AtomicFile.h"
 #include "core/session/EditingSession.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,84 @@ TEST_F(SessionTest, TheTitleIsPaintedOnTheKeptCleanBackground)
     const QRgb a = written.pixel(600, 500);
     const QRgb b = second.pixel(600, 500);
     EXPECT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)), 12);
+}
+
+// The kept titled picture is painted again in place: after any sequence of
+// redraws it must be exactly the clean background with only the last title,
+// and the file exactly its encoding, whether or not the caller held on to an
+// earlier picture.
+TEST(TitleCanvasTest, EveryRedrawIsTheCleanBackgroundWithOnlyTheLastTitle)
+{
+    QImage clean(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < clean.height(); ++y) {
+        for (int x = 0; x < clean.width(); ++x)
+            clean.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 5) % 256, ((x ^ y) * 3) % 256));
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dest = dir.filePath(QStringLiteral("Backnew.jpg"));
+    struct Case {
+        int x, y, size, style;
+        const char* text;
+    };
+    const Case cases[] = {
+        {40, 30, 27, 0, "Kestovan 启动菜单"},
+        {10, 150, 48, 8 | 4, "Ågjpqy 斜体"}, // large, bold italic, far from the first
+        {-20, -12, 20, 2 | 1, "partly outside"},
+        {60, 200, 16, 0, "two\nlines 二行"},  // runs off the bottom
+        {40, 30, 27, 0, "Kestovan 启动菜单"},
+        {100, 400, 27, 0, "below the picture"},
+        {150, 100, 9, 8, "small"},
+    };
+    TitleCanvas canvas;
+    QImage held; // a picture the caller keeps while the next redraw runs
+    QImage heldCopy;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ThemeSettings s;
+        s.TitleFont = QStringLiteral("黑体");
+        s.TitleFontSize = c.size;
+        s.TitleStyle = c.style;
+        s.TitleColor = QStringLiteral("0xFFFFFF");
+        s.TitleX = c.x;
+        s.TitleY = c.y;
+        const QString text = QString::fromUtf8(c.text);
+        QImage expected = clean;
+        ASSERT_TRUE(DrawTextOnImage(&expected, s.TitleFont, c.size, s.TitleColor, c.style, c.x, c.y, 0, 0, text));
+        const QImage titled = canvas.paint(clean, s, text, dest);
+        EXPECT_TRUE(titled == expected);
+        EXPECT_TRUE(canvas.picture() == expected);
+        const platform::Result<QByteArray> jpeg = EncodeJpeg(expected, 100);
+        ASSERT_TRUE(jpeg) << qPrintable(jpeg.error());
+        EXPECT_EQ(Bytes(dest), *jpeg);
+        if (!held.isNull()) {
+            EXPECT_TRUE(held == heldCopy); // not painted over by the redraws after it
+        }
+        if (c.size == 48) {
+            held = titled;
+            heldCopy = titled.copy();
+        }
+    }
+
+    // A failed redraw leaves no titled picture, nor its file; the next one
+    // starts afresh.
+    ThemeSettings s;
+    s.TitleFont = QStringLiteral("No Such Face 9f2c");
+    s.TitleFontSize = 27;
+    s.TitleColor = QStringLiteral("0xFFFFFF");
+    EXPECT_TRUE(canvas.paint(clean, s, QStringLiteral("x"), dest).isNull());
+    EXPECT_TRUE(canvas.picture().isNull());
+    EXPECT_FALSE(QFileInfo::exists(dest));
+
+    // Another clean background: nothing of the one before stays.
+    QImage other(320, 240, QImage::Format_RGB32);
+    other.fill(QColor(10, 90, 40));
+    s.TitleFont = QStringLiteral("黑体");
+    s.TitleX = 200;
+    s.TitleY = 200;
+    QImage expected = other;
+    ASSERT_TRUE(DrawTextOnImage(&expected, s.TitleFont, 27, s.TitleColor, 0, 200, 200, 0, 0, QStringLiteral("x")));
+    EXPECT_TRUE(canvas.paint(other, s, QStringLiteral("x"), dest) == expected);
 }
 
 TEST_F(SessionTest, TheBarIsDraggedWithinThePreview)
