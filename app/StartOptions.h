@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/ExitCodes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,10 +12,6 @@
 // Adding an option: one row in the option table of StartOptions.cpp (its
 // names, value name and help text) and its reading in ParseStartOptions.
 
-// Exit codes of the start: the kit or the system lacks something the editor
-// needs (the message box says what), and a command line that cannot be used.
-constexpr int kExitStartFailed = 1;
-constexpr int kExitUsage = 2;
 
 struct StartOptions {
     enum class Action { Run, BootPreview, Help, Version, Fail };

@@ -33,17 +33,18 @@ QRgb ShadeUnderBand(QRgb background)
     return qRgb(shade(qRed(background)), shade(qGreen(background)), shade(qBlue(background)));
 }
 
-QImage MenuPreviewPicture(const QImage& text, QPointF menuCorner, QPoint label, QSize screen, QPoint origin)
+QImage MenuPreviewPicture(const QImage& text, QPointF menuCorner, QPoint label, QSize screen, QSize preview,
+                          QPoint origin)
 {
-    if (text.isNull() || screen.isEmpty())
+    if (text.isNull() || screen.isEmpty() || preview.isEmpty())
         return text;
-    if (screen == QSize(800, 600))
+    if (screen == preview)
         return text;
     // Blocks of bx x by screen pixels shrink to px x py preview pixels.
-    const int gx = std::gcd(screen.width(), 800);
-    const int gy = std::gcd(screen.height(), 600);
-    const int bx = screen.width() / gx, px = 800 / gx;
-    const int by = screen.height() / gy, py = 600 / gy;
+    const int gx = std::gcd(screen.width(), preview.width());
+    const int gy = std::gcd(screen.height(), preview.height());
+    const int bx = screen.width() / gx, px = preview.width() / gx;
+    const int by = screen.height() / gy, py = preview.height() / gy;
     const QPoint textAt(int(std::trunc(menuCorner.x())) + kBootMenuPadX, int(std::trunc(menuCorner.y())) + kBootMenuPadY);
     const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
     const QPoint blockAt(floorDiv(textAt.x(), bx), floorDiv(textAt.y(), by));

@@ -30,10 +30,11 @@ BootMenuPicture DrawBootMenu(const BootFont& font, const QStringList& titles, in
 QRgb ShadeUnderBand(QRgb background);
 
 // The menu's text picture as the preview shows it over the boot screen
-// shrunk to 800x600, for a label whose corner is at client point label.
+// shrunk to the preview's size, for a label whose corner is at client point label.
 // menuCorner is the menu's corner in boot screen pixels as the save writes
 // it (the boot screen program cuts off its fraction); the text is drawn
 // kBootMenuPad* inside it. For a screen of another size the text is laid on
 // the boot screen's pixel grid before shrinking, in blocks that shrink to
 // whole preview pixels, so it is smoothed exactly as the whole screen is.
-QImage MenuPreviewPicture(const QImage& text, QPointF menuCorner, QPoint label, QSize screen, QPoint origin);
+QImage MenuPreviewPicture(const QImage& text, QPointF menuCorner, QPoint label, QSize screen, QSize preview,
+                          QPoint origin);

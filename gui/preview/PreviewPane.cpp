@@ -254,6 +254,7 @@ platform::Result<void> PreviewPane::ShowBootMenu()
     const BootMenuPicture menu = DrawBootMenu(*FMenuBootFont, titles, numeric ? selected : 0, color->rgb());
     const QImage shown = MenuPreviewPicture(menu.text, MenuPositionToTheme(s), lbl_grldrMenu->pos(),
                                             QSize(int(s.CustomWidth), int(s.CustomHeight)),
+                                            QSize(kPreviewWidth, kPreviewHeight),
                                             QPoint(Trunc(s.PreviewOriginX), Trunc(s.PreviewOriginY)));
     lbl_grldrMenu->setPixmap(QPixmap::fromImage(shown));
     lbl_grldrMenu->resize(shown.size());

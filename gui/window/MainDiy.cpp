@@ -1,6 +1,6 @@
 // The main window: layout, start-up checks, showing, closing and ending.
 #include "gui/window/MainDiy.h"
-#include "app/StartOptions.h"
+#include "core/platform/ExitCodes.h"
 
 #include "gui/preview/BootPreview.h"
 #include "gui/preview/PreviewPane.h"

@@ -1,6 +1,6 @@
 // Workspace preparation, run at every showing of the main window.
 #include "gui/window/MainDiy.h"
-#include "app/StartOptions.h"
+#include "core/platform/ExitCodes.h"
 
 #include "gui/controls/Dialogs.h"
 
