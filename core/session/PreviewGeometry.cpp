@@ -1,4 +1,5 @@
 #include "core/session/PreviewGeometry.h"
+#include "core/pictures/BootMenu.h"
 
 #include <climits>
 #include <cmath>
@@ -66,6 +67,15 @@ QRect BarRect(const ThemeSettings& s)
 {
     return QRect(Trunc(s.TimeoutBarX), Trunc(s.TimeoutBarY), Trunc(s.TimeoutBarWidth * kPreviewWidth / s.CustomWidth),
                  Trunc(s.TimeoutBarHeight * kPreviewHeight / s.CustomHeight));
+}
+
+QRect MenuBandRect(QPoint label, const QRect& band, const ThemeSettings& s)
+{
+    const double sx = kPreviewWidth / s.CustomWidth;
+    const double sy = kPreviewHeight / s.CustomHeight;
+    return QRect(Trunc(label.x() - kBootMenuPadX * sx + band.x() * sx),
+                 Trunc(label.y() - kBootMenuPadY * sy + band.y() * sy),
+                 std::max(1, int(std::lround(band.width() * sx))), std::max(1, int(std::lround(band.height() * sy))));
 }
 
 std::optional<int> BarDragLeft(int screenX, const ThemeSettings& s)

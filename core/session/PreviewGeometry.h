@@ -53,6 +53,12 @@ QPoint TitlePointFromClient(QPoint client, const ThemeSettings& s);
 // point of the preview picture.
 QPoint MouseReadout(QPoint client, const ThemeSettings& s);
 
+// The selected entry's band on the preview, for a menu label whose corner
+// (the first entry's text corner) is at client point label; band is in boot
+// screen pixels relative to the menu's corner, which lies kBootMenuPadX and
+// kBootMenuPadY outside the text. At least one pixel each way.
+QRect MenuBandRect(QPoint label, const QRect& band, const ThemeSettings& s);
+
 // The menu label: its place and the size computed from the menu font and the
 // number of entries (the label may then size itself to its text), and its
 // font size in points, scaled to the preview.

@@ -281,13 +281,7 @@ void PreviewPane::PlaceMenuMark(const QRect& band)
         lbl_MenuMark->hide();
         return;
     }
-    const double sx = kPreviewWidth / Settings().CustomWidth;
-    const double sy = kPreviewHeight / Settings().CustomHeight;
-    // The band's corner is the menu's corner, kBootMenuPadX and kBootMenuPadY
-    // outside the first entry's text.
-    const QRect r(Trunc(lbl_grldrMenu->x() - kBootMenuPadX * sx + band.x() * sx),
-                  Trunc(lbl_grldrMenu->y() - kBootMenuPadY * sy + band.y() * sy),
-                  std::max(1, int(std::lround(band.width() * sx))), std::max(1, int(std::lround(band.height() * sy))));
+    const QRect r = MenuBandRect(lbl_grldrMenu->pos(), band, Settings());
     QPixmap shade(r.size());
     shade.fill(QColor(0, 0, 0, 255 - (kBootMenuShadeLevel * 255 + 128) / 256));
     lbl_MenuMark->setPixmap(shade);

@@ -182,6 +182,27 @@ TEST(PreviewGeometry, MenuLabelBox)
     }
 }
 
+TEST(PreviewGeometry, SelectionBandOnThePreview)
+{
+    const struct {
+        double width, height;
+        QPoint label;
+        QRect band, want;
+    } cases[] = {
+        // 800x600: boot pixels are preview pixels; the band starts 7 and 5 outside the text.
+        {800, 600, {240, 150}, {0, 0, 120, 26}, {233, 145, 120, 26}},
+        {800, 600, {240, 150}, {0, 52, 120, 26}, {233, 197, 120, 26}},
+        // 1024x768 shrinks by 0.78125: 7 and 5 become 5.47 and 3.91, cut toward zero.
+        {1024, 768, {240, 150}, {0, 52, 120, 26}, {234, 186, 94, 20}},
+        // A band thinner than a preview pixel keeps one pixel.
+        {1024, 768, {10, 10}, {0, 0, 1, 1}, {4, 6, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " band " << c.band.y());
+        EXPECT_EQ(MenuBandRect(c.label, c.band, Screen(c.width, c.height)), c.want);
+    }
+}
+
 TEST(ColourValue, OrdersAndStrings)
 {
     const struct {
