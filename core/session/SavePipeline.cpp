@@ -369,8 +369,9 @@ StepOutcome SavePipeline::PackTheme()
     // it takes, whoever wrote them.
     for (const QString& name : members) {
         const QString path = theme.file(name);
+        // cpio names a missing or unreadable member itself.
         if (!QFileInfo(path).isFile())
-            continue; // cpio names a missing or unreadable member itself
+            continue;
         const platform::Result<QByteArray> read = platform::readWholeFile(path, 64ll << 20);
         if (!read)
             continue;
