@@ -28,14 +28,15 @@ inline void MakeKit(Kit& kit)
         Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
     kit.defaultDir = kit.appData + QStringLiteral("Default");
     kit.modifyDir = kit.appData + QStringLiteral("Modify");
-    QString error;
-    if (!PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir).report(&error))
-        Fail(error);
+    if (const platform::Result<void> prepared = PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir);
+        !prepared)
+        Fail(prepared.error());
     QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
     QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));
     kit.settings = SettingsForScreen(800, 600);
-    if (!LoadThemeConfig(kit.settings, kit.modifyDir + QStringLiteral("/gfxboot.cfg")).report(&error))
-        Fail(error);
+    if (const platform::Result<void> loaded = LoadThemeConfig(kit.settings, kit.modifyDir + QStringLiteral("/gfxboot.cfg"));
+        !loaded)
+        Fail(loaded.error());
 }
 
 } // namespace bench

@@ -47,15 +47,17 @@ QString SavedKit(const QTemporaryDir& dir)
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
         bench::Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
     const QString modifyDir = appData + QStringLiteral("Modify");
-    QString error;
-    if (!PrepareWorkspaceFolders(appData, appData + QStringLiteral("Default"), modifyDir).report(&error))
-        bench::Fail(error);
+    if (const platform::Result<void> prepared =
+            PrepareWorkspaceFolders(appData, appData + QStringLiteral("Default"), modifyDir);
+        !prepared)
+        bench::Fail(prepared.error());
     QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
     SaveRequest r;
     r.settings = SettingsForScreen(800, 600);
-    if (!LoadThemeConfig(r.settings, modifyDir + QStringLiteral("/gfxboot.cfg")).report(&error))
-        bench::Fail(error);
-    ReadMenuValues(r.settings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST"));
+    if (const platform::Result<void> loaded = LoadThemeConfig(r.settings, modifyDir + QStringLiteral("/gfxboot.cfg"));
+        !loaded)
+        bench::Fail(loaded.error());
+    static_cast<void>(ReadMenuValues(r.settings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST")));
     r.appDataPath = appData;
     r.modifyDir = modifyDir;
     r.entryText = QStringLiteral("1");

@@ -160,8 +160,9 @@ int main(int argc, char** argv)
     // ---- 2. preview font ready after a choice, against the bare tool ----
     const QString bareDir = kit.dir.path() + QStringLiteral("/bare");
     QDir().mkpath(bareDir);
-    if (QString error; !ExtractResourceToFile(QStringLiteral("chs"), bareDir + QStringLiteral("/chs.txt")).report(&error))
-        bench::Fail(error);
+    if (const platform::Result<void> chs = ExtractResourceToFile(QStringLiteral("chs"), bareDir + QStringLiteral("/chs.txt"));
+        !chs)
+        bench::Fail(chs.error());
     {
         QFile titles(bareDir + QStringLiteral("/titles.txt"));
         if (!titles.open(QIODevice::WriteOnly))

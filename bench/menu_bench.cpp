@@ -95,7 +95,7 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             ThemeSettings s;
-            ReadMenuValues(s, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST"));
+            static_cast<void>(ReadMenuValues(s, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST")));
             const double read = bench::Ms(t);
             if (int(s.MenuTitleCount) != sizes[i])
                 bench::Fail(QStringLiteral("%1 titles read instead of %2").arg(s.MenuTitleCount).arg(sizes[i]));

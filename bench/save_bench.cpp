@@ -228,8 +228,10 @@ int main(int argc, char** argv)
     const QString cpio = platform::FindProgram(QStringLiteral("cpio"));
     if (fontTool.isEmpty() || cpio.isEmpty())
         bench::Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and cpio (cpio) must be installed"));
-    if (QString error; !ExtractResourceToFile(QStringLiteral("chs"), kit.modifyDir + QStringLiteral("/chs.txt")).report(&error))
-        bench::Fail(error);
+    if (const platform::Result<void> chs =
+            ExtractResourceToFile(QStringLiteral("chs"), kit.modifyDir + QStringLiteral("/chs.txt"));
+        !chs)
+        bench::Fail(chs.error());
     platform::ProgramRun bareFont = FontToolRun(fontTool, font, request.settings.MenuFontSize,
                                                 request.settings.MenuFontBold, QStringLiteral("16x16.bare"));
     bareFont.workFolder = kit.modifyDir;

@@ -82,11 +82,10 @@ platform::Result<BootMenu> ReadBootMenu(const QString& menuPath)
     const QString& path = menuPath;
     if (!QFileInfo(path).isFile())
         return platform::fail(QCoreApplication::translate("BootDisc", "找不到菜单文件 %1").arg(menuPath));
-    QByteArray bytes;
-    QString error;
-    if (!ReadMenuFileBytes(path, &bytes, &error))
-        return platform::fail(error);
-    const MenuScan scan = ScanMenu(bytes);
+    const platform::Result<QByteArray> bytes = ReadMenuFileBytes(path);
+    if (!bytes)
+        return platform::fail(bytes.error());
+    const MenuScan scan = ScanMenu(*bytes);
     BootMenu m;
     for (const QString& t : scan.titles)
         m.titles << oneLine(t);

@@ -126,38 +126,32 @@ MenuScan ScanMenu(const QByteArray& bytes)
     return scan;
 }
 
-bool ReadMenuFileBytes(const QString& path, QByteArray* bytes, QString* problem)
+platform::Result<QByteArray> ReadMenuFileBytes(const QString& path)
 {
     const QString& file = path;
     const QFileInfo fi(file);
-    auto fail = [&](const QString& text) {
-        if (problem)
-            *problem = text;
-        return false;
-    };
     if (fi.isFile() && fi.size() > kMaxMenuFileBytes)
-        return fail(QCoreApplication::translate("MenuFile", "菜单文件 %1 太大（%2 字节，最多 %3 字节），无法读取。")
-                        .arg(file)
-                        .arg(fi.size())
-                        .arg(kMaxMenuFileBytes));
-    QString error;
-    if (!platform::readWholeFile(file, kMaxMenuFileBytes, true).moveTo(bytes, &error))
-        return fail(QCoreApplication::translate("MenuFile", "无法读取菜单文件 %1。").arg(file) + QStringLiteral("\n\n") + error);
-    return true;
+        return platform::fail(QCoreApplication::translate("MenuFile", "菜单文件 %1 太大（%2 字节，最多 %3 字节），无法读取。")
+                                  .arg(file)
+                                  .arg(fi.size())
+                                  .arg(kMaxMenuFileBytes));
+    platform::Result<QByteArray> bytes = platform::readWholeFile(file, kMaxMenuFileBytes, true);
+    if (!bytes)
+        return platform::fail(QCoreApplication::translate("MenuFile", "无法读取菜单文件 %1。").arg(file)
+                              + QStringLiteral("\n\n") + bytes.error());
+    return bytes;
 }
 
-bool ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& menuPath, QString* problem)
+platform::Result<void> ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& menuPath)
 {
     QStringList problems;
-    QByteArray bytes;
-    QString why;
 
     const QString& gfba = gfbaPath;
     if (QFileInfo::exists(gfba)) {
-        if (!ReadMenuFileBytes(gfba, &bytes, &why)) {
-            problems.append(why);
+        if (const platform::Result<QByteArray> bytes = ReadMenuFileBytes(gfba); !bytes) {
+            problems.append(bytes.error());
         } else {
-            const MenuScan scan = ScanMenu(bytes);
+            const MenuScan scan = ScanMenu(*bytes);
             if (!scan.titles.isEmpty()) {
                 s.MenuTitleCount = double(scan.titles.size());
                 QString titles;
@@ -180,10 +174,10 @@ bool ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& me
     s.TimeoutOther.clear();
     const QString& menu = menuPath;
     if (QFileInfo::exists(menu)) {
-        if (!ReadMenuFileBytes(menu, &bytes, &why)) {
-            problems.append(why);
+        if (const platform::Result<QByteArray> bytes = ReadMenuFileBytes(menu); !bytes) {
+            problems.append(bytes.error());
         } else {
-            const MenuScan scan = ScanMenu(bytes);
+            const MenuScan scan = ScanMenu(*bytes);
             // A line without any argument is left alone like "default saved";
             // a blank stands for its empty argument, so the mark is never empty.
             auto take = [](const MenuValueLine& line, QString* value, QString* other) {
@@ -196,9 +190,9 @@ bool ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& me
             take(scan.timeout, &s.Timeout, &s.TimeoutOther);
         }
     }
-    if (problem)
-        *problem = problems.join(QStringLiteral("\n\n"));
-    return problems.isEmpty();
+    if (!problems.isEmpty())
+        return platform::fail(problems.join(QStringLiteral("\n\n")));
+    return {};
 }
 
 QString MenuLabelText(const QString& menuTitles)
@@ -273,41 +267,42 @@ QString GuardTimeoutText(const QString& text, const ThemeSettings& s)
     return text;
 }
 
-bool MenuChangeFromEdits(const QString& entryText, const QString& timeoutText, const ThemeSettings& loaded,
-                         MenuChange* change, QString* problem)
+platform::Result<MenuChange> MenuChangeFromEdits(const QString& entryText, const QString& timeoutText,
+                                                 const ThemeSettings& loaded)
 {
-    *change = {};
-    auto read = [&](const QString& text, const QString& what, std::optional<qint64>* out) {
+    MenuChange change;
+    // An empty text gives no number; text that is no whole number fails.
+    auto read = [](const QString& text, const QString& what) -> platform::Result<std::optional<qint64>> {
         if (text.trimmed().isEmpty())
-            return true;
+            return std::optional<qint64>();
         qint64 v = 0;
-        if (!editNumber(text, &v)) {
-            if (problem)
-                *problem = QCoreApplication::translate("MenuFile", "“%1”里的“%2”不是整数。").arg(what, text);
-            return false;
-        }
-        *out = v;
-        return true;
+        if (!editNumber(text, &v))
+            return platform::fail(QCoreApplication::translate("MenuFile", "“%1”里的“%2”不是整数。").arg(what, text));
+        return std::optional<qint64>(v);
     };
-    std::optional<qint64> entry;
-    std::optional<qint64> timeout;
-    if (!read(entryText, QCoreApplication::translate("MenuFile", "默认启动"), &entry) || !read(timeoutText, QCoreApplication::translate("MenuFile", "等待时间"), &timeout))
-        return false;
+    const platform::Result<std::optional<qint64>> entry =
+        read(entryText, QCoreApplication::translate("MenuFile", "默认启动"));
+    if (!entry)
+        return platform::fail(entry.error());
+    const platform::Result<std::optional<qint64>> timeout =
+        read(timeoutText, QCoreApplication::translate("MenuFile", "等待时间"));
+    if (!timeout)
+        return platform::fail(timeout.error());
 
-    if (entry && loaded.DefaultEntryOther.isEmpty()) {
-        const qint64 v = std::max<qint64>(0, *entry - 1);
+    if (*entry && loaded.DefaultEntryOther.isEmpty()) {
+        const qint64 v = std::max<qint64>(0, **entry - 1);
         bool ok = false;
         const qint64 before = loaded.DefaultEntry.toLongLong(&ok);
         if (!ok || before != v)
-            change->defaultEntry = v;
+            change.defaultEntry = v;
     }
-    if (timeout && *timeout >= 0 && loaded.TimeoutOther.isEmpty()) {
+    if (*timeout && **timeout >= 0 && loaded.TimeoutOther.isEmpty()) {
         bool ok = false;
         const qint64 before = loaded.Timeout.toLongLong(&ok);
-        if (!ok || before != *timeout)
-            change->timeout = *timeout;
+        if (!ok || before != **timeout)
+            change.timeout = **timeout;
     }
-    return true;
+    return change;
 }
 
 QByteArray ApplyMenuChange(const QByteArray& bytes, const MenuChange& change)
@@ -373,17 +368,15 @@ QByteArray ApplyMenuChange(const QByteArray& bytes, const MenuChange& change)
 platform::Result<void> UpdateMenuFile(const QString& menuPath, const MenuChange& change)
 {
     const QString& path = menuPath;
-    QByteArray bytes;
-    QString problem;
     if (!QFileInfo(path).isFile())
         return platform::fail(QCoreApplication::translate("MenuFile", "找不到菜单文件 %1。").arg(menuPath));
-    if (!ReadMenuFileBytes(path, &bytes, &problem))
-        return platform::fail(problem);
-    const QByteArray out = ApplyMenuChange(bytes, change);
-    if (out == bytes)
+    const platform::Result<QByteArray> bytes = ReadMenuFileBytes(path);
+    if (!bytes)
+        return platform::fail(bytes.error());
+    const QByteArray out = ApplyMenuChange(*bytes, change);
+    if (out == *bytes)
         return {};
-    QString error;
-    if (!platform::writeFileAtomic(path, out).report(&error))
-        return UnableToWrite(menuPath, error);
+    if (const platform::Result<void> written = platform::writeFileAtomic(path, out); !written)
+        return UnableToWrite(menuPath, written.error());
     return {};
 }

@@ -50,19 +50,19 @@ struct MenuScan {
 MenuScan ScanMenu(const QByteArray& bytes);
 
 // Reads a menu file (a path the caller has resolved; a regular file
-// of at most kMaxMenuFileBytes). False with *problem, a message in the user's
+// of at most kMaxMenuFileBytes). Fails with a message in the user's
 // language naming the file followed by the system's reason.
-bool ReadMenuFileBytes(const QString& path, QByteArray* bytes, QString* problem);
+platform::Result<QByteArray> ReadMenuFileBytes(const QString& path);
 
 // Fills the menu values of the settings: MenuTitleCount and MenuTitles from
 // the menu values file gfba (a missing file, or one without entries, leaves
 // them as they are); DefaultEntry, Timeout, DefaultEntryOther and
 // TimeoutOther from the menu file MENU.LST, which is what boots and what the
 // save edits, so the window shows the values of the last save. A value the
-// menu does not give is empty. False with *problem (naming the file) when a
-// file exists but cannot be read or is too large; the values of that file are
-// then empty or left as they were.
-bool ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& menuPath, QString* problem = nullptr);
+// menu does not give is empty. Fails (naming the file) when a file exists
+// but cannot be read or is too large; the values of that file are then empty
+// or left as they were, and the other file's values are still filled.
+platform::Result<void> ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& menuPath);
 
 // The most entries the preview's menu label holds. Even at the smallest font
 // the 600-pixel preview shows fewer, so later entries could never be seen,
@@ -99,10 +99,10 @@ QString GuardTimeoutText(const QString& text, const ThemeSettings& s);
 // The change a save makes from the two edits' texts and the values read at
 // load: only a value that differs from the menu's is set; an empty edit, and
 // a value the menu gives as something other than a number ("default saved"),
-// set nothing. The default entry written is never below 0. False with
-// *problem when a text is neither empty nor a whole number.
-bool MenuChangeFromEdits(const QString& entryText, const QString& timeoutText, const ThemeSettings& loaded,
-                         MenuChange* change, QString* problem);
+// set nothing. The default entry written is never below 0. Fails when a
+// text is neither empty nor a whole number.
+platform::Result<MenuChange> MenuChangeFromEdits(const QString& entryText, const QString& timeoutText,
+                                                 const ThemeSettings& loaded);
 
 // The menu file's bytes with the change applied: the number of the last
 // default or timeout line of the global part replaced (blanks, "=", the rest

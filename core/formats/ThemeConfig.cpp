@@ -199,9 +199,10 @@ platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath,
     QByteArray bytes;
     bool blank = true;
     if (QFileInfo(path).isFile()) {
-        QString error;
-        if (!platform::readWholeFile(path, 64ll * 1024 * 1024).moveTo(&bytes, &error))
-            return platform::fail(error);
+        platform::Result<QByteArray> read = platform::readWholeFile(path, 64ll * 1024 * 1024);
+        if (!read)
+            return platform::fail(read.error());
+        bytes = std::move(read).value();
         // UTF-16 is neither of the encodings the file is edited in: refused
         // before anything is read from it or written into it.
         if (platform::LooksLikeUtf16(bytes))
@@ -210,8 +211,8 @@ platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath,
         bytes = sectionCheck(bytes, &rewrite, &blank);
         if (rewrite) {
             qCDebug(lcTrace) << "LoadThemeConfig: rewriting the section headers of" << path;
-            if (!platform::writeFileAtomic(path, bytes).report(&error))
-                return platform::fail(error);
+            if (const platform::Result<void> written = platform::writeFileAtomic(path, bytes); !written)
+                return platform::fail(written.error());
         }
     }
     // A theme without a layout file (or with an empty one) gets the layout
@@ -282,9 +283,10 @@ QString FontPendingMarkerName()
 platform::Result<void> MarkFontRebuildPending(const QString& markerPath)
 {
     const QString& path = markerPath;
-    QString error;
-    if (!platform::writeFileAtomic(path, QByteArrayLiteral("the boot font does not match gfxboot.cfg yet\n")).report(&error))
-        return UnableToWrite(path, error);
+    if (const platform::Result<void> written =
+            platform::writeFileAtomic(path, QByteArrayLiteral("the boot font does not match gfxboot.cfg yet\n"));
+        !written)
+        return UnableToWrite(path, written.error());
     return {};
 }
 

@@ -43,17 +43,6 @@ public:
     const T& operator*() const& { return *m_value; }
     const QString& error() const { return m_error; }
 
-    // For a caller that answers in the bool + text style: the value moves
-    // into *out (true), or the error text into *error when given (false).
-    bool moveTo(T* out, QString* error = nullptr) &&
-    {
-        if (ok())
-            *out = std::move(*m_value);
-        else if (error)
-            *error = m_error;
-        return ok();
-    }
-
 private:
     std::optional<T> m_value;
     QString m_error;
@@ -72,15 +61,6 @@ public:
     bool ok() const { return !m_failed; }
     explicit operator bool() const { return ok(); }
     const QString& error() const { return m_error; }
-
-    // For a caller that answers in the bool + text style: true, or the error
-    // text into *error when given (false).
-    bool report(QString* error) const
-    {
-        if (m_failed && error)
-            *error = m_error;
-        return !m_failed;
-    }
 
 private:
     bool m_failed = false;

@@ -164,10 +164,11 @@ PrepareOutcome EditingSession::prepare()
     s.TitleColor = QStringLiteral("0xFFFFFF");
 
     // Reference copy unpacked from the theme archive, working copy from it.
-    QString error;
-    if (!PrepareWorkspaceFolders(m_files.appData, m_files.defaultDir, m_files.modifyDir).report(&error)) {
+    if (const platform::Result<void> prepared =
+            PrepareWorkspaceFolders(m_files.appData, m_files.defaultDir, m_files.modifyDir);
+        !prepared) {
         out.refused = true;
-        out.refusal = error;
+        out.refusal = prepared.error();
         return out;
     }
     // The theme folders hold what the extraction made: their files are
@@ -198,7 +199,10 @@ PrepareOutcome EditingSession::prepare()
         return out;
     }
     // The titles come from gfba, the default entry and timeout from MENU.LST.
-    out.menuRead = ReadMenuValues(s, m_files.gfba, m_files.menuList, &out.menuProblem);
+    if (const platform::Result<void> menu = ReadMenuValues(s, m_files.gfba, m_files.menuList); !menu) {
+        out.menuRead = false;
+        out.menuProblem = menu.error();
+    }
     reloadClean();
     return out;
 }
@@ -318,12 +322,12 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
         return platform::fail(baseName.error());
     const QString base = m_files.tempPath + baseName.value();
 
-    QByteArray data;
-    QString error;
     // Only a regular file: a name that turned into a named pipe or a device
     // since the type test must not hold the window.
-    if (!platform::readWholeFile(chosen, kMaxPictureFileBytes, true).moveTo(&data, &error))
-        return Unusable(chosen, chosen, error);
+    platform::Result<QByteArray> read = platform::readWholeFile(chosen, kMaxPictureFileBytes, true);
+    if (!read)
+        return Unusable(chosen, chosen, read.error());
+    QByteArray data = std::move(read).value();
 
     QString pic;
     if (kind == Kind::Jpeg) {
@@ -331,16 +335,16 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
         // photo is checked at a reduced scale).
         pic = WithExtension(base, QStringLiteral(".jpg"));
         m_pendingFiles << pic;
-        if (!platform::writeFileAtomic(pic, data).report(&error))
-            return platform::fail(error);
+        if (const platform::Result<void> written = platform::writeFileAtomic(pic, data); !written)
+            return platform::fail(written.error());
         if (const platform::Result<QImage> check = LoadPicture(pic, QSize(kPreviewWidth, kPreviewHeight)); !check)
             return Unusable(chosen, pic, check.error());
     } else {
         // BMP and PNG pictures become JPEG pictures of their own size.
         const QString copy = WithExtension(base, kind == Kind::Bmp ? QStringLiteral(".bmp") : QStringLiteral(".png"));
         m_pendingFiles << copy;
-        if (!platform::writeFileAtomic(copy, data).report(&error))
-            return platform::fail(error);
+        if (const platform::Result<void> written = platform::writeFileAtomic(copy, data); !written)
+            return platform::fail(written.error());
         data.clear();
         const platform::Result<QString> picName = FreshName(m_files.tempPath);
         if (!picName)
@@ -354,8 +358,8 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
         return choice;
 
     if (target == BackgroundTarget::Desktop) {
-        if (!platform::copyFileAtomic(pic, m_files.tempDesktopNew).report(&error))
-            return platform::fail(error);
+        if (const platform::Result<void> copied = platform::copyFileAtomic(pic, m_files.tempDesktopNew); !copied)
+            return platform::fail(copied.error());
         // The preview shows 800 x 600: a large photo is decoded at a reduced scale.
         platform::Result<QImage> shown = LoadPicture(m_files.tempDesktopNew, QSize(kPreviewWidth, kPreviewHeight));
         if (!shown)

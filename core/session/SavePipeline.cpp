@@ -156,25 +156,20 @@ platform::Result<bool> InstallCopy(const QString& src, const QString& dst)
     const QString& source = src;
     if (!QFileInfo(source).isFile())
         return false;
-    QString error;
     const QString& target = dst;
-    if (!platform::copyFileAtomic(source, target).report(&error))
-        return platform::fail(error);
+    if (const platform::Result<void> copied = platform::copyFileAtomic(source, target); !copied)
+        return platform::fail(copied.error());
     RemoveOtherSpellings(target);
     return true;
 }
 
-bool CommitTemporary(const QString& tmp, const QString& dst, QString* error)
+platform::Result<void> CommitTemporary(const QString& tmp, const QString& dst)
 {
     const QString& target = dst;
-    const platform::Result<void> moved = platform::moveFileAtomic(tmp, target);
-    if (!moved) {
-        if (error)
-            *error = moved.error();
-        return false;
-    }
+    if (platform::Result<void> moved = platform::moveFileAtomic(tmp, target); !moved)
+        return moved;
     RemoveOtherSpellings(target);
-    return true;
+    return {};
 }
 
 SavePipeline::SavePipeline(SaveRequest request)
@@ -214,10 +209,10 @@ platform::Result<StepOutcome> SavePipeline::BuildFont()
         !chs)
         return platform::fail(chs.error());
     // The menu's titles, so every character they use is in the font too.
-    QString error;
     const QString titles = dir + QLatin1Char('/') + kTitlesText;
-    if (!platform::writeFileAtomic(titles, s.MenuTitles.toUtf8() + '\n', false).report(&error))
-        return platform::fail(error);
+    if (const platform::Result<void> written = platform::writeFileAtomic(titles, s.MenuTitles.toUtf8() + '\n', false);
+        !written)
+        return platform::fail(written.error());
     const QString tmp = dir + QLatin1Char('/') + kFontTemporary;
     RemoveAllSpellings(tmp);
     // The preview may have built this very font already (same font file,
@@ -250,17 +245,17 @@ platform::Result<StepOutcome> SavePipeline::BuildFont()
         return StepOutcome(StepFailed(kFontStep, kFontProgram, detail));
     }
     // The new font must leave the archive within the boot loader's buffer.
-    QList<PackedMember> members;
-    if (PlannedMembers(tmp, &members, &error)) {
-        const qint64 size = CpioBinArchiveSize(members);
+    if (const platform::Result<QList<PackedMember>> members = PlannedMembers(tmp); members) {
+        const qint64 size = CpioBinArchiveSize(*members);
         if (size > kBootArchiveMaxBytes) {
             ::unlink(Encoded(tmp).constData());
-            return StepOutcome(platform::fail(ArchiveTooLargeText(size, members)));
+            return StepOutcome(platform::fail(ArchiveTooLargeText(size, *members)));
         }
     }
     const CaseFolder theme(dir);
-    if (!CommitTemporary(tmp, theme.file(QStringLiteral("16x16.fnt")), &error))
-        return StepOutcome(StepFailed(kFontStep, kFontProgram, error));
+    if (const platform::Result<void> committed = CommitTemporary(tmp, theme.file(QStringLiteral("16x16.fnt")));
+        !committed)
+        return StepOutcome(StepFailed(kFontStep, kFontProgram, committed.error()));
     ClearFontRebuildPending(theme.file(FontPendingMarkerName()));
     return StepOutcome();
 }
@@ -312,34 +307,33 @@ void SavePipeline::CheckTitleCharacters()
                           .arg(list));
 }
 
-bool SavePipeline::PlannedMembers(const QString& font, QList<PackedMember>* members, QString* error) const
+platform::Result<QList<PackedMember>> SavePipeline::PlannedMembers(const QString& font) const
 {
     const CaseFolder theme(m_request.modifyDir);
-    QByteArray listBytes;
-    if (!platform::readWholeFile(theme.file(QStringLiteral("list.txt")), 1 << 20).moveTo(&listBytes, error))
-        return false;
-    members->clear();
-    for (const QString& name : ReadMemberList(listBytes)) {
+    const platform::Result<QByteArray> listBytes = platform::readWholeFile(theme.file(QStringLiteral("list.txt")), 1 << 20);
+    if (!listBytes)
+        return platform::fail(listBytes.error());
+    QList<PackedMember> members;
+    for (const QString& name : ReadMemberList(*listBytes)) {
         QString path = theme.file(name);
         if (!font.isEmpty() && name.compare(QLatin1String("16x16.fnt"), Qt::CaseInsensitive) == 0)
             path = font;
         else if (name.compare(QLatin1String("back.jpg"), Qt::CaseInsensitive) == 0
                  && QFileInfo(m_request.tempBackgroundNew).isFile())
             path = m_request.tempBackgroundNew;
-        members->append({name, QFileInfo(path).size()});
+        members.append({name, QFileInfo(path).size()});
     }
-    return true;
+    return members;
 }
 
 StepOutcome SavePipeline::ArchiveFits()
 {
-    QList<PackedMember> members;
-    QString error;
-    if (!PlannedMembers(QString(), &members, &error))
+    const platform::Result<QList<PackedMember>> members = PlannedMembers(QString());
+    if (!members)
         return {}; // the packing step reports an unreadable member list
-    const qint64 size = CpioBinArchiveSize(members);
+    const qint64 size = CpioBinArchiveSize(*members);
     if (size > kBootArchiveMaxBytes)
-        return platform::fail(ArchiveTooLargeText(size, members));
+        return platform::fail(ArchiveTooLargeText(size, *members));
     return {};
 }
 
@@ -359,11 +353,10 @@ StepOutcome SavePipeline::PackTheme()
     const QString dir = m_request.modifyDir;
     const CaseFolder theme(dir);
     const QString listPath = theme.file(QStringLiteral("list.txt"));
-    QByteArray listBytes;
-    QString error;
-    if (!platform::readWholeFile(listPath, 1 << 20).moveTo(&listBytes, &error))
-        return fail(QStringLiteral("the member list cannot be read: ") + error);
-    const QStringList members = ReadMemberList(listBytes);
+    const platform::Result<QByteArray> listBytes = platform::readWholeFile(listPath, 1 << 20);
+    if (!listBytes)
+        return fail(QStringLiteral("the member list cannot be read: ") + listBytes.error());
+    const QStringList members = ReadMemberList(*listBytes);
     if (members.isEmpty())
         return fail(QStringLiteral("the member list %1 names no member").arg(listPath));
 
@@ -376,9 +369,13 @@ StepOutcome SavePipeline::PackTheme()
     // it takes, whoever wrote them.
     for (const QString& name : members) {
         const QString path = theme.file(name);
-        QByteArray bytes;
-        if (!QFileInfo(path).isFile() || !platform::readWholeFile(path, 64ll << 20).moveTo(&bytes, &error))
-            continue; // cpio names a missing or unreadable member itself
+        // cpio names a missing or unreadable member itself.
+        if (!QFileInfo(path).isFile())
+            continue;
+        const platform::Result<QByteArray> read = platform::readWholeFile(path, 64ll << 20);
+        if (!read)
+            continue;
+        const QByteArray& bytes = *read;
         if (!bytes.startsWith("\xFF\xD8"))
             continue;
         const platform::Result<void> fits = JpegFitsBootLoader(bytes);
@@ -442,8 +439,10 @@ StepOutcome SavePipeline::PackTheme()
             sizes.append({name, QFileInfo(theme.file(name)).size()});
         return platform::fail(ArchiveTooLargeText(packed, sizes));
     }
-    if (!CommitTemporary(tmp, CaseFolder(m_request.appDataPath).file(QStringLiteral("msg.ok")), &error))
-        return fail(error);
+    if (const platform::Result<void> committed =
+            CommitTemporary(tmp, CaseFolder(m_request.appDataPath).file(QStringLiteral("msg.ok")));
+        !committed)
+        return fail(committed.error());
     return {};
 }
 
@@ -451,25 +450,24 @@ StepOutcome SavePipeline::CheckInputs()
 {
     auto refuse = [](const QString& problem) { return InputRefused(problem); };
     // A file the save reads: a regular file that can be opened.
-    auto readable = [](const QString& path, QString* why) {
+    auto readable = [](const QString& path) {
         QFile f;
-        return platform::openRegularFile(&f, path).report(why);
+        return platform::openRegularFile(&f, path);
     };
 
-    MenuChange change;
-    QString why;
-    if (!MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings, &change, &why))
-        return refuse(why);
-    QByteArray menu;
+    if (const platform::Result<MenuChange> change =
+            MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings);
+        !change)
+        return refuse(change.error());
     const CaseFolder kit(m_request.appDataPath);
-    if (!ReadMenuFileBytes(kit.file(QStringLiteral("MENU.LST")), &menu, &why))
-        return refuse(why);
+    if (const platform::Result<QByteArray> menu = ReadMenuFileBytes(kit.file(QStringLiteral("MENU.LST"))); !menu)
+        return refuse(menu.error());
 
     const QString& background = m_request.tempBackgroundNew;
     if (!m_request.tempBackgroundNew.isEmpty() && QFileInfo::exists(background)) {
         QSize size;
-        if (!readable(background, &why))
-            return refuse(QCoreApplication::translate("SavePipeline", "无法读取新的背景图片 %1。").arg(background) + QStringLiteral("\n\n") + why);
+        if (const platform::Result<void> opened = readable(background); !opened)
+            return refuse(QCoreApplication::translate("SavePipeline", "无法读取新的背景图片 %1。").arg(background) + QStringLiteral("\n\n") + opened.error());
         if (!IsJpegFile(background) || !ReadPictureSize(background, &size))
             return refuse(QCoreApplication::translate("SavePipeline", "新的背景图片 %1 不是可用的 JPEG 图片。").arg(background));
     }
@@ -478,18 +476,19 @@ StepOutcome SavePipeline::CheckInputs()
         if (picture.isEmpty() || !QFileInfo::exists(file))
             continue;
         QSize size;
-        if (!readable(file, &why))
-            return refuse(QCoreApplication::translate("SavePipeline", "无法读取桌面图片 %1。").arg(file) + QStringLiteral("\n\n") + why);
+        if (const platform::Result<void> opened = readable(file); !opened)
+            return refuse(QCoreApplication::translate("SavePipeline", "无法读取桌面图片 %1。").arg(file) + QStringLiteral("\n\n") + opened.error());
         if (!ReadPictureSize(file, &size))
             return refuse(QCoreApplication::translate("SavePipeline", "桌面图片 %1 不是可用的图片。").arg(file));
     }
     const QString myset = kit.file(QStringLiteral("MYSET"));
-    if (QFileInfo::exists(myset) && !readable(myset, &why))
-        return refuse(QCoreApplication::translate("SavePipeline", "无法读取设置文件 %1。").arg(myset) + QStringLiteral("\n\n") + why);
-    QByteArray list;
+    if (QFileInfo::exists(myset)) {
+        if (const platform::Result<void> opened = readable(myset); !opened)
+            return refuse(QCoreApplication::translate("SavePipeline", "无法读取设置文件 %1。").arg(myset) + QStringLiteral("\n\n") + opened.error());
+    }
     const QString listPath = CaseFolder(m_request.modifyDir).file(QStringLiteral("list.txt"));
-    if (!platform::readWholeFile(listPath, 1 << 20, true).moveTo(&list, &why))
-        return refuse(QCoreApplication::translate("SavePipeline", "无法读取主题的文件清单 %1。").arg(listPath) + QStringLiteral("\n\n") + why);
+    if (const platform::Result<QByteArray> list = platform::readWholeFile(listPath, 1 << 20, true); !list)
+        return refuse(QCoreApplication::translate("SavePipeline", "无法读取主题的文件清单 %1。").arg(listPath) + QStringLiteral("\n\n") + list.error());
 
     auto needProgram = [](const QString& program) { return !platform::FindProgram(program).isEmpty(); };
     if (FontChanged() && !FindFontFile(m_request.settings.MenuFont).isEmpty() && !needProgram(kFontProgram))
@@ -501,18 +500,18 @@ StepOutcome SavePipeline::CheckInputs()
 
 platform::Result<void> SavePipeline::UpdateMenu()
 {
-    MenuChange change;
-    QString problem;
-    if (!MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings, &change, &problem))
-        return platform::fail(problem);
+    const platform::Result<MenuChange> change =
+        MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings);
+    if (!change)
+        return platform::fail(change.error());
     if (platform::Result<void> updated =
-            UpdateMenuFile(CaseFolder(m_request.appDataPath).file(QStringLiteral("MENU.LST")), change);
+            UpdateMenuFile(CaseFolder(m_request.appDataPath).file(QStringLiteral("MENU.LST")), *change);
         !updated)
         return updated;
-    if (change.defaultEntry)
-        m_request.settings.DefaultEntry = QString::number(*change.defaultEntry);
-    if (change.timeout)
-        m_request.settings.Timeout = QString::number(*change.timeout);
+    if (change->defaultEntry)
+        m_request.settings.DefaultEntry = QString::number(*change->defaultEntry);
+    if (change->timeout)
+        m_request.settings.Timeout = QString::number(*change->timeout);
     return {};
 }
 

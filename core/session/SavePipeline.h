@@ -37,9 +37,9 @@ platform::Result<bool> InstallCopy(const QString& src, const QString& dst);
 
 // Renames a finished temporary file over dst (as the folder resolved it)
 // after flushing it to disk, flushes the folder, and removes any
-// other spelling of dst's name. False with *error on failure (tmp is then
-// removed).
-bool CommitTemporary(const QString& tmp, const QString& dst, QString* error);
+// other spelling of dst's name. Fails when the file cannot be put in place
+// (tmp is then removed).
+platform::Result<void> CommitTemporary(const QString& tmp, const QString& dst);
 
 // Removes a file of the given name in every letter case spelling.
 void RemoveAllSpellings(const QString& path);
@@ -134,7 +134,7 @@ private:
     QStringList m_notes;
     // The members of list.txt with the sizes they will be packed with; font
     // is the boot font file to count (empty: the working 16x16.fnt).
-    bool PlannedMembers(const QString& font, QList<PackedMember>* members, QString* error) const;
+    platform::Result<QList<PackedMember>> PlannedMembers(const QString& font) const;
 };
 
 // Stores each element of the catalogue's Items as its choice in MYSET, then

@@ -97,11 +97,7 @@ platform::Result<void> ExtractResourceToFile(const QString& resourceName, const 
     QFile f(res.filePath(found));
     if (!f.open(QIODevice::ReadOnly))
         return platform::fail(QStringLiteral("The program's resource \"%1\" cannot be read.").arg(resourceName));
-    const QByteArray data = f.readAll();
-    QString err;
-    if (!platform::writeFileAtomic(path, data).report(&err))
-        return platform::fail(err);
-    return {};
+    return platform::writeFileAtomic(path, f.readAll());
 }
 
 bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
@@ -130,9 +126,8 @@ bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
         } else if (S_ISDIR(st.st_mode)) {
             ok = CopyFolderContents(src + QStringLiteral("/*"), dst) && ok;
         } else if (S_ISREG(st.st_mode)) {
-            QString err;
-            if (!platform::copyFileAtomic(src, dst).report(&err)) {
-                qCDebug(lcTrace) << "copy failed:" << err;
+            if (const platform::Result<void> copied = platform::copyFileAtomic(src, dst); !copied) {
+                qCDebug(lcTrace) << "copy failed:" << copied.error();
                 ok = false;
             }
         } else {
@@ -257,9 +252,8 @@ QString MissingBackgroundText(const QString& themeFolder)
 {
     const CaseFolder folder(themeFolder);
     QStringList members;
-    QByteArray list;
-    if (platform::readWholeFile(folder.file(QStringLiteral("list.txt")), 1 << 20).moveTo(&list))
-        members = QString::fromUtf8(list).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (const platform::Result<QByteArray> list = platform::readWholeFile(folder.file(QStringLiteral("list.txt")), 1 << 20))
+        members = QString::fromUtf8(*list).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QString& m : members)
         m = m.trimmed();
     members.removeAll(QString());

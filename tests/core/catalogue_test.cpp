@@ -309,10 +309,11 @@ TEST_F(CatalogueTest, MissingSevenZipNamesProgramAndPackage)
     const QByteArray oldPath = qgetenv("PATH");
     QDir().mkpath(scratch(QStringLiteral("emptybin")));
     qputenv("PATH", QFile::encodeName(scratch(QStringLiteral("emptybin"))));
-    QString err;
-    const bool ok = ExtractArchive(archive(), scratch(QStringLiteral("out")), platform::resArchivePassword()).report(&err);
+    const platform::Result<void> extracted =
+        ExtractArchive(archive(), scratch(QStringLiteral("out")), platform::resArchivePassword());
     qputenv("PATH", oldPath);
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(extracted);
+    const QString& err = extracted.error();
     EXPECT_TRUE(err.contains(QStringLiteral("7zz"))) << qPrintable(err);
     EXPECT_TRUE(err.contains(QStringLiteral("Debian package 7zip"))) << qPrintable(err);
 }

@@ -46,7 +46,15 @@ protected:
     QString work(const QString& name) const { return kit.root() + QStringLiteral("/staging/") + name; }
     QString relData(const QString& name) const { return QStringLiteral("data/Kestovan/") + name; }
 
-    bool prepare(QString* error) { return PrepareWorkspaceFolders(data(), def(), mod()).report(error); }
+    platform::Result<void> prepare() { return PrepareWorkspaceFolders(data(), def(), mod()); }
+    // Passes when the preparation succeeds, else fails with its reason.
+    ::testing::AssertionResult prepared()
+    {
+        const platform::Result<void> done = prepare();
+        if (done)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << qPrintable(done.error());
+    }
 
     // Runs the workspace preparation on whatever archive the data folder holds
     // and checks that it fails with the reason, writing nothing but the copy
@@ -56,8 +64,9 @@ protected:
         ShellDelete(def());
         ShellDelete(mod());
         const TreeSnapshot before = SnapshotTree(kit.root());
-        QString err;
-        EXPECT_FALSE(prepare(&err));
+        const platform::Result<void> refused = prepare();
+        EXPECT_FALSE(refused);
+        const QString& err = refused.error();
         EXPECT_TRUE(err.contains(data() + archiveName)) << qPrintable(err);
         EXPECT_TRUE(err.contains(reason)) << qPrintable(err);
         const TreeSnapshot after = SnapshotTree(kit.root());
@@ -66,9 +75,9 @@ protected:
         EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
         EXPECT_EQ(entriesOf(mod()), QStringList());
         // The next preparation (the next showing of the window) tries again.
-        QString again;
-        EXPECT_FALSE(prepare(&again));
-        EXPECT_EQ(again, err);
+        const platform::Result<void> again = prepare();
+        EXPECT_FALSE(again);
+        EXPECT_EQ(again.error(), err);
     }
 
     // The kit's own archive back in place: the same path works again and
@@ -77,11 +86,11 @@ protected:
     {
         QFile::remove(data() + QStringLiteral("MSG.ok"));
         ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MSG"), factoryMsg));
-        QString err;
-        ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+        ASSERT_TRUE(prepared());
         EXPECT_TRUE(QFileInfo(mod() + QStringLiteral("/back.jpg")).isFile());
         EXPECT_TRUE(QFileInfo(mod() + QStringLiteral("/gfxboot.cfg")).isFile());
-        EXPECT_TRUE(CheckExtractedTree(def()).report(&err)) << qPrintable(err);
+        const platform::Result<void> tree = CheckExtractedTree(def());
+        EXPECT_TRUE(tree) << qPrintable(tree.error());
     }
 };
 

@@ -138,13 +138,11 @@ QByteArray withFrameSize(QByteArray jpeg, quint16 w, quint16 h)
 
 QByteArray pngOf(const QImage& img)
 {
-    QByteArray out;
-    QString error;
     QTemporaryDir d;
     const QString p = d.filePath(QStringLiteral("x.png"));
     EXPECT_TRUE(img.save(p, "PNG"));
-    platform::readWholeFile(p).moveTo(&out);
-    return out;
+    platform::Result<QByteArray> out = platform::readWholeFile(p);
+    return out ? std::move(out).value() : QByteArray();
 }
 
 // A BMP with a 40-byte header, 24-bit pixels (or bpp) and rowsStored rows of

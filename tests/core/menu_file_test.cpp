@@ -109,26 +109,27 @@ TEST_F(MenuFileTest, RealWorldMenuShapesSavedWithOnlyTheUsersChanges)
         writeBytes(path("MENU.LST"), c.before);
         writeBytes(path("gfba"), c.before);
         ThemeSettings s;
-        QString problem;
-        ASSERT_TRUE(ReadMenuValues(s, inKit("GFBA"), inKit("Menu.lst"), &problem)) << problem.toStdString();
+        const platform::Result<void> read = ReadMenuValues(s, inKit("GFBA"), inKit("Menu.lst"));
+        ASSERT_TRUE(read) << read.error().toStdString();
         EXPECT_EQ(DefaultEntryShown(s), c.defaultShown);
         EXPECT_EQ(s.Timeout, c.timeoutShown);
         EXPECT_EQ(int(s.MenuTitleCount), c.titles);
 
         const QString entry = c.entry ? QString::fromLatin1(c.entry) : DefaultEntryShown(s);
         const QString timeout = c.timeout ? QString::fromLatin1(c.timeout) : s.Timeout;
-        MenuChange change;
-        ASSERT_TRUE(MenuChangeFromEdits(entry, timeout, s, &change, &problem)) << problem.toStdString();
-        ASSERT_TRUE(UpdateMenuFile(path("MENU.LST"), change));
+        const platform::Result<MenuChange> change = MenuChangeFromEdits(entry, timeout, s);
+        ASSERT_TRUE(change) << change.error().toStdString();
+        ASSERT_TRUE(UpdateMenuFile(path("MENU.LST"), *change));
         EXPECT_EQ(readBytes(path("MENU.LST")), c.after);
         EXPECT_EQ(files(), (QStringList{QStringLiteral("MENU.LST"), QStringLiteral("gfba")}));
 
         // Read again, the file shows what was saved, and a second untouched
         // save changes nothing.
         ThemeSettings again;
-        ReadMenuValues(again, path("gfba"), path("MENU.LST"));
-        ASSERT_TRUE(MenuChangeFromEdits(DefaultEntryShown(again), again.Timeout, again, &change, &problem));
-        EXPECT_TRUE(change.isEmpty());
+        static_cast<void>(ReadMenuValues(again, path("gfba"), path("MENU.LST")));
+        const platform::Result<MenuChange> untouched = MenuChangeFromEdits(DefaultEntryShown(again), again.Timeout, again);
+        ASSERT_TRUE(untouched);
+        EXPECT_TRUE(untouched->isEmpty());
     }
 }
 
@@ -199,10 +200,9 @@ TEST(MenuGuards, EditsKeepTheMenusOwnValues)
     EXPECT_EQ(GuardDefaultEntryText(QStringLiteral("3"), none), QStringLiteral("3"));
     EXPECT_EQ(GuardTimeoutText(QString(), none), QString());
 
-    MenuChange change;
-    QString problem;
-    EXPECT_FALSE(MenuChangeFromEdits(QStringLiteral("x"), QString(), none, &change, &problem));
-    EXPECT_TRUE(problem.contains(QStringLiteral("默认启动"))) << problem.toStdString();
+    const platform::Result<MenuChange> change = MenuChangeFromEdits(QStringLiteral("x"), QString(), none);
+    EXPECT_FALSE(change);
+    EXPECT_TRUE(change.error().contains(QStringLiteral("默认启动"))) << change.error().toStdString();
 }
 
 TEST_F(MenuFileTest, UnreadableOrTooLargeMenuIsNamedAndKeptWhole)
@@ -217,10 +217,10 @@ TEST_F(MenuFileTest, UnreadableOrTooLargeMenuIsNamedAndKeptWhole)
     ASSERT_EQ(::truncate(QFile::encodeName(path("MENU.LST")).constData(), kMaxMenuFileBytes + 1), 0);
     ThemeSettings s;
     s.Timeout = QStringLiteral("9");
-    QString problem;
-    EXPECT_FALSE(ReadMenuValues(s, path("gfba"), path("MENU.LST"), &problem));
-    EXPECT_TRUE(problem.contains(path("MENU.LST"))) << problem.toStdString();
-    EXPECT_TRUE(problem.contains(QStringLiteral("太大"))) << problem.toStdString();
+    const platform::Result<void> read = ReadMenuValues(s, path("gfba"), path("MENU.LST"));
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(read.error().contains(path("MENU.LST"))) << read.error().toStdString();
+    EXPECT_TRUE(read.error().contains(QStringLiteral("太大"))) << read.error().toStdString();
     EXPECT_EQ(s.Timeout, QString());
     const platform::Result<void> large = UpdateMenuFile(path("MENU.LST"), MenuChange{1, 5});
     ASSERT_FALSE(large);
@@ -259,7 +259,7 @@ TEST_F(MenuFileTest, LargeHostileMenuValuesFile)
     big += "\xF0\x28\x8C\x28"; // invalid UTF-8 at the end: read as GB18030
     writeBytes(path("gfba"), big);
     ThemeSettings s;
-    ReadMenuValues(s, path("gfba"), path("gfba"));
+    static_cast<void>(ReadMenuValues(s, path("gfba"), path("gfba")));
     EXPECT_EQ(s.DefaultEntry, QStringLiteral("1"));
     EXPECT_EQ(s.MenuTitleCount, 1);
     EXPECT_EQ(s.MenuTitles.size(), 2 * 1024 * 1024 + 4);

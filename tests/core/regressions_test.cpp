@@ -149,7 +149,7 @@ TEST(Regressions, MenuFileWithByteOrderMarkAndGbkTextGetsItsFirstLineRewritten)
     // The default line inside the entry is a command of that entry: it stays.
     EXPECT_EQ(ReadTestFile(path), bom + "timeout 9\r\ndefault 1\r\n" + gbkTitle + "default 3\r\n");
     ThemeSettings s;
-    ReadMenuValues(s, path, path);
+    static_cast<void>(ReadMenuValues(s, path, path));
     EXPECT_EQ(s.Timeout, QStringLiteral("9"));
     EXPECT_EQ(s.DefaultEntry, QStringLiteral("1"));
     EXPECT_EQ(s.MenuTitleCount, 1);
@@ -195,8 +195,8 @@ TEST(Regressions, InterruptedReplacementLeavesNothingForLong)
     writeBytes(dir.filePath(QStringLiteral(".MESSAGE.Ab3xZ9")), "partial copy of an interrupted save");
     writeBytes(dir.filePath(QStringLiteral(".MESSAGE.keep")), "not a temporary of ours");
     writeBytes(dir.filePath(QStringLiteral(".MYSET.Qw12er")), "another file's temporary");
-    QString error;
-    ASSERT_TRUE(platform::writeFileAtomic(target, "new archive").report(&error)) << qPrintable(error);
+    const platform::Result<void> written = platform::writeFileAtomic(target, "new archive");
+    ASSERT_TRUE(written) << qPrintable(written.error());
     EXPECT_EQ(ReadTestFile(target), QByteArray("new archive"));
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
@@ -212,18 +212,17 @@ TEST(Regressions, ReadingAFileThatNeverEndsStopsAtTheLimit)
     QTemporaryDir dir;
     const QString endless = dir.filePath(QStringLiteral("picture.png"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), endless));
-    QByteArray data;
-    QString error;
-    EXPECT_FALSE(platform::readWholeFile(endless, 1 << 20).moveTo(&data, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("太大"))) << qPrintable(error);
-    EXPECT_TRUE(data.isEmpty());
+    const platform::Result<QByteArray> endlessRead = platform::readWholeFile(endless, 1 << 20);
+    EXPECT_FALSE(endlessRead);
+    EXPECT_TRUE(endlessRead.error().contains(QStringLiteral("太大"))) << qPrintable(endlessRead.error());
 
     // A file exactly at the limit is read whole; one byte more is refused.
     const QString exact = dir.filePath(QStringLiteral("exact"));
     writeBytes(exact, QByteArray(4096, 'x'));
-    EXPECT_TRUE(platform::readWholeFile(exact, 4096).moveTo(&data, &error)) << qPrintable(error);
-    EXPECT_EQ(data.size(), 4096);
-    EXPECT_FALSE(platform::readWholeFile(exact, 4095).moveTo(&data, &error));
+    const platform::Result<QByteArray> whole = platform::readWholeFile(exact, 4096);
+    EXPECT_TRUE(whole) << qPrintable(whole.error());
+    EXPECT_EQ(whole ? whole->size() : 0, 4096);
+    EXPECT_FALSE(platform::readWholeFile(exact, 4095));
 }
 
 } // namespace

@@ -150,9 +150,9 @@ public:
         appData = kit.dataPath();
         defaultDir = appData + QStringLiteral("Default");
         modifyDir = appData + QStringLiteral("Modify");
-        QString error;
-        prepared = PrepareWorkspaceFolders(appData, defaultDir, modifyDir).report(&error);
-        EXPECT_TRUE(prepared) << error.toStdString();
+        const platform::Result<void> folders = PrepareWorkspaceFolders(appData, defaultDir, modifyDir);
+        prepared = folders.ok();
+        EXPECT_TRUE(prepared) << folders.error().toStdString();
         // The window copies the factory desktop picture at start.
         QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
         settings = SettingsForScreen(800, 600);
@@ -161,7 +161,7 @@ public:
             EXPECT_TRUE(loaded) << loaded.error().toStdString();
             prepared = loaded.ok();
         }
-        ReadMenuValues(settings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST"));
+        static_cast<void>(ReadMenuValues(settings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST")));
     }
 
     SaveRequest Request(const QString& entry = QStringLiteral("1"), const QString& timeout = QStringLiteral("5"))
@@ -1091,7 +1091,7 @@ TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
     ASSERT_TRUE(before) << before.error().toStdString();
     ASSERT_FALSE(before->contains(rare));
 
-    ReadMenuValues(ws.settings, ws.appData + QStringLiteral("gfba"), ws.appData + QStringLiteral("MENU.LST"));
+    static_cast<void>(ReadMenuValues(ws.settings, ws.appData + QStringLiteral("gfba"), ws.appData + QStringLiteral("MENU.LST")));
     SaveRequest request = ws.Request();
     request.settings.MenuFontSize = 13;
     request.settings.MenuTitles += QStringLiteral("【07】") + QString::fromUcs4(&rare, 1) + QStringLiteral(" 工具 ")
@@ -1113,7 +1113,7 @@ TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
     // The kit's own titles are all in its font: a save without a change notes nothing.
     KitWorkspace plain;
     ASSERT_TRUE(plain.prepared);
-    ReadMenuValues(plain.settings, plain.appData + QStringLiteral("gfba"), plain.appData + QStringLiteral("MENU.LST"));
+    static_cast<void>(ReadMenuValues(plain.settings, plain.appData + QStringLiteral("gfba"), plain.appData + QStringLiteral("MENU.LST")));
     ASSERT_EQ(plain.settings.MenuTitleCount, 6);
     SavePipeline q(plain.Request());
     ASSERT_TRUE(RunToOutcome(q).ok());

@@ -61,17 +61,21 @@ protected:
         ASSERT_TRUE(MakeCpioWithTool(src, kMembers, archive, format, &err)) << qPrintable(err);
     }
 
-    bool prepare(QString* error)
+    platform::Result<void> prepare() { return PrepareWorkspaceFolders(data(), def(), mod()); }
+    // Passes when the preparation succeeds, else fails with its reason.
+    ::testing::AssertionResult prepared()
     {
-        return PrepareWorkspaceFolders(data(), def(), mod()).report(error);
+        const platform::Result<void> done = prepare();
+        if (done)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << qPrintable(done.error());
     }
 };
 
 TEST_F(WorkspaceTest, FirstShowFillsReferenceAndWorkingCopy)
 {
     makeTheme(data() + QStringLiteral("MSG"), "factory background");
-    QString err;
-    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    ASSERT_TRUE(prepared());
     const QStringList expected =
         sorted(kMembers + QStringList{QStringLiteral("MSG"), QStringLiteral("list.txt")});
     for (const QString& folder : {def(), mod()}) {
@@ -88,8 +92,7 @@ TEST_F(WorkspaceTest, SavedArchiveIsPreferredInAnyLetterCase)
 {
     makeTheme(data() + QStringLiteral("MSG"), "factory background");
     makeTheme(data() + QStringLiteral("msg.OK"), "saved background");
-    QString err;
-    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    ASSERT_TRUE(prepared());
     EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/back.jpg")), QByteArray("saved background"));
     EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/back.jpg")), QByteArray("saved background"));
     EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/MSG")), ReadTestFile(data() + QStringLiteral("msg.OK")));
@@ -98,19 +101,18 @@ TEST_F(WorkspaceTest, SavedArchiveIsPreferredInAnyLetterCase)
 TEST_F(WorkspaceTest, LostWorkingBackgroundRestoresTheWholeWorkingCopy)
 {
     makeTheme(data() + QStringLiteral("MSG"), "factory background");
-    QString err;
-    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    ASSERT_TRUE(prepared());
     ASSERT_TRUE(WriteTestFile(mod() + QStringLiteral("/gfxboot.cfg"), "edited"));
     ASSERT_TRUE(WriteTestFile(mod() + QStringLiteral("/diybar.jpg"), "working only"));
     ASSERT_TRUE(WriteTestFile(def() + QStringLiteral("/marker"), "reference untouched"));
 
     // While the working background exists (any letter case), edits stay.
     ASSERT_TRUE(QFile::rename(mod() + QStringLiteral("/back.jpg"), mod() + QStringLiteral("/Back.JPG")));
-    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    ASSERT_TRUE(prepared());
     EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/gfxboot.cfg")), QByteArray("edited"));
 
     ASSERT_TRUE(QFile::remove(mod() + QStringLiteral("/Back.JPG")));
-    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    ASSERT_TRUE(prepared());
     EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/gfxboot.cfg")), QByteArray("[Config]\nmenu.x=10\n"));
     EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/back.jpg")), QByteArray("factory background"));
     EXPECT_FALSE(QFileInfo::exists(mod() + QStringLiteral("/diybar.jpg")));
@@ -121,14 +123,13 @@ TEST_F(WorkspaceTest, LostWorkingBackgroundRestoresTheWholeWorkingCopy)
 TEST_F(WorkspaceTest, LostReferenceBackgroundUnpacksAgain)
 {
     makeTheme(data() + QStringLiteral("MSG"), "first");
-    QString err;
-    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    ASSERT_TRUE(prepared());
     ASSERT_TRUE(QFile::remove(def() + QStringLiteral("/back.jpg")));
     ASSERT_TRUE(WriteTestFile(def() + QStringLiteral("/stale.txt"), "old"));
     ASSERT_TRUE(WriteTestFile(mod() + QStringLiteral("/sub/edited.txt"), "old"));
     makeTheme(data() + QStringLiteral("MSG"), "second");
 
-    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    ASSERT_TRUE(prepared());
     const QStringList expected =
         sorted(kMembers + QStringList{QStringLiteral("MSG"), QStringLiteral("list.txt")});
     EXPECT_EQ(entriesOf(def()), expected);
@@ -149,8 +150,7 @@ TEST_F(WorkspaceTest, EveryHeaderFormatIsUnpackedWithItsOwnName)
         EXPECT_EQ(inspection->members, kMembers);
         ShellDelete(def());
         ShellDelete(mod());
-        QString err;
-        ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+        ASSERT_TRUE(prepared());
         EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/back.jpg")), format.toUtf8());
     }
 }
@@ -162,8 +162,7 @@ TEST_F(WorkspaceTest, OldBinaryHeadersInEitherByteOrder)
         ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MSG"), BuildCpio(members, order)));
         ShellDelete(def());
         ShellDelete(mod());
-        QString err;
-        ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+        ASSERT_TRUE(prepared());
         EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/list.txt")), QByteArray("back.jpg\ngfxboot.cfg\n"));
         EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/back.jpg")), QByteArray("odd length"));
         EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/gfxboot.cfg")), QByteArray("cfg"));
@@ -270,8 +269,9 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
         ShellDelete(def());
         ShellDelete(mod());
         c.make(data() + QStringLiteral("MSG"));
-        QString err;
-        EXPECT_FALSE(prepare(&err));
+        const platform::Result<void> refused = prepare();
+        EXPECT_FALSE(refused);
+        const QString& err = refused.error();
         EXPECT_TRUE(err.contains(data() + QStringLiteral("MSG"))) << qPrintable(err);
         EXPECT_TRUE(err.contains(c.reason)) << qPrintable(err);
         // Only the archive copy itself is in the reference folder.
@@ -293,8 +293,7 @@ TEST_F(WorkspaceTest, FilesListedBeforeTheirFolderOrWithoutItAreUnpacked)
                             QStringLiteral("sub/deeper"), QStringLiteral("loose/x.txt")};
     QString e;
     ASSERT_TRUE(MakeCpioWithTool(src, order, data() + QStringLiteral("MSG"), QStringLiteral("bin"), &e)) << qPrintable(e);
-    QString err;
-    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    ASSERT_TRUE(prepared());
     for (const QString& folder : {def(), mod()}) {
         EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/sub/deeper/inner.txt")), QByteArray("inner"));
         EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/loose/x.txt")), QByteArray("loose"));
@@ -323,15 +322,16 @@ TEST_F(WorkspaceTest, FailingCpioIsReportedAndLeavesNothingExtracted)
         archive[at] = 'a';
         ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MSG"), archive));
     }
-    QString err;
-    EXPECT_FALSE(prepare(&err));
+    const platform::Result<void> refused = prepare();
+    EXPECT_FALSE(refused);
+    const QString& err = refused.error();
     EXPECT_TRUE(err.startsWith(QStringLiteral("cpio 无法解开主题文件"))) << qPrintable(err);
     EXPECT_TRUE(err.contains(QStringLiteral("a/b"))) << qPrintable(err); // cpio's own words
     EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
 
     // The next preparation tries again and succeeds once the archive is sound.
     makeTheme(data() + QStringLiteral("MSG"), "fixed");
-    ASSERT_TRUE(prepare(&err)) << qPrintable(err);
+    ASSERT_TRUE(prepared());
     EXPECT_EQ(ReadTestFile(mod() + QStringLiteral("/back.jpg")), QByteArray("fixed"));
 }
 
@@ -357,14 +357,15 @@ TEST_F(WorkspaceTest, ThemeWithoutBackgroundIsRefusedNamingWhatIsMissing)
         SCOPED_TRACE(archive.toStdString());
         QFile::remove(data() + QStringLiteral("MSG"));
         ASSERT_TRUE(QFile::copy(archive, data() + QStringLiteral("MSG")));
-        QString err;
-        EXPECT_FALSE(prepare(&err));
+        const platform::Result<void> refused = prepare();
+        EXPECT_FALSE(refused);
+        const QString& err = refused.error();
         EXPECT_TRUE(err.contains(QStringLiteral("back.jpg"))) << qPrintable(err);
         EXPECT_TRUE(err.contains(QStringLiteral("gfxboot.cfg"))) << qPrintable(err);
         EXPECT_TRUE(err.contains(QStringLiteral("init"))) << qPrintable(err) << " names what the archive holds";
         EXPECT_FALSE(QFileInfo::exists(mod() + QStringLiteral("/back.jpg")));
         // Tried again at the next preparation, still refused.
-        EXPECT_FALSE(prepare(&err));
+        EXPECT_FALSE(prepare());
     }
 }
 
@@ -374,19 +375,19 @@ TEST_F(WorkspaceTest, MissingCpioNamesProgramAndPackage)
     const QByteArray oldPath = qgetenv("PATH");
     QDir().mkpath(scratch(QStringLiteral("emptybin")));
     qputenv("PATH", QFile::encodeName(scratch(QStringLiteral("emptybin"))));
-    QString err;
-    const bool ok = UnpackThemeArchive(def(), data()).report(&err);
+    const platform::Result<void> unpacked = UnpackThemeArchive(def(), data());
     qputenv("PATH", oldPath);
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(unpacked);
+    const QString& err = unpacked.error();
     EXPECT_TRUE(err.contains(QStringLiteral("找不到程序 cpio"))) << qPrintable(err);
     EXPECT_TRUE(err.contains(QStringLiteral("Debian 软件包 cpio"))) << qPrintable(err);
 }
 
 TEST_F(WorkspaceTest, MissingArchiveIsReported)
 {
-    QString err;
-    EXPECT_FALSE(UnpackThemeArchive(def(), data()).report(&err));
-    EXPECT_TRUE(err.contains(QStringLiteral("MSG"))) << qPrintable(err);
+    const platform::Result<void> unpacked = UnpackThemeArchive(def(), data());
+    EXPECT_FALSE(unpacked);
+    EXPECT_TRUE(unpacked.error().contains(QStringLiteral("MSG"))) << qPrintable(unpacked.error());
 }
 
 TEST_F(WorkspaceTest, ExtractedTreeCheck)
@@ -394,24 +395,27 @@ TEST_F(WorkspaceTest, ExtractedTreeCheck)
     const QString t = scratch(QStringLiteral("tree"));
     ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/a/b/c.txt"), "c"));
     ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/d.txt"), "d"));
-    QString err;
-    EXPECT_TRUE(CheckExtractedTree(t).report(&err)) << qPrintable(err);
+    const platform::Result<void> sound = CheckExtractedTree(t);
+    EXPECT_TRUE(sound) << qPrintable(sound.error());
 
     ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), t + QStringLiteral("/a/b/link")));
-    EXPECT_FALSE(CheckExtractedTree(t).report(&err));
-    EXPECT_TRUE(err.contains(QStringLiteral("\"a/b/link\" is not a plain file or folder"))) << qPrintable(err);
+    const platform::Result<void> link = CheckExtractedTree(t);
+    EXPECT_FALSE(link);
+    EXPECT_TRUE(link.error().contains(QStringLiteral("\"a/b/link\" is not a plain file or folder"))) << qPrintable(link.error());
     QFile::remove(t + QStringLiteral("/a/b/link"));
 
     ASSERT_EQ(::mkfifo(QFile::encodeName(t + QStringLiteral("/pipe")).constData(), 0600), 0);
-    EXPECT_FALSE(CheckExtractedTree(t).report(&err));
-    EXPECT_TRUE(err.contains(QStringLiteral("pipe"))) << qPrintable(err);
+    const platform::Result<void> pipe = CheckExtractedTree(t);
+    EXPECT_FALSE(pipe);
+    EXPECT_TRUE(pipe.error().contains(QStringLiteral("pipe"))) << qPrintable(pipe.error());
     QFile::remove(t + QStringLiteral("/pipe"));
 
     ASSERT_EQ(::chmod(QFile::encodeName(t + QStringLiteral("/d.txt")).constData(), 02755), 0);
-    EXPECT_FALSE(CheckExtractedTree(t).report(&err));
-    EXPECT_TRUE(err.contains(QStringLiteral("set-user or set-group"))) << qPrintable(err);
+    const platform::Result<void> setId = CheckExtractedTree(t);
+    EXPECT_FALSE(setId);
+    EXPECT_TRUE(setId.error().contains(QStringLiteral("set-user or set-group"))) << qPrintable(setId.error());
 
-    EXPECT_FALSE(CheckExtractedTree(t + QStringLiteral("/missing")).report(&err));
+    EXPECT_FALSE(CheckExtractedTree(t + QStringLiteral("/missing")));
 }
 
 TEST_F(WorkspaceTest, DeleteFolderTreeRemovesNestedFolders)

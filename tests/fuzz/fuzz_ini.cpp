@@ -117,9 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::check(platform::LooksLikeUtf16(bytes), "writing a value into the scratch folder failed", written.error());
         IniFile refused;
         fuzz::check(!refused.load(path), "a refused file does not load");
-        QByteArray now;
-        platform::readWholeFile(path).moveTo(&now);
-        fuzz::check(now == bytes, "a refused file is not changed");
+        const platform::Result<QByteArray> now = platform::readWholeFile(path);
+        fuzz::check((now ? *now : QByteArray()) == bytes, "a refused file is not changed");
         return 0;
     }
     IniFile written;

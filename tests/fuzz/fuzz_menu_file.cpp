@@ -11,9 +11,8 @@ namespace {
 
 QByteArray fileBytes(const QString& path)
 {
-    QByteArray b;
-    platform::readWholeFile(path).moveTo(&b);
-    return b;
+    platform::Result<QByteArray> b = platform::readWholeFile(path);
+    return b ? std::move(b).value() : QByteArray();
 }
 
 void update(const QString& path, const MenuChange& change)
@@ -43,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString path = fuzz::writeScratch(QStringLiteral("MENU.LST"), bytes);
     ThemeSettings s;
-    ReadMenuValues(s, path, path);
+    static_cast<void>(ReadMenuValues(s, path, path));
     fuzz::check(int(s.MenuTitleCount) == scan.titles.size(), "every title line counts");
 
     update(path, MenuChange{});
@@ -54,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(once.size() >= bytes.size() - 40 && once.size() <= bytes.size() + 40,
                 "only a number changes or one line is added");
     ThemeSettings after;
-    ReadMenuValues(after, path, path);
+    static_cast<void>(ReadMenuValues(after, path, path));
     if (!scan.defaultEntry.present)
         fuzz::check(after.DefaultEntry == QStringLiteral("2"), "a missing default line is added",
                     after.DefaultEntry);

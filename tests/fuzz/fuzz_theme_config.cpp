@@ -12,9 +12,8 @@ namespace {
 
 QByteArray fileBytes(const QString& path)
 {
-    QByteArray b;
-    platform::readWholeFile(path).moveTo(&b);
-    return b;
+    platform::Result<QByteArray> b = platform::readWholeFile(path);
+    return b ? std::move(b).value() : QByteArray();
 }
 
 // Values the writer changes on purpose: one pair of outer quotes is taken

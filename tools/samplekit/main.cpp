@@ -59,16 +59,15 @@ QByteArray readResource(const QString& name)
 
 void writeFile(const QString& path, const QByteArray& data)
 {
-    QString error;
-    check(platform::writeFileAtomic(path, data).report(&error), error);
+    const platform::Result<void> written = platform::writeFileAtomic(path, data);
+    check(written.ok(), written.error());
 }
 
 QByteArray readFile(const QString& path)
 {
-    QByteArray data;
-    QString error;
-    check(platform::readWholeFile(path, 256ll * 1024 * 1024).moveTo(&data, &error), error);
-    return data;
+    platform::Result<QByteArray> data = platform::readWholeFile(path, 256ll * 1024 * 1024);
+    check(data.ok(), data.error());
+    return std::move(data).value();
 }
 
 // Baseline JPEG, three components, 4:2:0, at the quality the editor uses
