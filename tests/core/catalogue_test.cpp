@@ -55,9 +55,10 @@ protected:
     void makeArchive(const QString& password, bool encryptHeaders = true)
     {
         const QString src = writeSource(QStringLiteral("src"));
-        QString err;
-        ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), password,
-                                 encryptHeaders, {}, &err)) << qPrintable(err);
+        const platform::Result<void> packed =
+            MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), password,
+                         encryptHeaders);
+        ASSERT_TRUE(packed) << qPrintable(packed.error());
     }
 
     // Folders in the temporary folder: what the catalogue left behind.
@@ -167,9 +168,9 @@ TEST_F(CatalogueTest, MissingCatalogueFileInTheArchive)
 {
     const QString src = scratch(QStringLiteral("nocfg"));
     WriteTestFile(src + QStringLiteral("/pics/a.png"), "a");
-    QString err;
-    ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("pics")}, archive(), platform::resArchivePassword(), true, {}, &err))
-        << qPrintable(err);
+    const platform::Result<void> packed =
+        MakeSevenZip(src, {QStringLiteral("pics")}, archive(), platform::resArchivePassword());
+    ASSERT_TRUE(packed) << qPrintable(packed.error());
     TCustomDiyClass c;
     ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
     EXPECT_EQ(c.Count(), 0);
@@ -243,9 +244,10 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
          [&] {
              const QString src = writeSource(QStringLiteral("dotdot"));
              WriteTestFile(scratch(QStringLiteral("evil.txt")), "evil");
-             QString err;
-             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("../evil.txt")}, archive(),
-                                      pw, true, {QStringLiteral("-spf")}, &err)) << qPrintable(err);
+             const platform::Result<void> packed =
+                 MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("../evil.txt")}, archive(), pw, true,
+                              {QStringLiteral("-spf")});
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
          QStringLiteral("\"../evil.txt\" has a \"..\" part"),
          {kit.tempPath() + QStringLiteral("/evil.txt")}},
@@ -253,9 +255,10 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
          [&] {
              const QString src = writeSource(QStringLiteral("absolute"));
              WriteTestFile(absFile, "placed");
-             QString err;
-             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), absFile}, archive(), pw, true,
-                                      {QStringLiteral("-spf")}, &err)) << qPrintable(err);
+             const platform::Result<void> packed =
+                 MakeSevenZip(src, {QStringLiteral("Config.ini"), absFile}, archive(), pw, true,
+                              {QStringLiteral("-spf")});
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absFile);
          },
          QStringLiteral("has an absolute name"),
@@ -265,9 +268,10 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
              const QString src = writeSource(QStringLiteral("link"));
              WriteTestFile(outside + QStringLiteral("/target.txt"), "target");
              QFile::link(outside, src + QStringLiteral("/pics/link"));
-             QString err;
-             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
-                                      {QStringLiteral("-snl")}, &err)) << qPrintable(err);
+             const platform::Result<void> packed =
+                 MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
+                              {QStringLiteral("-snl")});
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
          QStringLiteral("\"pics/link\" is a link"),
          {}},

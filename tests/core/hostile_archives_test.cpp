@@ -115,9 +115,10 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
          [&](const QString& a) {
              WriteTestFile(work(QStringLiteral("abs/back.jpg")), back);
              WriteTestFile(absFile, "absolute");
-             QString e;
-             ASSERT_TRUE(MakeCpioWithTool(work(QStringLiteral("abs")), {QStringLiteral("back.jpg"), absFile}, a,
-                                          QStringLiteral("bin"), &e)) << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeCpioWithTool(work(QStringLiteral("abs")), {QStringLiteral("back.jpg"), absFile}, a,
+                                  QStringLiteral("bin"));
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absFile);
          },
          QStringLiteral("has an absolute name")},
@@ -125,10 +126,11 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
          [&](const QString& a) {
              WriteTestFile(work(QStringLiteral("dots/in/back.jpg")), back);
              WriteTestFile(work(QStringLiteral("dots/escape.txt")), "escape");
-             QString e;
-             ASSERT_TRUE(MakeCpioWithTool(work(QStringLiteral("dots/in")),
-                                          {QStringLiteral("back.jpg"), QStringLiteral("../escape.txt")}, a,
-                                          QStringLiteral("bin"), &e)) << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeCpioWithTool(work(QStringLiteral("dots/in")),
+                                  {QStringLiteral("back.jpg"), QStringLiteral("../escape.txt")}, a,
+                                  QStringLiteral("bin"));
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
          QStringLiteral("has a \"..\" part")},
         {"a hand-made member climbing out deeper",
@@ -143,11 +145,12 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
              WriteTestFile(in + QStringLiteral("/back.jpg"), back);
              WriteTestFile(outside + QStringLiteral("/evil.txt"), "written through the link");
              QFile::link(outside, in + QStringLiteral("/themes"));
-             QString e;
-             ASSERT_TRUE(MakeCpioWithTool(in,
-                                          {QStringLiteral("back.jpg"), QStringLiteral("themes"),
-                                           QStringLiteral("themes/evil.txt")},
-                                          a, QStringLiteral("bin"), &e)) << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeCpioWithTool(in,
+                                  {QStringLiteral("back.jpg"), QStringLiteral("themes"),
+                                   QStringLiteral("themes/evil.txt")},
+                                  a, QStringLiteral("bin"));
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(outside + QStringLiteral("/evil.txt"));
          },
          QStringLiteral("\"themes\" is not a plain file or folder")},
@@ -159,9 +162,9 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
          QStringLiteral("\"gfxboot.cfg\" is not a plain file or folder")},
         {"a character device",
          [&](const QString& a) {
-             QString e;
-             ASSERT_TRUE(MakeCpioWithTool(QStringLiteral("/"), {QStringLiteral("dev/null")}, a, QStringLiteral("bin"),
-                                          &e)) << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeCpioWithTool(QStringLiteral("/"), {QStringLiteral("dev/null")}, a, QStringLiteral("bin"));
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
          QStringLiteral("\"dev/null\" is not a plain file or folder")},
         {"a block device",
@@ -243,18 +246,20 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
          [&] {
              const QString src = source(QStringLiteral("dots/in"));
              WriteTestFile(work(QStringLiteral("dots/evil.txt")), "evil");
-             QString e;
-             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("../evil.txt")}, archive(),
-                                      pw, true, {QStringLiteral("-spf")}, &e)) << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("../evil.txt")}, archive(), pw, true,
+                              {QStringLiteral("-spf")});
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
          QStringLiteral("\"../evil.txt\" has a \"..\" part")},
         {"an absolute item",
          [&] {
              const QString src = source(QStringLiteral("abs"));
              WriteTestFile(absFile, "placed");
-             QString e;
-             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), absFile}, archive(), pw, true,
-                                      {QStringLiteral("-spf")}, &e)) << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeSevenZip(src, {QStringLiteral("Config.ini"), absFile}, archive(), pw, true,
+                              {QStringLiteral("-spf")});
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absFile);
          },
          QStringLiteral("has an absolute name")},
@@ -262,16 +267,18 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
          [&] {
              const QString src = source(QStringLiteral("link"));
              QFile::link(outside, src + QStringLiteral("/pics/out"));
-             QString e;
-             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw,
-                                      true, {QStringLiteral("-snl")}, &e)) << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
+                              {QStringLiteral("-snl")});
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
          QStringLiteral("\"pics/out\" is a link")},
         {"a wrong password",
          [&] {
-             QString e;
-             ASSERT_TRUE(MakeSevenZip(source(QStringLiteral("pw")), {QStringLiteral("Config.ini"), QStringLiteral("pics")},
-                                      archive(), QStringLiteral("NOT-THE-PASSWORD"), true, {}, &e)) << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeSevenZip(source(QStringLiteral("pw")), {QStringLiteral("Config.ini"), QStringLiteral("pics")},
+                              archive(), QStringLiteral("NOT-THE-PASSWORD"));
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
          QStringLiteral("wrong password or damaged archive")},
         {"a truncated archive",
@@ -286,9 +293,10 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
              QFile big(src + QStringLiteral("/pics/big.png"));
              ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(600ll * 1024 * 1024));
              big.close();
-             QString e;
-             ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw,
-                                      true, {QStringLiteral("-mx=1")}, &e)) << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
+                              {QStringLiteral("-mx=1")});
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(src + QStringLiteral("/pics/big.png"));
              EXPECT_LT(QFileInfo(archive()).size(), 1024 * 1024);
          },

@@ -76,8 +76,8 @@ public:
     {
         ASSERT_TRUE(ProbeDir().isValid());
         for (const Probe& p : kProbes) {
-            QString error;
-            ASSERT_TRUE(WriteProbeFont(ProbePath(p.file), QString::fromUtf8(p.family), &error)) << error.toStdString();
+            const platform::Result<void> probe = WriteProbeFont(ProbePath(p.file), QString::fromUtf8(p.family));
+            ASSERT_TRUE(probe) << qPrintable(probe.error());
         }
         ASSERT_TRUE(AddFontFolderToFontconfig(ProbeDir().path()));
     }
@@ -671,8 +671,8 @@ TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
     request.settings.MenuFont = QStringLiteral("Kestovan Probe F");
     bool fontRan = false;
     const StepOutcome r = ws.Save(request, &fontRan);
-    QString error;
-    ASSERT_TRUE(WriteProbeFont(doomed, QStringLiteral("Kestovan Probe F"), &error));
+    const platform::Result<void> probe = WriteProbeFont(doomed, QStringLiteral("Kestovan Probe F"));
+    ASSERT_TRUE(probe) << qPrintable(probe.error());
 
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(fontRan);
@@ -843,8 +843,8 @@ TEST(SavePipeline, AFontStepThatFailedIsTakenUpInTheNextSession)
     ASSERT_TRUE(QFile::remove(doomed));
     bool failedFontRan = false;
     const StepOutcome failed = ws.Save(fontChange, &failedFontRan);
-    QString error;
-    ASSERT_TRUE(WriteProbeFont(doomed, QStringLiteral("Kestovan Probe F"), &error));
+    const platform::Result<void> probe = WriteProbeFont(doomed, QStringLiteral("Kestovan Probe F"));
+    ASSERT_TRUE(probe) << qPrintable(probe.error());
     ASSERT_FALSE(failed.ok());
     ASSERT_TRUE(failedFontRan);
     EXPECT_TRUE(FontRebuildPending(CaseFolder(ws.modifyDir).file(FontPendingMarkerName())));

@@ -57,8 +57,8 @@ protected:
         ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/back.jpg"), backBytes));
         ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/16x16.fnt"), QByteArray(300, 'f')));
         ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/bar.jpg"), "bar"));
-        QString err;
-        ASSERT_TRUE(MakeCpioWithTool(src, kMembers, archive, format, &err)) << qPrintable(err);
+        const platform::Result<void> packed = MakeCpioWithTool(src, kMembers, archive, format);
+        ASSERT_TRUE(packed) << qPrintable(packed.error());
     }
 
     platform::Result<void> prepare() { return PrepareWorkspaceFolders(data(), def(), mod()); }
@@ -188,9 +188,10 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
          [&](const QString& a) {
              WriteTestFile(in + QStringLiteral("/back.jpg"), back);
              WriteTestFile(h + QStringLiteral("/escape.txt"), "escape");
-             QString e;
-             ASSERT_TRUE(MakeCpioWithTool(in, {QStringLiteral("back.jpg"), QStringLiteral("../escape.txt")}, a,
-                                          QStringLiteral("bin"), &e)) << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeCpioWithTool(in, {QStringLiteral("back.jpg"), QStringLiteral("../escape.txt")}, a,
+                                  QStringLiteral("bin"));
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
          QStringLiteral("\"../escape.txt\" has a \"..\" part"),
          {data() + QStringLiteral("escape.txt"), data() + QStringLiteral("Default/../escape.txt")}},
@@ -198,9 +199,9 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
          [&](const QString& a) {
              WriteTestFile(in + QStringLiteral("/back.jpg"), back);
              WriteTestFile(absTarget, "absolute");
-             QString e;
-             ASSERT_TRUE(MakeCpioWithTool(in, {QStringLiteral("back.jpg"), absTarget}, a, QStringLiteral("bin"), &e))
-                 << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeCpioWithTool(in, {QStringLiteral("back.jpg"), absTarget}, a, QStringLiteral("bin"));
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absTarget);
          },
          QStringLiteral("has an absolute name"),
@@ -210,20 +211,21 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
              WriteTestFile(in + QStringLiteral("/back.jpg"), back);
              WriteTestFile(outsideFile, "evil");
              QFile::link(h + QStringLiteral("/outside"), in + QStringLiteral("/themes"));
-             QString e;
-             ASSERT_TRUE(MakeCpioWithTool(in,
-                                          {QStringLiteral("back.jpg"), QStringLiteral("themes"),
-                                           QStringLiteral("themes/evil.txt")},
-                                          a, QStringLiteral("bin"), &e)) << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeCpioWithTool(in,
+                                  {QStringLiteral("back.jpg"), QStringLiteral("themes"),
+                                   QStringLiteral("themes/evil.txt")},
+                                  a, QStringLiteral("bin"));
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(outsideFile);
          },
          QStringLiteral("\"themes\" is not a plain file or folder"),
          {outsideFile}},
         {"a device node",
          [&](const QString& a) {
-             QString e;
-             ASSERT_TRUE(MakeCpioWithTool(QStringLiteral("/"), {QStringLiteral("dev/null")}, a, QStringLiteral("bin"),
-                                          &e)) << qPrintable(e);
+             const platform::Result<void> packed =
+                 MakeCpioWithTool(QStringLiteral("/"), {QStringLiteral("dev/null")}, a, QStringLiteral("bin"));
+             ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
          QStringLiteral("\"dev/null\" is not a plain file or folder"),
          {}},
@@ -291,8 +293,9 @@ TEST_F(WorkspaceTest, FilesListedBeforeTheirFolderOrWithoutItAreUnpacked)
     ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/back.jpg"), "factory background"));
     const QStringList order{QStringLiteral("back.jpg"), QStringLiteral("sub/deeper/inner.txt"), QStringLiteral("sub"),
                             QStringLiteral("sub/deeper"), QStringLiteral("loose/x.txt")};
-    QString e;
-    ASSERT_TRUE(MakeCpioWithTool(src, order, data() + QStringLiteral("MSG"), QStringLiteral("bin"), &e)) << qPrintable(e);
+    const platform::Result<void> packed =
+        MakeCpioWithTool(src, order, data() + QStringLiteral("MSG"), QStringLiteral("bin"));
+    ASSERT_TRUE(packed) << qPrintable(packed.error());
     ASSERT_TRUE(prepared());
     for (const QString& folder : {def(), mod()}) {
         EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/sub/deeper/inner.txt")), QByteArray("inner"));
@@ -310,10 +313,10 @@ TEST_F(WorkspaceTest, FailingCpioIsReportedAndLeavesNothingExtracted)
     ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/d/b"), "inner"));
     QByteArray archive;
     {
-        QString e;
-        ASSERT_TRUE(MakeCpioWithTool(src, {QStringLiteral("back.jpg"), QStringLiteral("a"), QStringLiteral("d/b")},
-                                     data() + QStringLiteral("MSG"), QStringLiteral("odc"), &e))
-            << qPrintable(e);
+        const platform::Result<void> packed =
+            MakeCpioWithTool(src, {QStringLiteral("back.jpg"), QStringLiteral("a"), QStringLiteral("d/b")},
+                             data() + QStringLiteral("MSG"), QStringLiteral("odc"));
+        ASSERT_TRUE(packed) << qPrintable(packed.error());
         // Rename the member "d/b" to "a/b" in the archive's bytes (odc names
         // are plain text, same length).
         archive = ReadTestFile(data() + QStringLiteral("MSG"));
@@ -348,10 +351,10 @@ TEST_F(WorkspaceTest, ThemeWithoutBackgroundIsRefusedNamingWhatIsMissing)
     const QString src = scratch(QStringLiteral("nobg"));
     ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/init"), "program"));
     ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/clouds.jpg"), "picture"));
-    QString e;
-    ASSERT_TRUE(MakeCpioWithTool(src, {QStringLiteral("init"), QStringLiteral("clouds.jpg")},
-                                 scratch(QStringLiteral("own.cpio")), QStringLiteral("newc"), &e))
-        << qPrintable(e);
+    const platform::Result<void> packed =
+        MakeCpioWithTool(src, {QStringLiteral("init"), QStringLiteral("clouds.jpg")},
+                         scratch(QStringLiteral("own.cpio")), QStringLiteral("newc"));
+    ASSERT_TRUE(packed) << qPrintable(packed.error());
     archives << scratch(QStringLiteral("own.cpio"));
     for (const QString& archive : archives) {
         SCOPED_TRACE(archive.toStdString());

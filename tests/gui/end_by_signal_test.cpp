@@ -84,10 +84,9 @@ TEST_P(EndBySignal, WhileAMessageBoxWaitsForAnAnswer)
     KitFolder kit;
     const QString src = kit.root() + QStringLiteral("/theme");
     ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/init"), "program"));
-    QString error;
-    ASSERT_TRUE(MakeCpioWithTool(src, {QStringLiteral("init")}, kit.file(QStringLiteral("MSG")),
-                                 QStringLiteral("bin"), &error))
-        << qPrintable(error);
+    const platform::Result<void> packed =
+        MakeCpioWithTool(src, {QStringLiteral("init")}, kit.file(QStringLiteral("MSG")), QStringLiteral("bin"));
+    ASSERT_TRUE(packed) << qPrintable(packed.error());
     QFile::remove(kit.file(QStringLiteral("MSG.ok")));
     QDir(kit.file(QStringLiteral("Default"))).removeRecursively();
     QDir(kit.file(QStringLiteral("Modify"))).removeRecursively();

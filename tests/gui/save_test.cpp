@@ -56,8 +56,8 @@ class ProbeFontEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        QString error;
-        ASSERT_TRUE(WriteProbeFont(DoomedFont(), kDoomedFamily, &error)) << error.toStdString();
+        const platform::Result<void> probe = WriteProbeFont(DoomedFont(), kDoomedFamily);
+        ASSERT_TRUE(probe) << qPrintable(probe.error());
         ASSERT_TRUE(AddFontFolderToFontconfig(ProbeDir().path()));
     }
 };
@@ -241,8 +241,8 @@ TEST(Save, FailingFontToolSaysSo)
     ASSERT_TRUE(QFile::remove(DoomedFont()));
     form.Settings().MenuFont = kDoomedFamily;
     ClickSave(fx, dlg::No);
-    QString error;
-    ASSERT_TRUE(WriteProbeFont(DoomedFont(), kDoomedFamily, &error));
+    const platform::Result<void> probe = WriteProbeFont(DoomedFont(), kDoomedFamily);
+    ASSERT_TRUE(probe) << qPrintable(probe.error());
 
     const QList<dlg::Shown> shown = dlg::takeShownMessages();
     ASSERT_EQ(shown.size(), 2);

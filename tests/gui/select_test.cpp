@@ -110,10 +110,9 @@ protected:
         ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/Config.ini"), ini));
         QDir().mkpath(src + QStringLiteral("/pics"));
         QFile::remove(archive());
-        QString err;
-        ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), password,
-                                 true, {}, &err))
-            << qPrintable(err);
+        const platform::Result<void> packed =
+            MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), password);
+        ASSERT_TRUE(packed) << qPrintable(packed.error());
     }
 
     void writeMyset(const QByteArray& body)
@@ -322,8 +321,10 @@ TEST_F(SelectTest, PicturesWithWindowsSeparatorsAndAnyLetterCase)
     ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/Config.ini"),
                               "[Config]\r\n[Alpha]\r\npng=PICS\\ITEM.PNG\r\n"));
     QFile::remove(archive());
-    ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("Pics")}, archive(),
-                             platform::resArchivePassword()));
+    const platform::Result<void> packed =
+        MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("Pics")}, archive(),
+                     platform::resArchivePassword());
+    ASSERT_TRUE(packed) << qPrintable(packed.error());
     open();
     const QLabel* pic = itemPicture(0);
     ASSERT_NE(pic, nullptr);
@@ -356,8 +357,10 @@ TEST_F(SelectTest, UndecodablePicturesAndJpegsLeaveTheBoxAlone)
     ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/pics/broken.png"),
                               QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\x7f')));
     QFile::remove(archive());
-    ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(),
-                             platform::resArchivePassword()));
+    const platform::Result<void> packed =
+        MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(),
+                     platform::resArchivePassword());
+    ASSERT_TRUE(packed) << qPrintable(packed.error());
     Tfrm_Select& d = open();
     ASSERT_EQ(d.CheckBoxs().size(), 2u);
     EXPECT_EQ(itemPicture(0), nullptr);

@@ -414,8 +414,8 @@ TEST(Startup, ThemesTheEditorCannotEditAreRefusedAtStartSayingWhy)
                 ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/gfxboot.cfg"), c.layout));
             }
             archive = fx.kit().root() + QStringLiteral("/theme.cpio");
-            QString error;
-            ASSERT_TRUE(MakeCpioWithTool(src, names, archive, QStringLiteral("bin"), &error)) << qPrintable(error);
+            const platform::Result<void> packed = MakeCpioWithTool(src, names, archive, QStringLiteral("bin"));
+            ASSERT_TRUE(packed) << qPrintable(packed.error());
         }
         UseThemeArchive(fx, archive);
         ASSERT_TRUE(fx.start());
@@ -442,8 +442,8 @@ TEST(Startup, ThemeWithoutLayoutFileGetsTheLayoutDefaultsAndSaves)
     QStringList names = UnpackKitTheme(fx, src);
     ASSERT_TRUE(names.removeAll(QStringLiteral("gfxboot.cfg")) == 1);
     const QString archive = fx.kit().root() + QStringLiteral("/theme.cpio");
-    QString error;
-    ASSERT_TRUE(MakeCpioWithTool(src, names, archive, QStringLiteral("bin"), &error)) << qPrintable(error);
+    const platform::Result<void> packed = MakeCpioWithTool(src, names, archive, QStringLiteral("bin"));
+    ASSERT_TRUE(packed) << qPrintable(packed.error());
     UseThemeArchive(fx, archive);
 
     ASSERT_TRUE(fx.start());

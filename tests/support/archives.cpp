@@ -13,12 +13,6 @@ namespace {
 
 constexpr quint32 kMtime = 1700000000u;
 
-void setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 void pad(QByteArray& out, int align)
 {
     while (out.size() % align != 0)
@@ -149,8 +143,8 @@ bool TruncateTestFile(const QString& path, qint64 size)
     return f.resize(size);
 }
 
-bool MakeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
-                      const QString& format, QString* error)
+platform::Result<void> MakeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
+                                        const QString& format)
 {
     platform::ProgramRun run;
     run.program = QStringLiteral("cpio");
@@ -160,11 +154,11 @@ bool MakeCpioWithTool(const QString& workDir, const QStringList& names, const QS
     run.stdoutFile = archivePath;
     run.timeoutMs = 120000;
     const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
-    if (!r || !r->succeeded()) {
-        setError(error, !r ? r.error() : r->timedOut ? QStringLiteral("cpio did not finish") : QString::fromLocal8Bit(r->err));
-        return false;
-    }
-    return true;
+    if (!r)
+        return platform::fail(r.error());
+    if (!r->succeeded())
+        return platform::fail(r->timedOut ? QStringLiteral("cpio did not finish") : QString::fromLocal8Bit(r->err));
+    return {};
 }
 
 QByteArray BuildCpio(const QList<CpioMember>& members, CpioFormat format, bool withTrailer)
@@ -178,8 +172,8 @@ QByteArray BuildCpio(const QList<CpioMember>& members, CpioFormat format, bool w
     return out;
 }
 
-bool MakeSevenZip(const QString& workDir, const QStringList& names, const QString& archivePath,
-                  const QString& password, bool encryptHeaders, const QStringList& extraSwitches, QString* error)
+platform::Result<void> MakeSevenZip(const QString& workDir, const QStringList& names, const QString& archivePath,
+                                    const QString& password, bool encryptHeaders, const QStringList& extraSwitches)
 {
     QStringList args{QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-y")};
     if (!password.isEmpty()) {
@@ -200,11 +194,9 @@ bool MakeSevenZip(const QString& workDir, const QStringList& names, const QStrin
         run.stdinData = password.toUtf8() + '\n';
     run.timeoutMs = 120000;
     const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
-    if (!r || !r->succeeded()) {
-        setError(error, !r ? r.error()
-                           : r->timedOut ? QStringLiteral("7zz did not finish")
-                                         : QString::fromUtf8(r->out + r->err));
-        return false;
-    }
-    return true;
+    if (!r)
+        return platform::fail(r.error());
+    if (!r->succeeded())
+        return platform::fail(r->timedOut ? QStringLiteral("7zz did not finish") : QString::fromUtf8(r->out + r->err));
+    return {};
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QList>
@@ -21,9 +23,9 @@ QMap<QString, QByteArray> FolderFiles(const QString& root);
 
 // Runs "cpio -o -H <format>" in workDir with the given member names on its
 // standard input (one per line, as given) and writes the archive to
-// archivePath. False (with the reason in *error) when cpio fails.
-bool MakeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
-                      const QString& format = QStringLiteral("bin"), QString* error = nullptr);
+// archivePath. Says why when cpio fails.
+platform::Result<void> MakeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
+                                        const QString& format = QStringLiteral("bin"));
 
 // Hand-made cpio archives, for members the real tool would need special
 // rights for, or headers it never writes (old binary in big-endian order).
@@ -42,11 +44,11 @@ QByteArray BuildCpio(const QList<CpioMember>& members, CpioFormat format, bool w
 // (an existing file there is replaced).
 // The password goes to 7zz on its standard input. Headers are encrypted when
 // encryptHeaders. extraSwitches come before "--" (for example "-snl" to store
-// links, "-spf" to store the names exactly as given). False (with 7zz's
-// output in *error) when 7zz fails.
-bool MakeSevenZip(const QString& workDir, const QStringList& names, const QString& archivePath,
-                  const QString& password, bool encryptHeaders = true, const QStringList& extraSwitches = {},
-                  QString* error = nullptr);
+// links, "-spf" to store the names exactly as given). Gives 7zz's output as
+// the error when 7zz fails.
+platform::Result<void> MakeSevenZip(const QString& workDir, const QStringList& names, const QString& archivePath,
+                                    const QString& password, bool encryptHeaders = true,
+                                    const QStringList& extraSwitches = {});
 
 // Keeps only the first size bytes of a file.
 bool TruncateTestFile(const QString& path, qint64 size);

@@ -62,13 +62,9 @@ QString ProbeFontSource()
     return found;
 }
 
-bool WriteProbeFont(const QString& path, const QString& family, QString* error)
+platform::Result<void> WriteProbeFont(const QString& path, const QString& family)
 {
-    auto fail = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
+    using platform::fail;
     if (family.size() != ProbeSourceFamily().size())
         return fail(QStringLiteral("the probe family must have %1 characters").arg(ProbeSourceFamily().size()));
     const QString source = ProbeFontSource();
@@ -104,7 +100,7 @@ bool WriteProbeFont(const QString& path, const QString& family, QString* error)
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(data) != data.size())
         return fail(out.errorString());
-    return true;
+    return {};
 }
 
 bool AddFontFolderToFontconfig(const QString& folder)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QString>
 
 // Probe fonts for the font search and the font tool: copies of an installed
@@ -16,8 +18,8 @@ QString ProbeFontSource();
 QString ProbeSourceFamily();
 
 // Writes a copy of the source font to path whose family name reads family
-// (same length as ProbeSourceFamily()). False with *error on failure.
-bool WriteProbeFont(const QString& path, const QString& family, QString* error);
+// (same length as ProbeSourceFamily()), or says why it could not.
+platform::Result<void> WriteProbeFont(const QString& path, const QString& family);
 
 // Adds a folder of fonts to fontconfig's configuration of this process, so
 // the program's list of installed fonts holds them. Must run before the

@@ -468,7 +468,7 @@ QImage drawDialogBottom()
 
 } // namespace
 
-QList<Resource> drawArtwork(QString* error)
+platform::Result<QList<Resource>> drawArtwork()
 {
     struct Job {
         QString name;
@@ -516,10 +516,8 @@ QList<Resource> drawArtwork(QString* error)
     for (const Job& job : jobs) {
         const QImage img = job.draw();
         const QByteArray bytes = job.png ? encodePng(img) : encodeJpeg(img);
-        if (bytes.isEmpty()) {
-            *error = QStringLiteral("could not encode the picture \"%1\"").arg(job.name);
-            return {};
-        }
+        if (bytes.isEmpty())
+            return platform::fail(QStringLiteral("could not encode the picture \"%1\"").arg(job.name));
         out.append({job.name, job.name + (job.png ? QStringLiteral(".png") : QStringLiteral(".jpg")), bytes});
     }
     return out;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,7 +20,7 @@ struct Resource {
 // their hover variants, the timeout bar, the item dialog's bars, the add-on
 // button and the program icon in six sizes. The drawing uses fixed
 // geometry, colours and installed fonts only, so the bytes are the same on
-// every run. On failure returns an empty list and sets *error.
-QList<Resource> drawArtwork(QString* error);
+// every run. On failure says which picture could not be encoded.
+platform::Result<QList<Resource>> drawArtwork();
 
 } // namespace resgen

@@ -43,13 +43,11 @@ char32_t decodeEucCn(iconv_t cd, unsigned char lead, unsigned char trail)
 
 } // namespace
 
-QByteArray buildCharacterList(QString* error)
+platform::Result<QByteArray> buildCharacterList()
 {
     iconv_t cd = iconv_open("UTF-32LE", "GB2312");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        *error = QStringLiteral("the C library cannot convert from GB2312 (iconv_open failed)");
-        return {};
-    }
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return platform::fail(QStringLiteral("the C library cannot convert from GB2312 (iconv_open failed)"));
 
     QList<char32_t> hanzi;
     for (int row = kFirstRow; row <= kLastRow; ++row) {
@@ -59,8 +57,7 @@ QByteArray buildCharacterList(QString* error)
                                            static_cast<unsigned char>(0xA0 + cell));
             if (c == 0) {
                 iconv_close(cd);
-                *error = QStringLiteral("GB2312 row %1 cell %2 does not decode").arg(row).arg(cell);
-                return {};
+                return platform::fail(QStringLiteral("GB2312 row %1 cell %2 does not decode").arg(row).arg(cell));
             }
             hanzi.append(c);
         }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,7 +10,7 @@ namespace resgen {
 // the code table's order (with the kit's own three departures from it), 40 to
 // a line, then one line of full-width punctuation. Returned as the bytes of
 // the file: UTF-8 with a byte-order mark, lines joined by CR LF, no line break
-// after the last. On failure returns an empty array and sets *error.
-QByteArray buildCharacterList(QString* error);
+// after the last. On failure says which conversion failed.
+platform::Result<QByteArray> buildCharacterList();
 
 } // namespace resgen

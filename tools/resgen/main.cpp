@@ -19,18 +19,18 @@ int fail(const QString& message)
     return 1;
 }
 
-bool writeIfChanged(const QString& path, const QByteArray& data, QString* error)
+// Leaves a file that already holds data untouched, so its time stamp does not
+// make the build redo what depends on it.
+platform::Result<void> writeIfChanged(const QString& path, const QByteArray& data)
 {
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == data)
-        return true;
+        return {};
     existing.close();
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush())
+        return platform::fail(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+    return {};
 }
 
 } // namespace
@@ -53,23 +53,25 @@ int main(int argc, char** argv)
                             .arg(family));
     }
 
-    QString error;
-    QList<resgen::Resource> resources = resgen::drawArtwork(&error);
-    if (resources.isEmpty())
-        return fail(error);
-    const QByteArray chs = resgen::buildCharacterList(&error);
-    if (chs.isEmpty())
-        return fail(error);
-    resources.append({QStringLiteral("chs"), QStringLiteral("chs.txt"), chs});
+    platform::Result<QList<resgen::Resource>> drawn = resgen::drawArtwork();
+    if (!drawn)
+        return fail(drawn.error());
+    QList<resgen::Resource> resources = std::move(drawn).value();
+    const platform::Result<QByteArray> chs = resgen::buildCharacterList();
+    if (!chs)
+        return fail(chs.error());
+    resources.append({QStringLiteral("chs"), QStringLiteral("chs.txt"), *chs});
 
     QByteArray qrc("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/res\">\n");
     for (const resgen::Resource& r : resources) {
-        if (!writeIfChanged(QDir(out).filePath(r.fileName), r.data, &error))
-            return fail(error);
+        const platform::Result<void> written = writeIfChanged(QDir(out).filePath(r.fileName), r.data);
+        if (!written)
+            return fail(written.error());
         qrc += "  <file alias=\"" + r.name.toUtf8() + "\">" + r.fileName.toUtf8() + "</file>\n";
     }
     qrc += "</qresource>\n</RCC>\n";
-    if (!writeIfChanged(QDir(out).filePath(QStringLiteral("kestovan.qrc")), qrc, &error))
-        return fail(error);
+    const platform::Result<void> written = writeIfChanged(QDir(out).filePath(QStringLiteral("kestovan.qrc")), qrc);
+    if (!written)
+        return fail(written.error());
     return 0;
 }

@@ -16,8 +16,8 @@ QString findProgram(const QString& name)
     return platform::FindProgram(name);
 }
 
-bool runProgram(const QString& program, const QStringList& args, const QString& workDir,
-                const QByteArray& stdinData, const QString& stdoutFile, QByteArray* output, QString* error)
+platform::Result<QByteArray> runProgram(const QString& program, const QStringList& args, const QString& workDir,
+                                        const QByteArray& stdinData, const QString& stdoutFile)
 {
     const QString name = QFileInfo(program).fileName();
     platform::ProgramRun run;
@@ -30,26 +30,20 @@ bool runProgram(const QString& program, const QStringList& args, const QString& 
     run.timeoutMs = 10 * 60 * 1000;
     run.maxOutput = 64 << 20;
     const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
-    if (!r) {
-        *error = r.error();
-        return false;
-    }
-    if (r->timedOut) {
-        *error = QStringLiteral("%1 did not finish").arg(name);
-        return false;
-    }
+    if (!r)
+        return platform::fail(r.error());
+    if (r->timedOut)
+        return platform::fail(QStringLiteral("%1 did not finish").arg(name));
     if (r->exitCode != 0) {
         QString detail = QString::fromLocal8Bit(r->err).trimmed();
         if (detail.isEmpty())
             detail = QString::fromLocal8Bit(r->out).trimmed();
-        *error = QStringLiteral("%1 failed with exit code %2").arg(name).arg(r->exitCode);
+        QString error = QStringLiteral("%1 failed with exit code %2").arg(name).arg(r->exitCode);
         if (!detail.isEmpty())
-            *error += QStringLiteral(": ") + detail;
-        return false;
+            error += QStringLiteral(": ") + detail;
+        return platform::fail(error);
     }
-    if (output)
-        *output = r->out;
-    return true;
+    return r->out;
 }
 
 namespace {
@@ -89,12 +83,10 @@ QStringList filesOfFamily(const QString& family)
 
 } // namespace
 
-bool findHeiFontFile(QString* folder, QString* fileName, QString* error)
+platform::Result<FontFile> findHeiFontFile()
 {
-    if (!FcInit()) {
-        *error = QStringLiteral("fontconfig could not be initialised");
-        return false;
-    }
+    if (!FcInit())
+        return platform::fail(QStringLiteral("fontconfig could not be initialised"));
     const QStringList families = platform::fontAliases().value(QStringLiteral("黑体"));
     for (const QString& family : families) {
         for (const QString& path : filesOfFamily(family)) {
@@ -103,14 +95,12 @@ bool findHeiFontFile(QString* folder, QString* fileName, QString* error)
             // at ':' too, so such names cannot be passed to it.
             if (!info.isFile() || path.contains(QLatin1Char(':')))
                 continue;
-            *folder = info.absolutePath();
-            *fileName = info.fileName();
-            return true;
+            return FontFile{info.absolutePath(), info.fileName()};
         }
     }
-    *error = QStringLiteral("no installed CJK Hei font was found (tried %1; Debian package: fonts-wqy-zenhei)")
-                 .arg(families.join(QStringLiteral(", ")));
-    return false;
+    return platform::fail(
+        QStringLiteral("no installed CJK Hei font was found (tried %1; Debian package: fonts-wqy-zenhei)")
+            .arg(families.join(QStringLiteral(", "))));
 }
 
 } // namespace samplekit

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,17 +12,23 @@ namespace samplekit {
 QString findProgram(const QString& name);
 
 // Runs program through platform::RunProgram with args in workDir, feeding
-// stdinData on its standard input
-// and writing its standard output to stdoutFile (or collecting it into
-// *output when stdoutFile is empty). True when it ran to a normal end with
-// exit code 0; otherwise *error says what went wrong, with the program's own
-// error text.
-bool runProgram(const QString& program, const QStringList& args, const QString& workDir,
-                const QByteArray& stdinData, const QString& stdoutFile, QByteArray* output, QString* error);
+// stdinData on its standard input and writing its standard output to
+// stdoutFile (or collecting it when stdoutFile is empty). When it ran to a
+// normal end with exit code 0, gives what it wrote on its standard output
+// (empty when that went to stdoutFile); otherwise says what went wrong, with
+// the program's own error text.
+platform::Result<QByteArray> runProgram(const QString& program, const QStringList& args, const QString& workDir,
+                                        const QByteArray& stdinData, const QString& stdoutFile);
+
+// An installed font file, split as the font tool takes it: its folder (-p)
+// and its bare name (-f).
+struct FontFile {
+    QString folder;
+    QString fileName;
+};
 
 // An installed font file of the Hei face the kit's gfxboot.cfg names: the
 // families its aliases point at, in order, looked up through fontconfig.
-// Gives the file's folder and its bare name.
-bool findHeiFontFile(QString* folder, QString* fileName, QString* error);
+platform::Result<FontFile> findHeiFontFile();
 
 } // namespace samplekit

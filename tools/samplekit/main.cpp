@@ -94,10 +94,10 @@ struct Tools {
 // plus the listed ranges, line height 18, size 12 + 6, not bold.
 void buildFont(const Tools& tools, const QString& themeDir)
 {
-    QString fontFolder;
-    QString fontFile;
-    QString error;
-    check(samplekit::findHeiFontFile(&fontFolder, &fontFile, &error), error);
+    const platform::Result<samplekit::FontFile> hei = samplekit::findHeiFontFile();
+    check(hei.ok(), hei.error());
+    const QString& fontFolder = hei->folder;
+    const QString& fontFile = hei->fileName;
 
     writeFile(themeDir + QStringLiteral("/chs.txt"), readResource(QStringLiteral("chs")));
     // The menu's titles, so the font holds every character the menu shows.
@@ -123,9 +123,8 @@ void buildFont(const Tools& tools, const QString& themeDir)
         fontFile + QStringLiteral(":prop=2:space_width=4:size=18:bold=0:nobitmap=1:autohint=1"),
         QStringLiteral("16x16.fnt"),
     };
-    QByteArray verbose;
-    check(samplekit::runProgram(tools.font, args, themeDir, {}, {}, &verbose, &error),
-          QStringLiteral("building the boot font failed: ") + error);
+    const platform::Result<QByteArray> built = samplekit::runProgram(tools.font, args, themeDir, {}, {});
+    check(built.ok(), QStringLiteral("building the boot font failed: ") + built.error());
     QFile::remove(themeDir + QStringLiteral("/chs.txt"));
     QFile::remove(themeDir + QStringLiteral("/titles.txt"));
 
@@ -161,10 +160,10 @@ QString buildThemeArchive(const Tools& tools, const QString& staging)
     writeFile(themeDir + QStringLiteral("/init"), program.readAll());
 
     const QString archive = staging + QStringLiteral("/MSG");
-    QString error;
-    check(samplekit::runProgram(tools.cpio, {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin")},
-                                themeDir, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\ninit\n", archive, nullptr, &error),
-          QStringLiteral("packing the theme archive failed: ") + error);
+    const platform::Result<QByteArray> packed =
+        samplekit::runProgram(tools.cpio, {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin")},
+                              themeDir, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\ninit\n", archive);
+    check(packed.ok(), QStringLiteral("packing the theme archive failed: ") + packed.error());
     const QByteArray head = readFile(archive).left(2);
     check(head.size() == 2 && qFromLittleEndian<quint16>(head.constData()) == 0x71C7,
           QStringLiteral("cpio did not write an old binary archive"));
@@ -188,20 +187,20 @@ QString buildCatalogue(const Tools& tools, const QString& staging)
     // ask for it), never onto the command line. Given twice in case 7zz asks
     // for a confirmation.
     const QByteArray answer = password + '\n' + password + '\n';
-    QString error;
-    check(samplekit::runProgram(tools.sevenZip,
-                                {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-mhe=on"),
-                                 QStringLiteral("-p"), QStringLiteral("-y"), QStringLiteral("-bd"),
-                                 QStringLiteral("--"), archive, QStringLiteral("Config.ini"), QStringLiteral("pics")},
-                                dir, answer, {}, nullptr, &error),
-          QStringLiteral("packing Res.7z failed: ") + error);
+    const platform::Result<QByteArray> packed =
+        samplekit::runProgram(tools.sevenZip,
+                              {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-mhe=on"),
+                               QStringLiteral("-p"), QStringLiteral("-y"), QStringLiteral("-bd"), QStringLiteral("--"),
+                               archive, QStringLiteral("Config.ini"), QStringLiteral("pics")},
+                              dir, answer, {});
+    check(packed.ok(), QStringLiteral("packing Res.7z failed: ") + packed.error());
 
     // Read it back with the password: Config.ini must be listed.
-    QByteArray listing;
-    check(samplekit::runProgram(tools.sevenZip, {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("--"), archive},
-                                dir, password + '\n', {}, &listing, &error),
-          QStringLiteral("Res.7z cannot be read back with its password: ") + error);
-    check(listing.contains("\nPath = Config.ini"), QStringLiteral("Res.7z does not list Config.ini"));
+    const platform::Result<QByteArray> listing = samplekit::runProgram(
+        tools.sevenZip, {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("--"), archive}, dir,
+        password + '\n', {});
+    check(listing.ok(), QStringLiteral("Res.7z cannot be read back with its password: ") + listing.error());
+    check(listing->contains("\nPath = Config.ini"), QStringLiteral("Res.7z does not list Config.ini"));
     return archive;
 }
 
