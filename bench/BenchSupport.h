@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -30,6 +32,32 @@ inline double Median(std::vector<double> v)
 inline double Ms(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Times two jobs side by side: rounds + 1 rounds, each running both (given the
+// round's number, returning milliseconds), in turns of order so a change of
+// load touches both alike. Round 0 warms the page cache and is not counted.
+// The counted times of the first job, then of the second.
+inline std::pair<std::vector<double>, std::vector<double>> PairedRounds(int rounds,
+                                                                        const std::function<double(int)>& first,
+                                                                        const std::function<double(int)>& second)
+{
+    std::pair<std::vector<double>, std::vector<double>> out;
+    for (int i = 0; i <= rounds; ++i) {
+        double a = 0, b = 0;
+        if (i % 2) {
+            a = first(i);
+            b = second(i);
+        } else {
+            b = second(i);
+            a = first(i);
+        }
+        if (i > 0) {
+            out.first.push_back(a);
+            out.second.push_back(b);
+        }
+    }
+    return out;
 }
 
 // Says why the benchmark cannot go on, under the program's name, and ends it

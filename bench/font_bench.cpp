@@ -133,21 +133,8 @@ int main(int argc, char** argv)
     // ---- 1. the save after a font change: preview font reused or rebuilt ----
     if (const platform::Result<QString> built = BuildPreviewFont(previewFonts, choice); !built)
         bench::Fail(QStringLiteral("the preview font was not built: ") + built.error());
-    std::vector<double> reuseMs, rebuildMs;
-    for (int i = 0; i <= rounds; ++i) { // round 0 warms the page cache and is not counted
-        double a = 0, b = 0;
-        if (i % 2) {
-            a = TimedSave(reuse);
-            b = TimedSave(rebuild);
-        } else {
-            b = TimedSave(rebuild);
-            a = TimedSave(reuse);
-        }
-        if (i > 0) {
-            reuseMs.push_back(a);
-            rebuildMs.push_back(b);
-        }
-    }
+    const auto [reuseMs, rebuildMs] =
+        bench::PairedRounds(rounds, [&](int) { return TimedSave(reuse); }, [&](int) { return TimedSave(rebuild); });
     const double reused = bench::Median(reuseMs);
     const double rebuilt = bench::Median(rebuildMs);
     const double saveRatio = rebuilt > 0 ? reused / rebuilt : 0;
@@ -172,30 +159,18 @@ int main(int argc, char** argv)
     platform::ProgramRun bare = FontToolRun(fontTool, font, s.MenuFontSize, s.MenuFontBold, QStringLiteral("16x16.fnt"),
                                             QStringLiteral("titles.txt"));
     bare.workFolder = bareDir;
-    std::vector<double> readyMs, bareMs;
-    for (int i = 0; i <= rounds; ++i) {
-        const QString folder = kit.dir.path() + QStringLiteral("/round%1").arg(i);
-        auto runPreview = [&] { return TimedPreviewFont(folder, choice); };
-        auto runBare = [&] {
-            QElapsedTimer t;
-            t.start();
-            if (!BareShell(bare))
-                bench::Fail(QStringLiteral("the bare font tool failed"));
-            return bench::Ms(t);
-        };
-        double a = 0, b = 0;
-        if (i % 2) {
-            a = runPreview();
-            b = runBare();
-        } else {
-            b = runBare();
-            a = runPreview();
-        }
-        if (i > 0) {
-            readyMs.push_back(a);
-            bareMs.push_back(b);
-        }
-    }
+    // Each round builds into a folder of its own, so no build finds an earlier one.
+    auto runPreview = [&](int round) {
+        return TimedPreviewFont(kit.dir.path() + QStringLiteral("/round%1").arg(round), choice);
+    };
+    auto runBare = [&](int) {
+        QElapsedTimer t;
+        t.start();
+        if (!BareShell(bare))
+            bench::Fail(QStringLiteral("the bare font tool failed"));
+        return bench::Ms(t);
+    };
+    const auto [readyMs, bareMs] = bench::PairedRounds(rounds, runPreview, runBare);
     const double ready = bench::Median(readyMs);
     const double tool = bench::Median(bareMs);
     const double readyRatio = tool > 0 ? ready / tool : 0;

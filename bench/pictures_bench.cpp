@@ -315,6 +315,21 @@ int main(int argc, char** argv)
 
     std::vector<Row> rows;
 
+    // The two peers of every title redraw: the floor decodes and encodes the
+    // same picture; ImageMagick paints the same title and encodes it.
+    auto redrawFloor = [&](const QString& src) {
+        const Rgb rgb = floorDecodeJpeg(readFile(src));
+        floorEncodeJpeg(rgb.pixels.data(), rgb.w, rgb.h, 100, path("floor.jpg"));
+    };
+    auto redrawMagick = [&](const QString& src) {
+        run(magick, {src, QStringLiteral("-font"), fontFile, QStringLiteral("-density"), QStringLiteral("96"),
+                     QStringLiteral("-pointsize"), QString::number(kTitleSize), QStringLiteral("-fill"),
+                     QStringLiteral("white"), QStringLiteral("-gravity"), QStringLiteral("NorthWest"),
+                     QStringLiteral("-annotate"), QStringLiteral("+%1+%2").arg(kTitleX).arg(kTitleY), kTitle,
+                     QStringLiteral("-sampling-factor"), QStringLiteral("4:2:0"), QStringLiteral("-quality"),
+                     QStringLiteral("100"), path("magick.jpg")});
+    };
+
     // (a) Title redraw on the working background (saved at quality 75 by
     // the scaling step, as the program keeps it).
     for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
@@ -330,19 +345,7 @@ int main(int argc, char** argv)
                                     kTitle, dest),
                   "title redraw");
         };
-        auto bare = [&] {
-            const Rgb rgb = floorDecodeJpeg(readFile(src));
-            floorEncodeJpeg(rgb.pixels.data(), rgb.w, rgb.h, 100, path("floor.jpg"));
-        };
-        auto convert = [&] {
-            run(magick, {src, QStringLiteral("-font"), fontFile, QStringLiteral("-density"), QStringLiteral("96"),
-                         QStringLiteral("-pointsize"), QString::number(kTitleSize), QStringLiteral("-fill"),
-                         QStringLiteral("white"), QStringLiteral("-gravity"), QStringLiteral("NorthWest"),
-                         QStringLiteral("-annotate"), QStringLiteral("+%1+%2").arg(kTitleX).arg(kTitleY), kTitle,
-                         QStringLiteral("-sampling-factor"), QStringLiteral("4:2:0"), QStringLiteral("-quality"),
-                         QStringLiteral("100"), path("magick.jpg")});
-        };
-        const Medians m = measure(runs, ours, bare, convert);
+        const Medians m = measure(runs, ours, [&] { redrawFloor(src); }, [&] { redrawMagick(src); });
         r.ours = m.ours;
         r.floor = m.floor;
         r.magick = m.magick;
@@ -370,19 +373,7 @@ int main(int argc, char** argv)
         r.magickFactor = 3.0;
         TitleCanvas canvas; // kept between redraws, as the session keeps it
         auto ours = [&] { check(!canvas.paint(kept, s, kTitle, dest).isNull(), "session title redraw"); };
-        auto bare = [&] {
-            const Rgb rgb = floorDecodeJpeg(readFile(src));
-            floorEncodeJpeg(rgb.pixels.data(), rgb.w, rgb.h, 100, path("floor.jpg"));
-        };
-        auto convert = [&] {
-            run(magick, {src, QStringLiteral("-font"), fontFile, QStringLiteral("-density"), QStringLiteral("96"),
-                         QStringLiteral("-pointsize"), QString::number(kTitleSize), QStringLiteral("-fill"),
-                         QStringLiteral("white"), QStringLiteral("-gravity"), QStringLiteral("NorthWest"),
-                         QStringLiteral("-annotate"), QStringLiteral("+%1+%2").arg(kTitleX).arg(kTitleY), kTitle,
-                         QStringLiteral("-sampling-factor"), QStringLiteral("4:2:0"), QStringLiteral("-quality"),
-                         QStringLiteral("100"), path("magick.jpg")});
-        };
-        const Medians m = measure(runs, ours, bare, convert);
+        const Medians m = measure(runs, ours, [&] { redrawFloor(src); }, [&] { redrawMagick(src); });
         r.ours = m.ours;
         r.floor = m.floor;
         r.magick = m.magick;

@@ -242,39 +242,24 @@ int main(int argc, char** argv)
     barePack.stdinFile = kit.modifyDir + QStringLiteral("/list.txt");
     barePack.stdoutFile = kit.modifyDir + QStringLiteral("/../msg.bare");
 
-    std::vector<double> saveMs, bareMs;
-    for (int i = 0; i <= rounds; ++i) { // round 0 warms the page cache and is not counted
-        auto runSave = [&] {
-            QElapsedTimer t;
-            t.start();
-            SavePipeline pipeline(request);
-            const platform::Result<StepOutcome> r = pipeline.RunAll();
-            const double ms = bench::Ms(t);
-            if (!r || !r.value() || !pipeline.FontToolRan())
-                bench::Fail(QStringLiteral("the save failed: ") + (r ? r->error() : r.error()));
-            return ms;
-        };
-        auto runBare = [&] {
-            QElapsedTimer t;
-            t.start();
-            if (!BareSpawn(bareFont) || !BareSpawn(barePack))
-                bench::Fail(QStringLiteral("the bare commands failed"));
-            return bench::Ms(t);
-        };
-        // Alternate the order so a change of load touches both alike.
-        double s = 0, b = 0;
-        if (i % 2) {
-            s = runSave();
-            b = runBare();
-        } else {
-            b = runBare();
-            s = runSave();
-        }
-        if (i > 0) {
-            saveMs.push_back(s);
-            bareMs.push_back(b);
-        }
-    }
+    auto runSave = [&](int) {
+        QElapsedTimer t;
+        t.start();
+        SavePipeline pipeline(request);
+        const platform::Result<StepOutcome> r = pipeline.RunAll();
+        const double ms = bench::Ms(t);
+        if (!r || !r.value() || !pipeline.FontToolRan())
+            bench::Fail(QStringLiteral("the save failed: ") + (r ? r->error() : r.error()));
+        return ms;
+    };
+    auto runBare = [&](int) {
+        QElapsedTimer t;
+        t.start();
+        if (!BareSpawn(bareFont) || !BareSpawn(barePack))
+            bench::Fail(QStringLiteral("the bare commands failed"));
+        return bench::Ms(t);
+    };
+    const auto [saveMs, bareMs] = bench::PairedRounds(rounds, runSave, runBare);
     const double save = bench::Median(saveMs);
     const double bare = bench::Median(bareMs);
     const double overhead = save - bare;
