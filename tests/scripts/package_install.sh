@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree with cpack (or takes the one
+# Builds the Debian package the way the README does, with scripts/package,
+# in a build folder of its own under the results folder (or takes the one
 # named by $KESTOVAN_DEB), checks its name, its dependencies against what the
 # program really loads and runs, and its files; unpacks it with `dpkg -x` into
 # a fresh folder, starts the installed program the way its menu entry does on
@@ -36,13 +37,22 @@ owner() {
 }
 
 # --- The package -------------------------------------------------------------
+# scripts/package builds only what a fresh clone builds: a package that
+# needs a file of the test build (a target the script does not build) fails
+# here as it fails for a user.
 if [ -n "${KESTOVAN_DEB:-}" ]; then
   deb=$KESTOVAN_DEB
 else
-  [ -f "$build/CPackConfig.cmake" ] || { echo "no CPackConfig.cmake in $build"; exit 1; }
-  cpack --config "$build/CPackConfig.cmake" -B "$out/cpack" > "$out/cpack.log" 2>&1 \
-    || { echo "cpack failed:"; cat "$out/cpack.log"; exit 1; }
-  deb=$(ls "$out"/cpack/*.deb)
+  source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  tree="$out/package"
+  KESTOVAN_PACKAGE_TREE="$tree" KESTOVAN_PACKAGE_OUT="$out/deb" \
+    "$source_dir/scripts/package" > "$out/package.log" 2>&1 \
+    || { echo "scripts/package failed:"; tail -40 "$out/package.log"; exit 1; }
+  deb=$(ls "$out"/deb/*.deb)
+  # The libraries are those of the program that was packed, and the
+  # install below installs that build.
+  app="$tree/kestovan-theme"
+  build="$tree"
 fi
 [ "$(echo "$deb" | wc -l)" -eq 1 ] && [ -f "$deb" ] || { echo "expected one .deb, got: $deb"; exit 1; }
 
@@ -62,12 +72,21 @@ has_dep() { grep -qx "$1" <<<"$depends"; }
 # linker cache is read once into a variable: piping it into a reader that
 # stops at the first match would kill ldconfig with SIGPIPE once its listing
 # outgrows the pipe's buffer, and pipefail would count that as a failure.
+# With gcc-multilib the cache also lists the x32 and i386 libraries of the
+# same name (often first): only a library of the program's own ELF class and
+# machine is the one it loads.
 ldconfig=$(command -v ldconfig || echo /sbin/ldconfig)
 ldcache=$("$ldconfig" -p)
+elf_kind() { readelf -h "$1" 2>/dev/null | awk -F: '/^ *(Class|Machine):/ { gsub(/^ +| +$/, "", $2); printf "%s;", $2 }'; }
+app_kind=$(elf_kind "$app")
+[ -n "$app_kind" ] || { echo "readelf cannot read $app"; exit 1; }
 needed_pkgs=()
 for lib in $(readelf -d "$app" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-  path=$(awk -v l="$lib" '$1 == l { print $NF; exit }' <<<"$ldcache")
-  [ -n "$path" ] || { bad "library $lib not found by ldconfig"; continue; }
+  path=
+  for candidate in $(awk -v l="$lib" '$1 == l { print $NF }' <<<"$ldcache"); do
+    if [ "$(elf_kind "$candidate")" = "$app_kind" ]; then path=$candidate; break; fi
+  done
+  [ -n "$path" ] || { bad "library $lib ($app_kind) not found by ldconfig"; continue; }
   pkg=$(owner "$path") || { bad "no package owns $path"; continue; }
   needed_pkgs+=("$pkg")
   has_dep "$pkg" || bad "Depends lacks $pkg (for $lib)"
