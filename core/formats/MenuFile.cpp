@@ -24,10 +24,14 @@ bool wordIs(const char* p, qsizetype n, const char* word)
     return qstrnicmp(p, n, word, qsizetype(qstrlen(word))) == 0;
 }
 
-enum class Command { Other, Default, Timeout, Title, IfTitle };
+enum class Command { Other, Default, Timeout, Title, IfTitle, Password, Gfxmenu };
 
 Command commandOf(const char* p, qsizetype n)
 {
+    if (wordIs(p, n, "password"))
+        return Command::Password;
+    if (wordIs(p, n, "gfxmenu"))
+        return Command::Gfxmenu;
     if (wordIs(p, n, "default"))
         return Command::Default;
     if (wordIs(p, n, "timeout"))
@@ -105,6 +109,10 @@ MenuScan ScanMenu(const QByteArray& bytes)
                     ++t;
                 scan.titles.append(decode(data + t, end - t));
             }
+        } else if (global && cmd == Command::Password) {
+            scan.globalPassword = true;
+        } else if (global && cmd == Command::Gfxmenu) {
+            scan.globalGfxmenu = true;
         } else if (global && (cmd == Command::Default || cmd == Command::Timeout)) {
             qsizetype a = wEnd;
             while (a < end && (platform::IsBlankByte(data[a]) || data[a] == '='))
@@ -124,6 +132,19 @@ MenuScan ScanMenu(const QByteArray& bytes)
         pos = next;
     }
     return scan;
+}
+
+QList<BootScreenSkip> BootScreenSkips(const QByteArray& menuBytes)
+{
+    const MenuScan scan = ScanMenu(menuBytes);
+    QList<BootScreenSkip> skips;
+    if (scan.timeout.numeric && scan.timeout.number == 0)
+        skips.append(BootScreenSkip::TimeoutZero);
+    if (scan.globalPassword)
+        skips.append(BootScreenSkip::Password);
+    if (!scan.globalGfxmenu)
+        skips.append(BootScreenSkip::NoGfxmenu);
+    return skips;
 }
 
 platform::Result<QByteArray> ReadMenuFileBytes(const QString& path)

@@ -3,6 +3,7 @@
 #include "core/platform/Result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -42,12 +43,24 @@ struct MenuScan {
     QStringList titles;      // the text of each entry line after "title" and its blanks
     QByteArray lineBreak;    // the first line break of the file, or empty when it has none
     qsizetype bodyStart = 0; // 3 behind a UTF-8 byte-order mark, else 0
+    bool globalPassword = false; // a "password" line in the global part
+    bool globalGfxmenu = false;  // a "gfxmenu" line in the global part
 };
 
 // Scans a menu file's bytes in one pass. A file that is not valid UTF-8 has
 // its titles read as GB18030 (GBK is common in Chinese kits); the command
 // words are ASCII in both.
 MenuScan ScanMenu(const QByteArray& bytes);
+
+// Why the boot loader would start a menu without ever showing the boot
+// screen: the global timeout is 0 (the default entry boots at once), a
+// global "password" line (the text menu is shown instead), or no "gfxmenu"
+// line before the first entry (the theme is never loaded).
+enum class BootScreenSkip { TimeoutZero, Password, NoGfxmenu };
+
+// The reasons that hold for a menu file's bytes (UTF-8 or GBK), in the order
+// above; empty when the boot screen is shown.
+QList<BootScreenSkip> BootScreenSkips(const QByteArray& menuBytes);
 
 // Reads a menu file (a path the caller has resolved; a regular file
 // of at most kMaxMenuFileBytes). Fails with a message in the user's

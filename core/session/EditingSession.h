@@ -75,6 +75,8 @@ struct BackgroundChoice {
 struct SaveOutcome {
     StepOutcome result;
     QStringList notes;
+    // Why the saved menu never shows the boot screen (see SavePipeline::Warnings).
+    QStringList warnings;
     QString error;
     bool failed() const { return !error.isEmpty() || !result; }
     // What the menu file holds after the save (set when the menu step ran).

@@ -130,6 +130,29 @@ platform::Failure StepFailed(const QString& step, const QString& program, const 
                               .arg(StepName(step), program, detail));
 }
 
+// One sentence per reason the menu never shows the boot screen, in the
+// words of a user who only sees what happens at start-up.
+QStringList BootScreenWarnings(const QByteArray& menu)
+{
+    QStringList sentences;
+    for (const BootScreenSkip skip : BootScreenSkips(menu)) {
+        switch (skip) {
+        case BootScreenSkip::TimeoutZero:
+            sentences << QCoreApplication::translate("SavePipeline", "超时为 0：开机时不显示启动画面，直接启动默认项。");
+            break;
+        case BootScreenSkip::Password:
+            sentences << QCoreApplication::translate(
+                "SavePipeline", "菜单设了全局密码（password）：开机时只显示文字菜单，不显示启动画面。");
+            break;
+        case BootScreenSkip::NoGfxmenu:
+            sentences << QCoreApplication::translate(
+                "SavePipeline", "菜单在第一个 title 之前没有 gfxmenu 行：开机时不载入启动画面，只显示文字菜单。");
+            break;
+        }
+    }
+    return sentences;
+}
+
 const QString kFontProgram = QStringLiteral("gfxboot-font");
 const QString kFontPackage = QStringLiteral("gfxboot-dev");
 const QString kPackProgram = QStringLiteral("cpio");
@@ -512,6 +535,10 @@ platform::Result<void> SavePipeline::UpdateMenu()
         m_request.settings.DefaultEntry = QString::number(*change->defaultEntry);
     if (change->timeout)
         m_request.settings.Timeout = QString::number(*change->timeout);
+    m_warnings.clear();
+    if (const platform::Result<QByteArray> saved =
+            ReadMenuFileBytes(CaseFolder(m_request.appDataPath).file(QStringLiteral("MENU.LST"))))
+        m_warnings = BootScreenWarnings(*saved);
     return {};
 }
 

@@ -101,7 +101,9 @@ public:
     StepOutcome PackTheme();
     // Default-entry and timeout lines of MENU.LST: only a value the user
     // changed from the one read at load is written (MenuChangeFromEdits).
-    // The settings' DefaultEntry and Timeout then hold what the menu holds.
+    // The settings' DefaultEntry and Timeout then hold what the menu holds,
+    // and Warnings names each reason the saved menu would never show the
+    // boot screen (BootScreenSkips).
     // Fails when an edit's text is no number or the menu file cannot be read
     // or written.
     platform::Result<void> UpdateMenu();
@@ -125,6 +127,9 @@ public:
     // What the save changed on its own and the user should know (each a
     // sentence in Chinese); shown after a successful save.
     const QStringList& Notes() const { return m_notes; }
+    // Why the saved menu would start without the boot screen (each a
+    // sentence in Chinese); the save still counts as done.
+    const QStringList& Warnings() const { return m_warnings; }
     // True once BuildFont has run the font tool.
     bool FontToolRan() const { return m_fontToolRan; }
 
@@ -132,6 +137,7 @@ private:
     SaveRequest m_request;
     bool m_fontToolRan = false;
     QStringList m_notes;
+    QStringList m_warnings;
     // The members of list.txt with the sizes they will be packed with; font
     // is the boot font file to count (empty: the working 16x16.fnt).
     platform::Result<QList<PackedMember>> PlannedMembers(const QString& font) const;

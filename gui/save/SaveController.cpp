@@ -84,11 +84,16 @@ void SaveController::SaveFinished(const SaveOutcome& outcome)
         dlg::messageBox(FWindow, outcome.notes.join(QStringLiteral("\r\n\r\n")), QStringLiteral("提醒！"),
                         dlg::Icon::Warning, dlg::Ok);
 
-    const int answer = dlg::messageBox(
-        FWindow,
-        QCoreApplication::translate(
-            "TForm5", "保存操作完成！是否马上回到主界面？\r\n\r\n选择“是(Y)”回到主界面，选择“否(N)”继续个性化设置。"),
-        QCoreApplication::translate("TForm5", "信息提示"), dlg::Icon::Information, dlg::Yes | dlg::No);
+    // A menu that will never show the boot screen is named first, in the
+    // closing question itself: No keeps the window to change it, Yes leaves
+    // it as saved.
+    QString question = QCoreApplication::translate(
+        "TForm5", "保存操作完成！是否马上回到主界面？\r\n\r\n选择“是(Y)”回到主界面，选择“否(N)”继续个性化设置。");
+    if (!outcome.warnings.isEmpty())
+        question = outcome.warnings.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + question;
+    const int answer =
+        dlg::messageBox(FWindow, question, QCoreApplication::translate("TForm5", "信息提示"),
+                        outcome.warnings.isEmpty() ? dlg::Icon::Information : dlg::Icon::Warning, dlg::Yes | dlg::No);
     if (answer == dlg::Yes)
         emit returnRequested();
 }

@@ -169,6 +169,52 @@ TEST_F(MenuFileTest, TitlesAndValuesAsTheWindowShowsThem)
     EXPECT_TRUE(label.endsWith(QStringLiteral("entry %1\n\n").arg(kMenuLabelMaxTitles))) << label.right(40).toStdString();
 }
 
+// The three ways a menu starts without the boot screen, read as the boot
+// loader reads the lines: the global part only, comments and entries not,
+// the last global timeout, GBK menus byte by byte like UTF-8 ones.
+TEST(MenuBootScreen, MenusThatNeverShowTheBootScreenAreRecognised)
+{
+    using S = BootScreenSkip;
+    const QByteArray kitGbk = gbk(u8("color white/cyan black/light-gray\r\ntimeout 5\r\ndefault 0\r\n"
+                                     "gfxmenu /boot/kestovan/message\r\n\r\ntitle 【01】运行 Win10PE\r\n"
+                                     "map /boot/w10pe.iso (0xff)\r\n\r\ntitle 【02】从本地硬盘启动\r\nchainloader (hd0)+1"));
+    // A GBK title line whose bytes hold "password" after a lead byte is no
+    // command: the first word starts with the lead byte.
+    const QByteArray gbkWord = gbk(u8("timeout 3\n运password\ngfxmenu /message\ntitle 密码\npassword x\n"));
+    const struct {
+        const char* what;
+        QByteArray menu;
+        QList<S> skips;
+    } cases[] = {
+        {"kit menu", kKitMenu, {}},
+        {"GBK kit menu", kitGbk, {}},
+        {"kit menu, timeout 0", QByteArray(kKitMenu).replace("timeout 5", "timeout 0"), {S::TimeoutZero}},
+        {"GBK kit menu, timeout 0", QByteArray(kitGbk).replace("timeout 5", "timeout 0"), {S::TimeoutZero}},
+        {"timeout=00 behind a byte-order mark", "\xEF\xBB\xBFtimeout=00\ngfxmenu /message\ntitle a\n", {S::TimeoutZero}},
+        {"timeout 0 with a trailing blank, CR line ends", "gfxmenu /message\rtimeout 0 \rtitle a\r", {S::TimeoutZero}},
+        {"the last global timeout counts", "timeout 0\ntimeout 3\ngfxmenu /message\ntitle a\n", {}},
+        {"the last global timeout counts, 0", "timeout 3\ntimeout 0\ngfxmenu /message\ntitle a\n", {S::TimeoutZero}},
+        {"commented timeout 0", "#timeout 0\n  # timeout 0\ntimeout 10\ngfxmenu /message\ntitle a\n", {}},
+        {"timeout 0 inside an entry", "timeout 5\ngfxmenu /message\ntitle a\ntimeout 0\n", {}},
+        {"timeout -1 is no 0", "timeout -1\ngfxmenu /message\ntitle a\n", {}},
+        {"global password", "timeout 5\npassword --md5 $1$gNe0$D9Vds\ngfxmenu /message\ntitle a\n", {S::Password}},
+        {"PASSWORD=secret", "PASSWORD=secret\ngfxmenu /message\ntitle a\n", {S::Password}},
+        {"password of one entry", "timeout 5\ngfxmenu /message\ntitle a\npassword secret\nkernel /a\n", {}},
+        {"lock in an entry, a word like password", "passwords 1\ngfxmenu /message\ntitle a\nlock\n", {}},
+        {"no gfxmenu", "timeout 5\ndefault 0\ntitle a\nkernel /a\n", {S::NoGfxmenu}},
+        {"gfxmenu only inside an entry", "timeout 5\ntitle theme\ngfxmenu /message\n", {S::NoGfxmenu}},
+        {"commented gfxmenu", "timeout 5\n#gfxmenu /message\ntitle a\n", {S::NoGfxmenu}},
+        {"gfxmenu behind an iftitle", "timeout 5\niftitle [find /x] x\ngfxmenu /message\ntitle a\n", {S::NoGfxmenu}},
+        {"GFXMENU in capitals after a tab", "\tGFXMENU\t/message\ntitle a\n", {}},
+        {"no entries at all, gfxmenu", "timeout 5\ngfxmenu /message\n", {}},
+        {"empty file", "", {S::NoGfxmenu}},
+        {"GBK word holding password", gbkWord, {}},
+        {"all three", "password x\ntimeout 0\ntitle a\ngfxmenu /message\n", {S::TimeoutZero, S::Password, S::NoGfxmenu}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BootScreenSkips(c.menu), c.skips) << c.what;
+}
+
 TEST(MenuGuards, EditsKeepTheMenusOwnValues)
 {
     ThemeSettings s;

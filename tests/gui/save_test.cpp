@@ -7,6 +7,7 @@
 #include "jpegbytes.h"
 #include "form_fixture.h"
 #include "probe_fonts.h"
+#include "textfiles.h"
 
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/ImageButton.h"
@@ -376,6 +377,64 @@ TEST(Save, ReopenedWindowShowsTheSavedValuesAndAnUntouchedSaveChangesNothing)
     EXPECT_EQ(dlg::takeShownMessages().size(), 2);
     EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), saved);
     reopened.FormDestroy();
+}
+
+// A save that leaves a menu which never shows the boot screen says so in the
+// closing question, before its usual text; the person may still go on.
+TEST(Save, ClosingQuestionNamesAMenuThatNeverShowsTheBootScreen)
+{
+    const QString timeoutZero = QStringLiteral("超时为 0：开机时不显示启动画面，直接启动默认项。");
+
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    dlg::takeShownMessages();
+    TForm5& form = fx.form();
+    const QString data = fx.kit().dataPath();
+    QLineEdit* timeout = Control<QLineEdit>(form, "edt_timeout");
+
+    // 0 typed into the timeout box is kept and saved, and named.
+    Type(timeout, QStringLiteral("0"));
+    EXPECT_EQ(timeout->text(), QStringLiteral("0"));
+    ClickSave(fx, dlg::No);
+    QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].text, timeoutZero + QStringLiteral("\r\n\r\n") + kClosing);
+    EXPECT_EQ(shown[1].caption, QStringLiteral("信息提示"));
+    EXPECT_EQ(shown[1].icon, dlg::Icon::Warning);
+    EXPECT_EQ(shown[1].buttons, int(dlg::Yes | dlg::No));
+    EXPECT_TRUE(ReadTestFile(data + QStringLiteral("MENU.LST")).contains("\r\ntimeout 0\r\n"));
+    EXPECT_EQ(fx.exitCode(), -1);
+    ExpectIdle(form);
+
+    // No kept the window: the timeout is set back and the question is plain.
+    Type(timeout, QStringLiteral("5"));
+    ClickSave(fx, dlg::No);
+    shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].text, kClosing);
+    EXPECT_EQ(shown[1].icon, dlg::Icon::Information);
+}
+
+TEST(Save, PasswordAndMissingGfxmenuAreNamedAndYesStillReturns)
+{
+    FormFixture fx;
+    const QString data = fx.kit().dataPath();
+    // A GBK menu with a global password and its gfxmenu line only in an entry.
+    const QByteArray menu = gbk(QStringLiteral("timeout 5\r\ndefault 0\r\npassword --md5 $1$gNe0$D9Vds\r\n"
+                                               "title 【01】运行 Win10PE\r\ngfxmenu /boot/message\r\n"
+                                               "title 【02】重新启动\r\nreboot"));
+    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("MENU.LST"), menu));
+    ASSERT_TRUE(fx.start());
+    dlg::takeShownMessages();
+    ClickSave(fx, dlg::Yes);
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].text,
+              QStringLiteral("菜单设了全局密码（password）：开机时只显示文字菜单，不显示启动画面。\r\n"
+                             "菜单在第一个 title 之前没有 gfxmenu 行：开机时不载入启动画面，只显示文字菜单。\r\n\r\n")
+                  + kClosing);
+    EXPECT_EQ(fx.exitCode(), 0);
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("Custom/MENU.LST")), menu);
 }
 
 TEST(Save, MenuValuesThatAreNoNumbersAreLeftToTheMenu)
