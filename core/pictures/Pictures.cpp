@@ -2,6 +2,7 @@
 
 #include "core/pictures/BmpCodec.h"
 #include "core/pictures/JpegCodec.h"
+#include "core/pictures/Orientation.h"
 #include "core/pictures/PngCodec.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/FileNames.h"
@@ -272,11 +273,17 @@ platform::Result<void> ConvertPictureFile(const QString& source, const QString& 
     if (!read)
         return platform::fail(read.error());
     const QByteArray& data = *read;
-    if (kindOf(data) != Kind::Png) {
+    const Kind kind = kindOf(data);
+    const int orientation =
+        kind == Kind::Jpeg ? JpegOrientation(data) : kind == Kind::Png ? PngOrientation(data) : 1;
+    if (kind != Kind::Png || orientation != 1) {
         const platform::Result<QImage> picture = decodePicture(data, source, {});
         if (!picture)
             return platform::fail(picture.error());
-        return saveWorkingJpeg(PictureToJpeg(*picture, picture->width(), picture->height()), dest, quality);
+        const QImage upright = ApplyOrientation(*picture, orientation);
+        if (upright.isNull())
+            return platform::fail(LoadFailure(source, QCoreApplication::translate("Pictures", "内存不足，无法转正图片")));
+        return saveWorkingJpeg(PictureToJpeg(upright, upright.width(), upright.height()), dest, quality);
     }
 
     RowPipe pipe;

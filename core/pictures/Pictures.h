@@ -47,8 +47,9 @@ QImage PictureToJpeg(const QImage& picture, int width, int height);
 // A picture file (JPEG, BMP or PNG, by content) turned into a JPEG file of
 // its own size: LoadPicture, PictureToJpeg and the encoding at the given
 // quality in one call; dest is a working picture (see WriteWorkingPicture).
-// An opaque PNG is decoded on a second thread while the finished rows are
-// already being encoded.
+// A JPEG or PNG with an EXIF orientation is turned upright first, as viewers
+// show it (Orientation.h). An opaque upright PNG is decoded on a second
+// thread while the finished rows are already being encoded.
 platform::Result<void> ConvertPictureFile(const QString& source, const QString& dest, int quality);
 
 // The pixel size of a JPEG, PNG or BMP file from its header, without decoding

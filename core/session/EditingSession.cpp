@@ -2,6 +2,7 @@
 
 #include "core/formats/FontStyles.h"
 #include "core/pictures/Pictures.h"
+#include "core/pictures/Orientation.h"
 #include "core/pictures/Rendering.h"
 #include "core/session/uCustomDiyClass.h"
 #include "core/platform/AtomicFile.h"
@@ -330,9 +331,10 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
     QByteArray data = std::move(read).value();
 
     QString pic;
-    if (kind == Kind::Jpeg) {
-        // A JPEG is taken as it is, once it is known to decode (a large
-        // photo is checked at a reduced scale).
+    if (kind == Kind::Jpeg && JpegOrientation(data) == 1) {
+        // An upright JPEG is taken as it is, once it is known to decode (a
+        // large photo is checked at a reduced scale); one with an EXIF
+        // orientation (a phone photo) is converted upright like the others.
         pic = WithExtension(base, QStringLiteral(".jpg"));
         m_pendingFiles << pic;
         if (const platform::Result<void> written = platform::writeFileAtomic(pic, data); !written)
@@ -341,7 +343,9 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
             return Unusable(chosen, pic, check.error());
     } else {
         // BMP and PNG pictures become JPEG pictures of their own size.
-        const QString copy = WithExtension(base, kind == Kind::Bmp ? QStringLiteral(".bmp") : QStringLiteral(".png"));
+        const QString copy = WithExtension(base, kind == Kind::Jpeg  ? QStringLiteral(".jpg")
+                                                 : kind == Kind::Bmp ? QStringLiteral(".bmp")
+                                                                     : QStringLiteral(".png"));
         m_pendingFiles << copy;
         if (const platform::Result<void> written = platform::writeFileAtomic(copy, data); !written)
             return platform::fail(written.error());
@@ -495,6 +499,7 @@ SaveOutcome EditingSession::runSave(SaveRequest request)
         out.error = QString::fromLocal8Bit(e.what());
     }
     out.notes = pipeline.Notes();
+    out.warnings = pipeline.Warnings();
     // What the menu file now holds is what a later save compares with.
     out.defaultEntry = pipeline.request().settings.DefaultEntry;
     out.timeout = pipeline.request().settings.Timeout;

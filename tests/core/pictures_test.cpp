@@ -2,6 +2,7 @@
 // oversized pictures, and the layout of every JPEG the program writes.
 #include "core/pictures/BmpCodec.h"
 #include "core/pictures/JpegCodec.h"
+#include "core/pictures/Orientation.h"
 #include "core/pictures/Pictures.h"
 #include "core/pictures/PngCodec.h"
 #include "tests/support/JpegLayout.h"
@@ -492,6 +493,148 @@ TEST_F(PicturesTest, ConvertPictureFileWritesNothingForDamagedPictures)
         EXPECT_TRUE(converted.error().contains(src)) << converted.error().toStdString();
         EXPECT_FALSE(QFile::exists(dest));
     }
+}
+
+// ---- EXIF orientation ----
+
+// A stored picture of 64 x 32 whose four corners are red, green, blue and
+// white (top left, top right, bottom left, bottom right as stored).
+QImage cornerPicture()
+{
+    QImage img(64, 32, QImage::Format_RGB32);
+    img.fill(qRgb(128, 128, 128));
+    QPainter p(&img);
+    p.fillRect(0, 0, 16, 16, Qt::red);
+    p.fillRect(48, 0, 16, 16, Qt::green);
+    p.fillRect(0, 16, 16, 16, Qt::blue);
+    p.fillRect(48, 16, 16, 16, Qt::white);
+    return img;
+}
+
+// Photos as phones and cameras write them: the pixels as stored, the tag
+// saying where the stored first row and first column belong. Every value is
+// shown as viewers show it, for JPEG (APP1) and PNG (eXIf), in both byte
+// orders.
+TEST_F(PicturesTest, ExifOrientationTurnsPhotosUprightOnConversion)
+{
+    enum Corner { TL, TR, BL, BR };
+    // Where the stored top-left and top-right corners end up, read off the
+    // tag's definition: 1 row 0 top / column 0 left, 2 top / right, 3 bottom
+    // / right, 4 bottom / left, 5 left / top, 6 right / top, 7 right /
+    // bottom, 8 left / bottom.
+    const struct {
+        int orientation;
+        Corner storedTopLeft, storedTopRight;
+        bool turned; // width and height change places
+    } cases[] = {
+        {1, TL, TR, false}, {2, TR, TL, false}, {3, BR, BL, false}, {4, BL, BR, false},
+        {5, TL, BL, true},  {6, TR, BR, true},  {7, BR, TR, true},  {8, BL, TL, true},
+    };
+    const QImage stored = cornerPicture();
+    const QByteArray jpeg = jpegOf(stored);
+    const QByteArray png = qtEncoded(stored, "PNG");
+    for (const auto& c : cases) {
+        for (const bool bigEndian : {false, true}) {
+            const QByteArray tiff = exifTiff(c.orientation, bigEndian);
+            EXPECT_EQ(JpegOrientation(withJpegExif(jpeg, tiff)), c.orientation);
+            EXPECT_EQ(PngOrientation(withPngExif(png, tiff)), c.orientation);
+            for (const auto& [name, data] : {std::pair{"photo.jpg", withJpegExif(jpeg, tiff)},
+                                             std::pair{"photo.png", withPngExif(png, tiff)}}) {
+                SCOPED_TRACE(testing::Message() << name << " orientation " << c.orientation
+                                                << (bigEndian ? " MM" : " II"));
+                const QString src = write(QString::fromLatin1(name), data);
+                const QString dest = dir.filePath(QStringLiteral("upright.jpg"));
+                const platform::Result<void> converted = ConvertPictureFile(src, dest, 95);
+                ASSERT_TRUE(converted) << converted.error().toStdString();
+                const platform::Result<QImage> upright = LoadPicture(dest);
+                ASSERT_TRUE(upright);
+                ASSERT_EQ(upright->size(), c.turned ? QSize(32, 64) : QSize(64, 32));
+                const int w = upright->width(), h = upright->height();
+                auto at = [&](Corner corner) {
+                    return QColor(upright->pixel(corner == TL || corner == BL ? 4 : w - 5,
+                                                 corner == TL || corner == TR ? 4 : h - 5));
+                };
+                auto near = [](const QColor& a, const QColor& b) {
+                    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                               + std::abs(a.blue() - b.blue()) < 60;
+                };
+                EXPECT_TRUE(near(at(c.storedTopLeft), Qt::red)) << at(c.storedTopLeft).name().toStdString();
+                EXPECT_TRUE(near(at(c.storedTopRight), Qt::green)) << at(c.storedTopRight).name().toStdString();
+            }
+        }
+    }
+    // No tag, and no EXIF at all: as stored.
+    EXPECT_EQ(JpegOrientation(withJpegExif(jpeg, exifTiff(0, false))), 1);
+    EXPECT_EQ(JpegOrientation(jpeg), 1);
+    EXPECT_EQ(PngOrientation(png), 1);
+}
+
+// EXIF data is outside text: cut short, pointing outside itself, looping,
+// with wrong types and counts or huge lengths, it gives "upright" and the
+// picture still converts.
+TEST_F(PicturesTest, HostileExifGivesUprightAndNeverReadsOutside)
+{
+    const QByteArray good = exifTiff(6, false);
+    QByteArray loop = good;
+    loop.replace(loop.size() - 4, 4, QByteArray("\x08\x00\x00\x00", 4)); // next directory: itself
+    QByteArray wrongType = good;
+    wrongType[8 + 2 + 12 + 2] = 4; // LONG instead of SHORT
+    QByteArray twoValues = good;
+    twoValues[8 + 2 + 12 + 4] = 2; // count 2
+    QByteArray manyEntries = good;
+    manyEntries[8] = char(0xFF);
+    manyEntries[9] = char(0xFF); // 65535 entries in 30 bytes
+    QByteArray outside = good;
+    outside[4] = char(0xF0); // first directory far behind the end
+    QByteArray value9 = good;
+    value9[8 + 2 + 12 + 8] = 9;
+    const struct {
+        const char* what;
+        QByteArray tiff;
+        int orientation; // what the reader gives
+    } cases[] = {
+        {"a loop back to the first directory", loop, 6},
+        {"cut in the orientation entry", good.left(8 + 2 + 12 + 6), 1},
+        {"cut in the header", good.left(5), 1},
+        {"empty", QByteArray(), 1},
+        {"LONG type", wrongType, 1},
+        {"two values", twoValues, 1},
+        {"more entries than bytes: those that fit are read", manyEntries, 6},
+        {"directory outside", outside, 1},
+        {"value 9", value9, 1},
+        {"no byte order mark", QByteArray("XX") + good.mid(2), 1},
+    };
+    const QByteArray jpeg = jpegOf(cornerPicture());
+    const QByteArray png = qtEncoded(cornerPicture(), "PNG");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ExifOrientation(c.tiff), c.orientation);
+        EXPECT_EQ(JpegOrientation(withJpegExif(jpeg, c.tiff)), c.orientation);
+        EXPECT_EQ(PngOrientation(withPngExif(png, c.tiff)), c.orientation);
+    }
+    // Segments and chunks whose lengths run past the end, and files cut in
+    // the middle of a segment or chunk header.
+    QByteArray longSegment = withJpegExif(jpeg, good);
+    longSegment[4] = char(0xFF);
+    longSegment[5] = char(0xFF);
+    QByteArray longChunk = withPngExif(png, good);
+    longChunk[33] = char(0x7F);
+    // Every cut before the end of the EXIF segment or chunk.
+    const QByteArray exifJpeg = withJpegExif(jpeg, good);
+    const QByteArray exifPng = withPngExif(png, good);
+    for (qsizetype cut = 0; cut < 2 + 4 + 6 + good.size(); ++cut)
+        EXPECT_EQ(JpegOrientation(exifJpeg.left(cut)), 1) << cut;
+    for (qsizetype cut = 0; cut < 33 + 12 + good.size(); ++cut)
+        EXPECT_EQ(PngOrientation(exifPng.left(cut)), 1) << cut;
+    EXPECT_EQ(JpegOrientation(longSegment), 1);
+    EXPECT_EQ(PngOrientation(longChunk), 1);
+    EXPECT_EQ(PngOrientation(QByteArray(reinterpret_cast<const char*>("\x89PNG\r\n\x1A\n"), 8) + QByteArray(4, '\xFF')), 1);
+    // A picture with a looping directory still converts, turned as its tag says.
+    const QString src = write(QStringLiteral("loop.jpg"), withJpegExif(jpeg, loop));
+    ASSERT_TRUE(ConvertPictureFile(src, dir.filePath(QStringLiteral("loop-out.jpg")), 90));
+    const platform::Result<QImage> out = LoadPicture(dir.filePath(QStringLiteral("loop-out.jpg")));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->size(), QSize(32, 64));
 }
 
 TEST_F(PicturesTest, ReadPictureSizeReadsHeaders)

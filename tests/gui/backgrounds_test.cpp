@@ -7,6 +7,8 @@
 #include "gui/controls/EventLabel.h"
 #include "core/pictures/Pictures.h"
 #include "gui/controls/Dialogs.h"
+#include "jpegbytes.h"
+#include "pngbytes.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -244,6 +246,40 @@ TEST(Backgrounds, OtherSizesAskYesStretchesTo800x600)
     EXPECT_LE(ColorDistance(back.pixelColor(4, 595), kQuarterBottomLeft), 12);
     EXPECT_LE(ColorDistance(back.pixelColor(795, 595), kQuarterBottomRight), 12);
     EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
+}
+
+// A phone's portrait photo stores its pixels landscape with an EXIF
+// orientation: it is adopted upright (600x800, so the question comes), for
+// JPEG and PNG alike.
+TEST(Backgrounds, PhonePhotosAreAdoptedUpright)
+{
+    for (const char* name : {"portrait.jpg", "portrait.png"}) {
+        SCOPED_TRACE(name);
+        FormFixture fx;
+        ASSERT_TRUE(fx.start());
+        TForm5& f = fx.form();
+        const QString pic = fx.kit().root() + QLatin1Char('/') + QString::fromLatin1(name);
+        const bool jpeg = QString::fromLatin1(name).endsWith(QLatin1String(".jpg"));
+        if (jpeg)
+            WriteJpeg(pic, Quarters(800, 600));
+        else
+            WriteWithQt(pic, Quarters(800, 600), "PNG");
+        // Orientation 6: the stored top row is the picture's right side.
+        const QByteArray tiff = exifTiff(6, true);
+        WriteBytes(pic, jpeg ? withJpegExif(FileBytes(pic), tiff) : withPngExif(FileBytes(pic), tiff));
+
+        dlg::queueMessageAnswer(dlg::Yes);
+        ChoosePicture(fx, pic);
+        const QList<dlg::Shown> shown = dlg::takeShownMessages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, Question("600x800"));
+        const QImage back = Decoded(f.TempBackground());
+        ASSERT_EQ(back.size(), QSize(800, 600));
+        EXPECT_LE(ColorDistance(back.pixelColor(795, 4), kQuarterTopLeft), 12);
+        EXPECT_LE(ColorDistance(back.pixelColor(795, 595), kQuarterTopRight), 12);
+        EXPECT_LE(ColorDistance(back.pixelColor(4, 4), kQuarterBottomLeft), 12);
+        EXPECT_LE(ColorDistance(back.pixelColor(4, 595), kQuarterBottomRight), 12);
+    }
 }
 
 TEST(Backgrounds, OtherSizesAskNoLeavesEverythingAsItWas)

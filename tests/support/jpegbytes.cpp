@@ -30,3 +30,50 @@ QByteArray libjpegFile(int w, int h, const std::function<void(jpeg_compress_stru
     std::free(buffer);
     return out;
 }
+
+QByteArray exifTiff(int orientation, bool bigEndian)
+{
+    QByteArray t;
+    auto u16 = [&](quint16 v) {
+        const char high = char(v >> 8);
+        const char low = char(v & 0xFF);
+        t += bigEndian ? high : low;
+        t += bigEndian ? low : high;
+    };
+    auto u32 = [&](quint32 v) {
+        if (bigEndian) {
+            u16(quint16(v >> 16));
+            u16(quint16(v & 0xFFFF));
+        } else {
+            u16(quint16(v & 0xFFFF));
+            u16(quint16(v >> 16));
+        }
+    };
+    t += bigEndian ? "MM" : "II";
+    u16(42);
+    u32(8); // the first directory right behind the header
+    u16(orientation ? 2 : 1);
+    u16(0x010F); // Make, ASCII, 4 bytes in place
+    u16(2);
+    u32(4);
+    t += QByteArray("Kes\0", 4);
+    if (orientation) {
+        u16(0x0112);
+        u16(3);
+        u32(1);
+        u16(quint16(orientation)); // a SHORT at the start of the value field
+        u16(0);
+    }
+    u32(0); // no next directory
+    return t;
+}
+
+QByteArray withJpegExif(const QByteArray& jpeg, const QByteArray& tiff)
+{
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1");
+    segment += char((body.size() + 2) >> 8);
+    segment += char((body.size() + 2) & 0xFF);
+    segment += body;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}

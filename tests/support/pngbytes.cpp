@@ -70,3 +70,9 @@ QByteArray libpngFile(quint32 w, quint32 h, bool alpha, bool interlaced, int lev
     png_destroy_write_struct(&png, &info);
     return out;
 }
+
+QByteArray withPngExif(const QByteArray& png, const QByteArray& tiff)
+{
+    const qsizetype afterHeader = 8 + 8 + 13 + 4; // signature, IHDR's length, type, body and CRC
+    return png.left(afterHeader) + pngChunk("eXIf", tiff) + png.mid(afterHeader);
+}

@@ -21,3 +21,7 @@ QByteArray bmp24(qint32 width, qint32 height, qint64 rowsStored, quint32 compres
 // row y.
 QByteArray libpngFile(quint32 w, quint32 h, bool alpha, bool interlaced, int level,
                       const std::function<const unsigned char*(quint32 y)>& row);
+
+// The PNG with an eXIf chunk holding tiff (see exifTiff) right behind its
+// IHDR chunk.
+QByteArray withPngExif(const QByteArray& png, const QByteArray& tiff);
