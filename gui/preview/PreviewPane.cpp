@@ -27,6 +27,11 @@
 
 namespace {
 
+// The note of missing title characters: from behind the mouse read-out to the
+// right edge of the preview picture (6 + 800).
+constexpr int kMissingGlyphsLeft = 420;
+constexpr int kPreviewRight = 806;
+
 // A picture file for a preview control; a damaged or missing file is the
 // picture loader's error. Pictures of the boot screen are decoded as the boot
 // loader decodes them; the WinPE desktop picture as any viewer does.
@@ -110,15 +115,19 @@ void PreviewPane::BuildLayout(QWidget* panel)
         l->setPalette(pal);
     }
     lbl_MouseXY->adjustSize();
-    lbl_MissingGlyphs = label(panel, 420, 11, 380, 17, QString());
+    // The note keeps to the title band above the preview picture, from
+    // behind the read-out to the picture's right edge; a longer text is cut
+    // there and shown whole in its tooltip.
+    lbl_MissingGlyphs = label(panel, kMissingGlyphsLeft, 11, kPreviewRight - kMissingGlyphsLeft, 17, QString());
     lbl_MissingGlyphs->setFont(tahoma(14));
     {
         QPalette pal = lbl_MissingGlyphs->palette();
         pal.setColor(QPalette::WindowText, QColor(255, 200, 60));
         lbl_MissingGlyphs->setPalette(pal);
     }
-    // The note lies on the title band: a press there still moves the window.
-    lbl_MissingGlyphs->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The note lies on the title band: a press there still moves the window
+    // (it takes the mouse itself, for its tooltip).
+    connect(lbl_MissingGlyphs, &EventLabel::mousePressed, this, [panel] { MoveWindowWithMouse(panel->window()); });
 
     // Object names let tests and accessibility tools find every control.
     const std::pair<QObject*, const char*> names[] = {
@@ -263,13 +272,17 @@ platform::Result<void> PreviewPane::ShowBootMenu()
     const QList<char32_t> missing = FMenuBootFont->missing(s.MenuTitles);
     if (missing.isEmpty()) {
         lbl_MissingGlyphs->clear();
+        lbl_MissingGlyphs->setToolTip(QString());
     } else {
         QString chars;
         for (const char32_t c : missing)
             chars += QString::fromUcs4(&c, 1);
+        const QString note =
+            QCoreApplication::translate("PreviewForm", "启动字体缺字（启动画面上不显示）：%1").arg(chars);
+        // Cut with "…" to the note's own width; the tooltip has every character.
         lbl_MissingGlyphs->setText(
-            QCoreApplication::translate("PreviewForm", "启动字体缺字（启动画面上不显示）：%1").arg(chars));
-        lbl_MissingGlyphs->adjustSize();
+            lbl_MissingGlyphs->fontMetrics().elidedText(note, Qt::ElideRight, lbl_MissingGlyphs->width()));
+        lbl_MissingGlyphs->setToolTip(note);
     }
     return {};
 }

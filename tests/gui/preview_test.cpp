@@ -316,3 +316,28 @@ TEST(Preview, TitleCharactersTheBootFontLacksAreNamedInTheReadOut)
     // The new entry adds a line, not width: its drawable part is short.
     EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->width(), widthBefore);
 }
+
+// A long list of missing characters stays in the note's own place on the
+// title band, left of the window's caption and close button: cut with "…",
+// the whole list in the tooltip.
+TEST(Preview, LongListOfMissingCharactersIsCutInItsPlace)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    QString rare; // CJK extension A characters: no boot font of the kit has them
+    for (char32_t c = 0x3400; c < 0x3400 + 120; ++c)
+        rare += QString::fromUcs4(&c, 1);
+    const QString gfba = fx.kit().file(QStringLiteral("gfba"));
+    WriteBytes(gfba, FileBytes(gfba) + (QStringLiteral("title ") + rare + QStringLiteral("\r\nreboot\r\n")).toUtf8());
+    ReshowWith(fx, [](const QString&) {});
+    const EventLabel* note = Control<EventLabel>(f, "lbl_MissingGlyphs");
+    const QRect img = Control<EventLabel>(f, "img_Diy")->geometry();
+    EXPECT_LE(note->geometry().right(), img.right()) << note->geometry().right();
+    EXPECT_LT(note->geometry().bottom(), img.top());
+    EXPECT_LT(note->geometry().right(), Control<EventLabel>(f, "img_Close")->geometry().left());
+    EXPECT_TRUE(note->text().endsWith(QChar(0x2026))) << note->text().toStdString();
+    EXPECT_LE(note->fontMetrics().horizontalAdvance(note->text()), note->width());
+    EXPECT_TRUE(note->toolTip().contains(rare)) << note->toolTip().toStdString();
+    EXPECT_TRUE(note->toolTip().startsWith(note->text().chopped(1))) << note->toolTip().toStdString();
+}
