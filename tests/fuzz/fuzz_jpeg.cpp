@@ -1,8 +1,11 @@
 // The bounded JPEG decoder on raw bytes: full and reduced decodes and the
-// header reader agree on the size, and a failure always says why.
+// header reader agree on the size, and a failure always says why. The EXIF
+// orientation reader gives 1 to 8 and turns a decoded picture to the size
+// it says.
 #include "FuzzSupport.h"
 
 #include "core/pictures/JpegCodec.h"
+#include "core/pictures/Orientation.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -16,7 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QSize header;
     const bool sized = ReadJpegSize(bytes, &header);
     // Baseline and progressive JPEG allow 65535 pixels a side.
-    fuzz::checkDecode(sized, header, DecodeJpeg(bytes), 65535);
+    const platform::Result<QImage> full = DecodeJpeg(bytes);
+    fuzz::checkDecode(sized, header, full, 65535);
+    const int orientation = JpegOrientation(bytes);
+    fuzz::check(orientation >= 1 && orientation <= 8, "an orientation is 1 to 8");
+    if (full) {
+        const QImage upright = ApplyOrientation(*full, orientation);
+        fuzz::check(upright.size() == (orientation >= 5 ? full->size().transposed() : full->size()),
+                    "the upright picture has the turned size");
+    }
     const platform::Result<QImage> reduced = DecodeJpeg(bytes, QSize(16, 16));
     if (reduced && sized) {
         const QImage& small = *reduced;

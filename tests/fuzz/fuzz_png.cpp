@@ -1,8 +1,11 @@
 // The bounded PNG decoder on raw bytes: the header reader agrees with the
-// decoded size, the limits hold and a failure always says why.
+// decoded size, the limits hold and a failure always says why. The EXIF
+// orientation reader gives 1 to 8 and turns a decoded picture to the size
+// it says.
 #include "FuzzSupport.h"
 
 #include "core/pictures/PngCodec.h"
+#include "core/pictures/Orientation.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -17,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool sized = ReadPngSize(bytes, &header);
     const platform::Result<QImage> decoded = DecodePng(bytes);
     fuzz::checkDecode(sized, header, decoded, 30000);
+    const int orientation = PngOrientation(bytes);
+    fuzz::check(orientation >= 1 && orientation <= 8, "an orientation is 1 to 8");
+    if (decoded) {
+        const QImage upright = ApplyOrientation(*decoded, orientation);
+        fuzz::check(upright.size() == (orientation >= 5 ? decoded->size().transposed() : decoded->size()),
+                    "the upright picture has the turned size");
+    }
     if (decoded) {
         fuzz::check(decoded->format() == QImage::Format_ARGB32 || decoded->format() == QImage::Format_RGB888
                         || decoded->format() == QImage::Format_RGB32,

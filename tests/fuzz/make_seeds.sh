@@ -96,6 +96,33 @@ struct.pack_into('<i', d, 22, -h)
 d[off:off + row * h] = b''.join(reversed(rows))
 open(sys.argv[2], 'wb').write(d)
 PY
+# Phone photos: an EXIF orientation in a JPEG's APP1 segment and a PNG's eXIf
+# chunk, and EXIF whose directory loops back on itself or is cut short.
+python3 - "$out/jpeg/baseline.jpg" "$out/png/rgb.png" "$out" <<'PY'
+import struct, sys, zlib
+jpeg = open(sys.argv[1], 'rb').read()
+png = open(sys.argv[2], 'rb').read()
+out = sys.argv[3]
+def tiff(orientation, order='<', next_ifd=0):
+    head = (b'II' if order == '<' else b'MM') + struct.pack(order + 'HI', 42, 8)
+    return head + struct.pack(order + 'HHHIHHI', 1, 0x0112, 3, 1, orientation, 0, next_ifd)
+def with_jpeg(t):
+    body = b'Exif\0\0' + t
+    return jpeg[:2] + b'\xff\xe1' + struct.pack('>H', len(body) + 2) + body + jpeg[2:]
+def with_png(t):
+    chunk = struct.pack('>I', len(t)) + b'eXIf' + t + struct.pack('>I', zlib.crc32(b'eXIf' + t))
+    return png[:33] + chunk + png[33:]
+files = {
+    'jpeg/exif_orientation6.jpg': with_jpeg(tiff(6)),
+    'jpeg/exif_orientation5_mm.jpg': with_jpeg(tiff(5, '>')),
+    'jpeg/exif_loop.jpg': with_jpeg(tiff(8, '<', 8)),
+    'jpeg/exif_cut.jpg': with_jpeg(tiff(6)[:17]),
+    'png/exif_orientation8.png': with_png(tiff(8)),
+    'png/exif_loop_mm.png': with_png(tiff(3, '>', 8)),
+}
+for name, data in files.items():
+    open(out + '/' + name, 'wb').write(data)
+PY
 for t in jpeg png bmp; do cp "$out/$t/"* "$out/picture_files/"; done
 printf 'GIF89a' >"$out/picture_files/gif_header"
 
