@@ -1,5 +1,8 @@
 #include "core/pictures/JpegCodec.h"
 
+#include "core/platform/Log.h"
+
+#include <QCoreApplication>
 #include <QtEndian>
 
 #include <csetjmp>
@@ -23,16 +26,34 @@ constexpr long kMaxJpegMemory = 224L * 1024 * 1024;
 constexpr int kMaxProgressiveScans = 100;
 constexpr int kMessageLength = JMSG_LENGTH_MAX + 80;
 
+// Why a decode or encode failed: our own limits and checks, or the
+// library's message (its code and text) for kLibrary. The texts the user
+// reads are made from these on the C++ side (ReasonText).
+enum Reason {
+    kNoReason,
+    kLibrary,
+    kTooManyPixels,
+    kTooManyScans,
+    kNoPixels,
+    kUnsupportedColour,
+    kNoMemoryForPicture,
+    kEndsEarly,
+    kNoMemoryForData,
+    kRowsNotReady,
+};
+
 struct ErrorMgr {
     jpeg_error_mgr pub;
     jmp_buf jump;
-    char message[kMessageLength];
+    int reason;
+    int libraryCode;
+    char message[kMessageLength]; // the library's own words, for the trace
 };
 
-[[noreturn]] void failWith(j_common_ptr cinfo, const char* text)
+[[noreturn]] void failWith(j_common_ptr cinfo, int reason)
 {
     auto* err = reinterpret_cast<ErrorMgr*>(cinfo->err);
-    std::snprintf(err->message, sizeof err->message, "%s", text);
+    err->reason = reason;
     std::longjmp(err->jump, 1);
 }
 
@@ -43,11 +64,14 @@ struct ErrorMgr {
     if (cinfo->is_decompressor && cinfo->err->msg_code == JERR_IMAGE_TOO_BIG) {
         auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
         if (static_cast<long long>(d->image_width) * d->image_height > kMaxPicturePixels)
-            failWith(cinfo, "the picture is larger than 64 million pixels");
+            failWith(cinfo, kTooManyPixels);
     }
+    auto* err = reinterpret_cast<ErrorMgr*>(cinfo->err);
+    err->libraryCode = cinfo->err->msg_code;
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
-    failWith(cinfo, text);
+    std::snprintf(err->message, sizeof err->message, "%s", text);
+    failWith(cinfo, kLibrary);
 }
 
 // Warnings (level -1) mean damaged data: they end the decode like errors.
@@ -64,7 +88,7 @@ void onProgress(j_common_ptr cinfo)
         return;
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number > kMaxProgressiveScans)
-        failWith(cinfo, "too many progressive scans (more than 100)");
+        failWith(cinfo, kTooManyScans);
 }
 
 void setupErrors(ErrorMgr* err)
@@ -72,6 +96,8 @@ void setupErrors(ErrorMgr* err)
     jpeg_std_error(&err->pub);
     err->pub.error_exit = onError;
     err->pub.emit_message = onMessage;
+    err->reason = kNoReason;
+    err->libraryCode = 0;
     err->message[0] = '\0';
 }
 
@@ -98,6 +124,8 @@ struct DecodeJob {
     int densityUnit = 0;
     int xDensity = 0;
     int yDensity = 0;
+    int reason = kNoReason;
+    int libraryCode = 0;
     char message[kMessageLength] = {};
 };
 
@@ -110,6 +138,8 @@ int runDecode(DecodeJob* job)
     setupErrors(&err);
     cinfo.err = &err.pub;
     if (setjmp(err.jump)) {
+        job->reason = err.reason;
+        job->libraryCode = err.libraryCode;
         std::memcpy(job->message, err.message, sizeof job->message);
         jpeg_destroy_decompress(&cinfo);
         return 0;
@@ -124,9 +154,9 @@ int runDecode(DecodeJob* job)
     job->imageWidth = int(cinfo.image_width);
     job->imageHeight = int(cinfo.image_height);
     if (cinfo.image_width == 0 || cinfo.image_height == 0)
-        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "the picture has no pixels");
+        failWith(reinterpret_cast<j_common_ptr>(&cinfo), kNoPixels);
     if (static_cast<long long>(cinfo.image_width) * cinfo.image_height > kMaxPicturePixels)
-        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "the picture is larger than 64 million pixels");
+        failWith(reinterpret_cast<j_common_ptr>(&cinfo), kTooManyPixels);
     job->densityUnit = cinfo.saw_JFIF_marker ? cinfo.density_unit : 0;
     job->xDensity = cinfo.X_density;
     job->yDensity = cinfo.Y_density;
@@ -159,13 +189,13 @@ int runDecode(DecodeJob* job)
         cinfo.do_fancy_upsampling = FALSE;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_components != 4)
-        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "unsupported colour layout");
+        failWith(reinterpret_cast<j_common_ptr>(&cinfo), kUnsupportedColour);
     job->width = int(cinfo.output_width);
     job->height = int(cinfo.output_height);
     int stride = 0;
     unsigned char* bits = job->allocate(job->ctx, job->width, job->height, &stride);
     if (!bits)
-        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "not enough memory for the picture");
+        failWith(reinterpret_cast<j_common_ptr>(&cinfo), kNoMemoryForPicture);
     JSAMPROW rows[16];
     while (cinfo.output_scanline < cinfo.output_height) {
         unsigned int n = 0;
@@ -175,7 +205,7 @@ int runDecode(DecodeJob* job)
             ++n;
         }
         if (jpeg_read_scanlines(&cinfo, rows, n) == 0)
-            failWith(reinterpret_cast<j_common_ptr>(&cinfo), "the picture data ends early");
+            failWith(reinterpret_cast<j_common_ptr>(&cinfo), kEndsEarly);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -198,6 +228,8 @@ struct EncodeJob {
     unsigned char* outBuffer = nullptr; // malloc'd; the caller frees it, after a failure too
     size_t outCapacity = 0;
     size_t outSize = 0;
+    int reason = kNoReason;
+    int libraryCode = 0;
     char message[kMessageLength] = {};
 };
 
@@ -217,7 +249,7 @@ boolean growOutput(j_compress_ptr cinfo)
     const size_t used = job->outCapacity;
     auto* grown = static_cast<unsigned char*>(std::realloc(job->outBuffer, 2 * used));
     if (!grown)
-        failWith(reinterpret_cast<j_common_ptr>(cinfo), "not enough memory for the JPEG data");
+        failWith(reinterpret_cast<j_common_ptr>(cinfo), kNoMemoryForData);
     job->outBuffer = grown;
     job->outCapacity = 2 * used;
     dest->pub.next_output_byte = grown + used;
@@ -239,6 +271,8 @@ int runEncode(EncodeJob* job)
     setupErrors(&err);
     cinfo.err = &err.pub;
     if (setjmp(err.jump)) {
+        job->reason = err.reason;
+        job->libraryCode = err.libraryCode;
         std::memcpy(job->message, err.message, sizeof job->message);
         jpeg_destroy_compress(&cinfo);
         return 0;
@@ -248,7 +282,7 @@ int runEncode(EncodeJob* job)
     job->outCapacity = static_cast<size_t>(job->width) * size_t(job->height) / 2 + 4096;
     job->outBuffer = static_cast<unsigned char*>(std::malloc(job->outCapacity));
     if (!job->outBuffer)
-        failWith(reinterpret_cast<j_common_ptr>(&cinfo), "not enough memory for the JPEG data");
+        failWith(reinterpret_cast<j_common_ptr>(&cinfo), kNoMemoryForData);
     OutputDest dest;
     dest.pub.init_destination = initOutput;
     dest.pub.empty_output_buffer = growOutput;
@@ -300,7 +334,7 @@ int runEncode(EncodeJob* job)
             ++n;
         }
         if (job->waitRows && !job->waitRows(job->gateCtx, int(cinfo.next_scanline + n))) {
-            std::snprintf(job->message, sizeof job->message, "the picture could not be read");
+            job->reason = kRowsNotReady;
             jpeg_destroy_compress(&cinfo);
             return 0;
         }
@@ -350,6 +384,60 @@ int dpiFromDensity(int unit, int density)
     return 96;
 }
 
+// The reason in the user's language. The library's own words go to the
+// trace; the user reads what they mean for the picture.
+QString ReasonText(int reason, int libraryCode, const char* libraryText)
+{
+    switch (reason) {
+    case kTooManyPixels:
+        return QCoreApplication::translate("JpegCodec", "图片超过 6400 万像素");
+    case kTooManyScans:
+        return QCoreApplication::translate("JpegCodec", "渐进式扫描太多（超过 100 次）");
+    case kNoPixels:
+        return QCoreApplication::translate("JpegCodec", "图片没有像素");
+    case kUnsupportedColour:
+        return QCoreApplication::translate("JpegCodec", "不支持这种颜色格式");
+    case kNoMemoryForPicture:
+        return QCoreApplication::translate("JpegCodec", "内存不足，放不下这张图片");
+    case kEndsEarly:
+        return QCoreApplication::translate("JpegCodec", "图片数据提前结束");
+    case kNoMemoryForData:
+        return QCoreApplication::translate("JpegCodec", "内存不足，放不下 JPEG 数据");
+    case kRowsNotReady:
+        return QCoreApplication::translate("JpegCodec", "图片的像素没能读出");
+    case kLibrary:
+        break;
+    default:
+        return QCoreApplication::translate("JpegCodec", "图片数据已损坏");
+    }
+    qCDebug(lcTrace) << "libjpeg:" << libraryCode << libraryText;
+    switch (libraryCode) {
+    case JWRN_JPEG_EOF:
+    case JERR_INPUT_EOF:
+        return QCoreApplication::translate("JpegCodec", "图片数据提前结束");
+    case JERR_INPUT_EMPTY:
+        return QCoreApplication::translate("JpegCodec", "JPEG 数据是空的");
+    case JERR_NO_SOI:
+        return QCoreApplication::translate("JpegCodec", "不是 JPEG 文件");
+    case JERR_OUT_OF_MEMORY:
+        return QCoreApplication::translate("JpegCodec", "内存不足");
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+        return QCoreApplication::translate("JpegCodec", "图片尺寸超出解码器的上限（每边最多 %1 像素）")
+            .arg(JPEG_MAX_DIMENSION);
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_BAD_PRECISION:
+        return QCoreApplication::translate("JpegCodec", "使用了不支持的 JPEG 编码方式");
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_COMPONENT_COUNT:
+        return QCoreApplication::translate("JpegCodec", "不支持这种颜色格式");
+    default:
+        return QCoreApplication::translate("JpegCodec", "图片数据已损坏（解码器代码 %1）").arg(libraryCode);
+    }
+}
+
 } // namespace
 
 platform::Result<QImage> DecodeJpeg(const QByteArray& data, QSize minSize, JpegChroma chroma)
@@ -364,9 +452,10 @@ platform::Result<QImage> DecodeJpeg(const QByteArray& data, QSize minSize, JpegC
     job.allocate = allocateImage;
     job.ctx = &img;
     if (data.isEmpty())
-        return platform::fail(QStringLiteral("the JPEG data is empty"));
+        return platform::fail(QCoreApplication::translate("JpegCodec", "JPEG 数据是空的"));
     if (!runDecode(&job))
-        return platform::fail(QStringLiteral("damaged or unsupported JPEG: %1").arg(QString::fromUtf8(job.message)));
+        return platform::fail(QCoreApplication::translate("JpegCodec", "JPEG 图片已损坏或不受支持：%1")
+                                  .arg(ReasonText(job.reason, job.libraryCode, job.message)));
     if (job.cmyk)
         cmykToRgb(&img, job.adobeInverted != 0);
     const int dpiX = dpiFromDensity(job.densityUnit, job.xDensity);
@@ -391,19 +480,19 @@ bool ReadJpegSize(const QByteArray& data, QSize* size)
 platform::Result<QByteArray> EncodeJpeg(const QImage& img, int quality, const JpegRowGate* gate)
 {
     if (img.isNull() || img.width() <= 0 || img.height() <= 0)
-        return platform::fail(QStringLiteral("there is no picture to encode"));
+        return platform::fail(QCoreApplication::translate("JpegCodec", "没有可以编码的图片"));
     if (img.width() > JPEG_MAX_DIMENSION || img.height() > JPEG_MAX_DIMENSION)
-        return platform::fail(QStringLiteral("the picture is too large for JPEG"));
+        return platform::fail(QCoreApplication::translate("JpegCodec", "图片太大，无法存成 JPEG"));
     QImage src = img;
     const bool rgb888 = src.format() == QImage::Format_RGB888;
     if (!rgb888 && src.format() != QImage::Format_RGB32) {
         if (gate)
             return platform::fail(
-                QStringLiteral("rows of this picture format cannot be encoded while they are written"));
+                QCoreApplication::translate("JpegCodec", "这种像素格式的图片不能边读边编码"));
         src = src.convertToFormat(QImage::Format_RGB32);
     }
     if (src.isNull())
-        return platform::fail(QStringLiteral("not enough memory to encode the picture"));
+        return platform::fail(QCoreApplication::translate("JpegCodec", "内存不足，无法编码图片"));
     EncodeJob job;
     job.bits = src.constBits();
     job.width = src.width();
@@ -419,7 +508,8 @@ platform::Result<QByteArray> EncodeJpeg(const QImage& img, int quality, const Jp
     job.dpiY = src.dotsPerMeterY() > 0 ? qBound(1, qRound(src.dotsPerMeterY() * 0.0254), 65535) : 96;
     if (!runEncode(&job)) {
         std::free(job.outBuffer);
-        return platform::fail(QStringLiteral("JPEG encoding failed: %1").arg(QString::fromUtf8(job.message)));
+        return platform::fail(QCoreApplication::translate("JpegCodec", "JPEG 编码失败：%1")
+                                  .arg(ReasonText(job.reason, job.libraryCode, job.message)));
     }
     QByteArray jpeg(reinterpret_cast<const char*>(job.outBuffer), qsizetype(job.outSize));
     std::free(job.outBuffer);

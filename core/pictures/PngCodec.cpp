@@ -2,6 +2,9 @@
 
 #include "core/pictures/JpegCodec.h" // kMaxPicturePixels
 
+#include "core/platform/Log.h"
+
+#include <QCoreApplication>
 #include <QtEndian>
 
 #include <csetjmp>
@@ -14,6 +17,12 @@
 // objects, so the longjmp out of an error never skips a destructor.
 
 namespace {
+
+// Our own checks' words, recognised again by ReasonText.
+const char kTooManyPixelsText[] = "the picture is larger than 64 million pixels";
+const char kEndsEarlyText[] = "the file ends early";
+const char kNoMemoryText[] = "not enough memory";
+const char kLayoutText[] = "unsupported pixel layout";
 
 constexpr png_uint_32 kMaxSide = 30000;
 constexpr png_alloc_size_t kMaxChunkBytes = 16u * 1024 * 1024;
@@ -54,7 +63,7 @@ void onRead(png_structp png, png_bytep out, size_t length)
 {
     auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
     if (length > job->size - job->pos)
-        png_error(png, "the file ends early");
+        png_error(png, kEndsEarlyText);
     std::memcpy(out, job->data + job->pos, length);
     job->pos += length;
 }
@@ -63,13 +72,13 @@ int runDecode(PngJob* job)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, onError, onWarning);
     if (!png) {
-        std::snprintf(job->message, sizeof job->message, "not enough memory");
+        std::snprintf(job->message, sizeof job->message, "%s", kNoMemoryText);
         return 0;
     }
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        std::snprintf(job->message, sizeof job->message, "not enough memory");
+        std::snprintf(job->message, sizeof job->message, "%s", kNoMemoryText);
         return 0;
     }
     if (setjmp(png_jmpbuf(png))) {
@@ -87,7 +96,7 @@ int runDecode(PngJob* job)
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
     if (static_cast<unsigned long long>(width) * height > static_cast<unsigned long long>(kMaxPicturePixels))
-        png_error(png, "the picture is larger than 64 million pixels");
+        png_error(png, kTooManyPixelsText);
     job->width = int(width);
     job->height = int(height);
     job->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
@@ -116,12 +125,12 @@ int runDecode(PngJob* job)
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * (job->hasAlpha ? 4 : 3))
-        png_error(png, "unsupported pixel layout");
+        png_error(png, kLayoutText);
 
     int stride = 0;
     unsigned char* bits = job->allocate(job->ctx, int(width), int(height), job->hasAlpha, &stride);
     if (!bits)
-        png_error(png, "not enough memory for the picture");
+        png_error(png, kNoMemoryText);
     for (int pass = 0; pass < passes; ++pass) {
         const int lastPass = pass == passes - 1;
         for (png_uint_32 y = 0; y < height; ++y) {
@@ -155,6 +164,31 @@ unsigned char* allocateImage(void* ctx, int width, int height, int alpha, int* s
     return bits;
 }
 
+// libpng reports in English text, our own checks below use the same
+// channel: the reason in the user's language, recognised by its words. The
+// library's own words go to the trace.
+QString ReasonText(const char* message)
+{
+    const QString text = QString::fromUtf8(message);
+    qCDebug(lcTrace) << "libpng:" << text;
+    auto has = [&text](const char* words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    if (has(kTooManyPixelsText))
+        return QCoreApplication::translate("PngCodec", "图片超过 6400 万像素");
+    if (has(kEndsEarlyText) || has("Not enough image data") || has("unexpected end") || has("Read Error"))
+        return QCoreApplication::translate("PngCodec", "图片数据提前结束");
+    if (has(kNoMemoryText) || has("out of memory") || has("Insufficient memory"))
+        return QCoreApplication::translate("PngCodec", "内存不足");
+    if (has(kLayoutText))
+        return QCoreApplication::translate("PngCodec", "不支持这种像素格式");
+    if (has("CRC"))
+        return QCoreApplication::translate("PngCodec", "数据校验失败（CRC 错误）");
+    if (has("Not a PNG file") || has("PNG file corrupted by ASCII conversion"))
+        return QCoreApplication::translate("PngCodec", "不是 PNG 文件");
+    if (has("exceeds user limit") || has("Image width exceeds") || has("Image height exceeds"))
+        return QCoreApplication::translate("PngCodec", "图片尺寸超出解码器的上限");
+    return QCoreApplication::translate("PngCodec", "图片数据已损坏");
+}
+
 } // namespace
 
 platform::Result<QImage> DecodePng(const QByteArray& data, const PngProgress* progress)
@@ -171,7 +205,8 @@ platform::Result<QImage> DecodePng(const QByteArray& data, const PngProgress* pr
         job.progressCtx = progress->ctx;
     }
     if (!runDecode(&job))
-        return platform::fail(QStringLiteral("damaged or unsupported PNG: %1").arg(QString::fromUtf8(job.message)));
+        return platform::fail(
+            QCoreApplication::translate("PngCodec", "PNG 图片已损坏或不受支持：%1").arg(ReasonText(job.message)));
     if (job.hasDensity) {
         img.setDotsPerMeterX(int(qMin<png_uint_32>(job.dotsPerMeterX, 1000000)));
         img.setDotsPerMeterY(int(qMin<png_uint_32>(job.dotsPerMeterY, 1000000)));

@@ -4,6 +4,7 @@
 #include "core/platform/Process.h"
 #include "core/formats/CpioArchive.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -29,14 +30,36 @@ QString sevenZipMessage(const platform::ProgramOutcome& r)
             continue;
         lines << t;
     }
-    QString text = lines.join(QLatin1Char(' '));
+    const QString text = lines.join(QLatin1Char(' '));
     if (text.isEmpty())
-        text = QStringLiteral("7zz ended with exit code %1").arg(r.exitCode);
-    // "Wrong password?" is 7-Zip saying it cannot tell a wrong password from
-    // damaged data.
-    if (text.contains(QStringLiteral("Wrong password?"), Qt::CaseInsensitive))
-        return QStringLiteral("wrong password or damaged archive (7-Zip: %1)").arg(text);
-    return text;
+        return QCoreApplication::translate("SevenZip", "7zz 以退出码 %1 结束").arg(r.exitCode);
+    qCDebug(lcTrace) << "7-Zip:" << text;
+    // 7-Zip's own words, where they are recognised, in the user's language;
+    // its whole text goes to the trace. "Wrong password?" is 7-Zip saying it
+    // cannot tell a wrong password from damaged data.
+    auto has = [&text](const char* words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    if (has("Wrong password"))
+        return QCoreApplication::translate("SevenZip", "密码错误或压缩包已损坏");
+    if (has("Can not open the file as archive") || has("Cannot open the file as archive") || has("Is not archive"))
+        return QCoreApplication::translate("SevenZip", "文件不是 7z 压缩包，或已损坏");
+    if (has("Unexpected end of archive") || has("Unexpected end of data"))
+        return QCoreApplication::translate("SevenZip", "压缩包不完整（提前结束）");
+    if (has("Headers Error"))
+        return QCoreApplication::translate("SevenZip", "压缩包的目录已损坏");
+    if (has("CRC Failed"))
+        return QCoreApplication::translate("SevenZip", "数据校验失败（CRC 错误），压缩包已损坏");
+    if (has("Data Error"))
+        return QCoreApplication::translate("SevenZip", "压缩包的数据已损坏");
+    if (has("Unsupported Method"))
+        return QCoreApplication::translate("SevenZip", "压缩包使用了不支持的压缩方法");
+    if (has("No space left on device") || has("not enough space"))
+        return QCoreApplication::translate("SevenZip", "磁盘空间不足");
+    if (has("No such file or directory") || has("cannot find"))
+        return QCoreApplication::translate("SevenZip", "找不到压缩包");
+    if (has("Permission denied") || has("Access is denied"))
+        return QCoreApplication::translate("SevenZip", "没有读写权限");
+    // Words 7-Zip has that are not known here stay as it wrote them.
+    return QCoreApplication::translate("SevenZip", "7-Zip 报告：%1").arg(text);
 }
 
 QString runFailure(const platform::Result<platform::ProgramOutcome>& r)
@@ -44,7 +67,7 @@ QString runFailure(const platform::Result<platform::ProgramOutcome>& r)
     if (!r)
         return r.error();
     if (r->timedOut)
-        return QStringLiteral("7zz did not finish in time and was stopped");
+        return QCoreApplication::translate("SevenZip", "7zz 没有按时结束，已被停止");
     return sevenZipMessage(*r);
 }
 
@@ -55,36 +78,36 @@ QString itemProblem(const QMap<QString, QString>& item)
     const QString path = item.value(QStringLiteral("Path"));
     const QString shown = QLatin1Char('"') + path + QLatin1Char('"');
     if (path.isEmpty())
-        return QStringLiteral("an item has no name");
+        return QCoreApplication::translate("SevenZip", "有一项没有名字");
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
     if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')) || drive.match(path).hasMatch())
-        return QStringLiteral("item %1 has an absolute name").arg(shown);
+        return QCoreApplication::translate("SevenZip", "%1 是绝对路径").arg(shown);
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     for (const QString& part : path.split(separators)) {
         if (part == QStringLiteral(".."))
-            return QStringLiteral("item %1 has a \"..\" part in its name").arg(shown);
+            return QCoreApplication::translate("SevenZip", "%1 的名字里有“..”").arg(shown);
     }
     for (const char* key : {"Symbolic Link", "Hard Link", "Link"}) {
         if (!item.value(QLatin1String(key)).isEmpty())
-            return QStringLiteral("item %1 is a link").arg(shown);
+            return QCoreApplication::translate("SevenZip", "%1 是链接").arg(shown);
     }
     if (item.value(QStringLiteral("Anti")) == QStringLiteral("+"))
-        return QStringLiteral("item %1 is a deletion mark").arg(shown);
+        return QCoreApplication::translate("SevenZip", "%1 是删除标记").arg(shown);
     static const QRegularExpression unixMode(QStringLiteral("^[-a-zA-Z][-rwxsStT]{9}$"));
     const QStringList tokens = item.value(QStringLiteral("Attributes")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& token : tokens) {
         if (unixMode.match(token).hasMatch()) {
             const QChar type = token.at(0);
             if (type != QLatin1Char('-') && type != QLatin1Char('d'))
-                return type == QLatin1Char('l') ? QStringLiteral("item %1 is a link").arg(shown)
-                                                : QStringLiteral("item %1 is not a plain file or folder").arg(shown);
+                return type == QLatin1Char('l') ? QCoreApplication::translate("SevenZip", "%1 是链接").arg(shown)
+                                                : QCoreApplication::translate("SevenZip", "%1 不是普通文件或文件夹").arg(shown);
             const QChar u = token.at(3);
             const QChar g = token.at(6);
             if (u == QLatin1Char('s') || u == QLatin1Char('S') || g == QLatin1Char('s') || g == QLatin1Char('S'))
-                return QStringLiteral("item %1 has the set-user or set-group bit").arg(shown);
+                return QCoreApplication::translate("SevenZip", "%1 带有 set-user 或 set-group 位").arg(shown);
         } else if (token.contains(QLatin1Char('L'))) {
             // Windows reparse point: a link or a junction.
-            return QStringLiteral("item %1 is a link").arg(shown);
+            return QCoreApplication::translate("SevenZip", "%1 是链接").arg(shown);
         }
     }
     return {};
@@ -150,9 +173,9 @@ platform::Result<void> ExtractArchive(const QString& archive, const QString& des
         return platform::fail(QString());
     const QString sevenZip = platform::FindProgram(QStringLiteral("7zz"));
     if (sevenZip.isEmpty())
-        return platform::fail(QStringLiteral("the program 7zz is not installed (Debian package 7zip)"));
+        return platform::fail(QCoreApplication::translate("SevenZip", "没有安装程序 7zz（Debian 软件包 7zip）"));
     if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r')))
-        return platform::fail(QStringLiteral("the archive password must not contain a line break"));
+        return platform::fail(QCoreApplication::translate("SevenZip", "压缩包密码里不能有换行"));
     // 7zz asks for the password on its standard input when it needs it; the
     // input is closed after one line, so it can never wait for more.
     const QByteArray answer = password.toUtf8() + '\n';
@@ -167,29 +190,29 @@ platform::Result<void> ExtractArchive(const QString& archive, const QString& des
     if (!listing || !listing->succeeded())
         return platform::fail(runFailure(listing));
     if (listing->out.size() >= kMaxListingBytes)
-        return platform::fail(QStringLiteral("%1: the archive lists too many items, nothing was unpacked").arg(archive));
+        return platform::fail(QCoreApplication::translate("SevenZip", "%1：压缩包列出的项太多，什么也没有解开").arg(archive));
     const QList<QMap<QString, QString>> items = parseListing(listing->out);
     if (items.size() > kMaxItems)
-        return platform::fail(QStringLiteral("%1: the archive holds more than %2 items, nothing was unpacked")
+        return platform::fail(QCoreApplication::translate("SevenZip", "%1：压缩包超过 %2 项，什么也没有解开")
                                 .arg(archive)
                                 .arg(kMaxItems));
     qint64 unpacked = 0;
     for (const auto& item : items) {
         const QString problem = itemProblem(item);
         if (!problem.isEmpty())
-            return platform::fail(QStringLiteral("%1: %2, nothing was unpacked").arg(archive, problem));
+            return platform::fail(QCoreApplication::translate("SevenZip", "%1：%2，什么也没有解开").arg(archive, problem));
         bool sized = false;
         const qint64 size = item.value(QStringLiteral("Size")).toLongLong(&sized);
         if (sized && size > 0)
             unpacked += qMin(size, kMaxUnpackedBytes + 1);
         if (unpacked > kMaxUnpackedBytes)
-            return platform::fail(QStringLiteral("%1: the archive unpacks to more than %2 MiB, nothing was unpacked")
+            return platform::fail(QCoreApplication::translate("SevenZip", "%1：压缩包解开后超过 %2 MiB，什么也没有解开")
                                     .arg(archive)
                                     .arg(kMaxUnpackedBytes / (1024 * 1024)));
     }
 
     if (!QDir().mkpath(destFolder))
-        return platform::fail(QStringLiteral("the folder %1 cannot be created").arg(destFolder));
+        return platform::fail(QCoreApplication::translate("SevenZip", "无法创建文件夹 %1").arg(destFolder));
     run.args = {QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-snl-"), QStringLiteral("-snh-"),
                 QStringLiteral("-y"), QStringLiteral("-o") + destFolder, QStringLiteral("--"), archive};
     run.maxOutput = 1 << 20;
@@ -197,7 +220,7 @@ platform::Result<void> ExtractArchive(const QString& archive, const QString& des
     if (!extraction || !extraction->succeeded())
         return platform::fail(runFailure(extraction));
     if (const platform::Result<void> tree = CheckExtractedTree(destFolder); !tree)
-        return platform::fail(QStringLiteral("%1: %2").arg(archive, tree.error()));
+        return platform::fail(QCoreApplication::translate("SevenZip", "%1：%2").arg(archive, tree.error()));
     qCDebug(lcTrace) << "unpacked" << items.size() << "items of" << archive;
     return {};
 }

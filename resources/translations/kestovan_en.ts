@@ -2,6 +2,73 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>BmpCodec</name>
+    <message>
+        <source>不是 BMP 文件，或文件头不完整</source>
+        <translation>not a BMP file, or its header is cut short</translation>
+    </message>
+    <message>
+        <source>BMP 文件头的大小 %1 无法识别</source>
+        <translation>unknown BMP header size %1</translation>
+    </message>
+    <message>
+        <source>BMP 文件头不完整</source>
+        <translation>the BMP header is cut short</translation>
+    </message>
+    <message>
+        <source>BMP 的高度超出范围</source>
+        <translation>the BMP height is out of range</translation>
+    </message>
+    <message>
+        <source>BMP 没有像素（%1x%2）</source>
+        <translation>the BMP has no pixels (%1x%2)</translation>
+    </message>
+    <message>
+        <source>BMP 太大（%1x%2）</source>
+        <translation>the BMP is too large (%1x%2)</translation>
+    </message>
+    <message>
+        <source>BMP 文件头已损坏（planes 为 %1）</source>
+        <translation>the BMP header is damaged (planes %1)</translation>
+    </message>
+    <message>
+        <source>不支持每像素 %1 位的 BMP</source>
+        <translation>unsupported BMP bits per pixel: %1</translation>
+    </message>
+    <message>
+        <source>不支持 BMP 压缩方式 %1</source>
+        <translation>unsupported BMP compression %1</translation>
+    </message>
+    <message>
+        <source>压缩的 BMP 不能自上而下存放</source>
+        <translation>a compressed BMP cannot be stored top-down</translation>
+    </message>
+    <message>
+        <source>BMP 的颜色表太大</source>
+        <translation>the BMP colour table is too large</translation>
+    </message>
+    <message>
+        <source>BMP 像素数据的位置超出文件</source>
+        <translation>the BMP pixel data offset is out of range</translation>
+    </message>
+    <message>
+        <source>BMP 像素数据提前结束</source>
+        <translation>the BMP pixel data ends early</translation>
+    </message>
+    <message>
+        <source>BMP 无法解码</source>
+        <translation>the BMP could not be decoded</translation>
+    </message>
+    <message>
+        <source>BMP 无法解码完整</source>
+        <translation>the BMP could not be decoded completely</translation>
+    </message>
+    <message>
+        <source>内存不足，放不下这张图片</source>
+        <translation>not enough memory for the picture</translation>
+    </message>
+</context>
+<context>
     <name>BootDisc</name>
     <message>
         <source>%1（Debian 软件包 %2）</source>
@@ -147,6 +214,93 @@
     </message>
 </context>
 <context>
+    <name>JpegCodec</name>
+    <message>
+        <source>图片超过 6400 万像素</source>
+        <translation>the picture is larger than 64 million pixels</translation>
+    </message>
+    <message>
+        <source>渐进式扫描太多（超过 100 次）</source>
+        <translation>too many progressive scans (more than 100)</translation>
+    </message>
+    <message>
+        <source>图片没有像素</source>
+        <translation>the picture has no pixels</translation>
+    </message>
+    <message>
+        <source>不支持这种颜色格式</source>
+        <translation>unsupported colour layout</translation>
+    </message>
+    <message>
+        <source>内存不足，放不下这张图片</source>
+        <translation>not enough memory for the picture</translation>
+    </message>
+    <message>
+        <source>图片数据提前结束</source>
+        <translation>the picture data ends early</translation>
+    </message>
+    <message>
+        <source>内存不足，放不下 JPEG 数据</source>
+        <translation>not enough memory for the JPEG data</translation>
+    </message>
+    <message>
+        <source>图片的像素没能读出</source>
+        <translation>the picture could not be read</translation>
+    </message>
+    <message>
+        <source>图片数据已损坏</source>
+        <translation>the picture data is damaged</translation>
+    </message>
+    <message>
+        <source>JPEG 数据是空的</source>
+        <translation>the JPEG data is empty</translation>
+    </message>
+    <message>
+        <source>不是 JPEG 文件</source>
+        <translation>not a JPEG file</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>not enough memory</translation>
+    </message>
+    <message>
+        <source>图片尺寸超出解码器的上限（每边最多 %1 像素）</source>
+        <translation>the picture is larger than the decoder takes (at most %1 pixels a side)</translation>
+    </message>
+    <message>
+        <source>使用了不支持的 JPEG 编码方式</source>
+        <translation>a JPEG coding process that is not supported</translation>
+    </message>
+    <message>
+        <source>图片数据已损坏（解码器代码 %1）</source>
+        <translation>the picture data is damaged (decoder code %1)</translation>
+    </message>
+    <message>
+        <source>JPEG 图片已损坏或不受支持：%1</source>
+        <translation>damaged or unsupported JPEG: %1</translation>
+    </message>
+    <message>
+        <source>没有可以编码的图片</source>
+        <translation>there is no picture to encode</translation>
+    </message>
+    <message>
+        <source>图片太大，无法存成 JPEG</source>
+        <translation>the picture is too large for JPEG</translation>
+    </message>
+    <message>
+        <source>这种像素格式的图片不能边读边编码</source>
+        <translation>rows of this picture format cannot be encoded while they are written</translation>
+    </message>
+    <message>
+        <source>内存不足，无法编码图片</source>
+        <translation>not enough memory to encode the picture</translation>
+    </message>
+    <message>
+        <source>JPEG 编码失败：%1</source>
+        <translation>JPEG encoding failed: %1</translation>
+    </message>
+</context>
+<context>
     <name>MenuFile</name>
     <message>
         <source>菜单文件 %1 太大（%2 字节，最多 %3 字节），无法读取。</source>
@@ -198,6 +352,49 @@
     <message>
         <source>无法读取图片“%1”（大于 %2 MiB 或不可读）。</source>
         <translation>The picture &quot;%1&quot; cannot be read (larger than %2 MiB or not readable).</translation>
+    </message>
+    <message>
+        <source>内存不足，无法转正图片</source>
+        <translation>not enough memory to turn the picture upright</translation>
+    </message>
+</context>
+<context>
+    <name>PngCodec</name>
+    <message>
+        <source>图片超过 6400 万像素</source>
+        <translation>the picture is larger than 64 million pixels</translation>
+    </message>
+    <message>
+        <source>图片数据提前结束</source>
+        <translation>the picture data ends early</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>not enough memory</translation>
+    </message>
+    <message>
+        <source>不支持这种像素格式</source>
+        <translation>unsupported pixel layout</translation>
+    </message>
+    <message>
+        <source>数据校验失败（CRC 错误）</source>
+        <translation>a checksum does not match (CRC error)</translation>
+    </message>
+    <message>
+        <source>不是 PNG 文件</source>
+        <translation>not a PNG file</translation>
+    </message>
+    <message>
+        <source>图片尺寸超出解码器的上限</source>
+        <translation>the picture is larger than the decoder takes</translation>
+    </message>
+    <message>
+        <source>图片数据已损坏</source>
+        <translation>the picture data is damaged</translation>
+    </message>
+    <message>
+        <source>PNG 图片已损坏或不受支持：%1</source>
+        <translation>damaged or unsupported PNG: %1</translation>
     </message>
 </context>
 <context>
@@ -317,6 +514,133 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
     <message>
         <source>启动字体超过 512 KiB，菜单标题里的这些字符排在可读范围之外，启动画面上不会显示：%1。选小一些的菜单字号可以让它们显示。</source>
         <translation>The boot font is larger than 512 KiB: these characters of the menu titles lie beyond what the boot loader can read and will not show on the boot screen: %1. A smaller menu size makes them show.</translation>
+    </message>
+    <message>
+        <source>超时为 0：开机时不显示启动画面，直接启动默认项。</source>
+        <translation>Timeout 0: at start-up the boot screen is not shown; the default entry starts at once.</translation>
+    </message>
+    <message>
+        <source>菜单设了全局密码（password）：开机时只显示文字菜单，不显示启动画面。</source>
+        <translation>The menu has a global password line: at start-up the text menu is shown instead of the boot screen.</translation>
+    </message>
+    <message>
+        <source>菜单在第一个 title 之前没有 gfxmenu 行：开机时不载入启动画面，只显示文字菜单。</source>
+        <translation>The menu has no gfxmenu line before its first title: at start-up the boot screen is never loaded; the text menu is shown.</translation>
+    </message>
+</context>
+<context>
+    <name>SevenZip</name>
+    <message>
+        <source>7zz 以退出码 %1 结束</source>
+        <translation>7zz ended with exit code %1</translation>
+    </message>
+    <message>
+        <source>密码错误或压缩包已损坏</source>
+        <translation>wrong password or damaged archive</translation>
+    </message>
+    <message>
+        <source>文件不是 7z 压缩包，或已损坏</source>
+        <translation>the file is not a 7z archive, or it is damaged</translation>
+    </message>
+    <message>
+        <source>压缩包不完整（提前结束）</source>
+        <translation>the archive is incomplete (it ends early)</translation>
+    </message>
+    <message>
+        <source>压缩包的目录已损坏</source>
+        <translation>the archive headers are damaged</translation>
+    </message>
+    <message>
+        <source>数据校验失败（CRC 错误），压缩包已损坏</source>
+        <translation>a checksum does not match (CRC error): the archive is damaged</translation>
+    </message>
+    <message>
+        <source>压缩包的数据已损坏</source>
+        <translation>the archive data is damaged</translation>
+    </message>
+    <message>
+        <source>压缩包使用了不支持的压缩方法</source>
+        <translation>the archive uses a compression method that is not supported</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>not enough disk space</translation>
+    </message>
+    <message>
+        <source>找不到压缩包</source>
+        <translation>the archive cannot be found</translation>
+    </message>
+    <message>
+        <source>没有读写权限</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>7-Zip 报告：%1</source>
+        <translation>7-Zip says: %1</translation>
+    </message>
+    <message>
+        <source>7zz 没有按时结束，已被停止</source>
+        <translation>7zz did not finish in time and was stopped</translation>
+    </message>
+    <message>
+        <source>有一项没有名字</source>
+        <translation>an item has no name</translation>
+    </message>
+    <message>
+        <source>%1 是绝对路径</source>
+        <translation>item %1 has an absolute name</translation>
+    </message>
+    <message>
+        <source>%1 的名字里有“..”</source>
+        <translation>item %1 has a &quot;..&quot; part in its name</translation>
+    </message>
+    <message>
+        <source>%1 是链接</source>
+        <translation>item %1 is a link</translation>
+    </message>
+    <message>
+        <source>%1 是删除标记</source>
+        <translation>item %1 is a deletion mark</translation>
+    </message>
+    <message>
+        <source>%1 不是普通文件或文件夹</source>
+        <translation>item %1 is not a plain file or folder</translation>
+    </message>
+    <message>
+        <source>%1 带有 set-user 或 set-group 位</source>
+        <translation>item %1 has the set-user or set-group bit</translation>
+    </message>
+    <message>
+        <source>没有安装程序 7zz（Debian 软件包 7zip）</source>
+        <translation>the program 7zz is not installed (Debian package 7zip)</translation>
+    </message>
+    <message>
+        <source>压缩包密码里不能有换行</source>
+        <translation>the archive password must not contain a line break</translation>
+    </message>
+    <message>
+        <source>%1：压缩包列出的项太多，什么也没有解开</source>
+        <translation>%1: the archive lists too many items, nothing was unpacked</translation>
+    </message>
+    <message>
+        <source>%1：压缩包超过 %2 项，什么也没有解开</source>
+        <translation>%1: the archive holds more than %2 items, nothing was unpacked</translation>
+    </message>
+    <message>
+        <source>%1：%2，什么也没有解开</source>
+        <translation>%1: %2, nothing was unpacked</translation>
+    </message>
+    <message>
+        <source>%1：压缩包解开后超过 %2 MiB，什么也没有解开</source>
+        <translation>%1: the archive unpacks to more than %2 MiB, nothing was unpacked</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹 %1</source>
+        <translation>the folder %1 cannot be created</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

@@ -235,9 +235,9 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
     const QString pw = platform::resArchivePassword();
     const QList<Case> cases{
         {"wrong password, encrypted names", [&] { makeArchive(QStringLiteral("NOT-THE-PASSWORD")); },
-         QStringLiteral("wrong password or damaged archive"), {}},
+         QStringLiteral("密码错误或压缩包已损坏"), {}},
         {"wrong password, open names", [&] { makeArchive(QStringLiteral("NOT-THE-PASSWORD"), false); },
-         QStringLiteral("wrong password or damaged archive"), {}},
+         QStringLiteral("密码错误或压缩包已损坏"), {}},
         {"missing archive", [&] {}, QString(), {}},
         {"not a 7-Zip file", [&] { WriteTestFile(archive(), "PK\x03\x04 a zip file, not ours"); }, QString(), {}},
         {"an item climbing out with ..",
@@ -249,7 +249,7 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
                               {QStringLiteral("-spf")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("\"../evil.txt\" has a \"..\" part"),
+         QStringLiteral("\"../evil.txt\" 的名字里有“..”"),
          {kit.tempPath() + QStringLiteral("/evil.txt")}},
         {"an absolute item",
          [&] {
@@ -261,7 +261,7 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absFile);
          },
-         QStringLiteral("has an absolute name"),
+         QStringLiteral("是绝对路径"),
          {absFile}},
         {"a link item",
          [&] {
@@ -273,14 +273,14 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
                               {QStringLiteral("-snl")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("\"pics/link\" is a link"),
+         QStringLiteral("\"pics/link\" 是链接"),
          {}},
         {"a truncated archive",
          [&] {
              makeArchive(pw);
              TruncateTestFile(archive(), QFileInfo(archive()).size() * 6 / 10);
          },
-         QStringLiteral("Unexpected end of archive"), {}},
+         QStringLiteral("压缩包不完整"), {}},
     };
 
     for (const Case& c : cases) {
@@ -319,7 +319,7 @@ TEST_F(CatalogueTest, MissingSevenZipNamesProgramAndPackage)
     EXPECT_FALSE(extracted);
     const QString& err = extracted.error();
     EXPECT_TRUE(err.contains(QStringLiteral("7zz"))) << qPrintable(err);
-    EXPECT_TRUE(err.contains(QStringLiteral("Debian package 7zip"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("Debian 软件包 7zip"))) << qPrintable(err);
 }
 
 TEST_F(CatalogueTest, SignatureCheck)

@@ -251,7 +251,7 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
                               {QStringLiteral("-spf")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("\"../evil.txt\" has a \"..\" part")},
+         QStringLiteral("\"../evil.txt\" 的名字里有“..”")},
         {"an absolute item",
          [&] {
              const QString src = source(QStringLiteral("abs"));
@@ -262,7 +262,7 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absFile);
          },
-         QStringLiteral("has an absolute name")},
+         QStringLiteral("是绝对路径")},
         {"a link item",
          [&] {
              const QString src = source(QStringLiteral("link"));
@@ -272,7 +272,7 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
                               {QStringLiteral("-snl")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("\"pics/out\" is a link")},
+         QStringLiteral("\"pics/out\" 是链接")},
         {"a wrong password",
          [&] {
              const platform::Result<void> packed =
@@ -280,12 +280,12 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
                               archive(), QStringLiteral("NOT-THE-PASSWORD"));
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("wrong password or damaged archive")},
+         QStringLiteral("密码错误或压缩包已损坏")},
         {"a truncated archive",
          [&] {
              WriteTestFile(archive(), factoryRes.left(factoryRes.size() * 6 / 10));
          },
-         QStringLiteral("Unexpected end of archive")},
+         QStringLiteral("压缩包不完整")},
         {"an item that unpacks to more than 512 MiB",
          [&] {
              // A sparse file of zeros packs into a few kilobytes.
@@ -300,7 +300,7 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
              QFile::remove(src + QStringLiteral("/pics/big.png"));
              EXPECT_LT(QFileInfo(archive()).size(), 1024 * 1024);
          },
-         QStringLiteral("unpacks to more than 512 MiB")},
+         QStringLiteral("解开后超过 512 MiB")},
     };
 
     for (const Case& c : cases) {

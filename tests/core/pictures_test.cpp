@@ -8,6 +8,9 @@
 #include "tests/support/JpegLayout.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <jpeglib.h>
 #include <png.h>
@@ -194,21 +198,21 @@ TEST_F(PicturesTest, DamagedAndOversizedPicturesGiveAClearError)
         const char* reason; // part of the expected message
     } cases[] = {
         {"truncated.jpg", jpeg.left(jpeg.size() / 2), "JPEG"},
-        {"giant.jpg", withFrameSize(jpeg, 65535, 65535), "64 million"},
+        {"giant.jpg", withFrameSize(jpeg, 65535, 65535), "6400 万像素"},
         {"widest.jpg", withFrameSize(jpeg, 65535, 8), "65500"},
-        {"400mp.jpg", withFrameSize(jpeg, 20000, 20000), "64 million"},
-        {"scans.jpg", manyScanJpeg(), "progressive scans"},
-        {"bomb.png", zeroPng(20000, 20000), "64 million"},
+        {"400mp.jpg", withFrameSize(jpeg, 20000, 20000), "6400 万像素"},
+        {"scans.jpg", manyScanJpeg(), "渐进式扫描"},
+        {"bomb.png", zeroPng(20000, 20000), "6400 万像素"},
         {"toowide.png", zeroPng(40000, 1), "PNG"},
         {"ihdrcrc.png", badIhdrCrc, "PNG"},
         {"textcrc.png", badTextCrc, "PNG"},
         {"truncated.png", png.left(png.size() - 20), "PNG"},
-        {"minheight.bmp", bmp24(4, qint32(0x80000000u), 0), "height"},
-        {"hugeheight.bmp", bmp24(4, 2000000000, 0), "too large"},
-        {"hugenegative.bmp", bmp24(4, -2000000000, 0), "too large"},
-        {"zeroheight.bmp", bmp24(4, 0, 0), "no pixels"},
-        {"rowsmissing.bmp", bmp24(4, 4, 2), "ends early"},
-        {"oddbits.bmp", bmp24(4, 4, 4, 0, 7), "bits per pixel"},
+        {"minheight.bmp", bmp24(4, qint32(0x80000000u), 0), "高度"},
+        {"hugeheight.bmp", bmp24(4, 2000000000, 0), "太大"},
+        {"hugenegative.bmp", bmp24(4, -2000000000, 0), "太大"},
+        {"zeroheight.bmp", bmp24(4, 0, 0), "没有像素"},
+        {"rowsmissing.bmp", bmp24(4, 4, 2), "提前结束"},
+        {"oddbits.bmp", bmp24(4, 4, 4, 0, 7), "每像素 7 位"},
         {"zero.jpg", QByteArray(), "文件是空的"},
     };
     for (const Case& c : cases) {
@@ -492,6 +496,49 @@ TEST_F(PicturesTest, ConvertPictureFileWritesNothingForDamagedPictures)
         EXPECT_FALSE(converted);
         EXPECT_TRUE(converted.error().contains(src)) << converted.error().toStdString();
         EXPECT_FALSE(QFile::exists(dest));
+    }
+}
+
+// The reasons of the picture readers are the program's own texts: Chinese,
+// and English with the English translation, with no library words left in.
+TEST_F(PicturesTest, DecoderReasonsAreInTheUsersLanguage)
+{
+    const QByteArray jpeg = jpegOf(gradient(64, 48));
+    const QByteArray png = qtEncoded(gradient(64, 48), "PNG");
+    const struct {
+        const char* name;
+        QByteArray data;
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {"cut.jpg", jpeg.left(jpeg.size() / 2), "JPEG 图片已损坏或不受支持：图片数据提前结束",
+         "damaged or unsupported JPEG: the picture data ends early"},
+        {"notjpeg.jpg", QByteArray("\xFF\xD8\xFF\xE0\x00\x02\xFF\x00", 8), "JPEG 图片已损坏或不受支持：",
+         "damaged or unsupported JPEG: "},
+        {"cut.png", png.left(png.size() - 20), "PNG 图片已损坏或不受支持：", "damaged or unsupported PNG: "},
+        {"giant.png", zeroPng(20000, 20000), "图片超过 6400 万像素", "the picture is larger than 64 million pixels"},
+        {"cut.bmp", bmp24(4, 4, 2), "BMP 像素数据提前结束", "the BMP pixel data ends early"},
+    };
+    auto hasHan = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/i18n/kestovan_en.qm")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString::fromLatin1(c.name), c.data);
+        const platform::Result<QImage> chinese = LoadPicture(path);
+        ASSERT_FALSE(chinese);
+        EXPECT_TRUE(chinese.error().contains(QString::fromUtf8(c.chinese))) << chinese.error().toStdString();
+        const QString reason = chinese.error().section(QStringLiteral("”："), 1);
+        EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[a-z]{3,}")))) << reason.toStdString();
+
+        ASSERT_TRUE(QCoreApplication::installTranslator(&english));
+        const platform::Result<QImage> translated = LoadPicture(path);
+        QCoreApplication::removeTranslator(&english);
+        ASSERT_FALSE(translated);
+        EXPECT_TRUE(translated.error().contains(QString::fromUtf8(c.english))) << translated.error().toStdString();
+        EXPECT_FALSE(hasHan(translated.error())) << translated.error().toStdString();
     }
 }
 
