@@ -126,7 +126,9 @@ void PreviewPane::BuildLayout(QWidget* panel)
         lbl_MissingGlyphs->setPalette(pal);
     }
     // The note lies on the title band: a press there still moves the window
-    // (it takes the mouse itself, for its tooltip).
+    // (it takes the mouse itself, for its tooltip). Without a note it is
+    // hidden and leaves the band to the window.
+    lbl_MissingGlyphs->hide();
     connect(lbl_MissingGlyphs, &EventLabel::mousePressed, this, [panel] { MoveWindowWithMouse(panel->window()); });
 
     // Object names let tests and accessibility tools find every control.
@@ -252,6 +254,8 @@ platform::Result<void> PreviewPane::ShowBootMenu()
         FMenuMarkBand = QRect();
         lbl_MenuMark->hide();
         lbl_MissingGlyphs->clear();
+        lbl_MissingGlyphs->setToolTip(QString());
+        lbl_MissingGlyphs->hide();
         return {};
     }
     const QStringList titles = MenuTitleList(s.MenuTitles);
@@ -273,6 +277,7 @@ platform::Result<void> PreviewPane::ShowBootMenu()
     if (missing.isEmpty()) {
         lbl_MissingGlyphs->clear();
         lbl_MissingGlyphs->setToolTip(QString());
+        lbl_MissingGlyphs->hide();
     } else {
         QString chars;
         for (const char32_t c : missing)
@@ -283,6 +288,7 @@ platform::Result<void> PreviewPane::ShowBootMenu()
         lbl_MissingGlyphs->setText(
             lbl_MissingGlyphs->fontMetrics().elidedText(note, Qt::ElideRight, lbl_MissingGlyphs->width()));
         lbl_MissingGlyphs->setToolTip(note);
+        lbl_MissingGlyphs->show();
     }
     return {};
 }

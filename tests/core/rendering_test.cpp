@@ -230,10 +230,13 @@ TEST_F(RenderingTest, UnreadableSourceTracesTheFailure)
         EXPECT_FALSE(DrawTextOnPicture(src, QStringLiteral("黑体"), 27, QStringLiteral("0xFFFFFF"), 0, 1, 1, 0, 0,
                                        QStringLiteral("x"), dest));
         EXPECT_FALSE(QFile::exists(dest));
-        ASSERT_EQ(trace.lines().size(), 1);
-        EXPECT_TRUE(trace.lines().constFirst().startsWith(QStringLiteral("hImage=失败 error=")));
+        // One line of the failure; before it, at most the decoder's own words.
+        ASSERT_FALSE(trace.lines().isEmpty());
+        for (qsizetype i = 0; i + 1 < trace.lines().size(); ++i)
+            EXPECT_TRUE(trace.lines().at(i).startsWith(QStringLiteral("libjpeg:"))) << trace.lines().at(i).toStdString();
+        EXPECT_TRUE(trace.lines().constLast().startsWith(QStringLiteral("hImage=失败 error=")));
         bool numeric = false;
-        trace.lines().constFirst().mid(QStringLiteral("hImage=失败 error=").size()).toInt(&numeric);
+        trace.lines().constLast().mid(QStringLiteral("hImage=失败 error=").size()).toInt(&numeric);
         EXPECT_TRUE(numeric);
     }
 }

@@ -9,6 +9,9 @@
 #include "core/formats/ThemeConfig.h"
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -340,4 +343,29 @@ TEST(Preview, LongListOfMissingCharactersIsCutInItsPlace)
     EXPECT_LE(note->fontMetrics().horizontalAdvance(note->text()), note->width());
     EXPECT_TRUE(note->toolTip().contains(rare)) << note->toolTip().toStdString();
     EXPECT_TRUE(note->toolTip().startsWith(note->text().chopped(1))) << note->toolTip().toStdString();
+
+    // It lies on the title band: pressed and dragged, it moves the window
+    // as the band does.
+    f.move(60, 40);
+    const QPoint before = f.pos();
+    auto* pressed = const_cast<EventLabel*>(note);
+    const QPoint at(20, 8);
+    ASSERT_EQ(fx.moveTo(pressed->mapTo(&f, at)), pressed) << "another control covers the note";
+    QTest::mousePress(pressed, Qt::LeftButton, Qt::NoModifier, at);
+    const QPoint start = pressed->mapToGlobal(at);
+    for (const QPoint step : {QPoint(20, 10), QPoint(45, 27)}) {
+        const QPoint global = start + step;
+        QCursor::setPos(global);
+        QMouseEvent move(QEvent::MouseMove, QPointF(pressed->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pressed, &move);
+    }
+    QTest::mouseRelease(pressed, Qt::LeftButton, Qt::NoModifier, pressed->mapFromGlobal(start + QPoint(45, 27)));
+    EXPECT_EQ(f.pos(), before + QPoint(45, 27));
+
+    // A title the font holds again: no note, and the band is free.
+    WriteBytes(gfba, FileBytes(gfba).replace((QStringLiteral("title ") + rare + QStringLiteral("\r\nreboot\r\n")).toUtf8(), ""));
+    ReshowWith(fx, [](const QString&) {});
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(note->toolTip().isEmpty());
 }
