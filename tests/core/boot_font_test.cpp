@@ -2,6 +2,7 @@
 // dumps, and against damaged files.
 #include "core/formats/BootFont.h"
 #include "core/pictures/BootMenu.h"
+#include "core/platform/Process.h"
 #include "core/session/FontFile.h"
 #include "core/platform/uCommonFunction.h"
 
