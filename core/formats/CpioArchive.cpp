@@ -167,6 +167,10 @@ QString nameProblem(const QByteArray& raw)
     }
     if (raw.startsWith('/'))
         return QStringLiteral("has an absolute name");
+    // Windows takes a backslash as a folder separator and "c:" as a drive:
+    // either would lead the same name elsewhere there.
+    if (raw.contains('\\') || raw.contains(':'))
+        return QStringLiteral("has a \"\\\" or \":\" in its name");
     for (const QByteArray& part : raw.split('/')) {
         if (part == "..")
             return QStringLiteral("has a \"..\" part in its name");

@@ -18,10 +18,10 @@ struct CpioInspection {
 
 // Refuses an archive with a member that is not a plain file or folder, has
 // the set-user or set-group bit, an absolute name, a ".." part, a control
-// character or an empty name, a member named twice (letter case ignored), a
-// truncated archive, mixed formats, a crc member whose data fails its
-// checksum, or a missing trailer; the failure says why (completing
-// "The archive ...", naming the member).
+// character, a backslash or ":" (separators on Windows) or an empty name, a
+// member named twice (letter case ignored), a truncated archive, mixed
+// formats, a crc member whose data fails its checksum, or a missing trailer;
+// the failure says why (completing "The archive ...", naming the member).
 platform::Result<CpioInspection> InspectCpioArchive(const QString& path);
 
 // Extracts the archive into folder (made when missing) once the whole of it

@@ -253,6 +253,20 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
          },
          QStringLiteral("control character"),
          {}},
+        {"a backslash, which leads elsewhere on Windows",
+         [&](const QString& a) {
+             WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"..\\..\\evil.txt", 0100644, "evil"}},
+                                        CpioFormat::BinLittle));
+         },
+         QStringLiteral("\"..\\..\\evil.txt\" has a \"\\\" or \":\""),
+         {}},
+        {"a drive name",
+         [&](const QString& a) {
+             WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"c:evil.txt", 0100644, "evil"}},
+                                        CpioFormat::Newc));
+         },
+         QStringLiteral("\"c:evil.txt\" has a"),
+         {}},
         {"a set-user program",
          [&](const QString& a) {
              WriteTestFile(a, BuildCpio({{"back.jpg", 0104755, back}}, CpioFormat::Crc));
