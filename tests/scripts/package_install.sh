@@ -64,9 +64,16 @@ has_dep() { grep -qx "$1" <<<"$depends"; }
 # outgrows the pipe's buffer, and pipefail would count that as a failure.
 ldconfig=$(command -v ldconfig || echo /sbin/ldconfig)
 ldcache=$("$ldconfig" -p)
+case "$arch" in
+  amd64) ldabi="x86-64" ;;
+  arm64) ldabi="AArch64" ;;
+  *) ldabi="" ;;
+esac
 needed_pkgs=()
 for lib in $(readelf -d "$app" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-  path=$(awk -v l="$lib" '$1 == l { print $NF; exit }' <<<"$ldcache")
+  # With multilib installed the cache lists a library once per ABI (x32 and
+  # 32-bit ones too): take the entry of the program's own ABI.
+  path=$(awk -v l="$lib" -v abi="$ldabi" '$1 == l && (abi == "" || index($2, abi)) { print $NF; exit }' <<<"$ldcache")
   [ -n "$path" ] || { bad "library $lib not found by ldconfig"; continue; }
   pkg=$(owner "$path") || { bad "no package owns $path"; continue; }
   needed_pkgs+=("$pkg")
