@@ -7,6 +7,7 @@
 #include "jpegbytes.h"
 #include "kit.h"
 #include "probe_fonts.h"
+#include "reference_tools.h"
 
 #include "core/formats/BootFont.h"
 #include "core/pictures/JpegCodec.h"
@@ -32,6 +33,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -384,9 +386,9 @@ TEST(BuildMenuBootFont, HostileFontFileNamesAreJustNames)
         BootFont read;
         const platform::Result<void> loaded = read.load(built->bytes);
         ASSERT_TRUE(loaded) << p.file << ": " << loaded.error().toStdString();
-        for (const char32_t c : U"Probe AZaz09")
-            if (c)
-                EXPECT_TRUE(read.contains(c)) << p.file << " lacks " << uint(c);
+        for (const char32_t c : std::u32string_view(U"Probe AZaz09")) {
+            EXPECT_TRUE(read.contains(c)) << p.file << " lacks " << uint(c);
+        }
         EXPECT_FALSE(AnyFileNamed(ProbeDir().path(), QStringLiteral("PWNED"))) << p.file;
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("PWNED"))) << p.file;
     }
@@ -839,6 +841,48 @@ TEST(SavePipeline, NoOutsideProgramIsNeeded)
               QString::fromUtf8(ReadTestFile(ws.Mod(QStringLiteral("list.txt")))));
     EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("Custom/MESSAGE")),
               ReadTestFile(ws.appData + QStringLiteral("msg.ok")));
+}
+
+TEST(SavePipeline, ArchiveAndFontAreWhatTheReferenceProgramsMake)
+{
+    // A save with a new menu size, bold and titles: its 16x16.fnt is the
+    // font gfxboot-font builds from the same face, size, bold and titles, and
+    // its msg.ok the archive "cpio -o -H bin --reproducible" makes of the
+    // working copy's members in list.txt.
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("9"));
+    request.settings.MenuFontSize = 14.5;
+    request.settings.MenuFontBold = true;
+    request.settings.MenuTitles = QStringLiteral("【01】运行 测试工具\n【02】重新启动计算机");
+    bool fontRan = false;
+    const StepOutcome r = ws.Save(request, &fontRan);
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    ASSERT_TRUE(fontRan);
+
+    const FoundFontFile font = FindFontFile(request.settings.MenuFont);
+    ASSERT_FALSE(font.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteTestFile(dir.filePath(QStringLiteral("chs.txt")), Resource(QStringLiteral("chs"))));
+    ASSERT_TRUE(WriteTestFile(dir.filePath(QStringLiteral("titles.txt")), request.settings.MenuTitles.toUtf8() + '\n'));
+    platform::ProgramRun tool = GfxbootFontRun(QStringLiteral("gfxboot-font"), font, 14.5, true,
+                                               QStringLiteral("ref.fnt"), QStringLiteral("titles.txt"));
+    tool.workFolder = dir.path();
+    tool.timeoutMs = 120000;
+    const platform::Result<platform::ProgramOutcome> built = platform::RunProgram(tool);
+    ASSERT_TRUE(built && built->succeeded());
+    EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), ReadTestFile(dir.filePath(QStringLiteral("ref.fnt"))));
+
+    platform::ProgramRun pack;
+    pack.program = QStringLiteral("cpio");
+    pack.args = {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin"), QStringLiteral("--reproducible"),
+                 QStringLiteral("--quiet")};
+    pack.workFolder = ws.modifyDir;
+    pack.stdinFile = ws.Mod(QStringLiteral("list.txt"));
+    pack.timeoutMs = 60000;
+    const platform::Result<platform::ProgramOutcome> packed = platform::RunProgram(pack);
+    ASSERT_TRUE(packed && packed->succeeded());
+    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), packed->out);
 }
 
 TEST(SavePipeline, ResultsKeepOneSpellingPerFile)
