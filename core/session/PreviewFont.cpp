@@ -52,6 +52,8 @@ platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewF
     // Written beside under a name of this build only, checked, then renamed:
     // a font under the final name is always whole.
     const QString work = target + QStringLiteral(".work");
+    if (!QDir().mkpath(folder))
+        return platform::fail(QStringLiteral("cannot make the folder %1").arg(folder));
     if (const platform::Result<void> written = platform::writeFileAtomic(work, built->bytes, false); !written)
         return platform::fail(written.error());
     platform::Result<QString> result = target;

@@ -14,6 +14,7 @@
 #include "core/session/uCustomDiyClass.h"
 #include "core/session/CaseFolder.h"
 #include "core/session/FontFile.h"
+#include "core/session/PreviewFont.h"
 #include "core/session/SavePipeline.h"
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeConfig.h"
@@ -841,6 +842,24 @@ TEST(SavePipeline, NoOutsideProgramIsNeeded)
               QString::fromUtf8(ReadTestFile(ws.Mod(QStringLiteral("list.txt")))));
     EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("Custom/MESSAGE")),
               ReadTestFile(ws.appData + QStringLiteral("msg.ok")));
+}
+
+TEST(PreviewFont, BuiltIntoAFolderOfItsOwnAsTheSaveBuildsIt)
+{
+    // The folder is made on first use; the font is the save's font for the
+    // same choices, found again by its name afterwards.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("not/yet/there"));
+    const PreviewFontRequest request{QStringLiteral("黑体"), 13, true, QStringLiteral("【01】运行 测试")};
+    EXPECT_TRUE(FindPreviewFont(folder, request).isEmpty());
+    const platform::Result<QString> built = BuildPreviewFont(folder, request);
+    ASSERT_TRUE(built) << built.error().toStdString();
+    EXPECT_EQ(FindPreviewFont(folder, request), *built);
+    const platform::Result<BuiltBootFont> same =
+        BuildMenuBootFont(FindFontFile(request.face), request.size, request.bold, request.titles);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(ReadTestFile(*built), same->bytes);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(*built).fileName()});
 }
 
 TEST(SavePipeline, ArchiveAndFontAreWhatTheReferenceProgramsMake)
