@@ -75,8 +75,14 @@ QStringList FaceFamilyNames(FT_Face face)
 
 int FaceIndexOf(const QString& path, const QString& face)
 {
-    const platform::Result<QByteArray> data = platform::readWholeFile(path, 512ll * 1024 * 1024, true);
-    if (!data)
+    // Mapped, not read: only the name tables of a collection of many MiB are
+    // touched.
+    QFile file;
+    if (!platform::openRegularFile(&file, path))
+        return 0;
+    const qint64 size = file.size();
+    const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
+    if (!bytes)
         return 0;
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0)
@@ -85,8 +91,7 @@ int FaceIndexOf(const QString& path, const QString& face)
     FT_Long faces = 1;
     for (FT_Long i = 0; i < faces; ++i) {
         FT_Face f = nullptr;
-        if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(data->constData()), FT_Long(data->size()), i, &f)
-            != 0)
+        if (FT_New_Memory_Face(lib, bytes, FT_Long(size), i, &f) != 0)
             break;
         faces = f->num_faces;
         const bool carries = FaceFamilyNames(f).contains(face);
@@ -189,15 +194,21 @@ platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, dou
                                                   const QString& titles)
 {
     const QString path = font.folder + QLatin1Char('/') + font.fileName;
-    // Font files of several tens of MiB exist (CJK collections).
-    const platform::Result<QByteArray> data = platform::readWholeFile(path, 512ll * 1024 * 1024, true);
-    if (!data)
-        return platform::fail(data.error());
+    // Font files of several tens of MiB exist (CJK collections): the file is
+    // mapped, and FreeType reads the parts it needs.
+    QFile file;
+    if (const platform::Result<void> opened = platform::openRegularFile(&file, path); !opened)
+        return platform::fail(opened.error());
+    const qint64 size = file.size();
+    const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
+    if (!bytes)
+        return platform::fail(QStringLiteral("%1 cannot be read: %2").arg(path, size > 0 ? file.errorString()
+                                                                                     : QStringLiteral("it is empty")));
     const platform::Result<QList<char32_t>> chars = MenuFontCharacters(titles);
     if (!chars)
         return platform::fail(chars.error());
     BootFontRequest r;
-    r.fontData = *data;
+    r.fontData = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
     r.faceIndex = font.faceIndex;
     r.pixelSize = BootFontPixelSize(menuFontSize);
     r.bold = bold;
