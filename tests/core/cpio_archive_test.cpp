@@ -6,6 +6,7 @@
 #include "tests/support/kit.h"
 #include "core/formats/CpioArchive.h"
 #include "core/platform/Process.h"
+#include "core/session/BootLimits.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -169,6 +170,12 @@ TEST(CpioWriter, SameBytesAsGnuCpioForTheSameMembers)
         const QByteArray plain = CpioOut(dir.path(), names);
         EXPECT_EQ(WithoutDeviceAndInode(ours), WithoutDeviceAndInode(plain));
         EXPECT_EQ(ours.size() % 512, 0);
+        // The size the save predicts before packing (the boot loader's
+        // 1 MiB) is the size written.
+        QList<PackedMember> sizes;
+        for (const CpioBinEntry& e : *entries)
+            sizes.append({QString::fromUtf8(e.name), e.data.size()});
+        EXPECT_EQ(CpioBinArchiveSize(sizes), ours.size());
     }
 }
 
