@@ -278,6 +278,8 @@ platform::Result<CpioInspection> walkArchive(QFile& f, const MemberVisitor& visi
         const QString key = normalisedKey(name);
         if (key.isEmpty() && type != kTypeDir)
             return fail(QStringLiteral("member %1 names the folder itself").arg(shown(name)));
+        if (type == kTypeFile && (name.endsWith('/') || name.endsWith("/.")))
+            return fail(QStringLiteral("member %1 is a file with a folder's name").arg(shown(name)));
         if (seen.contains(key))
             return fail(QStringLiteral("member %1 appears twice").arg(shown(name)));
         seen.insert(key);
