@@ -4,8 +4,10 @@
 //     font itself, side by side in the same rounds; target <= 0.5x;
 //  2. the preview font ready after a font choice (the request on the
 //     window's thread to the finished signal, the build on a worker thread)
-//     against the bare font tool command on the same inputs; target <= 1.2x.
+//     against the reference font tool gfxboot-font on the same inputs;
+//     target <= 1.2x.
 // Every figure is the median of several rounds (KESTOVAN_BENCH_RUNS, 5).
+#include "tests/support/reference_tools.h"
 #include "bench/BenchKit.h"
 #include "bench/BenchSupport.h"
 #include "core/session/PreviewFont.h"
@@ -156,7 +158,7 @@ int main(int argc, char** argv)
             bench::Fail(QStringLiteral("cannot write titles.txt"));
         titles.write(s.MenuTitles.toUtf8() + '\n');
     }
-    platform::ProgramRun bare = FontToolRun(fontTool, font, s.MenuFontSize, s.MenuFontBold, QStringLiteral("16x16.fnt"),
+    platform::ProgramRun bare = GfxbootFontRun(fontTool, font, s.MenuFontSize, s.MenuFontBold, QStringLiteral("16x16.fnt"),
                                             QStringLiteral("titles.txt"));
     bare.workFolder = bareDir;
     // Each round builds into a folder of its own, so no build finds an earlier one.

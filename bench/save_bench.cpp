@@ -1,11 +1,13 @@
 // Save benchmarks:
-//  1. the save's own overhead: the whole display-free save (with a font
-//     change, so both outside programs run) against the bare font tool and
-//     cpio commands on the same inputs, in the same rounds;
+//  1. the whole display-free save (with a font change, so the boot font and
+//     the archive are both made in-process) against the reference programs
+//     gfxboot-font and cpio doing that work on the same inputs, in the same
+//     rounds;
 //  2. the font search: FindFontFile over fontconfig's list of installed fonts
 //     against opening every installed font file with FreeType to read its
 //     names, each done cold in a fresh child process of this program.
 // Every figure is the median of several rounds.
+#include "tests/support/reference_tools.h"
 #include "bench/BenchKit.h"
 #include "bench/BenchSupport.h"
 #include "core/platform/Fonts.h"
@@ -217,7 +219,7 @@ int main(int argc, char** argv)
     const bool check = args.contains(QStringLiteral("--check"));
     const int rounds = bench::Rounds(7);
 
-    // ---- 1. the save against its outside programs ----
+    // ---- 1. the save against the reference programs ----
     Kit kit;
     MakeKit(kit);
     const SaveRequest request = FontChangingSave(kit);
@@ -232,7 +234,7 @@ int main(int argc, char** argv)
             ExtractResourceToFile(QStringLiteral("chs"), kit.modifyDir + QStringLiteral("/chs.txt"));
         !chs)
         bench::Fail(chs.error());
-    platform::ProgramRun bareFont = FontToolRun(fontTool, font, request.settings.MenuFontSize,
+    platform::ProgramRun bareFont = GfxbootFontRun(fontTool, font, request.settings.MenuFontSize,
                                                 request.settings.MenuFontBold, QStringLiteral("16x16.bare"));
     bareFont.workFolder = kit.modifyDir;
     platform::ProgramRun barePack;

@@ -57,7 +57,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "boot screen theme editor for the Kestovan
 set(CPACK_PACKAGE_DESCRIPTION "Restyles the boot screen the Kestovan USB boot-disk kit installs into the
 user's data folder: background picture, menu title and its font, menu font,
 timeout bar, default entry and timeout, and the kit's add-on items. The theme
-is rebuilt with gfxboot-font and cpio; the add-on catalogue is read with 7zz.
+archive and its boot font are rebuilt by the editor itself; the add-on
+catalogue is read with 7zz.
 kestovan-sample-kit makes a complete sample kit to try the editor on.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -67,10 +68,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries (Qt 6 widgets, gui and core, libjpeg-turbo, libpng,
 # fontconfig, FreeType and the C/C++ run-times) come from dpkg-shlibdeps; the
-# X11 and offscreen platform plugins ship inside libqt6gui6. The programs the
-# editor runs are named here: cpio, gfxboot-font (gfxboot-dev) and 7zz (7zip).
+# X11 and offscreen platform plugins ship inside libqt6gui6. The one program
+# the editor runs is named here: 7zz (7zip). The theme archive and the boot
+# font are made in-process.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "cpio, gfxboot-dev, 7zip")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "7zip")
 # The boot preview (F5, --boot-preview) boots the saved theme in QEMU from an
 # isolinux disc made with xorriso.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei, qemu-system-x86, syslinux-common, isolinux, xorriso")

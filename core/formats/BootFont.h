@@ -8,8 +8,8 @@
 #include <QPoint>
 #include <QString>
 
-// The boot font format (16x16.fnt, written by gfxboot-font) and its drawing
-// as the boot screen draws it.
+// The boot font format (16x16.fnt, gfxboot's bitmap font; BootFontBuilder.h
+// writes it) and its drawing as the boot screen draws it.
 //
 // Layout, all little-endian:
 //   header (11 bytes): magic 0xD2828E06, entry count (32 bits), font height,
@@ -37,7 +37,7 @@ struct BootGlyph {
 
 // Glyph data starting this far into the file or beyond cannot be reached
 // through the table's 19-bit offsets: the boot screen shows nothing for
-// those characters (gfxboot-font writes them all the same).
+// those characters (the builder writes them all the same).
 inline constexpr qsizetype kBootFontReach = qsizetype(1) << 19;
 
 class BootFont {

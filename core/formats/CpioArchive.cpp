@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <cctype>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -16,6 +20,9 @@ constexpr quint32 kSetIdBits = 06000;
 constexpr qint64 kMaxNameSize = 4096;
 constexpr int kMaxMembers = 100000;
 const char kTrailer[] = "TRAILER!!!";
+constexpr qint64 kChunk = 1 << 20;
+constexpr qsizetype kBlock = 512;
+constexpr qint64 kMaxBinFileSize = 0xFFFFFFFFll;
 
 enum class Format { None, BinLe, BinBe, Odc, Newc, Crc };
 
@@ -43,6 +50,9 @@ struct Header {
     qint64 fileSize = 0;
     int headerSize = 0;
     int align = 1; // header+name and data are padded to this
+    quint32 nlink = 1;
+    QByteArray linkKey; // device and inode as the header gives them (newc, crc)
+    quint32 check = 0;  // crc: the sum of the data bytes
 };
 
 bool parseNumber(const QByteArray& text, int base, qint64* out)
@@ -105,6 +115,7 @@ bool decodeHeader(Format f, const QByteArray& h, Header* out)
             return f == Format::BinLe ? quint32(a | (b << 8)) : quint32((a << 8) | b);
         };
         out->mode = word(3);
+        out->nlink = word(6);
         out->nameSize = word(10);
         out->fileSize = (qint64(word(11)) << 16) | word(12);
         out->align = 2;
@@ -115,7 +126,11 @@ bool decodeHeader(Format f, const QByteArray& h, Header* out)
         if (!parseNumber(h.mid(18, 6), 8, &mode) || !parseNumber(h.mid(59, 6), 8, &out->nameSize)
             || !parseNumber(h.mid(65, 11), 8, &out->fileSize))
             return false;
+        qint64 nlink = 0;
+        if (!parseNumber(h.mid(36, 6), 8, &nlink))
+            return false;
         out->mode = quint32(mode);
+        out->nlink = quint32(nlink);
         out->align = 1;
         return true;
     }
@@ -123,7 +138,14 @@ bool decodeHeader(Format f, const QByteArray& h, Header* out)
     if (!parseNumber(h.mid(14, 8), 16, &mode) || !parseNumber(h.mid(54, 8), 16, &out->fileSize)
         || !parseNumber(h.mid(94, 8), 16, &out->nameSize))
         return false;
+    qint64 nlink = 0;
+    qint64 check = 0;
+    if (!parseNumber(h.mid(38, 8), 16, &nlink) || !parseNumber(h.mid(102, 8), 16, &check))
+        return false;
     out->mode = quint32(mode);
+    out->nlink = quint32(nlink);
+    out->check = quint32(check);
+    out->linkKey = h.mid(62, 16) + h.mid(6, 8);
     out->align = 4;
     return true;
 }
@@ -145,6 +167,10 @@ QString nameProblem(const QByteArray& raw)
     }
     if (raw.startsWith('/'))
         return QStringLiteral("has an absolute name");
+    // Windows takes a backslash as a folder separator and "c:" as a drive:
+    // either would lead the same name elsewhere there.
+    if (raw.contains('\\') || raw.contains(':'))
+        return QStringLiteral("has a \"\\\" or \":\" in its name");
     for (const QByteArray& part : raw.split('/')) {
         if (part == "..")
             return QStringLiteral("has a \"..\" part in its name");
@@ -176,13 +202,25 @@ QString shown(const QByteArray& raw)
 
 } // namespace
 
-platform::Result<CpioInspection> InspectCpioArchive(const QString& path)
+namespace {
+
+// One member as the walk over an archive hands it on.
+struct MemberView {
+    QByteArray name;
+    Header header;
+    qint64 dataStart = 0;
+    QString key; // normalisedKey of the name
+};
+
+using MemberVisitor = std::function<platform::Result<void>(QFile&, const MemberView&)>;
+
+// Reads the archive member by member, checking every header, name and size,
+// and hands each accepted member to visit (which may read its data from the
+// file). Stops at the trailer.
+platform::Result<CpioInspection> walkArchive(QFile& f, const MemberVisitor& visit)
 {
     using platform::fail;
     CpioInspection r;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot be read: %1").arg(f.errorString()));
     const qint64 total = f.size();
     qint64 pos = 0;
     Format format = Format::None;
@@ -240,16 +278,301 @@ platform::Result<CpioInspection> InspectCpioArchive(const QString& path)
         const QString key = normalisedKey(name);
         if (key.isEmpty() && type != kTypeDir)
             return fail(QStringLiteral("member %1 names the folder itself").arg(shown(name)));
+        if (type == kTypeFile && (name.endsWith('/') || name.endsWith("/.")))
+            return fail(QStringLiteral("member %1 is a file with a folder's name").arg(shown(name)));
         if (seen.contains(key))
             return fail(QStringLiteral("member %1 appears twice").arg(shown(name)));
         seen.insert(key);
         if (dataStart + h.fileSize > total)
             return fail(QStringLiteral("is truncated in member %1").arg(shown(name)));
+        if (format == Format::Crc && type == kTypeFile) {
+            // The crc format carries the sum of the data bytes; a member
+            // whose data does not add up is damaged.
+            if (!f.seek(dataStart))
+                return fail(QStringLiteral("is truncated in member %1").arg(shown(name)));
+            quint32 sum = 0;
+            for (qint64 left = h.fileSize; left > 0;) {
+                const QByteArray chunk = f.read(std::min<qint64>(left, kChunk));
+                if (chunk.isEmpty())
+                    return fail(QStringLiteral("is truncated in member %1").arg(shown(name)));
+                for (const char c : chunk)
+                    sum += static_cast<unsigned char>(c);
+                left -= chunk.size();
+            }
+            if (sum != h.check)
+                return fail(QStringLiteral("member %1 fails its checksum").arg(shown(name)));
+        }
+        if (visit) {
+            if (const platform::Result<void> done = visit(f, {name, h, dataStart, key}); !done)
+                return fail(done.error());
+        }
         r.members << QString::fromUtf8(name);
         pos = next;
     }
     r.format = formatName(format);
     return r;
+}
+
+// The parts of a member's name that make its path: "." and empty parts left
+// out.
+QStringList pathParts(const QByteArray& raw)
+{
+    QStringList parts;
+    for (const QByteArray& part : raw.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        parts << QString::fromUtf8(part);
+    }
+    return parts;
+}
+
+QFileDevice::Permissions permissionsOf(quint32 mode)
+{
+    QFileDevice::Permissions p;
+    const std::pair<quint32, QFileDevice::Permissions> bits[] = {
+        {0400, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+        {0200, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+        {0100, QFileDevice::ExeOwner | QFileDevice::ExeUser},
+        {0040, QFileDevice::ReadGroup},
+        {0020, QFileDevice::WriteGroup},
+        {0010, QFileDevice::ExeGroup},
+        {0004, QFileDevice::ReadOther},
+        {0002, QFileDevice::WriteOther},
+        {0001, QFileDevice::ExeOther},
+    };
+    for (const auto& [bit, perm] : bits)
+        if (mode & bit)
+            p |= perm;
+    return p;
+}
+
+// Makes the folders of parts below root one by one; an entry in the way that
+// is not a real folder (a file, a link) stops it.
+platform::Result<QString> makeFolders(const QString& root, const QStringList& parts, const QByteArray& member)
+{
+    QString path = root;
+    for (const QString& part : parts) {
+        path += QLatin1Char('/') + part;
+        const QFileInfo info(path);
+        if (info.isSymLink() || (info.exists() && !info.isDir()))
+            return platform::fail(QStringLiteral("member %1 cannot be unpacked: \"%2\" is in the way")
+                                      .arg(shown(member), QDir(root).relativeFilePath(path)));
+        if (!info.exists() && !QDir().mkdir(path))
+            return platform::fail(QStringLiteral("member %1 cannot be unpacked: the folder \"%2\" cannot be made")
+                                      .arg(shown(member), QDir(root).relativeFilePath(path)));
+    }
+    return path;
+}
+
+platform::Result<void> writeNewFile(const QString& path, QFile& archive, qint64 size, const QByteArray& member,
+                                    QByteArray* keep)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return platform::fail(QStringLiteral("member %1 cannot be written: %2").arg(shown(member), out.errorString()));
+    for (qint64 left = size; left > 0;) {
+        const QByteArray chunk = archive.read(std::min<qint64>(left, kChunk));
+        if (chunk.isEmpty())
+            return platform::fail(QStringLiteral("is truncated in member %1").arg(shown(member)));
+        if (out.write(chunk) != chunk.size())
+            return platform::fail(
+                QStringLiteral("member %1 cannot be written: %2").arg(shown(member), out.errorString()));
+        if (keep)
+            keep->append(chunk);
+        left -= chunk.size();
+    }
+    if (!out.flush())
+        return platform::fail(QStringLiteral("member %1 cannot be written: %2").arg(shown(member), out.errorString()));
+    return {};
+}
+
+} // namespace
+
+platform::Result<CpioInspection> InspectCpioArchive(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return platform::fail(QStringLiteral("cannot be read: %1").arg(f.errorString()));
+    return walkArchive(f, {});
+}
+
+platform::Result<CpioInspection> ExtractCpioArchive(const QString& archive, const QString& folder,
+                                                    const QStringList& reserved)
+{
+    QFile f(archive);
+    if (!f.open(QIODevice::ReadOnly))
+        return platform::fail(QStringLiteral("cannot be read: %1").arg(f.errorString()));
+    // The whole archive is checked before anything is written.
+    const platform::Result<CpioInspection> inspection = walkArchive(f, {});
+    if (!inspection)
+        return inspection;
+    QSet<QString> taken;
+    for (const QString& name : reserved)
+        taken.insert(name.toCaseFolded());
+    for (const QString& member : inspection->members) {
+        const QString top = normalisedKey(member.toUtf8()).section(QLatin1Char('/'), 0, 0);
+        if (taken.contains(top))
+            return platform::fail(QStringLiteral("member %1 would take the place of the unpacking's own file \"%2\"")
+                                      .arg(shown(member.toUtf8()), top));
+    }
+    const QString root = QDir::cleanPath(folder);
+    if (!QDir().mkpath(root))
+        return platform::fail(QStringLiteral("cannot be unpacked: the folder %1 cannot be made").arg(root));
+
+    QList<std::pair<QString, quint32>> folders;
+    // newc and crc: links of one file that came without their data, by the
+    // device and inode their headers give.
+    QHash<QByteArray, QStringList> waitingLinks;
+    const platform::Result<CpioInspection> done = walkArchive(f, [&](QFile& file, const MemberView& m) -> platform::Result<void> {
+        const QStringList parts = pathParts(m.name);
+        if ((m.header.mode & kTypeMask) == kTypeDir) {
+            if (parts.isEmpty())
+                return {};
+            const platform::Result<QString> made = makeFolders(root, parts, m.name);
+            if (!made)
+                return platform::fail(made.error());
+            folders.append({*made, m.header.mode});
+            return {};
+        }
+        const platform::Result<QString> parent = makeFolders(root, parts.mid(0, parts.size() - 1), m.name);
+        if (!parent)
+            return platform::fail(parent.error());
+        const QString path = *parent + QLatin1Char('/') + parts.back();
+        if (!file.seek(m.dataStart))
+            return platform::fail(QStringLiteral("is truncated in member %1").arg(shown(m.name)));
+        const bool linked = m.header.nlink > 1 && !m.header.linkKey.isEmpty();
+        QByteArray data;
+        if (platform::Result<void> written = writeNewFile(path, file, m.header.fileSize, m.name, linked ? &data : nullptr);
+            !written)
+            return written;
+        const QFileDevice::Permissions perms =
+            permissionsOf(m.header.mode) | QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+            | QFileDevice::WriteUser;
+        QFile::setPermissions(path, perms);
+        if (linked) {
+            if (m.header.fileSize == 0) {
+                waitingLinks[m.header.linkKey].append(path);
+            } else {
+                for (const QString& other : waitingLinks.take(m.header.linkKey)) {
+                    QFile out(other);
+                    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(data) != data.size()
+                        || !out.flush())
+                        return platform::fail(QStringLiteral("member %1 cannot be written: %2")
+                                                  .arg(shown(QDir(root).relativeFilePath(other).toUtf8()),
+                                                       out.errorString()));
+                }
+            }
+        }
+        return {};
+    });
+    if (!done)
+        return done;
+    for (const auto& [path, mode] : folders)
+        QFile::setPermissions(path, permissionsOf(mode) | QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                        | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                                        | QFileDevice::ExeUser);
+    return done;
+}
+
+QByteArray WriteCpioBin(const QList<CpioBinEntry>& entries)
+{
+    QByteArray out;
+    auto word = [&out](quint32 v) {
+        out.append(char(v & 0xFF));
+        out.append(char((v >> 8) & 0xFF));
+    };
+    auto header = [&](const CpioBinEntry& e) {
+        const quint32 nameSize = quint32(e.name.size() + 1);
+        const quint32 fileSize = quint32(e.data.size());
+        const quint32 mtime = quint32(e.mtime);
+        word(070707);
+        word(0); // device: none, so the same files give the same archive anywhere
+        word(e.ino);
+        word(e.mode);
+        word(e.uid);
+        word(e.gid);
+        word(e.nlink);
+        word(0); // rdev
+        word(mtime >> 16);
+        word(mtime);
+        word(nameSize);
+        word(fileSize >> 16);
+        word(fileSize);
+        out.append(e.name);
+        out.append('\0');
+        if (out.size() & 1)
+            out.append('\0');
+        out.append(e.data);
+        if (out.size() & 1)
+            out.append('\0');
+    };
+    for (const CpioBinEntry& e : entries)
+        header(e);
+    CpioBinEntry trailer;
+    trailer.name = kTrailer;
+    header(trailer);
+    const qsizetype blocks = (out.size() + kBlock - 1) / kBlock;
+    out.append(QByteArray(blocks * kBlock - out.size(), '\0'));
+    return out;
+}
+
+platform::Result<QList<CpioBinEntry>> CpioBinEntriesFromFiles(const QString& folder, const QStringList& names)
+{
+    namespace fs = std::filesystem;
+    QList<CpioBinEntry> entries;
+    // Files with more than one link, with the number they were given.
+    QList<std::pair<fs::path, quint32>> linked;
+    quint32 nextInode = 0;
+    for (const QString& name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        const fs::path native(path.toStdU16String());
+        const QByteArray raw = name.toUtf8();
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(native, ec);
+        if (ec || !fs::exists(st))
+            return platform::fail(QStringLiteral("member %1 is missing").arg(shown(raw)));
+        const bool isDir = fs::is_directory(st);
+        if (!isDir && !fs::is_regular_file(st))
+            return platform::fail(QStringLiteral("member %1 is not a plain file or folder").arg(shown(raw)));
+        CpioBinEntry e;
+        e.name = raw;
+        e.mode = (isDir ? kTypeDir : kTypeFile) | (quint32(st.permissions()) & 07777);
+        const QFileInfo info(path);
+        // Systems without owners give -2: the archive then says root.
+        e.uid = info.ownerId() == uint(-2) ? 0 : info.ownerId();
+        e.gid = info.groupId() == uint(-2) ? 0 : info.groupId();
+        e.mtime = info.lastModified().toSecsSinceEpoch();
+        const std::uintmax_t links = fs::hard_link_count(native, ec);
+        e.nlink = ec ? 1 : quint32(links);
+        e.ino = nextInode;
+        bool numbered = false;
+        if (e.nlink > 1 && !isDir) {
+            for (const auto& [other, number] : linked) {
+                if (fs::equivalent(other, native, ec) && !ec) {
+                    e.ino = number;
+                    numbered = true;
+                    break;
+                }
+            }
+            if (!numbered)
+                linked.append({native, e.ino});
+        }
+        if (!numbered)
+            ++nextInode;
+        if (!isDir) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return platform::fail(QStringLiteral("member %1 cannot be read: %2").arg(shown(raw), f.errorString()));
+            if (f.size() > kMaxBinFileSize)
+                return platform::fail(QStringLiteral("member %1 is larger than the old binary format's 4 GiB")
+                                          .arg(shown(raw)));
+            e.data = f.readAll();
+            if (f.error() != QFileDevice::NoError)
+                return platform::fail(QStringLiteral("member %1 cannot be read: %2").arg(shown(raw), f.errorString()));
+        }
+        entries.append(std::move(e));
+    }
+    return entries;
 }
 
 platform::Result<void> CheckExtractedTree(const QString& folder)

@@ -19,10 +19,10 @@ struct PackedMember {
     qint64 size = 0;
 };
 
-// The length of the old binary cpio archive GNU cpio writes for these
-// members: per member a 26-byte header, the name with its NUL and the data,
-// each padded to an even length, then the trailer, all padded to 512-byte
-// blocks.
+// The length of the old binary cpio archive WriteCpioBin (like GNU cpio)
+// writes for these members: per member a 26-byte header, the name with its
+// NUL and the data, each padded to an even length, then the trailer, all
+// padded to 512-byte blocks.
 qint64 CpioBinArchiveSize(const QList<PackedMember>& members);
 
 // The message that refuses an archive of archiveSize bytes: its size, the

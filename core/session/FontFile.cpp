@@ -1,6 +1,8 @@
 #include "core/session/FontFile.h"
 
+#include "core/platform/AtomicFile.h"
 #include "core/platform/Settings.h"
+#include "core/session/Workspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
 
 namespace {
 
@@ -26,20 +33,77 @@ FoundFontFile SearchFace(const QString& face, const QList<platform::FontFileInfo
     if (face.isEmpty())
         return {};
     for (const platform::FontFileInfo& info : files) {
-        if (info.path.contains(QLatin1Char(':')))
-            continue;
         const QString ext = info.fileName.right(4);
         if (ext != QLatin1String(".ttc") && ext != QLatin1String(".ttf") && ext != QLatin1String(".fon"))
             continue;
         if (CarriesFace(info.faceNames, face)) {
             const int slash = info.path.lastIndexOf(QLatin1Char('/'));
-            return {slash > 0 ? info.path.left(slash) : QStringLiteral("/"), info.fileName};
+            const int index = info.faceNames.contains(QLatin1Char('&')) ? FaceIndexOf(info.path, face) : 0;
+            return {slash > 0 ? info.path.left(slash) : QStringLiteral("/"), info.fileName, index};
         }
     }
     return {};
 }
 
+// The family names a face carries in its name table (family and typographic
+// family, every platform and language that can be decoded), and FreeType's
+// own family name.
+QStringList FaceFamilyNames(FT_Face face)
+{
+    QStringList names;
+    if (face->family_name)
+        names << QString::fromUtf8(face->family_name);
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName n;
+        if (FT_Get_Sfnt_Name(face, i, &n) != 0 || (n.name_id != 1 && n.name_id != 16))
+            continue;
+        QString text;
+        if (n.platform_id == TT_PLATFORM_MICROSOFT || n.platform_id == TT_PLATFORM_APPLE_UNICODE) {
+            for (FT_UInt k = 0; k + 1 < n.string_len; k += 2)
+                text += QChar(char16_t((n.string[k] << 8) | n.string[k + 1]));
+        } else if (n.platform_id == TT_PLATFORM_MACINTOSH && n.encoding_id == TT_MAC_ID_ROMAN) {
+            text = QString::fromLatin1(reinterpret_cast<const char*>(n.string), int(n.string_len));
+        }
+        if (!text.isEmpty())
+            names << text;
+    }
+    return names;
+}
+
 } // namespace
+
+int FaceIndexOf(const QString& path, const QString& face)
+{
+    // Mapped, not read: only the name tables of a collection of many MiB are
+    // touched.
+    QFile file;
+    if (!platform::openRegularFile(&file, path))
+        return 0;
+    const qint64 size = file.size();
+    const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
+    if (!bytes)
+        return 0;
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return 0;
+    int found = 0;
+    FT_Long faces = 1;
+    for (FT_Long i = 0; i < faces; ++i) {
+        FT_Face f = nullptr;
+        if (FT_New_Memory_Face(lib, bytes, FT_Long(size), i, &f) != 0)
+            break;
+        faces = f->num_faces;
+        const bool carries = FaceFamilyNames(f).contains(face);
+        FT_Done_Face(f);
+        if (carries) {
+            found = int(i);
+            break;
+        }
+    }
+    FT_Done_FreeType(lib);
+    return found;
+}
 
 QStringList ListFolderEntries(const QString& folder, const QString& mask, bool withPrefix, int kind)
 {
@@ -103,22 +167,61 @@ QString FontToolSize(double menuFontSize)
     return QString::number(size, 'f', 0);
 }
 
-platform::ProgramRun FontToolRun(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
-                                 const QString& output, const QString& extraText)
+int BootFontPixelSize(double menuFontSize)
 {
-    const QString fontArg = font.fileName + QStringLiteral(":prop=2:space_width=4:size=") + FontToolSize(menuFontSize)
-        + QStringLiteral(":bold=") + (bold ? QStringLiteral("1") : QStringLiteral("0"))
-        + QStringLiteral(":nobitmap=1:autohint=1");
-    platform::ProgramRun run;
-    run.program = program;
-    run.args = QStringList{QStringLiteral("-v"), QStringLiteral("-l"), QStringLiteral("18"), QStringLiteral("-a"),
-                           QStringLiteral("0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"),
-                           QStringLiteral("-t"), QStringLiteral("chs.txt")};
-    if (!extraText.isEmpty())
-        run.args << QStringLiteral("-t") << extraText;
-    run.args << QStringLiteral("-p") << font.folder << QStringLiteral("-f") << fontArg << output;
-    run.stdoutFile = QStringLiteral("/dev/null");
-    return run;
+    return FontToolSize(menuFontSize).toInt();
+}
+
+platform::Result<QList<char32_t>> MenuFontCharacters(const QString& titles)
+{
+    platform::Result<QList<char32_t>> chars =
+        CharacterRanges(QStringLiteral("0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"));
+    if (!chars)
+        return chars;
+    const platform::Result<QByteArray> list = ReadResource(QStringLiteral("chs"));
+    if (!list)
+        return platform::fail(list.error());
+    for (const QByteArray& text : {*list, titles.toUtf8()}) {
+        const platform::Result<QList<char32_t>> used = CharactersOfText(text);
+        if (!used)
+            return platform::fail(used.error());
+        *chars += *used;
+    }
+    return chars;
+}
+
+platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, double menuFontSize, bool bold,
+                                                  const QString& titles)
+{
+    const QString path = font.folder + QLatin1Char('/') + font.fileName;
+    // Font files of several tens of MiB exist (CJK collections): the file is
+    // mapped, and FreeType reads the parts it needs.
+    QFile file;
+    if (const platform::Result<void> opened = platform::openRegularFile(&file, path); !opened)
+        return platform::fail(opened.error());
+    const qint64 size = file.size();
+    const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
+    if (!bytes)
+        return platform::fail(QStringLiteral("%1 cannot be read: %2").arg(path, size > 0 ? file.errorString()
+                                                                                     : QStringLiteral("it is empty")));
+    const platform::Result<QList<char32_t>> chars = MenuFontCharacters(titles);
+    if (!chars)
+        return platform::fail(chars.error());
+    BootFontRequest r;
+    r.fontData = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    r.faceIndex = font.faceIndex;
+    r.pixelSize = BootFontPixelSize(menuFontSize);
+    r.bold = bold;
+    r.lineHeight = 18;
+    r.prop = 2;
+    r.spaceWidth = 4;
+    r.noBitmap = true;
+    r.autohint = true;
+    r.characters = *chars;
+    platform::Result<BuiltBootFont> built = BuildBootFont(r);
+    if (!built)
+        return platform::fail(QStringLiteral("%1: %2").arg(path, built.error()));
+    return built;
 }
 
 platform::Result<void> CheckBootFont(const QString& path)

@@ -1,6 +1,6 @@
 #pragma once
+#include "core/formats/BootFontBuilder.h"
 #include "core/platform/Fonts.h"
-#include "core/platform/Process.h"
 #include "core/platform/Result.h"
 
 #include <QByteArray>
@@ -10,7 +10,7 @@
 #include <QStringList>
 
 // Finding the font file of the menu typeface and building the boot font from
-// it with the installed font tool gfxboot-font.
+// it in-process (BootFontBuilder.h).
 
 // The names of the entries of folder that match a file-name mask ("*",
 // "*.ttf"; matched without regard to letter case). kind 0 lists files and
@@ -24,8 +24,14 @@ QStringList ListFolderEntries(const QString& folder, const QString& mask, bool w
 struct FoundFontFile {
     QString folder;   // the file's folder, no trailing "/"
     QString fileName; // bare file name
+    int faceIndex = 0; // the face of a collection that carries the name
     bool isEmpty() const { return fileName.isEmpty(); }
 };
+
+// The face of a font file (a collection holds several) whose family names,
+// in any language, include face exactly; 0 when none does or the file cannot
+// be read.
+int FaceIndexOf(const QString& path, const QString& face);
 
 // Looks up the font file of a typeface among the installed font files, in
 // their order. A file's extension is its last four characters, compared with
@@ -34,9 +40,9 @@ struct FoundFontFile {
 // (spaces included); ".ttf" and ".fon" likewise, so a single font carrying its
 // name in several languages matches any of them; any other extension is
 // skipped. When no file carries the typeface itself, its aliases (the alias
-// table, key matched without regard to letter case) are tried in order.
-// Files whose path holds ":" are skipped: the font tool splits both its font
-// path and its -f argument at ":". Empty when nothing matches.
+// table, key matched without regard to letter case) are tried in order. In a
+// collection the face carrying the name is the one used (FaceIndexOf).
+// Empty when nothing matches.
 FoundFontFile FindFontFile(const QString& menuFont, const QList<platform::FontFileInfo>& files,
                            const QMap<QString, QStringList>& aliases);
 // The same over fontconfig's installed font files and the configured aliases.
@@ -46,18 +52,24 @@ FoundFontFile FindFontFile(const QString& menuFont);
 // cut toward zero (12 and 12.5 give 18, 13 gives 19), as decimal text.
 QString FontToolSize(double menuFontSize);
 
-// How the font tool builds the boot font in the theme folder (the caller sets
-// the working folder and the time limit):
-//   <program> -v -l 18 -a <ranges> -t chs.txt [-t <extraText>] -p <folder>
-//     -f <file>:prop=2:space_width=4:size=<n>:bold=<0|1>:nobitmap=1:autohint=1
-//     <output>
-// Every value is one argument as it is, so no character of a font file's
-// name can start another command or redirect anything. The verbose report on
-// standard output goes to /dev/null; errors stay on standard error. With
-// extraText given (a UTF-8 file in the same folder, such as the menu's
-// titles), its characters are in the font too.
-platform::ProgramRun FontToolRun(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
-                                 const QString& output, const QString& extraText = QString());
+// The pixel size of FontToolSize as a number.
+int BootFontPixelSize(double menuFontSize);
+
+// The characters the boot font is built with: U+0020-U+007E, the Latin-1
+// letters and signs of the ranges 0xa0-0xbf, 0xc1-0xcb, 0xcd-0xce,
+// 0xd0-0xd1, 0xd3-0xd8, 0xda-0xff, every character used in the character
+// list (the resource "chs", UTF-8 with a byte-order mark, which is a
+// character too) and in titles.
+platform::Result<QList<char32_t>> MenuFontCharacters(const QString& titles);
+
+// Builds the boot font of the menu: the face found (its file and face
+// index), at BootFontPixelSize(menuFontSize) pixels, bold or not, with the
+// characters of MenuFontCharacters(titles), line height 18, every glyph two
+// pixels after the pen and two pixels apart, a blank four pixels wide,
+// outlines only, with the automatic hinter. A failure when the font file
+// cannot be read or used, or the character list is missing.
+platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, double menuFontSize, bool bold,
+                                                  const QString& titles);
 
 // The characters a boot font holds that the boot screen can draw, read from
 // its character table: after the 11-byte header (magic, entry count,
@@ -78,8 +90,8 @@ QList<char32_t> MissingCharacters(const QString& text, const QList<char32_t>& ch
 inline constexpr quint32 kBootFontMagic = 0xD2828E06u; // bytes 06 8E 82 D2
 inline constexpr quint32 kBootFontMinEntries = 96;     // more than the 95 printable ASCII characters
 
-// Checks a font file written by the font tool, which exits 0 even when it
-// found no font or could not load it: the file must exist, start with the
-// format's magic number and hold more than 95 character entries (count at
-// offset 4, little-endian 32-bit). A failure says what is wrong.
+// Checks a boot font file: it must exist, start with the format's magic
+// number and hold more than 95 character entries (count at offset 4,
+// little-endian 32-bit); a face without the characters asked for gives
+// fewer. A failure says what is wrong.
 platform::Result<void> CheckBootFont(const QString& path);

@@ -1,6 +1,6 @@
 #include "core/session/PreviewFont.h"
 
-#include "core/platform/Process.h"
+#include "core/platform/AtomicFile.h"
 #include "core/session/Workspace.h"
 #include "core/platform/uCommonFunction.h"
 
@@ -10,16 +10,14 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace {
-
-constexpr quint32 kFontToolTimeoutMs = 5 * 60 * 1000;
-
-} // namespace
-
 QString PreviewFontName(const FoundFontFile& font, double size, bool bold, const QString& titles)
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(QStringLiteral("%1/%2\n%3\n%4\n").arg(font.folder, font.fileName, FontToolSize(size)).arg(bold ? 1 : 0).toUtf8());
+    h.addData(QStringLiteral("%1/%2\n%3\n%4\n%5\n")
+                  .arg(font.folder, font.fileName, FontToolSize(size))
+                  .arg(bold ? 1 : 0)
+                  .arg(font.faceIndex)
+                  .toUtf8());
     h.addData(titles.toUtf8());
     return QString::fromLatin1(h.result().toHex()) + QStringLiteral(".fnt");
 }
@@ -48,48 +46,22 @@ platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewF
     const QString target = folder + QLatin1Char('/') + name;
     if (QFileInfo(target).isFile())
         return target;
-    const QString program = platform::FindProgram(QStringLiteral("gfxboot-font"));
-    if (program.isEmpty())
-        return platform::fail(QStringLiteral("gfxboot-font is not installed"));
-    // The tool reads the character list and the titles from its working
-    // folder, one folder per font so builds never share files.
-    const QString work = folder + QLatin1Char('/') + name + QStringLiteral(".work");
-    QDir(work).removeRecursively();
-    if (!QDir().mkpath(work))
-        return platform::fail(QStringLiteral("cannot make the folder %1").arg(work));
-    if (const platform::Result<void> chs = ExtractResourceToFile(QStringLiteral("chs"), work + QStringLiteral("/chs.txt"));
-        !chs) {
-        QDir(work).removeRecursively();
-        return platform::fail(chs.error());
-    }
-    // A scratch file of this build only: written plainly, no flush to disk.
-    QFile titles(work + QStringLiteral("/titles.txt"));
-    if (!titles.open(QIODevice::WriteOnly) || titles.write(request.titles.toUtf8() + '\n') < 0 || !titles.flush()) {
-        const QString why = QStringLiteral("cannot write %1: %2").arg(titles.fileName(), titles.errorString());
-        titles.close();
-        QDir(work).removeRecursively();
-        return platform::fail(why);
-    }
-    titles.close();
-    const QString output = QStringLiteral("16x16.fnt");
-    platform::ProgramRun run =
-        FontToolRun(program, font, request.size, request.bold, output, QStringLiteral("titles.txt"));
-    run.workFolder = work;
-    run.timeoutMs = kFontToolTimeoutMs;
-    run.maxOutput = 64 * 1024;
-    const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
+    const platform::Result<BuiltBootFont> built = BuildMenuBootFont(font, request.size, request.bold, request.titles);
+    if (!built)
+        return platform::fail(built.error());
+    // Written beside under a name of this build only, checked, then renamed:
+    // a font under the final name is always whole.
+    const QString work = target + QStringLiteral(".work");
+    if (!QDir().mkpath(folder))
+        return platform::fail(QStringLiteral("cannot make the folder %1").arg(folder));
+    if (const platform::Result<void> written = platform::writeFileAtomic(work, built->bytes, false); !written)
+        return platform::fail(written.error());
     platform::Result<QString> result = target;
-    if (!out) {
-        result = platform::fail(out.error());
-    } else if (!out->succeeded()) {
-        result = platform::fail(
-            QStringLiteral("gfxboot-font failed (exit %1): %2").arg(out->exitCode).arg(QString::fromUtf8(out->err)));
-    } else if (const platform::Result<void> checked = CheckBootFont(work + QLatin1Char('/') + output); !checked) {
+    if (const platform::Result<void> checked = CheckBootFont(work); !checked)
         result = platform::fail(checked.error());
-    } else if (!QFile::rename(work + QLatin1Char('/') + output, target)) {
+    else if (!QFile::rename(work, target))
         result = platform::fail(QStringLiteral("cannot move the font to %1").arg(target));
-    }
-    QDir(work).removeRecursively();
+    QFile::remove(work);
     return result;
 }
 

@@ -8,10 +8,10 @@
 
 // Boot fonts built ahead of the save, so the preview can draw the menu with
 // the glyphs the save will pack, and the save can take the finished font
-// instead of running the font tool again.
+// instead of building it again.
 //
-// A font is kept in a folder under a name made from everything the font tool
-// is given: the font file, the size, bold, and the menu's titles (whose
+// A font is kept in a folder under a name made from everything the build
+// takes: the font file and face, the size, bold, and the menu's titles (whose
 // characters join the fixed character list). Two requests with the same name
 // give the same bytes.
 
@@ -31,9 +31,10 @@ QString PreviewFontName(const FoundFontFile& font, double size, bool bold, const
 QString FindPreviewFont(const QString& folder, const PreviewFontRequest& request);
 QString FindPreviewFont(const QString& folder, const FoundFontFile& font, const PreviewFontRequest& request);
 
-// Builds the font for the request into folder with gfxboot-font, exactly as
-// the save does (same command, character list and titles). Blocks; safe on
-// a worker thread. The result is the font's path, or the reason it failed.
+// Builds the font for the request into folder exactly as the save does
+// (BuildMenuBootFont: same face, size, character list and titles). Blocks;
+// safe on a worker thread. The result is the font's path, or the reason it
+// failed.
 platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewFontRequest& request);
 
 // Builds preview fonts one at a time on a worker thread. The newest request

@@ -9,7 +9,6 @@
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Errors.h"
 #include "core/platform/Log.h"
-#include "core/platform/Process.h"
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/formats/CpioArchive.h"
@@ -30,12 +29,6 @@ const QString kFontStep = QStringLiteral("生成字体");
 const QString kPackStep = QStringLiteral("打包主题");
 const QString kFontTemporary = QStringLiteral("16x16.fnt.new");
 const QString kArchiveTemporary = QStringLiteral("msg.ok.new");
-const QString kTitlesText = QStringLiteral("titles.txt");
-// Both outside programs end in seconds; one that hangs is stopped and the
-// save reports the step as failed.
-constexpr quint32 kProgramTimeoutMs = 5 * 60 * 1000;
-// The end of a program's error output is what the message shows.
-constexpr qint64 kErrorOutputTail = 64 * 1024;
 
 QByteArray Encoded(const QString& path)
 {
@@ -54,31 +47,6 @@ void RemoveOtherSpellings(const QString& path)
         if (e != name && e.compare(name, Qt::CaseInsensitive) == 0)
             ::unlink(Encoded(dir.filePath(e)).constData());
     }
-}
-
-// The last lines of a program's error output, as the message shows them.
-QString ErrorTail(const QByteArray& errorOutput, int lines = 12)
-{
-    QStringList all = QString::fromLocal8Bit(errorOutput).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (QString& l : all)
-        l = l.trimmed();
-    all.removeAll(QString());
-    if (all.size() > lines)
-        all = all.mid(all.size() - lines);
-    return all.join(QLatin1Char('\n'));
-}
-
-// What a failed run of a program tells: why it could not start, or its own
-// error text and exit code.
-QString RunFailure(const platform::Result<platform::ProgramOutcome>& run)
-{
-    if (!run)
-        return run.error();
-    if (run->timedOut)
-        return QStringLiteral("the program did not end within 5 minutes and was stopped");
-    const QString text = ErrorTail(run->err);
-    const QString code = QStringLiteral("exit code %1").arg(run->exitCode);
-    return text.isEmpty() ? code : text + QStringLiteral("\n(") + code + QLatin1Char(')');
 }
 
 QStringList ReadMemberList(const QByteArray& bytes)
@@ -111,23 +79,13 @@ platform::Failure InputRefused(const QString& problem)
                           + QStringLiteral("\r\n\r\n") + problem);
 }
 
-// The program a step runs ("gfxboot-font" or "cpio") is not installed; its
-// Debian package is named.
-platform::Failure ProgramMissing(const QString& step, const QString& program, const QString& package)
+// A step failed; detail says what went wrong (in the words of the check
+// that found it).
+platform::Failure StepFailed(const QString& step, const QString& detail)
 {
     return platform::fail(QCoreApplication::translate("SavePipeline",
-                                                      "找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。\r\n"
-                                                      "保存没有完成，上次保存的结果保持不变。")
-                              .arg(program, StepName(step), package));
-}
-
-// A step failed; detail is the program's own error text, or what the check
-// of its output found.
-platform::Failure StepFailed(const QString& step, const QString& program, const QString& detail)
-{
-    return platform::fail(QCoreApplication::translate("SavePipeline",
-                                                      "保存没有完成：“%1”这一步失败了，上次保存的结果保持不变。\r\n\r\n%2：\r\n%3")
-                              .arg(StepName(step), program, detail));
+                                                      "保存没有完成：“%1”这一步失败了，上次保存的结果保持不变。\r\n\r\n%2")
+                              .arg(StepName(step), detail));
 }
 
 // One sentence per reason the menu never shows the boot screen, in the
@@ -152,11 +110,6 @@ QStringList BootScreenWarnings(const QByteArray& menu)
     }
     return sentences;
 }
-
-const QString kFontProgram = QStringLiteral("gfxboot-font");
-const QString kFontPackage = QStringLiteral("gfxboot-dev");
-const QString kPackProgram = QStringLiteral("cpio");
-const QString kPackPackage = QStringLiteral("cpio");
 
 } // namespace
 
@@ -223,49 +176,32 @@ platform::Result<StepOutcome> SavePipeline::BuildFont()
         qCDebug(lcTrace) << "no font file for the menu typeface" << s.MenuFont;
         return StepOutcome();
     }
-    const QString program = platform::FindProgram(kFontProgram);
-    if (program.isEmpty())
-        return StepOutcome(ProgramMissing(kFontStep, kFontProgram, kFontPackage));
-
     const QString dir = m_request.modifyDir;
+    // The character list is left in the working folder beside the font made
+    // from it.
     if (const platform::Result<void> chs = ExtractResourceToFile(QStringLiteral("chs"), dir + QStringLiteral("/chs.txt"));
         !chs)
         return platform::fail(chs.error());
-    // The menu's titles, so every character they use is in the font too.
-    const QString titles = dir + QLatin1Char('/') + kTitlesText;
-    if (const platform::Result<void> written = platform::writeFileAtomic(titles, s.MenuTitles.toUtf8() + '\n', false);
-        !written)
-        return platform::fail(written.error());
     const QString tmp = dir + QLatin1Char('/') + kFontTemporary;
     RemoveAllSpellings(tmp);
     // The preview may have built this very font already (same font file,
-    // size, bold and titles): take it instead of running the tool again.
+    // size, bold and titles): take it instead of building it again.
     const QString prebuilt = FindPreviewFont(m_request.previewFontFolder, font,
                                              {s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
     m_fontToolRan = true;
-    QByteArray toolErrors; // the font tool's error output, for the font check's message
+    const QString fontFile = QStringLiteral("%1/%2").arg(font.folder, font.fileName);
     if (!prebuilt.isEmpty() && QFile::copy(prebuilt, tmp)) {
         qCDebug(lcTrace) << "boot font taken from the preview" << prebuilt;
     } else {
-        platform::ProgramRun run =
-            FontToolRun(program, font, s.MenuFontSize, s.MenuFontBold, kFontTemporary, kTitlesText);
-        run.workFolder = dir;
-        run.timeoutMs = kProgramTimeoutMs;
-        run.maxOutput = kErrorOutputTail;
-        const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
-        if (!out || !out->succeeded()) {
-            ::unlink(Encoded(tmp).constData());
-            return StepOutcome(StepFailed(kFontStep, kFontProgram, RunFailure(out)));
-        }
-        toolErrors = out->err;
+        const platform::Result<BuiltBootFont> built = BuildMenuBootFont(font, s.MenuFontSize, s.MenuFontBold, s.MenuTitles);
+        if (!built)
+            return StepOutcome(StepFailed(kFontStep, built.error()));
+        if (const platform::Result<void> written = platform::writeFileAtomic(tmp, built->bytes, false); !written)
+            return platform::fail(written.error());
     }
     if (const platform::Result<void> checked = CheckBootFont(tmp); !checked) {
         ::unlink(Encoded(tmp).constData());
-        QString detail = QStringLiteral("%1 (font file %2/%3)").arg(checked.error(), font.folder, font.fileName);
-        const QString text = ErrorTail(toolErrors);
-        if (!text.isEmpty())
-            detail += QLatin1Char('\n') + text;
-        return StepOutcome(StepFailed(kFontStep, kFontProgram, detail));
+        return StepOutcome(StepFailed(kFontStep, QStringLiteral("%1 (font file %2)").arg(checked.error(), fontFile)));
     }
     // The new font must leave the archive within the boot loader's buffer.
     if (const platform::Result<QList<PackedMember>> members = PlannedMembers(tmp); members) {
@@ -278,7 +214,7 @@ platform::Result<StepOutcome> SavePipeline::BuildFont()
     const CaseFolder theme(dir);
     if (const platform::Result<void> committed = CommitTemporary(tmp, theme.file(QStringLiteral("16x16.fnt")));
         !committed)
-        return StepOutcome(StepFailed(kFontStep, kFontProgram, committed.error()));
+        return StepOutcome(StepFailed(kFontStep, committed.error()));
     ClearFontRebuildPending(theme.file(FontPendingMarkerName()));
     return StepOutcome();
 }
@@ -371,7 +307,7 @@ platform::Result<void> SavePipeline::InstallBackground()
 
 StepOutcome SavePipeline::PackTheme()
 {
-    auto fail = [](const QString& detail) { return StepFailed(kPackStep, kPackProgram, detail); };
+    auto fail = [](const QString& detail) { return StepFailed(kPackStep, detail); };
 
     const QString dir = m_request.modifyDir;
     const CaseFolder theme(dir);
@@ -383,16 +319,12 @@ StepOutcome SavePipeline::PackTheme()
     if (members.isEmpty())
         return fail(QStringLiteral("the member list %1 names no member").arg(listPath));
 
-    const QString program = platform::FindProgram(kPackProgram);
-    if (program.isEmpty())
-        return ProgramMissing(kPackStep, kPackProgram, kPackPackage);
-
     // Pictures the boot loader's decoder would draw black (progressive,
     // grey, 4:4:4 or 4:2:2, restart markers) are encoded again in the form
     // it takes, whoever wrote them.
     for (const QString& name : members) {
         const QString path = theme.file(name);
-        // cpio names a missing or unreadable member itself.
+        // Packing names a missing or unreadable member itself.
         if (!QFileInfo(path).isFile())
             continue;
         const platform::Result<QByteArray> read = platform::readWholeFile(path, 64ll << 20);
@@ -425,20 +357,14 @@ StepOutcome SavePipeline::PackTheme()
 
     const QString tmp = m_request.appDataPath + kArchiveTemporary;
     RemoveAllSpellings(tmp);
-    // cpio reads the member names from list.txt and writes the archive
-    // beside msg.ok, both through redirected files.
-    platform::ProgramRun run;
-    run.program = program;
-    run.args = {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin")};
-    run.workFolder = dir;
-    run.stdinFile = listPath;
-    run.stdoutFile = tmp;
-    run.timeoutMs = kProgramTimeoutMs;
-    run.maxOutput = kErrorOutputTail;
-    const platform::Result<platform::ProgramOutcome> out = platform::RunProgram(run);
-    if (!out || !out->succeeded()) {
+    // The members named in list.txt, in its order, exactly as spelled there
+    // inside the working folder, packed beside msg.ok.
+    const platform::Result<QList<CpioBinEntry>> entries = CpioBinEntriesFromFiles(dir, members);
+    if (!entries)
+        return fail(QStringLiteral("The archive cannot be packed: %1.").arg(entries.error()));
+    if (const platform::Result<void> written = platform::writeFileAtomic(tmp, WriteCpioBin(*entries), false); !written) {
         ::unlink(Encoded(tmp).constData());
-        return fail(RunFailure(out));
+        return fail(written.error());
     }
 
     const platform::Result<CpioInspection> inspection = InspectCpioArchive(tmp);
@@ -513,11 +439,6 @@ StepOutcome SavePipeline::CheckInputs()
     if (const platform::Result<QByteArray> list = platform::readWholeFile(listPath, 1 << 20, true); !list)
         return refuse(QCoreApplication::translate("SavePipeline", "无法读取主题的文件清单 %1。").arg(listPath) + QStringLiteral("\n\n") + list.error());
 
-    auto needProgram = [](const QString& program) { return !platform::FindProgram(program).isEmpty(); };
-    if (FontChanged() && !FindFontFile(m_request.settings.MenuFont).isEmpty() && !needProgram(kFontProgram))
-        return ProgramMissing(kFontStep, kFontProgram, kFontPackage);
-    if (!needProgram(kPackProgram))
-        return ProgramMissing(kPackStep, kPackProgram, kPackPackage);
     return {};
 }
 

@@ -17,14 +17,13 @@ class TCustomDiyClass;
 //
 // Every file the save replaces (the working back.jpg and 16x16.fnt, msg.ok,
 // MENU.LST, DeskTop.jpg and each file in Custom) is replaced atomically: a
-// crash leaves either the old or the new file whole. The two outside programs
-// are judged by their exit code and by what they wrote; a step that fails
+// crash leaves either the old or the new file whole. The boot font and the
+// archive are made in-process and checked as read back; a step that fails
 // stops the save before anything of it spreads into msg.ok or Custom.
 //
-// The checking step and the two program steps give a StepOutcome: it fails
-// with the whole text to show (caption "提醒！", error icon) when an input
-// was refused, a program is not installed, a program failed or what it wrote
-// did not check out. The steps that write files fail with the text of the
+// The checking step and the font and packing steps give a StepOutcome: it
+// fails with the whole text to show (caption "提醒！", error icon) when an
+// input was refused, a step failed or what it wrote did not check out. The steps that write files fail with the text of the
 // file that could not be written (shown as the window's error).
 using StepOutcome = platform::Result<void>;
 
@@ -65,9 +64,8 @@ public:
     // Checks every input of the save before anything is replaced: the two
     // edits' numbers, the menu file (a regular file within kMaxMenuFileBytes),
     // the new background (a JPEG) and desktop picture, DeskTop.jpg and
-    // MYSET (readable), the member list, and the programs the save runs
-    // (gfxboot-font only when the font is rebuilt, cpio always). A refused
-    // input or a missing program fails with the text saying so.
+    // MYSET (readable) and the member list. A refused input fails with the
+    // text saying so.
     StepOutcome CheckInputs();
     // gfxboot.cfg of the working copy.
     platform::Result<void> WriteThemeConfig();
@@ -75,11 +73,12 @@ public:
     // change of bold alone does not count).
     bool FontChanged() const;
     // When FontChanged: the font file of the menu typeface is looked up; when
-    // one is found, chs.txt is written and gfxboot-font builds the boot font
-    // into "16x16.fnt.new", which replaces 16x16.fnt once it checks out and
-    // the archive it would make fits the boot loader (see ArchiveFits). No
-    // font file found: nothing is built (ok, FontToolRan stays false). Fails
-    // (outside the step's outcome) when the tool's input files cannot be
+    // one is found, chs.txt is written and the boot font is built
+    // (BuildMenuBootFont, or taken from the preview's finished build) into
+    // "16x16.fnt.new", which replaces 16x16.fnt once it checks out and the
+    // archive it would make fits the boot loader (see ArchiveFits). No font
+    // file found: nothing is built (ok, FontToolRan stays false). Fails
+    // (outside the step's outcome) when chs.txt or the new font cannot be
     // written.
     platform::Result<StepOutcome> BuildFont();
     // The archive the members named in list.txt would make (the titled
@@ -92,8 +91,8 @@ public:
     void CheckTitleCharacters();
     // The titled background over the working back.jpg, when there is one.
     platform::Result<void> InstallBackground();
-    // cpio packs the members named in list.txt, in that order, in the old
-    // binary format into "msg.ok.new" in the data folder; the new archive is
+    // The members named in list.txt are packed, in that order, in the old
+    // binary format (WriteCpioBin) into "msg.ok.new" in the data folder; the new archive is
     // inspected (format, members and their order, at most 1 MiB) and only
     // then replaces msg.ok. Before packing, every JPEG member the boot
     // loader's decoder cannot draw is encoded again as a baseline 4:2:0 JPEG
@@ -113,11 +112,11 @@ public:
     // The item choice into MYSET and MYSET into Custom.
     platform::Result<void> CommitItems();
 
-    // Every step in order on the calling thread, CheckInputs first, the two
-    // program steps run through runSlow (which may run them on another
+    // Every step in order on the calling thread, CheckInputs first, the font
+    // and packing steps run through runSlow (which may run them on another
     // thread and wait). A step that writes files and fails ends the save
     // with its failure. Otherwise the value is the steps' outcome: failed
-    // at a refused input or the first failed program step, ok once every
+    // at a refused input or the first failed font or packing step, ok once every
     // step is done.
     platform::Result<StepOutcome> RunAll(
         const std::function<platform::Result<StepOutcome>(const std::function<platform::Result<StepOutcome>()>&)>&
@@ -130,7 +129,7 @@ public:
     // Why the saved menu would start without the boot screen (each a
     // sentence in Chinese); the save still counts as done.
     const QStringList& Warnings() const { return m_warnings; }
-    // True once BuildFont has run the font tool.
+    // True once BuildFont has built (or taken) a new boot font.
     bool FontToolRan() const { return m_fontToolRan; }
 
 private:

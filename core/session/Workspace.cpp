@@ -4,7 +4,6 @@
 #include "core/platform/Errors.h"
 #include "core/platform/Log.h"
 #include "core/platform/Paths.h"
-#include "core/platform/Process.h"
 #include "core/formats/CpioArchive.h"
 #include "core/session/CaseFolder.h"
 #include "core/platform/uCommonFunction.h"
@@ -20,11 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// cpio reads an archive the size of a file on disk; it never needs minutes.
-constexpr quint32 kCpioTimeoutMs = 5 * 60 * 1000;
-// cpio's error output kept for the message: its last lines are what count.
-constexpr qint64 kCpioErrorTail = 64 * 1024;
 
 QByteArray encoded(const QString& path)
 {
@@ -72,17 +66,9 @@ void grantOwnerAccess(const QString& folder)
     }
 }
 
-QString lastLines(const QByteArray& text, int count)
-{
-    QStringList lines = QString::fromLocal8Bit(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.size() > count)
-        lines = lines.mid(lines.size() - count);
-    return lines.join(QLatin1Char('\n')).trimmed();
-}
-
 } // namespace
 
-platform::Result<void> ExtractResourceToFile(const QString& resourceName, const QString& path)
+platform::Result<QByteArray> ReadResource(const QString& resourceName)
 {
     const QDir res(QStringLiteral(":/res"));
     QString found;
@@ -97,7 +83,15 @@ platform::Result<void> ExtractResourceToFile(const QString& resourceName, const 
     QFile f(res.filePath(found));
     if (!f.open(QIODevice::ReadOnly))
         return platform::fail(QStringLiteral("The program's resource \"%1\" cannot be read.").arg(resourceName));
-    return platform::writeFileAtomic(path, f.readAll());
+    return f.readAll();
+}
+
+platform::Result<void> ExtractResourceToFile(const QString& resourceName, const QString& path)
+{
+    const platform::Result<QByteArray> bytes = ReadResource(resourceName);
+    if (!bytes)
+        return platform::fail(bytes.error());
+    return platform::writeFileAtomic(path, *bytes);
 }
 
 bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
@@ -187,56 +181,28 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
         return copied;
     const QString copyName = QFileInfo(copy).fileName();
 
+    // The archive is checked whole before anything is written; then its
+    // members are extracted (the folders a member lies in are made, as
+    // "cpio -id" does) and listed into list.txt, whose order the save packs.
+    const QString listPath = theme.file(QStringLiteral("list.txt"));
+    const QString listName = QFileInfo(listPath).fileName();
     const platform::Result<CpioInspection> inspection = InspectCpioArchive(copy);
     if (!inspection)
         return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 已损坏或不可信，没有解开。").arg(source)
                               + QStringLiteral("\n\n") + QStringLiteral("The archive %1.").arg(inspection.error()));
-
-    const QString cpio = platform::FindProgram(QStringLiteral("cpio"));
-    if (cpio.isEmpty())
-        return platform::fail(
-            QCoreApplication::translate("Workspace", "无法解开主题文件 %1：找不到程序 cpio。请安装 Debian 软件包 cpio。")
-                .arg(source));
-
-    // The member list goes into list.txt (the save packs the members in its
-    // order), then the members are extracted; both read the copy on standard
-    // input, so no name ever passes through a shell.
-    const QString listPath = theme.file(QStringLiteral("list.txt"));
-    const QStringList format{QStringLiteral("-H"), inspection->format};
-    platform::ProgramRun run;
-    run.program = cpio;
-    run.workFolder = target;
-    run.stdinFile = copy;
-    run.timeoutMs = kCpioTimeoutMs;
-    run.maxOutput = kCpioErrorTail;
-    run.args = QStringList{QStringLiteral("-t")} + format;
-    run.stdoutFile = listPath;
-    platform::Result<platform::ProgramOutcome> outcome = platform::RunProgram(run);
-    if (outcome && outcome->succeeded()) {
-        // "-d" makes the folders a member lies in, so an archive that lists a
-        // file before its folder (or not at all) unpacks as it does with
-        // "cpio -id". The member names were checked above: none is absolute,
-        // has a ".." part or is a link, so every folder made lies inside the
-        // target.
-        run.args = QStringList{QStringLiteral("-i"), QStringLiteral("-d"), QStringLiteral("--no-absolute-filenames")}
-            + format;
-        run.stdoutFile.clear();
-        outcome = platform::RunProgram(run);
+    const platform::Result<CpioInspection> extracted = ExtractCpioArchive(copy, target, {copyName, listName});
+    platform::Result<void> listed;
+    if (extracted) {
+        QByteArray list;
+        for (const QString& member : extracted->members)
+            list += member.toUtf8() + '\n';
+        listed = platform::writeFileAtomic(listPath, list);
     }
-    if (!outcome || !outcome->succeeded()) {
+    if (!extracted || !listed) {
         emptyFolderExcept(target, copyName);
-        if (!outcome)
-            return platform::fail(QCoreApplication::translate("Workspace", "无法解开主题文件 %1。").arg(source)
-                                  + QStringLiteral("\n\n") + outcome.error());
-        if (outcome->timedOut)
-            return platform::fail(
-                QCoreApplication::translate("Workspace", "cpio 没有在限定时间内解开主题文件 %1，已被停止。").arg(source));
-        const QString detail = lastLines(outcome->err, 5);
-        // cpio's own words follow the text.
-        return platform::fail(QCoreApplication::translate("Workspace", "cpio 无法解开主题文件 %1（退出码 %2）。")
-                                  .arg(source)
-                                  .arg(outcome->exitCode)
-                              + (detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail));
+        return platform::fail(QCoreApplication::translate("Workspace", "无法解开主题文件 %1。").arg(source)
+                              + QStringLiteral("\n\n")
+                              + (extracted ? listed.error() : QStringLiteral("The archive %1.").arg(extracted.error())));
     }
 
     grantOwnerAccess(target);

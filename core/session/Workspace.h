@@ -13,6 +13,10 @@
 // file cannot be written.
 platform::Result<void> ExtractResourceToFile(const QString& resourceName, const QString& path);
 
+// The bytes of the program's resource ":/res/<name>" (name matched without
+// regard to letter case). Fails when it is missing or cannot be read.
+platform::Result<QByteArray> ReadResource(const QString& resourceName);
+
 // Copies every entry of the folder matching the pattern (such as "dir/*") into
 // destFolder, creating it. Files are replaced (an existing file of any letter
 // case is the one replaced), folders are copied with their contents. True when
@@ -29,11 +33,12 @@ void DeleteFolderTree(const QString& folder);
 quint64 FileSizeOrZero(const QString& path);
 
 // Unpacks the theme archive of the data folder ("MSG.ok" when present, else
-// "MSG") into folder: the archive is copied to folder/"MSG", its member
-// headers are checked, cpio lists it into "list.txt" and extracts it, and the
-// extracted tree is checked. A failure (naming the archive and the reason)
-// when the archive is refused, cpio is missing or fails, or the tree check
-// fails; nothing is then left extracted.
+// "MSG") into folder: the archive is copied to folder/"MSG", the whole of it
+// is checked, its members are extracted in-process (ExtractCpioArchive) and
+// listed into "list.txt" in archive order, and the extracted tree is checked.
+// A failure (naming the archive and the reason) when the archive is refused,
+// cannot be extracted or the tree check fails; nothing is then left
+// extracted.
 platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& appDataPath);
 
 // The message refusing a theme whose unpacked folder has no "back.jpg": what

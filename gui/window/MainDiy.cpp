@@ -252,13 +252,6 @@ bool TForm5::FormCreate()
         dlg::exitProcess(kExitStartFailed);
         return false;
     }
-    // The theme cannot be unpacked or packed without cpio: say so plainly.
-    if (platform::FindProgram(QStringLiteral("cpio")).isEmpty()) {
-        dlg::messageBox(this, tr("找不到程序 cpio，无法解开主题文件。请安装 Debian 软件包 cpio 后重试。"), tr("提醒！"),
-                        dlg::Icon::Error, dlg::Ok);
-        dlg::exitProcess(kExitStartFailed);
-        return false;
-    }
 
     // The private temporary folder; DeskTop.jpg starts as the factory one.
     if (!FSession->start()) {

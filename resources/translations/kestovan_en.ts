@@ -440,7 +440,7 @@
     <message>
         <source>找不到程序 %1，无法%2。请安装 Debian 软件包 %3 后重试。<byte value="xd"/>
 保存没有完成，上次保存的结果保持不变。</source>
-        <translation>The program %1 is missing, so the editor cannot %2. Install the Debian package %3 and try again.<byte value="xd"/>
+        <translation type="vanished">The program %1 is missing, so the editor cannot %2. Install the Debian package %3 and try again.<byte value="xd"/>
 The save was not completed; the results of the last save stay as they were.</translation>
     </message>
     <message>
@@ -448,7 +448,7 @@ The save was not completed; the results of the last save stay as they were.</tra
 <byte value="xd"/>
 %2：<byte value="xd"/>
 %3</source>
-        <translation>The save was not completed: the step &quot;%1&quot; failed; the results of the last save stay as they were.<byte value="xd"/>
+        <translation type="vanished">The save was not completed: the step &quot;%1&quot; failed; the results of the last save stay as they were.<byte value="xd"/>
 <byte value="xd"/>
 %2:<byte value="xd"/>
 %3</translation>
@@ -514,6 +514,14 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
     <message>
         <source>启动字体超过 512 KiB，菜单标题里的这些字符排在可读范围之外，启动画面上不会显示：%1。选小一些的菜单字号可以让它们显示。</source>
         <translation>The boot font is larger than 512 KiB: these characters of the menu titles lie beyond what the boot loader can read and will not show on the boot screen: %1. A smaller menu size makes them show.</translation>
+    </message>
+    <message>
+        <source>保存没有完成：“%1”这一步失败了，上次保存的结果保持不变。<byte value="xd"/>
+<byte value="xd"/>
+%2</source>
+        <translation>The save was not completed: the step &quot;%1&quot; failed; the results of the last save stay as they were.<byte value="xd"/>
+<byte value="xd"/>
+%2</translation>
     </message>
     <message>
         <source>超时为 0：开机时不显示启动画面，直接启动默认项。</source>
@@ -788,7 +796,7 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
     </message>
     <message>
         <source>找不到程序 cpio，无法解开主题文件。请安装 Debian 软件包 cpio 后重试。</source>
-        <translation>The program cpio is missing, so the theme archive cannot be unpacked. Install the Debian package cpio and try again.</translation>
+        <translation type="vanished">The program cpio is missing, so the theme archive cannot be unpacked. Install the Debian package cpio and try again.</translation>
     </message>
     <message>
         <source>无法在临时文件夹 %1 中创建文件夹，程序即将退出！</source>
@@ -949,7 +957,7 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
     </message>
     <message>
         <source>无法解开主题文件 %1：找不到程序 cpio。请安装 Debian 软件包 cpio。</source>
-        <translation>The theme archive %1 cannot be unpacked: the program cpio is missing. Install the Debian package cpio.</translation>
+        <translation type="vanished">The theme archive %1 cannot be unpacked: the program cpio is missing. Install the Debian package cpio.</translation>
     </message>
     <message>
         <source>无法解开主题文件 %1。</source>
@@ -957,11 +965,11 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
     </message>
     <message>
         <source>cpio 没有在限定时间内解开主题文件 %1，已被停止。</source>
-        <translation>cpio did not finish unpacking the theme archive %1 in time and was stopped.</translation>
+        <translation type="vanished">cpio did not finish unpacking the theme archive %1 in time and was stopped.</translation>
     </message>
     <message>
         <source>cpio 无法解开主题文件 %1（退出码 %2）。</source>
-        <translation>cpio could not unpack the theme archive %1 (exit code %2).</translation>
+        <translation type="vanished">cpio could not unpack the theme archive %1 (exit code %2).</translation>
     </message>
     <message>
         <source>主题文件 %1 解开后的内容不可信，已拒绝。</source>

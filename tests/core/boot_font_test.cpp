@@ -1,13 +1,19 @@
-// The boot font reader and renderer against the font tool's own fonts and
-// dumps, and against damaged files.
+// The boot font builder against gfxboot-font (the same bytes for the same
+// choices), the reader and renderer against the tool's own fonts and dumps,
+// and against damaged files.
 #include "core/formats/BootFont.h"
+#include "core/formats/BootFontBuilder.h"
+#include "core/session/Workspace.h"
+#include "tests/support/reference_tools.h"
 #include "core/pictures/BootMenu.h"
+#include "core/platform/Process.h"
 #include "core/session/FontFile.h"
 #include "core/platform/uCommonFunction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -137,6 +143,132 @@ QByteArray HandFont(const QList<char32_t>& codes, int w, int h, qsizetype pad = 
 }
 
 } // namespace
+
+TEST(BootFontBuilder, SameBytesAsGfxbootFontForTheSameChoices)
+{
+    // Face, menu size, bold and titles as the save passes them; chs.txt and
+    // the titles are the tool's character files.
+    const QString program = platform::FindProgram(QStringLiteral("gfxboot-font"));
+    ASSERT_FALSE(program.isEmpty()) << "gfxboot-font (gfxboot-dev) is the reference";
+    struct Case {
+        const char* face;
+        double size;
+        bool bold;
+        const char* titles;
+    };
+    const Case cases[] = {
+        {"WenQuanYi Zen Hei", 12, false, "【01】运行 Kestovan Win10PE 精简版（新机型）"},
+        {"WenQuanYi Zen Hei", 12, true, "【02】从本地硬盘启动系统"},
+        {"WenQuanYi Zen Hei", 9.5, false, ""},
+        {"WenQuanYi Zen Hei", 16, true, "重新启动计算机 ÀÉÎ ÿ"},
+        {"WenQuanYi Zen Hei", 26, false, "内存检测工具 \U0001F600 \u9F98"},
+        {"DejaVu Sans", 12, false, "Boot from the hard disk — ©"},
+        {"DejaVu Sans", 20, true, "Memory test ½ ß"},
+        {"DejaVu Sans Mono", 14, false, "Mono"},
+    };
+    const platform::Result<QByteArray> chs = ReadResource(QStringLiteral("chs"));
+    ASSERT_TRUE(chs) << chs.error().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.face << " " << c.size << (c.bold ? " bold" : ""));
+        const FoundFontFile font = FindFontFile(QString::fromUtf8(c.face));
+        ASSERT_FALSE(font.isEmpty());
+        // gfxboot-font takes the first face of a collection.
+        ASSERT_EQ(font.faceIndex, 0);
+        const QString titles = QString::fromUtf8(c.titles);
+
+        QTemporaryDir dir;
+        QFile chsFile(dir.filePath(QStringLiteral("chs.txt")));
+        ASSERT_TRUE(chsFile.open(QIODevice::WriteOnly) && chsFile.write(*chs) == chs->size());
+        chsFile.close();
+        QFile titlesFile(dir.filePath(QStringLiteral("titles.txt")));
+        ASSERT_TRUE(titlesFile.open(QIODevice::WriteOnly));
+        titlesFile.write(titles.toUtf8() + '\n');
+        titlesFile.close();
+        platform::ProgramRun run =
+            GfxbootFontRun(program, font, c.size, c.bold, QStringLiteral("ref.fnt"), QStringLiteral("titles.txt"));
+        run.workFolder = dir.path();
+        run.timeoutMs = 120000;
+        const platform::Result<platform::ProgramOutcome> ran = platform::RunProgram(run);
+        ASSERT_TRUE(ran && ran->succeeded()) << (ran ? ran->err.toStdString() : ran.error().toStdString());
+        QFile ref(dir.filePath(QStringLiteral("ref.fnt")));
+        ASSERT_TRUE(ref.open(QIODevice::ReadOnly));
+        const QByteArray reference = ref.readAll();
+
+        const platform::Result<BuiltBootFont> built = BuildMenuBootFont(font, c.size, c.bold, titles);
+        ASSERT_TRUE(built) << built.error().toStdString();
+        EXPECT_EQ(built->bytes.size(), reference.size());
+        EXPECT_TRUE(built->bytes == reference)
+            << "first difference at byte "
+            << std::mismatch(built->bytes.begin(), built->bytes.end(), reference.begin()).first - built->bytes.begin();
+
+        // Read back: every character asked for is there, but those the face
+        // lacks; a glyph past the 19-bit reach counts as there but unreachable.
+        BootFont read;
+        const platform::Result<void> loaded = read.load(built->bytes);
+        ASSERT_TRUE(loaded) << loaded.error().toStdString();
+        const platform::Result<QList<char32_t>> asked = MenuFontCharacters(titles);
+        ASSERT_TRUE(asked);
+        for (const char32_t ch : *asked) {
+            const bool there = read.contains(ch) || read.unreachable().contains(ch);
+            EXPECT_NE(there, built->missing.contains(ch)) << std::hex << uint(ch);
+        }
+        EXPECT_EQ(read.count() + read.unreachable().size() + built->missing.size(),
+                  QSet<char32_t>(asked->cbegin(), asked->cend()).size());
+        EXPECT_EQ(read.lineHeight(), 18);
+    }
+}
+
+TEST(BootFontBuilder, TheFaceOfACollectionThatCarriesTheName)
+{
+    // The collection's second face is built from its own outlines: the tool
+    // always took the first.
+    const FoundFontFile zenHei = FindFontFile(QStringLiteral("WenQuanYi Zen Hei"));
+    const FoundFontFile mono = FindFontFile(QStringLiteral("WenQuanYi Zen Hei Mono"));
+    ASSERT_FALSE(zenHei.isEmpty());
+    ASSERT_EQ(mono.fileName, zenHei.fileName);
+    EXPECT_EQ(zenHei.faceIndex, 0);
+    EXPECT_EQ(mono.faceIndex, 1);
+    EXPECT_EQ(FindFontFile(QStringLiteral("文泉驿正黑")).faceIndex, 0);
+    const platform::Result<BuiltBootFont> a = BuildMenuBootFont(zenHei, 12, false, QString());
+    const platform::Result<BuiltBootFont> b = BuildMenuBootFont(mono, 12, false, QString());
+    ASSERT_TRUE(a && b);
+    BootFont fa, fb;
+    ASSERT_TRUE(fa.load(a->bytes));
+    ASSERT_TRUE(fb.load(b->bytes));
+    // Monospaced Latin letters: 'i' and 'm' take the same cell width in the
+    // mono face only.
+    EXPECT_NE(fa.glyph(U'i')->width, fa.glyph(U'm')->width);
+    EXPECT_NE(a->bytes, b->bytes);
+    EXPECT_EQ(fb.characters(), fa.characters());
+}
+
+TEST(BootFontBuilder, CharacterListsAndRefusals)
+{
+    // Ranges in C notation; a text's characters from U+0020 up, the
+    // byte-order mark included, once each.
+    const platform::Result<QList<char32_t>> ranges = CharacterRanges(QStringLiteral("0x41-0x43,0x61, 48-49,0101"));
+    ASSERT_TRUE(ranges);
+    EXPECT_EQ(*ranges, (QList<char32_t>{U'A', U'B', U'C', U'a', U'0', U'1', U'A'}));
+    for (const char* bad : {"0x41-", "x", "0x43-0x41", "1-2-3", "0x110000"})
+        EXPECT_FALSE(CharacterRanges(QString::fromLatin1(bad))) << bad;
+    const platform::Result<QList<char32_t>> text = CharactersOfText("\xEF\xBB\xBF" "ba\r\nab\t\xE5\x90\xAF");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, (QList<char32_t>{U'a', U'b', U'\u542F', U'\uFEFF'}));
+    const platform::Result<QList<char32_t>> broken = CharactersOfText("ab\xFF\xFE" "cd");
+    ASSERT_FALSE(broken);
+    EXPECT_TRUE(broken.error().contains(QStringLiteral("byte 2"))) << broken.error().toStdString();
+
+    // Bytes that are no font, and a face that does not exist in the file.
+    BootFontRequest r;
+    r.fontData = "not a font at all";
+    r.pixelSize = 18;
+    r.characters = {U'A'};
+    EXPECT_FALSE(BuildBootFont(r));
+    const FoundFontFile zenHei = FindFontFile(QStringLiteral("WenQuanYi Zen Hei"));
+    ASSERT_FALSE(zenHei.isEmpty());
+    EXPECT_FALSE(BuildMenuBootFont({zenHei.folder, zenHei.fileName, 7}, 12, false, QString()));
+    EXPECT_FALSE(BuildMenuBootFont({zenHei.folder, QStringLiteral("no-such-file.ttf"), 0}, 12, false, QString()));
+}
 
 TEST(BootFont, GlyphsAreDrawnAsTheFontToolShowsThem)
 {

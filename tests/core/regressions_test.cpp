@@ -9,9 +9,11 @@
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/formats/IniFile.h"
+#include "core/formats/CpioArchive.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,27 @@ namespace {
 // fuzz_theme_config: when the first bracketed text of gfxboot.cfg lay outside
 // a header line, the section check rewrote the file at every load, one more
 // line end longer each time, although no header needed renaming.
+// fuzz_cpio: a file member whose name ends with "/" (or "/.") was extracted
+// under the name without it, while list.txt kept the name as written, which
+// the next save then could not pack.
+TEST(Regressions, FileMemberWithAFoldersNameIsRefused)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"sub/", "back.jpg/", "a/.", "%u/"}) {
+        const QString archive = dir.filePath(QStringLiteral("a.cpio"));
+        ASSERT_TRUE(WriteTestFile(archive, BuildCpio({{"back.jpg", 0100644, "x"}, {name, 0100644, "f"}},
+                                                     CpioFormat::BinLittle)));
+        const platform::Result<CpioInspection> r = ExtractCpioArchive(archive, dir.filePath(QStringLiteral("out")));
+        ASSERT_FALSE(r) << name;
+        EXPECT_TRUE(r.error().contains(QStringLiteral("is a file with a folder's name"))) << r.error().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("out")))) << name;
+        // As a folder the same name is fine.
+        ASSERT_TRUE(WriteTestFile(archive, BuildCpio({{"other.jpg", 0100644, "x"}, {name, 040755, {}}},
+                                                     CpioFormat::BinLittle)));
+        EXPECT_TRUE(InspectCpioArchive(archive)) << name;
+    }
+}
+
 TEST(Regressions, GfxbootCfgLoadedAgainAndAgainStaysAsTheFirstLoadLeftIt)
 {
     QTemporaryDir dir;

@@ -1,5 +1,5 @@
-// The sample kit generator, run for real with the installed cpio,
-// gfxboot-font and 7zz.
+// The sample kit generator, run for real with the installed 7zz; its theme
+// archive is read back with GNU cpio.
 #include "core/platform/Settings.h"
 #include "tests/support/JpegLayout.h"
 
@@ -335,11 +335,12 @@ TEST_F(SampleKit, CatalogueItemsHavePicturesAndMatchMyset)
 
 // ---- failures ----------------------------------------------------------------
 
-// A PATH holding links to the real tools except one.
+// A PATH holding links to the one outside program the kit needs (7zz),
+// unless that is the one missing.
 QProcessEnvironment environmentWithout(const QString& missing, const QString& binDir)
 {
     QDir().mkpath(binDir);
-    for (const QString& tool : {QStringLiteral("cpio"), QStringLiteral("gfxboot-font"), QStringLiteral("7zz")}) {
+    for (const QString& tool : {QStringLiteral("7zz")}) {
         if (tool == missing)
             continue;
         const QString real = QStandardPaths::findExecutable(tool);
@@ -356,7 +357,7 @@ TEST(SampleKitFailures, MissingToolIsNamedWithItsPackageAndNothingIsWritten)
     const struct {
         const char* tool;
         const char* package;
-    } cases[] = {{"cpio", "cpio"}, {"gfxboot-font", "gfxboot-dev"}, {"7zz", "7zip"}};
+    } cases[] = {{"7zz", "7zip"}};
     for (const auto& c : cases) {
         QTemporaryDir dir;
         const QString target = dir.path() + QStringLiteral("/kit");
@@ -367,6 +368,18 @@ TEST(SampleKitFailures, MissingToolIsNamedWithItsPackageAndNothingIsWritten)
         EXPECT_TRUE(r.err.contains(QByteArray("Debian package: ") + c.package)) << r.err.constData();
         EXPECT_FALSE(QFileInfo::exists(target)) << c.tool;
     }
+}
+
+TEST(SampleKitFailures, NeedsNoProgramButSevenZip)
+{
+    // Without cpio and gfxboot-font on PATH the kit is made all the same:
+    // its archive and boot font are made in-process.
+    QTemporaryDir dir;
+    const QString target = dir.path() + QStringLiteral("/kit");
+    const ProgramRun r =
+        runProgram(kitExe(), {target}, {}, {}, environmentWithout(QString(), dir.path() + QStringLiteral("/bin")));
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_GT(QFileInfo(target + QStringLiteral("/MSG")).size(), 100000);
 }
 
 TEST(SampleKitFailures, NoCjkFontFailsNamingTheFontPackage)

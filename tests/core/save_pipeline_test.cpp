@@ -1,18 +1,20 @@
-// The display-free save: folder listing, the font search, the font tool's
-// arguments run for real (hostile font file names included), the font
-// file check, and whole saves on a copy of the sample kit with the real
-// gfxboot-font and cpio, including failing runs that must keep the last good
-// results whole.
+// The display-free save: folder listing, the font search, the boot font built
+// from hostile font file names, the font file check, and whole saves on a
+// copy of the sample kit (archives read back with GNU cpio), including failing
+// steps that must keep the last good results whole.
 #include "JpegLayout.h"
 #include "archives.h"
 #include "jpegbytes.h"
 #include "kit.h"
 #include "probe_fonts.h"
+#include "reference_tools.h"
 
+#include "core/formats/BootFont.h"
 #include "core/pictures/JpegCodec.h"
 #include "core/session/uCustomDiyClass.h"
 #include "core/session/CaseFolder.h"
 #include "core/session/FontFile.h"
+#include "core/session/PreviewFont.h"
 #include "core/session/SavePipeline.h"
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeConfig.h"
@@ -32,6 +34,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,30 +117,21 @@ StepOutcome RunToOutcome(SavePipeline& p)
     return result.value();
 }
 
-// What the text of a failed program step names: the step, the program and
-// the program's own words, or the program that is not installed.
+// What the text of a failed step names: the step and what went wrong.
 struct FailedStep {
     QString step;
-    QString program;
     QString detail;
-    bool missingProgram = false;
 };
 
 FailedStep FailedStepOf(const StepOutcome& r)
 {
     FailedStep out;
     static const QRegularExpression failed(QStringLiteral("^保存没有完成：“(.+?)”这一步失败了，上次保存的结果保持不变。"
-                                                          "\\r\\n\\r\\n(.+?)：\\r\\n(.*)$"),
+                                                          "\\r\\n\\r\\n(.*)$"),
                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression missing(QStringLiteral("^找不到程序 (\\S+)，无法(.+?)。请安装 Debian 软件包 \\S+ 后重试。"));
     if (const QRegularExpressionMatch m = failed.match(r.error()); m.hasMatch()) {
         out.step = m.captured(1);
-        out.program = m.captured(2);
-        out.detail = m.captured(3);
-    } else if (const QRegularExpressionMatch m = missing.match(r.error()); m.hasMatch()) {
-        out.program = m.captured(1);
-        out.step = m.captured(2);
-        out.missingProgram = true;
+        out.detail = m.captured(2);
     }
     return out;
 }
@@ -334,7 +328,7 @@ TEST(FindFontFile, RulesOfTheSearch)
         {"Multi", "/f", "multi.ttf"},
         {"Old Face", "/f", "old.fon"},
         {"Dup", "/f", "dup1.ttf"},         // the first in the list order
-        {"Colon Face", "/g", "colon.ttf"}, // a path the font tool cannot take is passed over
+        {"Colon Face", "/f:x", "colon.ttf"}, // a ":" in the path is a character like any other
         {"simhei", "/h", "hei.ttc"},       // alias keys match without regard to letter case
         {"黑体", "/h", "real.ttf"},        // a face that is installed itself needs no alias
         {"", "", ""},
@@ -368,9 +362,9 @@ TEST(FindFontFile, InstalledFontsThroughFontconfig)
     EXPECT_TRUE(FindFontFile(QStringLiteral("No Such Typeface Anywhere")).isEmpty());
 }
 
-// ---- the font tool's arguments ----
+// ---- the boot font's size and font file names ----
 
-TEST(FontToolRun, SizeIsMenuSizePlusSixCutTowardZero)
+TEST(BootFontSize, SizeIsMenuSizePlusSixCutTowardZero)
 {
     const std::pair<double, const char*> cases[] = {
         {12, "18"}, {12.5, "18"}, {13, "19"}, {12.999, "18"}, {0, "6"}, {-5.5, "0"}, {-7, "-1"}, {1e6, "1000006"},
@@ -379,65 +373,23 @@ TEST(FontToolRun, SizeIsMenuSizePlusSixCutTowardZero)
         EXPECT_EQ(FontToolSize(size), QString::fromLatin1(text)) << size;
 }
 
-TEST(FontToolRun, ArgumentsOfTheFontTool)
+TEST(BuildMenuBootFont, HostileFontFileNamesAreJustNames)
 {
-    const FoundFontFile font{QStringLiteral("/usr/share/fonts"), QStringLiteral("simhei.ttf")};
-    const QStringList head{QStringLiteral("-v"), QStringLiteral("-l"), QStringLiteral("18"), QStringLiteral("-a"),
-                           QStringLiteral("0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"),
-                           QStringLiteral("-t"), QStringLiteral("chs.txt"), QStringLiteral("-p"),
-                           QStringLiteral("/usr/share/fonts"), QStringLiteral("-f")};
-    struct Case {
-        double size;
-        bool bold;
-        const char* fontArg;
-    };
-    const Case cases[] = {
-        {12, false, "simhei.ttf:prop=2:space_width=4:size=18:bold=0:nobitmap=1:autohint=1"},
-        {12.5, false, "simhei.ttf:prop=2:space_width=4:size=18:bold=0:nobitmap=1:autohint=1"},
-        {13, true, "simhei.ttf:prop=2:space_width=4:size=19:bold=1:nobitmap=1:autohint=1"},
-    };
-    for (const Case& c : cases) {
-        const platform::ProgramRun run =
-            FontToolRun(QStringLiteral("gfxboot-font"), font, c.size, c.bold, QStringLiteral("16x16.fnt"));
-        EXPECT_EQ(run.program, QStringLiteral("gfxboot-font"));
-        const QStringList expected = head + QStringList{QString::fromLatin1(c.fontArg), QStringLiteral("16x16.fnt")};
-        EXPECT_EQ(run.args, expected) << c.size;
-        // The verbose report is thrown away; errors stay on standard error.
-        EXPECT_EQ(run.stdoutFile, QStringLiteral("/dev/null"));
-    }
-    // Shell characters in the program, the folder, the file name and the
-    // output name stay text, each one argument; the extra text follows chs.txt.
-    const FoundFontFile odd{QStringLiteral("/f o'n;ts"), QStringLiteral("a'b&c.ttf")};
-    const platform::ProgramRun run = FontToolRun(QStringLiteral("/opt/my tools/gfxboot-font"), odd, 12, false,
-                                                 QStringLiteral("out put.fnt"), QStringLiteral("titles.txt"));
-    EXPECT_EQ(run.program, QStringLiteral("/opt/my tools/gfxboot-font"));
-    EXPECT_EQ(run.args.mid(5, 4), (QStringList{QStringLiteral("-t"), QStringLiteral("chs.txt"), QStringLiteral("-t"),
-                                               QStringLiteral("titles.txt")}));
-    EXPECT_EQ(run.args.mid(9), (QStringList{QStringLiteral("-p"), QStringLiteral("/f o'n;ts"), QStringLiteral("-f"),
-                                            QStringLiteral("a'b&c.ttf:prop=2:space_width=4:size=18:bold=0:nobitmap=1:autohint=1"),
-                                            QStringLiteral("out put.fnt")}));
-}
-
-TEST(FontToolRun, HostileFontFileNamesRunNothingElse)
-{
-    QTemporaryDir work;
-    ASSERT_TRUE(WriteTestFile(work.path() + QStringLiteral("/chs.txt"), Resource(QStringLiteral("chs"))));
+    // Names with shell characters, quotes, a leading dash: the font is read
+    // from the file as named, and nothing else happens.
     for (const Probe& p : kProbes) {
         const QString file = QString::fromUtf8(p.file);
         if (!file.endsWith(QLatin1String(".ttf")) || file == QLatin1String("doomed.ttf"))
             continue;
         const FoundFontFile font{ProbeDir().path(), file};
-        const QString out = work.path() + QStringLiteral("/16x16.fnt");
-        QFile::remove(out);
-        platform::ProgramRun run = FontToolRun(QStringLiteral("gfxboot-font"), font, 12, false, QStringLiteral("16x16.fnt"));
-        run.workFolder = work.path();
-        const platform::Result<platform::ProgramOutcome> outcome = platform::RunProgram(run);
-        ASSERT_TRUE(outcome) << outcome.error().toStdString();
-        EXPECT_TRUE(outcome->succeeded()) << p.file << ": " << outcome->err.toStdString();
-        // The tool got the name as it is: it found the font and built it.
-        const platform::Result<void> checked = CheckBootFont(out);
-        EXPECT_TRUE(checked) << p.file << ": " << checked.error().toStdString();
-        EXPECT_FALSE(AnyFileNamed(work.path(), QStringLiteral("PWNED"))) << p.file;
+        const platform::Result<BuiltBootFont> built = BuildMenuBootFont(font, 12, false, QStringLiteral("Probe"));
+        ASSERT_TRUE(built) << p.file << ": " << built.error().toStdString();
+        BootFont read;
+        const platform::Result<void> loaded = read.load(built->bytes);
+        ASSERT_TRUE(loaded) << p.file << ": " << loaded.error().toStdString();
+        for (const char32_t c : std::u32string_view(U"Probe AZaz09")) {
+            EXPECT_TRUE(read.contains(c)) << p.file << " lacks " << uint(c);
+        }
         EXPECT_FALSE(AnyFileNamed(ProbeDir().path(), QStringLiteral("PWNED"))) << p.file;
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("PWNED"))) << p.file;
     }
@@ -623,7 +575,7 @@ TEST(SavePipeline, HostileFontFileNameBuildsTheFontAndRunsNothingElse)
     }
 }
 
-TEST(SavePipeline, FailingCpioKeepsTheLastGoodResults)
+TEST(SavePipeline, FailingPackKeepsTheLastGoodResults)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
@@ -642,9 +594,7 @@ TEST(SavePipeline, FailingCpioKeepsTheLastGoodResults)
     EXPECT_FALSE(r.ok());
     const FailedStep failed = FailedStepOf(r);
     EXPECT_EQ(failed.step, QStringLiteral("打包主题"));
-    EXPECT_EQ(failed.program, QStringLiteral("cpio"));
-    EXPECT_FALSE(failed.missingProgram);
-    EXPECT_TRUE(failed.detail.contains(QStringLiteral("bar.jpg"))) << failed.detail.toStdString(); // cpio's own words
+    EXPECT_TRUE(failed.detail.contains(QStringLiteral("\"bar.jpg\" is missing"))) << failed.detail.toStdString();
     const QString text = r.error();
     EXPECT_TRUE(text.contains(QStringLiteral("打包主题")) && text.contains(failed.detail)) << text.toStdString();
 
@@ -655,7 +605,7 @@ TEST(SavePipeline, FailingCpioKeepsTheLastGoodResults)
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok.new")));
 }
 
-TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
+TEST(SavePipeline, FailingFontBuildKeepsTheFontAndTheLastGoodResults)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
@@ -663,7 +613,7 @@ TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
     const QMap<QString, QByteArray> data = FolderFiles(ws.appData);
     ASSERT_FALSE(data.isEmpty());
     // The font file fontconfig listed at start is gone by the time of the
-    // save: the font tool exits 0 but writes a font without characters.
+    // save: there is nothing to build the font from.
     const QString doomed = ProbePath("doomed.ttf");
     ASSERT_TRUE(QFile::remove(doomed));
 
@@ -678,7 +628,6 @@ TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
     EXPECT_TRUE(fontRan);
     const FailedStep failed = FailedStepOf(r);
     EXPECT_EQ(failed.step, QStringLiteral("生成字体"));
-    EXPECT_EQ(failed.program, QStringLiteral("gfxboot-font"));
     EXPECT_TRUE(failed.detail.contains(QStringLiteral("doomed.ttf"))) << failed.detail.toStdString();
     // Only the working copy's gfxboot.cfg (written before the font step), the
     // character list and the mark of the pending font changed; the font,
@@ -686,7 +635,6 @@ TEST(SavePipeline, FailingFontToolKeepsTheFontAndTheLastGoodResults)
     QMap<QString, QByteArray> after = FolderFiles(ws.appData);
     after.remove(QStringLiteral("Modify/gfxboot.cfg"));
     after.remove(QStringLiteral("Modify/chs.txt"));
-    after.remove(QStringLiteral("Modify/titles.txt"));
     EXPECT_TRUE(after.remove(QStringLiteral("Modify/16x16.fnt.pending")));
     QMap<QString, QByteArray> before = data;
     before.remove(QStringLiteral("Modify/gfxboot.cfg"));
@@ -869,28 +817,91 @@ TEST(SavePipeline, AFontStepThatFailedIsTakenUpInTheNextSession)
     EXPECT_FALSE(fontRan);
 }
 
-TEST(SavePipeline, MissingProgramsAreNamedWithTheirPackage)
+TEST(SavePipeline, NoOutsideProgramIsNeeded)
 {
+    // With nothing on PATH the font is built and the theme packed all the
+    // same: both are made in-process.
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QMap<QString, QByteArray> before = FolderFiles(ws.appData + QStringLiteral("Custom"));
     SaveRequest fontChange = ws.Request();
     fontChange.settings.MenuFontSize = 15;
     StepOutcome font, pack;
+    bool fontRan = false;
+    QByteArray archive;
     WithoutPrograms([&] {
-        font = ws.Save(fontChange);
+        font = ws.Save(fontChange, &fontRan);
+        archive = ReadTestFile(ws.appData + QStringLiteral("msg.ok"));
         pack = ws.Save(ws.Request());
     });
-    EXPECT_FALSE(font.ok());
-    EXPECT_TRUE(FailedStepOf(font).missingProgram);
-    EXPECT_TRUE(font.error().contains(QStringLiteral("gfxboot-font")));
-    EXPECT_TRUE(font.error().contains(QStringLiteral("gfxboot-dev")));
-    EXPECT_FALSE(pack.ok());
-    EXPECT_TRUE(FailedStepOf(pack).missingProgram);
-    EXPECT_TRUE(pack.error().contains(QStringLiteral("cpio")));
-    EXPECT_TRUE(pack.error().contains(QStringLiteral("打包主题")));
-    EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
-    EXPECT_EQ(FolderFiles(ws.appData + QStringLiteral("Custom")), before);
+    EXPECT_TRUE(font.ok()) << font.error().toStdString();
+    EXPECT_TRUE(fontRan);
+    EXPECT_TRUE(pack.ok()) << pack.error().toStdString();
+    // The archive holds the members of list.txt with their bytes.
+    const QStringList members = CpioListing(archive);
+    EXPECT_EQ(members.join(QLatin1Char('\n')) + QLatin1Char('\n'),
+              QString::fromUtf8(ReadTestFile(ws.Mod(QStringLiteral("list.txt")))));
+    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("Custom/MESSAGE")),
+              ReadTestFile(ws.appData + QStringLiteral("msg.ok")));
+}
+
+TEST(PreviewFont, BuiltIntoAFolderOfItsOwnAsTheSaveBuildsIt)
+{
+    // The folder is made on first use; the font is the save's font for the
+    // same choices, found again by its name afterwards.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("not/yet/there"));
+    const PreviewFontRequest request{QStringLiteral("黑体"), 13, true, QStringLiteral("【01】运行 测试")};
+    EXPECT_TRUE(FindPreviewFont(folder, request).isEmpty());
+    const platform::Result<QString> built = BuildPreviewFont(folder, request);
+    ASSERT_TRUE(built) << built.error().toStdString();
+    EXPECT_EQ(FindPreviewFont(folder, request), *built);
+    const platform::Result<BuiltBootFont> same =
+        BuildMenuBootFont(FindFontFile(request.face), request.size, request.bold, request.titles);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(ReadTestFile(*built), same->bytes);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(*built).fileName()});
+}
+
+TEST(SavePipeline, ArchiveAndFontAreWhatTheReferenceProgramsMake)
+{
+    // A save with a new menu size, bold and titles: its 16x16.fnt is the
+    // font gfxboot-font builds from the same face, size, bold and titles, and
+    // its msg.ok the archive "cpio -o -H bin --reproducible" makes of the
+    // working copy's members in list.txt.
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("9"));
+    request.settings.MenuFontSize = 14.5;
+    request.settings.MenuFontBold = true;
+    request.settings.MenuTitles = QStringLiteral("【01】运行 测试工具\n【02】重新启动计算机");
+    bool fontRan = false;
+    const StepOutcome r = ws.Save(request, &fontRan);
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    ASSERT_TRUE(fontRan);
+
+    const FoundFontFile font = FindFontFile(request.settings.MenuFont);
+    ASSERT_FALSE(font.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteTestFile(dir.filePath(QStringLiteral("chs.txt")), Resource(QStringLiteral("chs"))));
+    ASSERT_TRUE(WriteTestFile(dir.filePath(QStringLiteral("titles.txt")), request.settings.MenuTitles.toUtf8() + '\n'));
+    platform::ProgramRun tool = GfxbootFontRun(QStringLiteral("gfxboot-font"), font, 14.5, true,
+                                               QStringLiteral("ref.fnt"), QStringLiteral("titles.txt"));
+    tool.workFolder = dir.path();
+    tool.timeoutMs = 120000;
+    const platform::Result<platform::ProgramOutcome> built = platform::RunProgram(tool);
+    ASSERT_TRUE(built && built->succeeded());
+    EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), ReadTestFile(dir.filePath(QStringLiteral("ref.fnt"))));
+
+    platform::ProgramRun pack;
+    pack.program = QStringLiteral("cpio");
+    pack.args = {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin"), QStringLiteral("--reproducible"),
+                 QStringLiteral("--quiet")};
+    pack.workFolder = ws.modifyDir;
+    pack.stdinFile = ws.Mod(QStringLiteral("list.txt"));
+    pack.timeoutMs = 60000;
+    const platform::Result<platform::ProgramOutcome> packed = platform::RunProgram(pack);
+    ASSERT_TRUE(packed && packed->succeeded());
+    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), packed->out);
 }
 
 TEST(SavePipeline, ResultsKeepOneSpellingPerFile)

@@ -1,5 +1,5 @@
-// Workspace preparation against real theme archives made and unpacked by the
-// installed cpio.
+// Workspace preparation against real theme archives made by the installed
+// GNU cpio (in every header format it writes) and unpacked in-process.
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
 #include "core/formats/CpioArchive.h"
@@ -253,6 +253,20 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
          },
          QStringLiteral("control character"),
          {}},
+        {"a backslash, which leads elsewhere on Windows",
+         [&](const QString& a) {
+             WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"..\\..\\evil.txt", 0100644, "evil"}},
+                                        CpioFormat::BinLittle));
+         },
+         QStringLiteral("\"..\\..\\evil.txt\" has a \"\\\" or \":\""),
+         {}},
+        {"a drive name",
+         [&](const QString& a) {
+             WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"c:evil.txt", 0100644, "evil"}},
+                                        CpioFormat::Newc));
+         },
+         QStringLiteral("\"c:evil.txt\" has a"),
+         {}},
         {"a set-user program",
          [&](const QString& a) {
              WriteTestFile(a, BuildCpio({{"back.jpg", 0104755, back}}, CpioFormat::Crc));
@@ -304,7 +318,7 @@ TEST_F(WorkspaceTest, FilesListedBeforeTheirFolderOrWithoutItAreUnpacked)
     EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/list.txt")), order.join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
-TEST_F(WorkspaceTest, FailingCpioIsReportedAndLeavesNothingExtracted)
+TEST_F(WorkspaceTest, FailingExtractionIsReportedAndLeavesNothingExtracted)
 {
     // A file member "a" and a member "a/b" inside it: no folder "a" can be made.
     const QString src = scratch(QStringLiteral("clash"));
@@ -328,8 +342,8 @@ TEST_F(WorkspaceTest, FailingCpioIsReportedAndLeavesNothingExtracted)
     const platform::Result<void> refused = prepare();
     EXPECT_FALSE(refused);
     const QString& err = refused.error();
-    EXPECT_TRUE(err.startsWith(QStringLiteral("cpio 无法解开主题文件"))) << qPrintable(err);
-    EXPECT_TRUE(err.contains(QStringLiteral("a/b"))) << qPrintable(err); // cpio's own words
+    EXPECT_TRUE(err.startsWith(QStringLiteral("无法解开主题文件"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("\"a/b\" cannot be unpacked: \"a\" is in the way"))) << qPrintable(err);
     EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
 
     // The next preparation tries again and succeeds once the archive is sound.
@@ -372,7 +386,7 @@ TEST_F(WorkspaceTest, ThemeWithoutBackgroundIsRefusedNamingWhatIsMissing)
     }
 }
 
-TEST_F(WorkspaceTest, MissingCpioNamesProgramAndPackage)
+TEST_F(WorkspaceTest, UnpackingNeedsNoOutsideProgram)
 {
     makeTheme(data() + QStringLiteral("MSG"), "factory background");
     const QByteArray oldPath = qgetenv("PATH");
@@ -380,10 +394,27 @@ TEST_F(WorkspaceTest, MissingCpioNamesProgramAndPackage)
     qputenv("PATH", QFile::encodeName(scratch(QStringLiteral("emptybin"))));
     const platform::Result<void> unpacked = UnpackThemeArchive(def(), data());
     qputenv("PATH", oldPath);
-    EXPECT_FALSE(unpacked);
-    const QString& err = unpacked.error();
-    EXPECT_TRUE(err.contains(QStringLiteral("找不到程序 cpio"))) << qPrintable(err);
-    EXPECT_TRUE(err.contains(QStringLiteral("Debian 软件包 cpio"))) << qPrintable(err);
+    ASSERT_TRUE(unpacked) << qPrintable(unpacked.error());
+    EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/back.jpg")), QByteArray("factory background"));
+    EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/list.txt")), kMembers.join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
+TEST_F(WorkspaceTest, MembersInThePlaceOfTheUnpackingsOwnFilesAreRefused)
+{
+    // The copy of the archive and the member list live beside the members: a
+    // member of either name (any letter case, or a folder of that name) would
+    // replace them.
+    for (const char* name : {"list.txt", "LIST.TXT", "msg", "MSG/inner"}) {
+        SCOPED_TRACE(name);
+        const QByteArray archive = BuildCpio({{"back.jpg", 0100644, "x"}, {name, 0100644, "own"}}, CpioFormat::BinLittle);
+        ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MSG"), archive));
+        ShellDelete(def());
+        const platform::Result<void> refused = prepare();
+        EXPECT_FALSE(refused);
+        EXPECT_TRUE(refused.error().contains(QStringLiteral("would take the place"))) << qPrintable(refused.error());
+        EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
+        EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/MSG")), archive);
+    }
 }
 
 TEST_F(WorkspaceTest, MissingArchiveIsReported)

@@ -1,7 +1,7 @@
 // Saves killed with SIGKILL at many moments. A driver (the "save-driver"
 // entry of the test helper program) starts the main window on a prepared kit,
-// changes the menu font size (so the save rebuilds the boot font with
-// gfxboot-font) and clicks the save button. The parent kills it at moments
+// changes the menu font size (so the save rebuilds the boot font) and clicks
+// the save button. The parent kills it at moments
 // spread over the save, then checks that every file the save replaces is
 // either the file from before the save or the file a completed save makes,
 // that every archive lists with GNU cpio, and that the next start of the
@@ -360,8 +360,8 @@ TEST_F(KillDuringSaveTest, EveryFileIsOldOrNewAfterAKillAndTheEditorStartsAgain)
         child.kill();
         if (!child.output().contains("\nSAVED"))
             ++killedDuringSave;
-        // Programs the editor started (the font tool, cpio) outlive it; they
-        // write only their own temporary files, and are ended here.
+        // Any program the editor started would outlive it (the save starts
+        // none any more); such a one is ended here.
         KillProcessesWorkingIn(kit.root);
 
         checkFiles(kit, when);

@@ -1,5 +1,5 @@
 // The save button on the real window: its questions, the results on disk,
-// the messages of failing steps (real gfxboot-font and cpio), and the busy
+// the messages of failing steps (the font build and the packing), and the busy
 // state while the outside programs run.
 #include "controls.h"
 #include "JpegLayout.h"
@@ -195,7 +195,7 @@ TEST(Save, NewDesktopPictureIsSaved)
     EXPECT_EQ(ReadTestFile(fx.kit().file(QStringLiteral("Custom/Desk.jpg"))), picture);
 }
 
-TEST(Save, FailingCpioSaysSoAndKeepsTheLastSave)
+TEST(Save, FailingPackSaysSoAndKeepsTheLastSave)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
@@ -219,7 +219,6 @@ TEST(Save, FailingCpioSaysSoAndKeepsTheLastSave)
     EXPECT_EQ(shown[1].icon, dlg::Icon::Error);
     EXPECT_EQ(shown[1].buttons, int(dlg::Ok));
     EXPECT_TRUE(shown[1].text.contains(QStringLiteral("打包主题"))) << shown[1].text.toStdString();
-    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("cpio"))) << shown[1].text.toStdString();
     EXPECT_TRUE(shown[1].text.contains(QStringLiteral("bar.jpg"))) << shown[1].text.toStdString();
     EXPECT_EQ(ReadTestFile(data + QStringLiteral("msg.ok")), msg);
     EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), menu);
@@ -228,7 +227,7 @@ TEST(Save, FailingCpioSaysSoAndKeepsTheLastSave)
     ExpectIdle(form);
 }
 
-TEST(Save, FailingFontToolSaysSo)
+TEST(Save, FailingFontBuildSaysSo)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
@@ -236,8 +235,7 @@ TEST(Save, FailingFontToolSaysSo)
     const QString data = fx.kit().dataPath();
     const QByteArray font = ReadTestFile(form.ModifyDir() + QStringLiteral("/16x16.fnt"));
     // The typeface's file was listed when the fonts were read, and is gone
-    // by the time of the save: the font tool finds nothing and writes an
-    // empty font, with exit code 0.
+    // by the time of the save: there is no font to build from.
     ASSERT_FALSE(platform::InstalledFontFiles().isEmpty());
     ASSERT_TRUE(QFile::remove(DoomedFont()));
     form.Settings().MenuFont = kDoomedFamily;
@@ -250,7 +248,7 @@ TEST(Save, FailingFontToolSaysSo)
     EXPECT_EQ(shown[1].caption, QStringLiteral("提醒！"));
     EXPECT_EQ(shown[1].icon, dlg::Icon::Error);
     EXPECT_TRUE(shown[1].text.contains(QStringLiteral("生成字体"))) << shown[1].text.toStdString();
-    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("gfxboot-font"))) << shown[1].text.toStdString();
+    EXPECT_TRUE(shown[1].text.contains(QFileInfo(DoomedFont()).fileName())) << shown[1].text.toStdString();
     EXPECT_EQ(ReadTestFile(form.ModifyDir() + QStringLiteral("/16x16.fnt")), font);
     EXPECT_FALSE(QFileInfo::exists(form.ModifyDir() + QStringLiteral("/16x16.fnt.new")));
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("msg.ok")));

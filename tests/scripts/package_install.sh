@@ -99,7 +99,7 @@ xcb=$(dpkg-query -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | sed -n 1p
   || bad "no package holds the X11 platform plugin"
 [ -z "${xcb:-}" ] || has_dep "$xcb" || bad "Depends lacks $xcb (the X11 platform plugin)"
 program_pkgs=()
-for prog in cpio gfxboot-font 7zz; do
+for prog in 7zz; do
   path=$(command -v "$prog") || { bad "$prog is not installed here"; continue; }
   pkg=$(owner "$path") || { bad "no package owns $path"; continue; }
   program_pkgs+=("$pkg")

@@ -83,7 +83,7 @@ QStringList filesOfFamily(const QString& family)
 
 } // namespace
 
-platform::Result<FontFile> findHeiFontFile()
+platform::Result<FoundFontFile> findHeiFontFile()
 {
     if (!FcInit())
         return platform::fail(QStringLiteral("fontconfig could not be initialised"));
@@ -91,11 +91,9 @@ platform::Result<FontFile> findHeiFontFile()
     for (const QString& family : families) {
         for (const QString& path : filesOfFamily(family)) {
             const QFileInfo info(path);
-            // The font tool splits its font path at ':' and the font argument of -f
-            // at ':' too, so such names cannot be passed to it.
-            if (!info.isFile() || path.contains(QLatin1Char(':')))
+            if (!info.isFile())
                 continue;
-            return FontFile{info.absolutePath(), info.fileName()};
+            return FoundFontFile{info.absolutePath(), info.fileName(), FaceIndexOf(path, family)};
         }
     }
     return platform::fail(

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/platform/Result.h"
+#include "core/session/FontFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,15 +21,9 @@ QString findProgram(const QString& name);
 platform::Result<QByteArray> runProgram(const QString& program, const QStringList& args, const QString& workDir,
                                         const QByteArray& stdinData, const QString& stdoutFile);
 
-// An installed font file, split as the font tool takes it: its folder (-p)
-// and its bare name (-f).
-struct FontFile {
-    QString folder;
-    QString fileName;
-};
-
 // An installed font file of the Hei face the kit's gfxboot.cfg names: the
-// families its aliases point at, in order, looked up through fontconfig.
-platform::Result<FontFile> findHeiFontFile();
+// families its aliases point at, in order, looked up through fontconfig; in
+// a collection, the face of that family.
+platform::Result<FoundFontFile> findHeiFontFile();
 
 } // namespace samplekit

@@ -1,8 +1,10 @@
 // Writes a complete kit data folder made by this project alone: the factory
-// pictures, the theme archive MSG (built with cpio, its boot font with
-// gfxboot-font), the two menu files, MYSET and the encrypted catalogue
-// Res.7z. Usage: kestovan-sample-kit DIR
+// pictures, the theme archive MSG (old binary cpio with its boot font, both
+// made in-process as the editor's save makes them), the two menu files,
+// MYSET and the encrypted catalogue Res.7z. Usage: kestovan-sample-kit DIR
+#include "core/formats/CpioArchive.h"
 #include "core/pictures/Pictures.h"
+#include "core/session/FontFile.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Paths.h"
 #include "core/platform/Settings.h"
@@ -85,88 +87,60 @@ void writePng(const QImage& image, const QString& path)
 }
 
 struct Tools {
-    QString cpio;
-    QString font;
     QString sevenZip;
 };
 
 // Builds the boot font as the editor's save does: the kit's character list
-// plus the listed ranges, line height 18, size 12 + 6, not bold.
-void buildFont(const Tools& tools, const QString& themeDir)
+// plus the listed ranges and the menu's titles, line height 18, size 12 + 6,
+// not bold.
+void buildFont(const QString& themeDir)
 {
-    const platform::Result<samplekit::FontFile> hei = samplekit::findHeiFontFile();
+    const platform::Result<FoundFontFile> hei = samplekit::findHeiFontFile();
     check(hei.ok(), hei.error());
-    const QString& fontFolder = hei->folder;
-    const QString& fontFile = hei->fileName;
-
-    writeFile(themeDir + QStringLiteral("/chs.txt"), readResource(QStringLiteral("chs")));
     // The menu's titles, so the font holds every character the menu shows.
     QByteArray titles;
     for (const QByteArray& line : samplekit::menuText().split('\n')) {
         if (line.startsWith("title "))
             titles += line.mid(6).trimmed() + '\n';
     }
-    writeFile(themeDir + QStringLiteral("/titles.txt"), titles);
-    const QStringList args{
-        QStringLiteral("-v"),
-        QStringLiteral("-l"),
-        QStringLiteral("18"),
-        QStringLiteral("-a"),
-        QStringLiteral("0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"),
-        QStringLiteral("-t"),
-        QStringLiteral("chs.txt"),
-        QStringLiteral("-t"),
-        QStringLiteral("titles.txt"),
-        QStringLiteral("-p"),
-        fontFolder,
-        QStringLiteral("-f"),
-        fontFile + QStringLiteral(":prop=2:space_width=4:size=18:bold=0:nobitmap=1:autohint=1"),
-        QStringLiteral("16x16.fnt"),
-    };
-    const platform::Result<QByteArray> built = samplekit::runProgram(tools.font, args, themeDir, {}, {});
+    const platform::Result<BuiltBootFont> built = BuildMenuBootFont(*hei, 12, false, QString::fromUtf8(titles));
     check(built.ok(), QStringLiteral("building the boot font failed: ") + built.error());
-    QFile::remove(themeDir + QStringLiteral("/chs.txt"));
-    QFile::remove(themeDir + QStringLiteral("/titles.txt"));
-
-    // The font tool exits 0 even when it found no font, so its file is checked.
     const QString fnt = themeDir + QStringLiteral("/16x16.fnt");
-    const QFileInfo info(fnt);
-    check(info.isFile() && info.size() >= 16,
-          QStringLiteral("gfxboot-font wrote no usable 16x16.fnt (font %1/%2)").arg(fontFolder, fontFile));
-    const QByteArray head = readFile(fnt).left(8);
+    writeFile(fnt, built->bytes);
+
+    const QByteArray head = built->bytes.left(8);
+    check(head.size() == 8, QStringLiteral("the boot font is empty (font %1/%2)").arg(hei->folder, hei->fileName));
     const quint32 magic = qFromLittleEndian<quint32>(head.constData());
     const quint32 entries = qFromLittleEndian<quint32>(head.constData() + 4);
     check(magic == kFontMagic && entries >= kFontMinEntries,
-          QStringLiteral("gfxboot-font wrote a font without the expected characters (%1 entries, font %2/%3)")
+          QStringLiteral("the boot font lacks the expected characters (%1 entries, font %2/%3)")
               .arg(entries)
-              .arg(fontFolder, fontFile));
+              .arg(hei->folder, hei->fileName));
 }
 
 // The theme archive: back.jpg with the default title, gfxboot.cfg, the boot
 // font, the timeout bar and the boot screen program init (last, after the
-// members a kit without a program of its own has), packed by cpio in the old
-// binary format.
-QString buildThemeArchive(const Tools& tools, const QString& staging)
+// members a kit without a program of its own has), packed in the old binary
+// cpio format.
+QString buildThemeArchive(const QString& staging)
 {
     const QString themeDir = staging + QStringLiteral("/theme");
     check(QDir().mkpath(themeDir), QStringLiteral("cannot create %1").arg(themeDir));
     writeJpeg(samplekit::drawTitledBootBackground(samplekit::defaultTitle()), themeDir + QStringLiteral("/back.jpg"));
     writeFile(themeDir + QStringLiteral("/gfxboot.cfg"), samplekit::gfxbootConfig());
     writeFile(themeDir + QStringLiteral("/bar.jpg"), readResource(QStringLiteral("bar")));
-    buildFont(tools, themeDir);
+    buildFont(themeDir);
     // The boot screen program, compiled from boot/theme.bc at build time.
     QFile program(QStringLiteral(":/boot/init"));
     check(program.open(QIODevice::ReadOnly), QStringLiteral("the built-in boot screen program is missing"));
     writeFile(themeDir + QStringLiteral("/init"), program.readAll());
 
     const QString archive = staging + QStringLiteral("/MSG");
-    const platform::Result<QByteArray> packed =
-        samplekit::runProgram(tools.cpio, {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin")},
-                              themeDir, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\ninit\n", archive);
-    check(packed.ok(), QStringLiteral("packing the theme archive failed: ") + packed.error());
-    const QByteArray head = readFile(archive).left(2);
-    check(head.size() == 2 && qFromLittleEndian<quint16>(head.constData()) == 0x71C7,
-          QStringLiteral("cpio did not write an old binary archive"));
+    const platform::Result<QList<CpioBinEntry>> members = CpioBinEntriesFromFiles(
+        themeDir, {QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt"),
+                   QStringLiteral("bar.jpg"), QStringLiteral("init")});
+    check(members.ok(), QStringLiteral("packing the theme archive failed: ") + members.error());
+    writeFile(archive, WriteCpioBin(*members));
     return archive;
 }
 
@@ -206,13 +180,8 @@ QString buildCatalogue(const Tools& tools, const QString& staging)
 
 int run(const QString& target)
 {
-    Tools tools{samplekit::findProgram(QStringLiteral("cpio")), samplekit::findProgram(QStringLiteral("gfxboot-font")),
-                samplekit::findProgram(QStringLiteral("7zz"))};
+    Tools tools{samplekit::findProgram(QStringLiteral("7zz"))};
     QStringList missing;
-    if (tools.cpio.isEmpty())
-        missing << QStringLiteral("cpio (Debian package: cpio)");
-    if (tools.font.isEmpty())
-        missing << QStringLiteral("gfxboot-font (Debian package: gfxboot-dev)");
     if (tools.sevenZip.isEmpty())
         missing << QStringLiteral("7zz (Debian package: 7zip)");
     if (!missing.isEmpty()) {
@@ -226,7 +195,7 @@ int run(const QString& target)
     QTemporaryDir staging(platform::tempFolder() + QStringLiteral("/kestovan-kit-XXXXXX"));
     check(staging.isValid(), QStringLiteral("cannot create a temporary folder: ") + staging.errorString());
 
-    const QString msg = buildThemeArchive(tools, staging.path());
+    const QString msg = buildThemeArchive(staging.path());
     const QString res = buildCatalogue(tools, staging.path());
     const QString desk = staging.path() + QStringLiteral("/Desk.tmp");
     const QString back = staging.path() + QStringLiteral("/Back.tmp");

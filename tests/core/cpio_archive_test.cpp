@@ -1,0 +1,334 @@
+// The in-process theme archive against GNU cpio: the writer gives cpio's
+// bytes for the same files in the same order, the extractor unpacks what cpio
+// writes in every format (and cpio unpacks what the writer writes), and
+// extraction never reaches outside its folder.
+#include "tests/support/archives.h"
+#include "tests/support/kit.h"
+#include "core/formats/CpioArchive.h"
+#include "core/platform/Process.h"
+#include "core/session/BootLimits.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A modification time past 2^16 seconds in both words, the same for every
+// file of a case.
+const QDateTime kTime = QDateTime::fromSecsSinceEpoch(1718793025);
+
+// GNU cpio run in folder with the names on its standard input; its archive.
+QByteArray CpioOut(const QString& folder, const QStringList& names, const QStringList& extra = {})
+{
+    platform::ProgramRun run;
+    run.program = QStringLiteral("cpio");
+    run.args = QStringList{QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin"), QStringLiteral("--quiet")}
+        + extra;
+    run.workFolder = folder;
+    run.stdinData = (names.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    run.timeoutMs = 60000;
+    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    EXPECT_TRUE(r && r->succeeded()) << (r ? r->err.toStdString() : r.error().toStdString());
+    return r ? r->out : QByteArray();
+}
+
+// The archive with the device and inode words of every header set to zero:
+// what stays when the numbers of the machine's file system are left out.
+QByteArray WithoutDeviceAndInode(QByteArray a)
+{
+    qsizetype pos = 0;
+    while (pos + 26 <= a.size()) {
+        const auto word = [&](int i) { return qFromLittleEndian<quint16>(a.constData() + pos + 2 * i); };
+        if (word(0) != 070707)
+            break;
+        const qsizetype nameSize = word(10);
+        const qsizetype fileSize = (qsizetype(word(11)) << 16) | word(12);
+        const bool trailer = a.mid(pos + 26, nameSize - 1) == "TRAILER!!!";
+        for (int i = 2; i < 6; ++i)
+            a[pos + i] = 0;
+        pos += 26 + nameSize + (nameSize & 1);
+        pos += fileSize + (fileSize & 1);
+        if (trailer)
+            break;
+    }
+    return a;
+}
+
+struct Member {
+    const char* name;
+    int size = -1;         // -1: a folder
+    int mode = 0644;       // permission bits
+    const char* linkOf = nullptr; // a hard link of an earlier member
+};
+
+// Makes the members in folder (data: a pattern of the given size), every
+// entry with kTime as its modification time.
+void MakeMembers(const QString& folder, const QList<Member>& members)
+{
+    for (const Member& m : members) {
+        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(m.name);
+        if (m.linkOf) {
+            ASSERT_EQ(::link(QFile::encodeName(folder + QLatin1Char('/') + QString::fromUtf8(m.linkOf)).constData(),
+                             QFile::encodeName(path).constData()),
+                      0);
+            continue;
+        }
+        if (m.size < 0) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            QByteArray data(m.size, '\0');
+            for (int i = 0; i < m.size; ++i)
+                data[i] = char('a' + (i * 7 + m.size) % 26);
+            ASSERT_TRUE(WriteTestFile(path, data));
+        }
+    }
+    // Times last, deepest first, so making an entry does not touch its
+    // folder's time afterwards; permissions last of all.
+    for (qsizetype i = members.size() - 1; i >= 0; --i) {
+        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(members[i].name);
+        QFile f(path);
+        if (members[i].size >= 0 || members[i].linkOf) {
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(kTime, QFileDevice::FileModificationTime));
+        } else {
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+            struct timespec times[2] = {{kTime.toSecsSinceEpoch(), 0}, {kTime.toSecsSinceEpoch(), 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        }
+    }
+    for (const Member& m : members) {
+        if (!m.linkOf) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder + QLatin1Char('/') + QString::fromUtf8(m.name)).constData(),
+                              m.size < 0 ? 0755 : m.mode),
+                      0);
+        }
+    }
+}
+
+QStringList NamesOf(const QList<Member>& members)
+{
+    QStringList names;
+    for (const Member& m : members)
+        names << QString::fromUtf8(m.name);
+    return names;
+}
+
+} // namespace
+
+// ---- the writer against GNU cpio ----
+
+TEST(CpioWriter, SameBytesAsGnuCpioForTheSameMembers)
+{
+    struct Case {
+        const char* what;
+        QList<Member> members;
+    };
+    const QList<Case> cases = {
+        {"one empty file", {{"empty", 0}}},
+        {"names of odd and even lengths",
+         {{"a", 1}, {"ab", 2}, {"abc", 3}, {"abcd", 4}, {"abcde", 5}}},
+        {"sizes around the block and the 16-bit word",
+         {{"s511", 511}, {"s512", 512}, {"s513", 513}, {"s65535", 65535}, {"s65536", 65536}, {"s70001", 70001}}},
+        {"folders before and after their files, modes",
+         {{"dir", -1}, {"dir/inner.txt", 10}, {"dir/sub", -1}, {"dir/sub/x", 1, 0600}, {"run.sh", 12, 0755},
+          {"ro", 3, 0444}}},
+        {"a file listed before its folder", {{"late/file", 7}, {"late", -1}}},
+        {"hard links share an inode number", {{"one", 9}, {"other", 4}, {"two", 0, 0644, "one"}}},
+        {"names that are not ASCII", {{"中文 名字.txt", 6}, {"ü", 1}}},
+        {"an archive ending exactly on a block",
+         // 26 + 8 + 414 = 448 for the member, + 26 + 12 trailer = 486; then 26
+         // more bytes of data fill the block.
+         {{"exactly", 440}}},
+        {"the sample kit's members",
+         {{"back.jpg", 39400}, {"gfxboot.cfg", 315}, {"16x16.fnt", 436734}, {"bar.jpg", 1292}, {"init", 46899}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        MakeMembers(dir.path(), c.members);
+        const QStringList names = NamesOf(c.members);
+        const platform::Result<QList<CpioBinEntry>> entries = CpioBinEntriesFromFiles(dir.path(), names);
+        ASSERT_TRUE(entries) << entries.error().toStdString();
+        const QByteArray ours = WriteCpioBin(*entries);
+        // cpio's device-independent form: device 0, inodes numbered from 0.
+        const QByteArray reproducible = CpioOut(dir.path(), names, {QStringLiteral("--reproducible")});
+        EXPECT_EQ(ours.size(), reproducible.size());
+        EXPECT_TRUE(ours == reproducible) << "first difference at byte "
+                                          << std::mismatch(ours.begin(), ours.end(), reproducible.begin()).first
+                - ours.begin();
+        // Plain "cpio -o -H bin" differs only in the device and inode words.
+        const QByteArray plain = CpioOut(dir.path(), names);
+        EXPECT_EQ(WithoutDeviceAndInode(ours), WithoutDeviceAndInode(plain));
+        EXPECT_EQ(ours.size() % 512, 0);
+        // The size the save predicts before packing (the boot loader's
+        // 1 MiB) is the size written.
+        QList<PackedMember> sizes;
+        for (const CpioBinEntry& e : *entries)
+            sizes.append({QString::fromUtf8(e.name), e.data.size()});
+        EXPECT_EQ(CpioBinArchiveSize(sizes), ours.size());
+    }
+}
+
+TEST(CpioWriter, TheSampleKitsArchiveIsWhatGnuCpioMakesOfItsMembers)
+{
+    // The theme archive of the kit, unpacked and packed again from the same
+    // files: the same bytes as cpio gives, and the same members as the kit's.
+    QTemporaryDir dir;
+    const QString msg = SampleKitTemplate() + QStringLiteral("/MSG");
+    const platform::Result<CpioInspection> unpacked = ExtractCpioArchive(msg, dir.path());
+    ASSERT_TRUE(unpacked) << unpacked.error().toStdString();
+    EXPECT_EQ(unpacked->members, (QStringList{QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"),
+                                              QStringLiteral("16x16.fnt"), QStringLiteral("bar.jpg"),
+                                              QStringLiteral("init")}));
+    const platform::Result<QList<CpioBinEntry>> entries = CpioBinEntriesFromFiles(dir.path(), unpacked->members);
+    ASSERT_TRUE(entries) << entries.error().toStdString();
+    const QByteArray ours = WriteCpioBin(*entries);
+    EXPECT_EQ(ours, CpioOut(dir.path(), unpacked->members, {QStringLiteral("--reproducible")}));
+    // Every member's data is the kit's.
+    QTemporaryDir again;
+    ASSERT_TRUE(WriteTestFile(again.path() + QStringLiteral("/a.cpio"), ours));
+    ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"),
+                                               again.path() + QStringLiteral("/a.cpio")},
+                      again.path()),
+              0);
+    for (const QString& m : unpacked->members)
+        EXPECT_EQ(ReadTestFile(again.path() + QLatin1Char('/') + m), ReadTestFile(dir.path() + QLatin1Char('/') + m))
+            << m.toStdString();
+}
+
+TEST(CpioWriter, RefusesWhatTheFormatCannotHold)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteTestFile(dir.path() + QStringLiteral("/real"), "x"));
+    ASSERT_EQ(::symlink("real", QFile::encodeName(dir.path() + QStringLiteral("/link")).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path() + QStringLiteral("/pipe")).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"gone", "\"gone\" is missing"},
+        {"link", "\"link\" is not a plain file or folder"},
+        {"pipe", "\"pipe\" is not a plain file or folder"},
+    };
+    for (const auto& c : cases) {
+        const platform::Result<QList<CpioBinEntry>> r =
+            CpioBinEntriesFromFiles(dir.path(), {QStringLiteral("real"), QString::fromUtf8(c.name)});
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_TRUE(r.error().contains(QString::fromUtf8(c.reason))) << r.error().toStdString();
+    }
+}
+
+// ---- the extractor against GNU cpio ----
+
+TEST(CpioExtractor, UnpacksWhatGnuCpioWritesInEveryFormat)
+{
+    const QList<Member> members = {{"back.jpg", 1001}, {"sub", -1}, {"sub/deep.txt", 33, 0600},
+                                   {"odd", 1},         {"empty", 0}, {"link-of-odd", 0, 0644, "odd"}};
+    for (const char* format : {"bin", "odc", "newc", "crc"}) {
+        SCOPED_TRACE(format);
+        QTemporaryDir src, ours, theirs;
+        MakeMembers(src.path(), members);
+        platform::ProgramRun run;
+        run.program = QStringLiteral("cpio");
+        run.args = {QStringLiteral("-o"), QStringLiteral("--quiet"), QStringLiteral("-H"), QString::fromLatin1(format)};
+        run.workFolder = src.path();
+        run.stdinData = (NamesOf(members).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+        run.stdoutFile = src.path() + QStringLiteral("/../") + QFileInfo(src.path()).fileName() + QStringLiteral(".cpio");
+        const QString archive = run.stdoutFile;
+        const platform::Result<platform::ProgramOutcome> made = platform::RunProgram(run);
+        ASSERT_TRUE(made && made->succeeded());
+
+        const platform::Result<CpioInspection> got = ExtractCpioArchive(archive, ours.path());
+        ASSERT_TRUE(got) << got.error().toStdString();
+        EXPECT_EQ(got->format, QString::fromLatin1(format));
+        // In archive order, as cpio lists it (newc and crc put the links of
+        // one file together at the end).
+        QByteArray listing;
+        ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-t"), QStringLiteral("--quiet"), QStringLiteral("-F"),
+                                                   archive},
+                          src.path(), &listing),
+                  0);
+        EXPECT_EQ(got->members.join(QLatin1Char('\n')) + QLatin1Char('\n'), QString::fromUtf8(listing));
+        QStringList sorted = got->members;
+        sorted.sort();
+        QStringList expected = NamesOf(members);
+        expected.sort();
+        EXPECT_EQ(sorted, expected);
+        ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("-d"), QStringLiteral("--quiet"),
+                                                   QStringLiteral("-F"), archive},
+                          theirs.path()),
+                  0);
+        // The same files with the same data (a hard link's data included,
+        // which newc and crc carry with the last link only) and modes.
+        EXPECT_EQ(FolderFiles(ours.path()), FolderFiles(theirs.path()));
+        EXPECT_EQ(FolderFiles(ours.path()), FolderFiles(src.path()));
+        for (const Member& m : members) {
+            const QFileInfo a(ours.path() + QLatin1Char('/') + QString::fromUtf8(m.name));
+            EXPECT_FALSE(a.isSymLink()) << m.name;
+            EXPECT_EQ(a.isDir(), m.size < 0) << m.name;
+            EXPECT_EQ(a.permissions(),
+                      QFileInfo(theirs.path() + QLatin1Char('/') + QString::fromUtf8(m.name)).permissions())
+                << m.name;
+        }
+        QFile::remove(archive);
+    }
+}
+
+TEST(CpioExtractor, ChecksTheCrcFormatsSums)
+{
+    QByteArray archive = BuildCpio({{"back.jpg", 0100644, "picture bytes"}}, CpioFormat::Crc);
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/a.cpio");
+    ASSERT_TRUE(WriteTestFile(path, archive));
+    ASSERT_TRUE(InspectCpioArchive(path));
+    archive[archive.indexOf("picture")] = 'P';
+    ASSERT_TRUE(WriteTestFile(path, archive));
+    const platform::Result<CpioInspection> r = ExtractCpioArchive(path, dir.path() + QStringLiteral("/out"));
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().contains(QStringLiteral("\"back.jpg\" fails its checksum"))) << r.error().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/out")));
+}
+
+TEST(CpioExtractor, NeverFollowsOrReplacesWhatIsThere)
+{
+    // A link in the target folder that leads outside, and a file already
+    // there: members that would pass through or onto them are refused, and
+    // nothing outside changes.
+    QTemporaryDir outside, target;
+    ASSERT_TRUE(WriteTestFile(outside.path() + QStringLiteral("/keep.txt"), "outside"));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(),
+                        QFile::encodeName(target.path() + QStringLiteral("/away")).constData()),
+              0);
+    ASSERT_TRUE(WriteTestFile(target.path() + QStringLiteral("/there.txt"), "there"));
+    const struct {
+        QList<CpioMember> members;
+        const char* reason;
+    } cases[] = {
+        {{{"away/keep.txt", 0100644, "replaced"}}, "\"away\" is in the way"},
+        {{{"away/new.txt", 0100644, "new"}}, "\"away\" is in the way"},
+        {{{"away", 040755, {}}}, "\"away\" is in the way"},
+        {{{"there.txt", 0100644, "replaced"}}, "\"there.txt\" cannot be written"},
+        {{{"there.txt/x", 0100644, "x"}}, "\"there.txt\" is in the way"},
+    };
+    const QString archive = outside.path() + QStringLiteral("/../hostile.cpio");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ASSERT_TRUE(WriteTestFile(archive, BuildCpio(c.members, CpioFormat::BinLittle)));
+        const platform::Result<CpioInspection> r = ExtractCpioArchive(archive, target.path());
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.error().contains(QString::fromUtf8(c.reason))) << r.error().toStdString();
+        EXPECT_EQ(FolderFiles(outside.path()), (QMap<QString, QByteArray>{{QStringLiteral("keep.txt"), "outside"}}));
+        EXPECT_EQ(ReadTestFile(target.path() + QStringLiteral("/there.txt")), QByteArray("there"));
+    }
+    QFile::remove(archive);
+}
