@@ -66,13 +66,14 @@ MenuScan ScanMenu(const QByteArray& bytes)
     const char* data = bytes.constData();
     const qsizetype size = bytes.size();
     scan.bodyStart = bytes.startsWith(kBom) ? kBom.size() : 0;
-    const bool utf8 = platform::IsValidUtf8(QByteArrayView(bytes).sliced(scan.bodyStart));
+    // Each title and value on its own, as the boot screen program reads a
+    // title: UTF-8 when its bytes are, else GBK (read as GB18030).
     std::optional<QStringDecoder> gb;
-    if (!utf8)
-        gb.emplace("GB18030", QStringDecoder::Flag::Stateless);
     auto decode = [&](const char* p, qsizetype n) {
-        if (utf8)
+        if (platform::IsValidUtf8(QByteArrayView(p, n)))
             return QString::fromUtf8(p, n);
+        if (!gb)
+            gb.emplace("GB18030", QStringDecoder::Flag::Stateless);
         return gb->isValid() ? gb->decode(QByteArrayView(p, n)) : QString::fromLatin1(p, n);
     };
 

@@ -510,7 +510,7 @@ TEST(SavePipeline, WithoutFontChangeRunsNoFontToolAndWritesAllResults)
     EXPECT_EQ(qFromLittleEndian<quint16>(msg.constData()), 0x71C7);
     const QStringList list = ListLines(ws.Mod(QStringLiteral("list.txt")));
     EXPECT_EQ(list, (QStringList{QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt"),
-                                 QStringLiteral("bar.jpg"), QStringLiteral("init")}));
+                                 QStringLiteral("bar.jpg"), QStringLiteral("gbk.map"), QStringLiteral("init")}));
     EXPECT_EQ(CpioListing(msg), list);
     EXPECT_EQ(ArchiveMember(msg, QStringLiteral("gfxboot.cfg")), ReadTestFile(ws.Mod(QStringLiteral("gfxboot.cfg"))));
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok.new")));

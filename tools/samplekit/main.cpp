@@ -2,7 +2,9 @@
 // pictures, the theme archive MSG (built with cpio, its boot font with
 // gfxboot-font), the two menu files, MYSET and the encrypted catalogue
 // Res.7z. Usage: kestovan-sample-kit DIR
+#include "core/formats/BootFont.h"
 #include "core/pictures/Pictures.h"
+#include "core/session/GbkMap.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Paths.h"
 #include "core/platform/Settings.h"
@@ -143,9 +145,10 @@ void buildFont(const Tools& tools, const QString& themeDir)
 }
 
 // The theme archive: back.jpg with the default title, gfxboot.cfg, the boot
-// font, the timeout bar and the boot screen program init (last, after the
-// members a kit without a program of its own has), packed by cpio in the old
-// binary format.
+// font, the timeout bar, the GBK table of the font's characters (for menus
+// written in GBK) and the boot screen program init (last, after the members a
+// kit without a program of its own has), packed by cpio in the old binary
+// format.
 QString buildThemeArchive(const Tools& tools, const QString& staging)
 {
     const QString themeDir = staging + QStringLiteral("/theme");
@@ -154,6 +157,10 @@ QString buildThemeArchive(const Tools& tools, const QString& staging)
     writeFile(themeDir + QStringLiteral("/gfxboot.cfg"), samplekit::gfxbootConfig());
     writeFile(themeDir + QStringLiteral("/bar.jpg"), readResource(QStringLiteral("bar")));
     buildFont(tools, themeDir);
+    BootFont font;
+    const platform::Result<void> loaded = font.loadFile(themeDir + QStringLiteral("/16x16.fnt"));
+    check(loaded.ok(), loaded.ok() ? QString() : loaded.error());
+    writeFile(themeDir + QLatin1Char('/') + QString::fromLatin1(kGbkMapName), GbkMapFor(font));
     // The boot screen program, compiled from boot/theme.bc at build time.
     QFile program(QStringLiteral(":/boot/init"));
     check(program.open(QIODevice::ReadOnly), QStringLiteral("the built-in boot screen program is missing"));
@@ -162,7 +169,7 @@ QString buildThemeArchive(const Tools& tools, const QString& staging)
     const QString archive = staging + QStringLiteral("/MSG");
     const platform::Result<QByteArray> packed =
         samplekit::runProgram(tools.cpio, {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin")},
-                              themeDir, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\ninit\n", archive);
+                              themeDir, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\ngbk.map\ninit\n", archive);
     check(packed.ok(), QStringLiteral("packing the theme archive failed: ") + packed.error());
     const QByteArray head = readFile(archive).left(2);
     check(head.size() == 2 && qFromLittleEndian<quint16>(head.constData()) == 0x71C7,
