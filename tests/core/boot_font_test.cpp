@@ -208,7 +208,7 @@ TEST(BootMenu, TheScreenHoldsTheEntriesThatFitAboveItsBottomEdge)
         {30, 600, 537, 18, 1},  // one pixel lower it does not fit
         {30, 600, 590, 18, 1},  // the first entry is shown even when its band is cut
         {30, 600, 700, 18, 1},  // a menu below the screen
-        {30, 600, 132, 8, 28},
+        {30, 600, 132, 8, 29},  // (600 - 132 - 18) / 16 = 28, and the first
     };
     for (const Case& c : cases)
         EXPECT_EQ(BootMenuShownEntries(c.count, c.screenHeight, c.menuY, c.fontHeight), c.shown)

@@ -1,6 +1,9 @@
 // The boot preview: F5 in the editor boots the last saved theme in QEMU and
 // shows the live boot screen in a window of its own, passing keys on; a
-// missing package is named instead. The window's layout does not change.
+// missing package is named instead. The window's layout does not change. It
+// boots with the kit's own loader when the settings name one (or the kit's
+// stick has one at its root), else with isolinux; the caption says which.
+#include "archives.h"
 #include "editor_helpers.h"
 
 #include "gui/preview/BootPreview.h"
@@ -74,6 +77,9 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
     EXPECT_EQ(f.geometry(), layout);
     const qint64 pid = window->machine().pid();
     ASSERT_GT(pid, 0);
+    // No loader of the kit's own: isolinux stands in, and the caption says so.
+    EXPECT_TRUE(window->loader().isEmpty()) << window->loader().toStdString();
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("isolinux"))) << window->windowTitle().toStdString();
 
     // The kit's theme counts down, so its screen keeps changing until a key
     // stops the countdown: wait for the boot screen program's screen, then
@@ -102,6 +108,66 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
     window->close();
     QTest::qWait(50);
     EXPECT_NE(::kill(pid_t(pid), 0), 0) << "QEMU still runs after the window closed";
+}
+
+TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
+{
+    const platform::Result<QString> grldr = boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+    ASSERT_TRUE(grldr) << grldr.error().toStdString();
+    if (!boot::FindBootTools().canBootLoader())
+        GTEST_SKIP() << "QEMU or xorriso is not installed";
+    FormFixture fx;
+    ASSERT_TRUE(WriteTestFile(fx.kit().root() + QStringLiteral("/config/Kestovan/ThemeEditor.conf"),
+                              "[General]\nBootLoader=" + grldr->toUtf8() + "\n"));
+    ASSERT_TRUE(fx.start());
+
+    QTest::keyClick(&fx.form(), Qt::Key_F5);
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+    BootPreviewWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->loader(), *grldr);
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("GRUB4DOS"))) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowTitle().contains(*grldr)) << window->windowTitle().toStdString();
+    const qint64 pid = window->machine().pid();
+    ASSERT_GT(pid, 0);
+
+    // GRUB4DOS shows the theme's boot screen and counts down; a key stops
+    // the countdown and moves the selection.
+    auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
+    QElapsedTimer t;
+    t.start();
+    auto drawn = [&] {
+        const QImage img = label->pixmap().toImage();
+        return img.width() >= 800 && img.pixel(400, 300) != img.pixel(10, 10);
+    };
+    while (!drawn() && t.elapsed() < 30000)
+        QTest::qWait(100);
+    ASSERT_TRUE(drawn());
+    QTest::qWait(1500);
+    QTest::keyClick(window, Qt::Key_Down);
+    const QImage down = SettledScreen(window);
+    ASSERT_FALSE(down.isNull());
+    EXPECT_EQ(down.size(), QSize(800, 600));
+    QTest::keyClick(window, Qt::Key_Up);
+    const QImage up = SettledScreen(window, down);
+    ASSERT_FALSE(up.isNull());
+    EXPECT_EQ(up.copy(0, 0, 100, 100), down.copy(0, 0, 100, 100));
+
+    window->close();
+    QTest::qWait(50);
+    EXPECT_NE(::kill(pid_t(pid), 0), 0) << "QEMU still runs after the window closed";
+}
+
+TEST(BootPreview, TheKitsLoaderIsTheOneTheSettingsNameElseTheStickRootsGrldr)
+{
+    QTemporaryDir dir;
+    const QString named = dir.path() + QStringLiteral("/my-grldr");
+    ASSERT_TRUE(WriteTestFile(named, "loader"));
+    // The kit folder lies on a file system without grldr at its root here.
+    EXPECT_EQ(boot::FindKitLoader(dir.path(), named), named);
+    EXPECT_EQ(boot::FindKitLoader(dir.path(), QString()), QString());
+    EXPECT_EQ(boot::FindKitLoader(dir.path(), dir.path() + QStringLiteral("/missing")), QString());
+    EXPECT_EQ(boot::FindKitLoader(dir.path(), dir.path()), QString()) << "a folder is no loader";
 }
 
 TEST(BootPreview, AMissingPackageIsNamed)
