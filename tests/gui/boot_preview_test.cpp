@@ -12,13 +12,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QLabel>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/mount.h>
 
 namespace dlg = platform::dialogs;
 
@@ -117,8 +120,19 @@ TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
     if (!boot::FindBootTools().canBootLoader())
         GTEST_SKIP() << "QEMU or xorriso is not installed";
     FormFixture fx;
-    ASSERT_TRUE(WriteTestFile(fx.kit().root() + QStringLiteral("/config/Kestovan/ThemeEditor.conf"),
-                              "[General]\nBootLoader=" + grldr->toUtf8() + "\n"));
+    // The settings file as the editor reads it (Qt keeps the folder it found
+    // first in a process); the key goes again when the test ends.
+    struct BootLoaderSetting {
+        explicit BootLoaderSetting(const QString& path) { settings().setValue(QStringLiteral("BootLoader"), path); }
+        ~BootLoaderSetting() { settings().remove(QStringLiteral("BootLoader")); }
+        static QSettings& settings()
+        {
+            static QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestovan"),
+                               QStringLiteral("ThemeEditor"));
+            return s;
+        }
+    } setting(*grldr);
+    BootLoaderSetting::settings().sync();
     ASSERT_TRUE(fx.start());
 
     QTest::keyClick(&fx.form(), Qt::Key_F5);
@@ -168,6 +182,24 @@ TEST(BootPreview, TheKitsLoaderIsTheOneTheSettingsNameElseTheStickRootsGrldr)
     EXPECT_EQ(boot::FindKitLoader(dir.path(), QString()), QString());
     EXPECT_EQ(boot::FindKitLoader(dir.path(), dir.path() + QStringLiteral("/missing")), QString());
     EXPECT_EQ(boot::FindKitLoader(dir.path(), dir.path()), QString()) << "a folder is no loader";
+}
+
+TEST(BootPreview, AStickWithGrldrAtItsRootGivesTheKitsLoader)
+{
+    // A stick: a file system of its own (a small tmpfs, which needs root to
+    // mount) with GRLDR at its root and the kit in a folder below it.
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs as a stick needs root";
+    const QString kit = dir.path() + QStringLiteral("/kits/Kestovan");
+    const bool written = QDir().mkpath(kit) && WriteTestFile(dir.path() + QStringLiteral("/GRLDR"), "loader");
+    const QString found = boot::FindKitLoader(kit, QString());
+    const QString named = boot::FindKitLoader(kit, dir.path() + QStringLiteral("/kits"));
+    ::umount2(mountPoint.constData(), MNT_DETACH);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(found, dir.path() + QStringLiteral("/GRLDR"));
+    EXPECT_EQ(named, found) << "a setting that names no file leaves the stick's loader";
 }
 
 TEST(BootPreview, AMissingPackageIsNamed)
