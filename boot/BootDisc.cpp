@@ -148,6 +148,8 @@ platform::Result<QString> FindGrldr(const QString& fallback)
 
 platform::Result<QString> GfxmenuPath(const QByteArray& menu)
 {
+    // GRUB4DOS shows the archive of the first gfxmenu line (measured: a
+    // second line naming another archive changes nothing).
     for (const MenuLine& l : GlobalLines(menu)) {
         if (l.command != "gfxmenu")
             continue;

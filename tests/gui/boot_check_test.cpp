@@ -694,6 +694,58 @@ const BootCase kCases[] = {
      }},
 };
 
+// What the GRUB4DOS disc takes from a menu: the archive's path from the
+// first gfxmenu line of the global part, and the menu without its timeout
+// lines (every other byte as it is).
+TEST(BootDiscMenu, TheArchivePathComesFromTheGfxmenuLine)
+{
+    struct Case {
+        const char* menu;
+        const char* path; // empty: refused
+    };
+    const Case cases[] = {
+        {"timeout 5\r\ngfxmenu /boot/kestovan/message\r\ntitle a\r\n", "/boot/kestovan/message"},
+        {"  GFXMENU=(cd)/boot/x/msg\n", "/boot/x/msg"},
+        {"gfxmenu\t(hd0,0)/message --more\n", "/message"},
+        {"gfxmenu boot//x\n", "/boot/x"},
+        {"gfxmenu /first\ngfxmenu /second\n", "/first"}, // GRUB4DOS shows the first one
+        {"# gfxmenu /a\n", ""},
+        {"#gfxmenu /a\n", ""},
+        {"gfxmenus /a\n", ""},
+        {"title a\ngfxmenu /a\n", ""}, // inside an entry: not the menu's
+        {"gfxmenu /boot/../etc/x\n", ""},
+        {"gfxmenu\n", ""},
+        {"gfxmenu (cd)\n", ""},
+    };
+    for (const Case& c : cases) {
+        const platform::Result<QString> path = boot::GfxmenuPath(QByteArray(c.menu));
+        if (*c.path) {
+            ASSERT_TRUE(path) << c.menu << ": " << path.error().toStdString();
+            EXPECT_EQ(*path, QString::fromLatin1(c.path)) << c.menu;
+        } else {
+            EXPECT_FALSE(path) << c.menu;
+        }
+    }
+}
+
+TEST(BootDiscMenu, TheStillMenuLeavesOutTheTimeoutLinesOfTheGlobalPartOnly)
+{
+    struct Case {
+        const char* menu;
+        const char* still;
+    };
+    const Case cases[] = {
+        {"color x\r\ntimeout 5\r\ndefault 0\r\ntitle a\r\ntimeout 3\r\n", "color x\r\ndefault 0\r\ntitle a\r\ntimeout 3\r\n"},
+        {"timeout 5\ntimeout=7\n\tTIMEOUT 9\ntitle a\n", "title a\n"},
+        {"#timeout 5\ntimeouts 2\ntitle a\n", "#timeout 5\ntimeouts 2\ntitle a\n"},
+        {"default 1\ntimeout 5", "default 1\n"},
+        {"\xEF\xBB\xBFtimeout 5\rtitle a", "\xEF\xBB\xBFtitle a"},
+        {"title a\n", "title a\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(boot::MenuWithoutCountdown(QByteArray(c.menu)), QByteArray(c.still)) << c.menu;
+}
+
 // Keys move the selection through a menu longer than the screen, and the
 // window of entries follows it: after each key the boot screen equals the
 // screen of the same menu booted with the selected entry as its default
