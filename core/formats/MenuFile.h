@@ -44,9 +44,9 @@ struct MenuScan {
     qsizetype bodyStart = 0; // 3 behind a UTF-8 byte-order mark, else 0
 };
 
-// Scans a menu file's bytes in one pass. A title that is not valid UTF-8 is
-// read as GB18030 (GBK is common in Chinese kits), as the boot screen
-// program reads it; the command words are ASCII in both.
+// Scans a menu file's bytes in one pass. When a title is not valid UTF-8,
+// every title is read as GB18030 (GBK is common in Chinese kits), as the boot
+// screen program reads the menu; the command words are ASCII in both.
 MenuScan ScanMenu(const QByteArray& bytes);
 
 // Reads a menu file (a path the caller has resolved; a regular file

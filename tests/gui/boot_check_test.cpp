@@ -830,6 +830,89 @@ TEST(BootCheckKeys, TheSelectedEntryStaysOnTheScreenAsKeysMoveIt)
     machine.stop();
 }
 
+// Every character of the sample kit's font that GBK has, in titles written in
+// GBK, is drawn as in the same titles written in UTF-8: the menu's pages,
+// one after another, are the same on both boot screens, pixel for pixel.
+TEST(BootCheckGbk, EveryCharacterOfTheFontIsDrawnAsInUtf8)
+{
+    const platform::Result<QString> grldr = Grldr();
+    ASSERT_TRUE(grldr) << grldr.error().toStdString();
+    const boot::BootTools tools = boot::FindBootTools();
+    if (!tools.canBootLoader())
+        GTEST_SKIP() << "missing: " << tools.missingForLoader().join(QStringLiteral(", ")).toStdString();
+    const QString archive = SampleKitTemplate() + QStringLiteral("/MSG");
+    QTemporaryDir dir;
+    ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"), archive},
+                      dir.path()),
+              0);
+    const QByteArray map = ReadTestFile(dir.path() + QStringLiteral("/gbk.map"));
+    ASSERT_GT(map.size(), 4 * 3000);
+    QString chars;
+    for (qsizetype i = 0; i + 3 < map.size(); i += 4)
+        chars += QChar(char16_t(quint8(map[i + 2]) | quint8(map[i + 3]) << 8));
+    // 24 characters a title fit the sample kit's screen.
+    QByteArray utf8 = "default 0\r\ngfxmenu /boot/kestovan/message\r\n";
+    int titles = 0;
+    for (qsizetype i = 0; i < chars.size(); i += 24, ++titles)
+        utf8 += "title " + chars.mid(i, 24).toUtf8() + "\r\nreboot\r\n";
+    const QByteArray gbk = boot::MenuInGbk(utf8);
+    ASSERT_NE(gbk, utf8);
+    ASSERT_EQ(boot::MenuFromGbk(gbk), utf8) << "every character has its GBK code";
+
+    const auto drawn = [](const QImage& frame) {
+        if (frame.width() != 800)
+            return false;
+        int white = 0;
+        for (int y = 140; y < 580; ++y)
+            for (int x = 227; x < 527; ++x)
+                white += qRed(frame.pixel(x, y)) > 240 && qGreen(frame.pixel(x, y)) > 240 && qBlue(frame.pixel(x, y)) > 240;
+        return white > 1000;
+    };
+    // Page Down moves the selection 10 entries on; the screen follows it to
+    // the last entry.
+    const int presses = (titles - 1 + 9) / 10;
+    auto pages = [&](const QByteArray& menu, const QString& name) {
+        QList<QImage> frames;
+        const QString iso = dir.path() + QLatin1Char('/') + name + QStringLiteral(".iso");
+        const platform::Result<void> made = boot::MakeGrub4dosDisc(tools, *grldr, archive, menu, iso);
+        EXPECT_TRUE(made) << made.error().toStdString();
+        boot::BootMachine machine;
+        const platform::Result<void> started = machine.start(tools, iso);
+        EXPECT_TRUE(started) << started.error().toStdString();
+        if (!started)
+            return frames;
+        frames << machine.waitForScreen(60000, drawn).frame;
+        for (int i = 0; i < presses; ++i) {
+            EXPECT_TRUE(machine.sendKey(QStringLiteral("pgdn")));
+            const QImage before = frames.last();
+            const boot::BootMachine::Wait w =
+                machine.waitForScreen(120000, [&](const QImage& f) { return drawn(f) && f != before; });
+            EXPECT_TRUE(w.stable) << name.toStdString() << ": page " << i + 1 << " did not come";
+            frames << w.frame;
+        }
+        machine.stop();
+        return frames;
+    };
+    const QList<QImage> fromGbk = pages(gbk, QStringLiteral("gbk"));
+    const QList<QImage> fromUtf8 = pages(utf8, QStringLiteral("utf8"));
+    ASSERT_EQ(fromGbk.size(), presses + 1);
+    ASSERT_EQ(fromUtf8.size(), presses + 1);
+    int differing = 0;
+    for (int p = 0; p <= presses; ++p) {
+        if (fromGbk[p] != fromUtf8[p]) {
+            ++differing;
+            fromGbk[p].save(OutFolder() + QStringLiteral("/gbk-page%1.png").arg(p));
+            fromUtf8[p].save(OutFolder() + QStringLiteral("/utf8-page%1.png").arg(p));
+        }
+    }
+    Record(QStringLiteral("Every character: %1 characters in %2 titles, %3 screens of them in GBK and in UTF-8, %4 differ")
+               .arg(chars.size())
+               .arg(titles)
+               .arg(presses + 1)
+               .arg(differing));
+    EXPECT_EQ(differing, 0);
+}
+
 // Besides the edits, the sample kit saved as it is with the menus real kits
 // have: in GBK (booted again as its UTF-8 twin), another default entry, 30
 // entries, a title wider than the screen, characters the font lacks.
