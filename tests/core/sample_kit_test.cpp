@@ -189,8 +189,9 @@ TEST_F(SampleKit, GbkTableMapsEveryCharacterOfTheFontThatGbkHas)
         if (!line.startsWith("title "))
             continue;
         for (const QChar c : QString::fromUtf8(line.mid(6)).trimmed()) {
-            if (c.unicode() >= 0x80)
+            if (c.unicode() >= 0x80) {
                 EXPECT_TRUE(menuChars.contains(c)) << QString(c).toStdString();
+            }
         }
     }
     // A few thousand characters: tens of kilobytes.
