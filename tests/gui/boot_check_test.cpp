@@ -55,9 +55,12 @@ const QString kHei = QStringLiteral("WenQuanYi Zen Hei");
 constexpr int kBackgroundTolerance = 8;
 constexpr int kTextTolerance = 2;
 
+// The figures and pictures of this run only: emptied on first use.
 QString OutFolder()
 {
     const QString dir = QDir::currentPath() + QStringLiteral("/boot_check_test.out");
+    static const bool emptied = QDir(dir).removeRecursively();
+    static_cast<void>(emptied);
     QDir().mkpath(dir);
     return dir;
 }
@@ -231,8 +234,6 @@ class BootCheck : public ::testing::TestWithParam<BootCase> {
 protected:
     static void SetUpTestSuite()
     {
-        // Figures and pictures of this run only.
-        QDir(OutFolder()).removeRecursively();
         const boot::BootTools tools = boot::FindBootTools();
         if (!tools.canBootLoader())
             GTEST_SKIP() << "missing: " << tools.missingForLoader().join(QStringLiteral(", ")).toStdString();
