@@ -55,7 +55,9 @@ platform::Result<void> WriteGbkMap(const QString& themeDir)
     bool named = false;
     for (const QByteArray& line : list->split('\n'))
         named = named || line.trimmed().compare(kGbkMapName, Qt::CaseInsensitive) == 0;
-    if (!named)
+    // Without a GBK codec (a Qt without ICU) the table the theme has stays:
+    // a stale table misses a few characters, an empty one all of them.
+    if (!named || !QStringEncoder("GB18030").isValid())
         return {};
     BootFont font;
     if (platform::Result<void> loaded = font.loadFile(theme.file(QStringLiteral("16x16.fnt"))); !loaded)
