@@ -21,6 +21,7 @@
 #include "boot/BootDisc.h"
 #include "boot/BootMachine.h"
 #include "boot/CheckMenus.h"
+#include "core/pictures/Pictures.h"
 #include "core/platform/Paths.h"
 #include "core/session/SavePipeline.h"
 #include "core/formats/MenuFile.h"
@@ -43,11 +44,12 @@ namespace {
 
 constexpr double kTargetMs = 3000;
 
-// The sample kit, saved once by the real save without changes: Custom holds
-// the theme archive and menu a user's save leaves there.
-QString SavedKit(const QTemporaryDir& dir)
+// The sample kit in folder, saved once by the real save after edit changed
+// the request as the window's edit would: Custom holds the theme archive
+// and menu a user's save leaves there.
+QString SavedKit(const QString& folder, const std::function<void(SaveRequest&, const QString& appData)>& edit = {})
 {
-    const QString appData = dir.path() + QStringLiteral("/Kestovan/");
+    const QString appData = folder + QStringLiteral("/Kestovan/");
     QProcess p;
     p.start(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {appData});
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
@@ -68,6 +70,8 @@ QString SavedKit(const QTemporaryDir& dir)
     r.modifyDir = modifyDir;
     r.entryText = QStringLiteral("1");
     r.timeoutText = QStringLiteral("5");
+    if (edit)
+        edit(r, appData);
     SavePipeline save(r);
     const platform::Result<StepOutcome> result = save.RunAll();
     if (!result)
@@ -75,6 +79,54 @@ QString SavedKit(const QTemporaryDir& dir)
     if (!result.value())
         bench::Fail(result->error());
     return appData;
+}
+
+// A background picture of the given size: a gradient, as the boot check's
+// 1024x768 case has it.
+QString Background(const QString& file, int width, int height)
+{
+    QImage pic(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pic.setPixel(x, y, qRgb(20 + 100 * x / width, 40 + 20 * y / height, 90 - 50 * (x + y) / (width + height)));
+    if (const platform::Result<void> saved = SaveJpegFile(pic, file, 100); !saved)
+        bench::Fail(saved.error());
+    return file;
+}
+
+// The edits of the boot check's window cases, made on the save's request.
+struct Edit {
+    const char* name;
+    std::function<void(SaveRequest&, const QString& appData)> edit;
+};
+
+QList<Edit> WindowEdits()
+{
+    return {
+        {"MenuPlacedColouredAndSized",
+         [](SaveRequest& r, const QString&) {
+             r.settings.MenuX = 140;
+             r.settings.MenuY = 180;
+             r.settings.MenuFontSize = 16;
+             r.settings.MenuTextColor = QStringLiteral("0x28D6FF");
+         }},
+        {"BarDragged",
+         [](SaveRequest& r, const QString&) {
+             r.settings.TimeoutBarX = 300;
+             r.settings.TimeoutBarY = 560;
+         }},
+        {"Background1024x768",
+         [](SaveRequest& r, const QString& appData) {
+             r.settings.CustomWidth = 1024;
+             r.settings.CustomHeight = 768;
+             r.tempBackgroundNew = Background(appData + QStringLiteral("wide.jpg"), 1024, 768);
+         }},
+        {"NewTitlePainted",
+         [](SaveRequest& r, const QString& appData) {
+             // Another 800x600 background in place of the titled one.
+             r.tempBackgroundNew = Background(appData + QStringLiteral("titled.jpg"), 800, 600);
+         }},
+    };
 }
 
 // A disc image to boot: how it is made.
@@ -133,7 +185,7 @@ int main(int argc, char** argv)
         bench::Fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")));
 
     QTemporaryDir dir(platform::tempFolder() + QStringLiteral("/kestovan-bench-boot-XXXXXX"));
-    const QString kit = SavedKit(dir);
+    const QString kit = SavedKit(dir.path());
     const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(kit);
     if (!theme)
         bench::Fail(theme.error());
@@ -150,6 +202,21 @@ int main(int argc, char** argv)
         const QByteArray menu = boot::MenuWithoutCountdown(m.make ? m.make(*savedMenu) : *savedMenu);
         rows.push_back({QStringLiteral("GRUB4DOS, ") + QString::fromLatin1(m.name), [&, menu](const QString& iso) {
                             return boot::MakeGrub4dosDisc(tools, *grldr, archive, menu, iso);
+                        }});
+    }
+    // The window's edits, each saved into a sample kit of its own.
+    for (const Edit& e : WindowEdits()) {
+        const QString edited = SavedKit(dir.path() + QLatin1Char('/') + QString::fromLatin1(e.name), e.edit);
+        const platform::Result<boot::SavedTheme> saved = boot::FindSavedTheme(edited);
+        if (!saved)
+            bench::Fail(saved.error());
+        const platform::Result<QByteArray> editedMenu = ReadMenuFileBytes(saved->menuPath);
+        if (!editedMenu)
+            bench::Fail(editedMenu.error());
+        const QByteArray still = boot::MenuWithoutCountdown(*editedMenu);
+        const QString editedArchive = saved->archivePath;
+        rows.push_back({QStringLiteral("GRUB4DOS, ") + QString::fromLatin1(e.name), [&, still, editedArchive](const QString& iso) {
+                            return boot::MakeGrub4dosDisc(tools, *grldr, editedArchive, still, iso);
                         }});
     }
     platform::Result<boot::BootMenu> read = boot::ReadBootMenu(theme->menuPath);
