@@ -43,6 +43,8 @@ QList<CheckMenu> CheckMenus()
         {"SampleKit", {}},
         {"GbkMenu", MenuInGbk},
         {"DefaultEntry3", [](const QByteArray& m) { return QByteArray(m).replace("default 0", "default 3"); }},
+        // A default the menu does not have: GRUB4DOS selects the first entry.
+        {"DefaultBeyondTheMenu", [](const QByteArray& m) { return QByteArray(m).replace("default 0", "default 40"); }},
         // The screen shows a window of the entries, with marks above and below.
         {"ThirtyTitles", [](const QByteArray&) { return MenuOfLength(30, 19); }},
         {"TitleWiderThanTheScreen",

@@ -24,6 +24,7 @@ QByteArray MenuWithTitles(const QByteArray& menu, const QList<QByteArray>& title
 QByteArray MenuOfLength(int count, int defaultEntry);
 
 // The cases: "SampleKit" (the kit's menu), "GbkMenu", "DefaultEntry3",
+// "DefaultBeyondTheMenu" (default 40 of 6 entries),
 // "ThirtyTitles" (the 20th the default), "TitleWiderThanTheScreen",
 // "TitleWithCharactersTheFontLacks".
 QList<CheckMenu> CheckMenus();

@@ -264,7 +264,10 @@ platform::Result<void> PreviewPane::ShowBootMenu()
     const QPointF corner = MenuPositionToTheme(s);
     const QSize screen(int(s.CustomWidth), int(s.CustomHeight));
     const QPoint origin(Trunc(s.PreviewOriginX), Trunc(s.PreviewOriginY));
-    const BootMenuPicture menu = DrawBootMenu(*FMenuBootFont, titles, numeric ? selected : 0, color->rgb(),
+    // GRUB4DOS selects the first entry for a default the menu does not have
+    // (measured with default 40 of 6 entries), and without a default line.
+    const int entry = numeric && selected >= 0 && selected < titles.size() ? selected : 0;
+    const BootMenuPicture menu = DrawBootMenu(*FMenuBootFont, titles, entry, color->rgb(),
                                               QPoint(Trunc(corner.x()), Trunc(corner.y())), screen);
     const QImage shown = MenuPreviewPicture(menu.text, corner, lbl_grldrMenu->pos(), screen,
                                             QSize(kPreviewWidth, kPreviewHeight), origin);

@@ -369,3 +369,19 @@ TEST(Preview, ALongMenuShowsTheEntriesThatFitWithMarksAndFollowsTheMenuWhenItMov
     EXPECT_EQ(more->y() - label->y(), -kBootMenuPadY);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
+
+TEST(Preview, ADefaultTheMenuDoesNotHaveSelectsTheFirstEntryAsTheBootScreenDoes)
+{
+    FormFixture fx;
+    QFile menu(fx.kit().file(QStringLiteral("MENU.LST")));
+    ASSERT_TRUE(menu.open(QIODevice::ReadOnly));
+    const QByteArray bytes = menu.readAll().replace("default 0", "default 40");
+    menu.close();
+    ASSERT_TRUE(menu.open(QIODevice::WriteOnly | QIODevice::Truncate) && menu.write(bytes) == bytes.size());
+    menu.close();
+    ASSERT_TRUE(fx.start());
+    auto* label = Control<EventLabel>(fx.form(), "lbl_grldrMenu");
+    auto* band = Control<EventLabel>(fx.form(), "lbl_MenuMark");
+    ASSERT_TRUE(band->isVisible());
+    EXPECT_EQ(band->y() - label->y(), -kBootMenuPadY);
+}
