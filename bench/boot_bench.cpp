@@ -1,21 +1,27 @@
 // Boot benchmark (not a test): from a saved theme to its first settled boot
-// screen in QEMU, beside the bare QEMU boot of the same disc image measured in
-// the same rounds.
+// screen in QEMU, per boot-check menu, beside the bare QEMU boot of the same
+// disc image measured in the same rounds.
 //
-//   ours:  make the boot disc from Custom/MESSAGE and Custom/MENU.LST, start
-//          QEMU, read the screen over QMP until the boot screen has settled;
-//          the figure is the moment the settled screen was first seen.
+//   ours:  make the boot disc from Custom/MESSAGE and the menu, start QEMU,
+//          read the screen over QMP until the boot screen has settled; the
+//          figure is the moment the settled screen was first seen. With the
+//          kit's own loader (GRUB4DOS: the menu as menu.lst without its
+//          timeout line, the archive where its gfxmenu line points) for the
+//          saved MENU.LST and each menu the boot check boots; with isolinux
+//          and gfxboot.c32 for the saved menu, the second host.
 //   floor: QEMU started on the same disc image, the screen read as often as
 //          the boot check reads it (a screen dump holds the machine for a
 //          moment, so both are read alike) until the boot loader first
 //          switches to its graphics mode (the earliest moment any theme can
 //          be seen).
 //
-// Target: ours <= 3 s. Usage: kestovan-bench-boot [--check]
+// Target: ours <= 3 s in every row. Usage: kestovan-bench-boot [--check]
 // KESTOVAN_BENCH_RUNS sets the number of rounds (default 5).
 #include "bench/BenchSupport.h"
 #include "boot/BootDisc.h"
 #include "boot/BootMachine.h"
+#include "boot/CheckMenus.h"
+#include "core/pictures/Pictures.h"
 #include "core/platform/Paths.h"
 #include "core/session/SavePipeline.h"
 #include "core/formats/MenuFile.h"
@@ -30,6 +36,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
@@ -37,11 +44,12 @@ namespace {
 
 constexpr double kTargetMs = 3000;
 
-// The sample kit, saved once by the real save without changes: Custom holds
-// the theme archive and menu a user's save leaves there.
-QString SavedKit(const QTemporaryDir& dir)
+// The sample kit in folder, saved once by the real save after edit changed
+// the request as the window's edit would: Custom holds the theme archive
+// and menu a user's save leaves there.
+QString SavedKit(const QString& folder, const std::function<void(SaveRequest&, const QString& appData)>& edit = {})
 {
-    const QString appData = dir.path() + QStringLiteral("/Kestovan/");
+    const QString appData = folder + QStringLiteral("/Kestovan/");
     QProcess p;
     p.start(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {appData});
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
@@ -62,6 +70,8 @@ QString SavedKit(const QTemporaryDir& dir)
     r.modifyDir = modifyDir;
     r.entryText = QStringLiteral("1");
     r.timeoutText = QStringLiteral("5");
+    if (edit)
+        edit(r, appData);
     SavePipeline save(r);
     const platform::Result<StepOutcome> result = save.RunAll();
     if (!result)
@@ -69,6 +79,99 @@ QString SavedKit(const QTemporaryDir& dir)
     if (!result.value())
         bench::Fail(result->error());
     return appData;
+}
+
+// A background picture of the given size: a gradient, as the boot check's
+// 1024x768 case has it.
+QString Background(const QString& file, int width, int height)
+{
+    QImage pic(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pic.setPixel(x, y, qRgb(20 + 100 * x / width, 40 + 20 * y / height, 90 - 50 * (x + y) / (width + height)));
+    if (const platform::Result<void> saved = SaveJpegFile(pic, file, 100); !saved)
+        bench::Fail(saved.error());
+    return file;
+}
+
+// The edits of the boot check's window cases, made on the save's request.
+struct Edit {
+    const char* name;
+    std::function<void(SaveRequest&, const QString& appData)> edit;
+};
+
+QList<Edit> WindowEdits()
+{
+    return {
+        {"MenuPlacedColouredAndSized",
+         [](SaveRequest& r, const QString&) {
+             r.settings.MenuX = 140;
+             r.settings.MenuY = 180;
+             r.settings.MenuFontSize = 16;
+             r.settings.MenuTextColor = QStringLiteral("0x28D6FF");
+         }},
+        {"BarDragged",
+         [](SaveRequest& r, const QString&) {
+             r.settings.TimeoutBarX = 300;
+             r.settings.TimeoutBarY = 560;
+         }},
+        {"Background1024x768",
+         [](SaveRequest& r, const QString& appData) {
+             r.settings.CustomWidth = 1024;
+             r.settings.CustomHeight = 768;
+             r.tempBackgroundNew = Background(appData + QStringLiteral("wide.jpg"), 1024, 768);
+         }},
+        {"NewTitlePainted",
+         [](SaveRequest& r, const QString& appData) {
+             // Another 800x600 background in place of the titled one.
+             r.tempBackgroundNew = Background(appData + QStringLiteral("titled.jpg"), 800, 600);
+         }},
+    };
+}
+
+// A disc image to boot: how it is made.
+struct Row {
+    QString name;
+    std::function<platform::Result<void>(const QString& iso)> make;
+};
+
+// The first settled boot screen, ms since the disc was begun.
+double SettledMs(const boot::BootTools& tools, const Row& row, const QString& iso)
+{
+    QElapsedTimer t;
+    t.start();
+    if (const platform::Result<void> made = row.make(iso); !made)
+        bench::Fail(made.error());
+    boot::BootMachine machine;
+    const double startAt = bench::Ms(t);
+    if (const platform::Result<void> started = machine.start(tools, iso); !started)
+        bench::Fail(started.error());
+    const boot::BootMachine::Wait w = machine.waitForScreen(30000, {}, 800);
+    if (!w.stable)
+        bench::Fail(row.name + QStringLiteral(": the boot screen did not settle: ") + w.error);
+    return startAt + double(w.firstShownMs);
+}
+
+// The bare boot of a disc image to the boot loader's graphics mode, ms.
+double BareMs(const boot::BootTools& tools, const QString& iso)
+{
+    boot::BootMachine machine;
+    QElapsedTimer b;
+    b.start();
+    if (const platform::Result<void> started = machine.start(tools, iso); !started)
+        bench::Fail(started.error());
+    QImage frame;
+    while (frame.width() < 800) {
+        platform::Result<QImage> shot = machine.screen();
+        if (!shot)
+            bench::Fail(shot.error());
+        frame = std::move(*shot);
+        if (b.elapsed() > 30000)
+            bench::Fail(QStringLiteral("the bare boot did not reach the graphics mode"));
+        if (frame.width() < 800)
+            QThread::msleep(40); // as often as the boot check reads the screen
+    }
+    return bench::Ms(b);
 }
 
 } // namespace
@@ -82,71 +185,67 @@ int main(int argc, char** argv)
         bench::Fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")));
 
     QTemporaryDir dir(platform::tempFolder() + QStringLiteral("/kestovan-bench-boot-XXXXXX"));
-    const QString kit = SavedKit(dir);
+    const QString kit = SavedKit(dir.path());
     const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(kit);
     if (!theme)
         bench::Fail(theme.error());
     const QString archive = theme->archivePath;
+    const platform::Result<QByteArray> savedMenu = ReadMenuFileBytes(theme->menuPath);
+    if (!savedMenu)
+        bench::Fail(savedMenu.error());
+    const platform::Result<QString> grldr = boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+    if (!grldr)
+        bench::Fail(grldr.error());
+
+    std::vector<Row> rows;
+    for (const boot::CheckMenu& m : boot::CheckMenus()) {
+        const QByteArray menu = boot::MenuWithoutCountdown(m.make ? m.make(*savedMenu) : *savedMenu);
+        rows.push_back({QStringLiteral("GRUB4DOS, ") + QString::fromLatin1(m.name), [&, menu](const QString& iso) {
+                            return boot::MakeGrub4dosDisc(tools, *grldr, archive, menu, iso);
+                        }});
+    }
+    // The window's edits, each saved into a sample kit of its own.
+    for (const Edit& e : WindowEdits()) {
+        const QString edited = SavedKit(dir.path() + QLatin1Char('/') + QString::fromLatin1(e.name), e.edit);
+        const platform::Result<boot::SavedTheme> saved = boot::FindSavedTheme(edited);
+        if (!saved)
+            bench::Fail(saved.error());
+        const platform::Result<QByteArray> editedMenu = ReadMenuFileBytes(saved->menuPath);
+        if (!editedMenu)
+            bench::Fail(editedMenu.error());
+        const QByteArray still = boot::MenuWithoutCountdown(*editedMenu);
+        const QString editedArchive = saved->archivePath;
+        rows.push_back({QStringLiteral("GRUB4DOS, ") + QString::fromLatin1(e.name), [&, still, editedArchive](const QString& iso) {
+                            return boot::MakeGrub4dosDisc(tools, *grldr, editedArchive, still, iso);
+                        }});
+    }
     platform::Result<boot::BootMenu> read = boot::ReadBootMenu(theme->menuPath);
     if (!read)
         bench::Fail(read.error());
     boot::BootMenu menu = std::move(*read);
     menu.timeoutSeconds = 0; // a still bar, so the screen settles
+    rows.push_back({QStringLiteral("isolinux, SampleKit"),
+                    [&](const QString& iso) { return boot::MakeBootDisc(tools, archive, menu, iso); }});
 
-    std::vector<double> oursMs, discMs, floorMs;
     const int rounds = bench::Rounds(5);
-    for (int i = 0; i <= rounds; ++i) { // round 0 warms caches and is not counted
-        // ours
+    std::printf("Boot benchmark, median of %d rounds (QEMU headless, TCG, 2-core machine load as it is)\n", rounds);
+    std::printf("  %-44s %9s %9s %7s %9s\n", "host, menu", "ours ms", "floor ms", "ratio", "target");
+    bool met = true;
+    for (const Row& row : rows) {
         const QString iso = dir.path() + QStringLiteral("/round.iso");
-        QElapsedTimer t;
-        t.start();
-        if (const platform::Result<void> made = boot::MakeBootDisc(tools, archive, menu, iso); !made)
+        const QString bare = dir.path() + QStringLiteral("/bare.iso");
+        if (const platform::Result<void> made = row.make(bare); !made)
             bench::Fail(made.error());
-        const double disc = double(t.nsecsElapsed()) / 1e6;
-        {
-            boot::BootMachine machine;
-            const double startAt = double(t.nsecsElapsed()) / 1e6;
-            if (const platform::Result<void> started = machine.start(tools, iso); !started)
-                bench::Fail(started.error());
-            const boot::BootMachine::Wait w = machine.waitForScreen(30000, {}, 800);
-            if (!w.stable)
-                bench::Fail(QStringLiteral("the boot screen did not settle: ") + w.error);
-            if (i > 0) {
-                discMs.push_back(disc);
-                oursMs.push_back(startAt + double(w.firstShownMs));
-            }
-        }
-        // floor: the same disc image, QEMU alone
-        {
-            boot::BootMachine machine;
-            QElapsedTimer b;
-            b.start();
-            if (const platform::Result<void> started = machine.start(tools, iso); !started)
-                bench::Fail(started.error());
-            QImage frame;
-            while (frame.width() < 800) {
-                platform::Result<QImage> shot = machine.screen();
-                if (!shot)
-                    bench::Fail(shot.error());
-                frame = std::move(*shot);
-                if (b.elapsed() > 30000)
-                    bench::Fail(QStringLiteral("the bare boot did not reach the graphics mode"));
-                if (frame.width() < 800)
-                    QThread::msleep(40); // as often as the boot check reads the screen
-            }
-            if (i > 0)
-                floorMs.push_back(double(b.nsecsElapsed()) / 1e6);
-        }
+        const auto [oursMs, floorMs] = bench::PairedRounds(
+            rounds, [&](int) { return SettledMs(tools, row, iso); }, [&](int) { return BareMs(tools, bare); });
+        const double ours = bench::Median(oursMs);
+        const double floor = bench::Median(floorMs);
+        met = met && ours <= kTargetMs;
+        std::printf("  %-44s %9.0f %9.0f %7.2f %9s\n", row.name.toUtf8().constData(), ours, floor, ours / floor,
+                    ours <= kTargetMs ? "met" : "MISSED");
     }
-
-    const double ours = bench::Median(oursMs);
-    const double floor = bench::Median(floorMs);
-    std::printf("Boot benchmark, median of %d rounds (QEMU %s, TCG, 2-core machine load as it is)\n", rounds,
-                "headless");
-    std::printf("  saved theme -> first settled boot screen : %7.0f ms (of which the boot disc %0.0f ms)\n", ours,
-                bench::Median(discMs));
-    std::printf("  bare QEMU boot of the same disc (floor)   : %7.0f ms to the boot loader's graphics mode\n", floor);
-    std::printf("  ours / floor = %.2f; ours - floor = %.0f ms; target <= %.0f ms: %s\n", ours / floor, ours - floor,
-                kTargetMs, ours <= kTargetMs ? "met" : "MISSED");
-    return check && ours > kTargetMs ? 1 : 0;
+    std::printf("  ours: saved theme -> first settled boot screen (the boot disc included); floor: bare QEMU boot of\n"
+                "  the same disc to the boot loader's graphics mode; target ours <= %.0f ms.\n",
+                kTargetMs);
+    return check && !met ? 1 : 0;
 }

@@ -6,11 +6,13 @@
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeSettings.h"
 #include "core/platform/Process.h"
+#include "core/platform/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace boot {
 
@@ -49,7 +51,170 @@ QString oneLine(const QString& title)
     return t.trimmed();
 }
 
+// xorriso writes the image isoPath of the folder tree with the boot options.
+platform::Result<void> RunXorriso(const BootTools& tools, const QString& tree, const QString& isoPath,
+                                  const QStringList& bootOptions)
+{
+    QFile::remove(isoPath);
+    platform::ProgramRun run;
+    run.program = tools.xorriso;
+    run.args = QStringList{QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                           QStringLiteral("-o"), isoPath}
+        + bootOptions + QStringList{tree};
+    run.timeoutMs = 60000;
+    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    if (r && r->succeeded() && QFileInfo(isoPath).isFile())
+        return {};
+    return platform::fail(QCoreApplication::translate("BootDisc", "xorriso 未能生成启动光盘映像：")
+                          + (r ? QString::fromLocal8Bit(r->err).trimmed() : r.error()));
+}
+
+// One line of a menu file as GRUB4DOS reads it: its command word (the first
+// word after blanks, ended by a blank or "=") and its argument.
+struct MenuLine {
+    qsizetype start = 0; // the line
+    qsizetype next = 0;  // behind its line break
+    QByteArray command;  // lower case
+    QByteArray argument; // blanks and "=" after the command skipped
+};
+
+QList<MenuLine> MenuLines(const QByteArray& bytes)
+{
+    QList<MenuLine> lines;
+    const qsizetype size = bytes.size();
+    qsizetype pos = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (pos < size) {
+        MenuLine l;
+        l.start = pos;
+        qsizetype end = pos;
+        while (end < size && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        l.next = end;
+        if (l.next < size)
+            l.next += (bytes[l.next] == '\r' && l.next + 1 < size && bytes[l.next + 1] == '\n') ? 2 : 1;
+        qsizetype w = pos;
+        while (w < end && platform::IsBlankByte(bytes[w]))
+            ++w;
+        qsizetype wEnd = w;
+        while (wEnd < end && !platform::IsBlankByte(bytes[wEnd]) && bytes[wEnd] != '=')
+            ++wEnd;
+        l.command = bytes.mid(w, wEnd - w).toLower();
+        qsizetype a = wEnd;
+        while (a < end && (platform::IsBlankByte(bytes[a]) || bytes[a] == '='))
+            ++a;
+        l.argument = bytes.mid(a, end - a);
+        lines.append(l);
+        pos = l.next;
+    }
+    return lines;
+}
+
+// The lines before the first entry ("title" or "iftitle").
+QList<MenuLine> GlobalLines(const QByteArray& bytes)
+{
+    QList<MenuLine> lines = MenuLines(bytes);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].command == "title" || lines[i].command == "iftitle") {
+            lines.resize(i);
+            break;
+        }
+    }
+    return lines;
+}
+
 } // namespace
+
+QStringList BootTools::missingForLoader() const
+{
+    QStringList m;
+    if (qemu.isEmpty())
+        m << missingText(QStringLiteral("qemu-system-x86_64"), QStringLiteral("qemu-system-x86"));
+    if (xorriso.isEmpty())
+        m << missingText(QStringLiteral("xorriso"), QStringLiteral("xorriso"));
+    return m;
+}
+
+platform::Result<QString> FindGrldr(const QString& fallback)
+{
+    const QString fromEnvironment = qEnvironmentVariable("KESTOVAN_GRLDR");
+    const QString path = fromEnvironment.isEmpty() ? fallback : fromEnvironment;
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        return QFileInfo(path).absoluteFilePath();
+    return platform::fail(
+        QCoreApplication::translate("BootDisc", "找不到 GRUB4DOS 引导文件 grldr（环境变量 KESTOVAN_GRLDR：%1；默认位置：%2）")
+            .arg(fromEnvironment.isEmpty() ? QStringLiteral("-") : fromEnvironment,
+                 fallback.isEmpty() ? QStringLiteral("-") : fallback));
+}
+
+platform::Result<QString> GfxmenuPath(const QByteArray& menu)
+{
+    // GRUB4DOS shows the archive of the first gfxmenu line (measured: a
+    // second line naming another archive changes nothing).
+    for (const MenuLine& l : GlobalLines(menu)) {
+        if (l.command != "gfxmenu")
+            continue;
+        QByteArray path = l.argument;
+        qsizetype blank = 0;
+        while (blank < path.size() && !platform::IsBlankByte(path[blank]))
+            ++blank;
+        path.truncate(blank);
+        if (path.startsWith('(')) {
+            const qsizetype close = path.indexOf(')');
+            path = close < 0 ? QByteArray() : path.mid(close + 1);
+        }
+        const QStringList parts = QString::fromUtf8(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        bool sound = !parts.isEmpty();
+        for (const QString& part : parts)
+            sound = sound && part != QLatin1String("..") && part != QLatin1String(".");
+        if (!sound)
+            return platform::fail(QCoreApplication::translate("BootDisc", "菜单文件的 gfxmenu 行没有可用的主题文件路径：%1")
+                                      .arg(QString::fromUtf8(l.argument)));
+        return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+    }
+    return platform::fail(QCoreApplication::translate("BootDisc", "菜单文件中没有 gfxmenu 行，GRUB4DOS 不会显示启动画面"));
+}
+
+QByteArray MenuWithoutCountdown(const QByteArray& menu)
+{
+    QByteArray out = menu;
+    const QList<MenuLine> lines = GlobalLines(menu);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (lines[i].command == "timeout")
+            out.remove(lines[i].start, lines[i].next - lines[i].start);
+    }
+    return out;
+}
+
+platform::Result<void> MakeGrub4dosDisc(const BootTools& tools, const QString& grldr, const QString& archivePath,
+                                        const QByteArray& menu, const QString& isoPath)
+{
+    if (!tools.canBootLoader())
+        return platform::fail(QCoreApplication::translate("BootDisc", "缺少启动预览所需的程序：")
+                              + tools.missingForLoader().join(QStringLiteral("、")));
+    const platform::Result<QString> archiveOnDisc = GfxmenuPath(menu);
+    if (!archiveOnDisc)
+        return platform::fail(archiveOnDisc.error());
+    const QString staging = isoPath + QStringLiteral(".tree");
+    QDir(staging).removeRecursively();
+    const QString archiveTarget = staging + *archiveOnDisc;
+    if (!QDir().mkpath(QFileInfo(archiveTarget).absolutePath()))
+        return platform::fail(QCoreApplication::translate("BootDisc", "无法创建文件夹 %1").arg(staging));
+    platform::Result<void> made;
+    for (const auto& [from, to] : {std::pair{grldr, staging + QStringLiteral("/grldr")},
+                                   std::pair{archivePath, archiveTarget}}) {
+        if (made && !QFile::copy(from, to))
+            made = platform::fail(QCoreApplication::translate("BootDisc", "无法复制 %1").arg(from));
+    }
+    if (made)
+        made = platform::writeFileAtomic(staging + QStringLiteral("/menu.lst"), menu);
+    if (made)
+        made = RunXorriso(tools, staging, isoPath,
+                          {QStringLiteral("-b"), QStringLiteral("grldr"), QStringLiteral("-no-emul-boot"),
+                           QStringLiteral("-boot-load-size"), QStringLiteral("4"), QStringLiteral("-R"),
+                           QStringLiteral("-J")});
+    QDir(staging).removeRecursively();
+    return made;
+}
 
 BootTools FindBootTools()
 {
@@ -138,22 +303,24 @@ platform::Result<void> MakeBootDisc(const BootTools& tools, const QString& archi
         made = platform::writeFileAtomic(dir + QStringLiteral("/isolinux.cfg"), IsolinuxConfig(menu));
         ok = made.ok();
     }
-    if (ok) {
-        QFile::remove(isoPath);
-        platform::ProgramRun run;
-        run.program = tools.xorriso;
-        run.args = {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"), QStringLiteral("-o"), isoPath,
-                    QStringLiteral("-b"), QStringLiteral("isolinux/isolinux.bin"), QStringLiteral("-c"),
-                    QStringLiteral("isolinux/boot.cat"), QStringLiteral("-no-emul-boot"), QStringLiteral("-boot-load-size"),
-                    QStringLiteral("4"), QStringLiteral("-boot-info-table"), staging};
-        run.timeoutMs = 60000;
-        const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
-        if (!(r && r->succeeded() && QFileInfo(isoPath).isFile()))
-            made = platform::fail(QCoreApplication::translate("BootDisc", "xorriso 未能生成启动光盘映像：")
-                                  + (r ? QString::fromLocal8Bit(r->err).trimmed() : r.error()));
-    }
+    if (ok)
+        made = RunXorriso(tools, staging, isoPath,
+                          {QStringLiteral("-b"), QStringLiteral("isolinux/isolinux.bin"), QStringLiteral("-c"),
+                           QStringLiteral("isolinux/boot.cat"), QStringLiteral("-no-emul-boot"),
+                           QStringLiteral("-boot-load-size"), QStringLiteral("4"), QStringLiteral("-boot-info-table")});
     QDir(staging).removeRecursively();
     return made;
+}
+
+QString FindKitLoader(const QString& kitDir, const QString& setting)
+{
+    if (!setting.isEmpty() && QFileInfo(setting).isFile())
+        return QFileInfo(setting).absoluteFilePath();
+    const QStorageInfo volume(kitDir);
+    if (!volume.isValid())
+        return {};
+    const CaseFolder root(volume.rootPath());
+    return root.hasFile(QStringLiteral("grldr")) ? root.file(QStringLiteral("grldr")) : QString();
 }
 
 platform::Result<SavedTheme> FindSavedTheme(const QString& kitDir)

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 
-// A boot disc image that starts a theme archive the way the kit's boot loader
-// does: isolinux with gfxboot.c32 reading the archive, one menu entry per
-// title of the menu file. Used by the boot check, the boot preview and the
-// boot benchmark.
+// Boot disc images that start a theme archive with its menu: the kit's own
+// loader (GRUB4DOS, grldr as a no-emulation El Torito image, the menu file
+// as /menu.lst and the archive where its gfxmenu line points), and as a
+// second host isolinux with gfxboot.c32 reading the archive, one menu entry
+// per title of the menu file. Used by the boot check, the boot preview and
+// the boot benchmark.
 namespace boot {
 
 // The outside programs and boot files a boot needs.
@@ -20,6 +22,9 @@ struct BootTools {
     // What is missing, each as "name (Debian package: pkg)".
     QStringList missing;
     bool ok() const { return missing.isEmpty(); }
+    // QEMU and xorriso, all a boot with a loader file of the kit needs.
+    bool canBootLoader() const { return !qemu.isEmpty() && !xorriso.isEmpty(); }
+    QStringList missingForLoader() const;
 };
 
 // Looks the programs up on PATH and the boot files in the places Debian puts
@@ -49,6 +54,38 @@ QByteArray IsolinuxConfig(const BootMenu& menu);
 // included) when something is missing or fails.
 platform::Result<void> MakeBootDisc(const BootTools& tools, const QString& archivePath, const BootMenu& menu,
                                     const QString& isoPath);
+
+// The GRUB4DOS loader file (grldr) for the boot check and the tools: the
+// environment variable KESTOVAN_GRLDR when set, else fallback (the build
+// passes the one it knows). A failure naming both places when neither is a
+// file.
+platform::Result<QString> FindGrldr(const QString& fallback);
+
+// The theme archive's path on the boot disc, as the menu's first gfxmenu
+// line of the global part names it: a device such as "(cd)" or "(hd0,0)" in
+// front is dropped, the path starts with "/". A failure when the menu has no
+// such line or its path cannot lie on a disc (a ".." part, no name).
+platform::Result<QString> GfxmenuPath(const QByteArray& menu);
+
+// The menu with every timeout line of its global part left out (with its
+// line break), every other byte as it is: GRUB4DOS then shows the boot
+// screen without a countdown, so the screen stands still. A timeout of 0
+// would skip the boot screen altogether.
+QByteArray MenuWithoutCountdown(const QByteArray& menu);
+
+// Writes a GRUB4DOS boot disc image: grldr as the no-emulation boot image,
+// the menu bytes as /menu.lst and the theme archive at the path its gfxmenu
+// line names. A failure (xorriso's own text included) when something is
+// missing or fails.
+platform::Result<void> MakeGrub4dosDisc(const BootTools& tools, const QString& grldr, const QString& archivePath,
+                                        const QByteArray& menu, const QString& isoPath);
+
+// The kit's own boot loader for the boot preview of the kit in kitDir: the
+// file setting names (the settings file's BootLoader=) when it is one, else
+// grldr at the root of the file system that holds the kit folder (a mounted
+// boot stick; the name matched without regard to letter case). Empty when
+// there is neither: the preview then boots with isolinux.
+QString FindKitLoader(const QString& kitDir, const QString& setting);
 
 // The files of a saved theme.
 struct SavedTheme {

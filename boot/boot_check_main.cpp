@@ -1,10 +1,14 @@
 // Boots a kit's last saved theme in QEMU and writes the boot screen as PNG.
-// Usage: kestovan-boot-check [--countdown] KIT_DIR OUT.png
-//        kestovan-boot-check [--countdown] --archive MSG --menu MENU.LST OUT.png
-// Without --countdown the menu's timeout is left out, so the timeout bar
-// stays whole and the screen settles.
+// Usage: kestovan-boot-check [--countdown] [--isolinux] KIT_DIR OUT.png
+//        kestovan-boot-check [--countdown] [--isolinux] --archive MSG --menu MENU.LST OUT.png
+// The kit's own loader boots it: GRUB4DOS (grldr from KESTOVAN_GRLDR, else
+// the one the build names) with the menu file as /menu.lst and the archive
+// where its gfxmenu line points. --isolinux boots the same archive and titles
+// with isolinux and gfxboot.c32 instead. Without --countdown the menu's
+// timeout is left out, so the timeout bar stays whole and the screen settles.
 #include "boot/BootDisc.h"
 #include "boot/BootMachine.h"
+#include "core/formats/MenuFile.h"
 #include "core/platform/Paths.h"
 
 #include <QCoreApplication>
@@ -28,6 +32,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool countdown = args.removeAll(QStringLiteral("--countdown")) > 0;
+    const bool isolinux = args.removeAll(QStringLiteral("--isolinux")) > 0;
     const bool plainNames = args.removeOne(QStringLiteral("--")); // names after it may start with "-"
     QString archive;
     QString menuPath;
@@ -44,29 +49,42 @@ int main(int argc, char** argv)
         menuPath = theme->menuPath;
         out = args.at(1);
     } else {
-        return fail(QStringLiteral("usage: kestovan-boot-check [--countdown] KIT_DIR OUT.png\n"
-                                   "       kestovan-boot-check [--countdown] --archive MSG --menu MENU.LST OUT.png"),
+        return fail(QStringLiteral("usage: kestovan-boot-check [--countdown] [--isolinux] KIT_DIR OUT.png\n"
+                                   "       kestovan-boot-check [--countdown] [--isolinux] --archive MSG --menu MENU.LST OUT.png"),
                     2);
     }
 
     const boot::BootTools tools = boot::FindBootTools();
-    if (!tools.ok())
-        return fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")), 3);
-    platform::Result<boot::BootMenu> read = boot::ReadBootMenu(menuPath);
-    if (!read)
-        return fail(read.error());
-    boot::BootMenu menu = std::move(*read);
-    if (!countdown)
-        menu.timeoutSeconds = 0;
-
     QTemporaryDir dir(platform::tempFolder() + QStringLiteral("/kestovan-boot-check-XXXXXX"));
     if (!dir.isValid())
         return fail(dir.errorString());
     QElapsedTimer t;
     t.start();
     const QString iso = dir.path() + QStringLiteral("/boot.iso");
-    if (const platform::Result<void> made = boot::MakeBootDisc(tools, archive, menu, iso); !made)
-        return fail(made.error());
+    if (isolinux) {
+        if (!tools.ok())
+            return fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")), 3);
+        platform::Result<boot::BootMenu> read = boot::ReadBootMenu(menuPath);
+        if (!read)
+            return fail(read.error());
+        boot::BootMenu menu = std::move(*read);
+        if (!countdown)
+            menu.timeoutSeconds = 0;
+        if (const platform::Result<void> made = boot::MakeBootDisc(tools, archive, menu, iso); !made)
+            return fail(made.error());
+    } else {
+        if (!tools.canBootLoader())
+            return fail(QStringLiteral("missing: ") + tools.missingForLoader().join(QStringLiteral(", ")), 3);
+        const platform::Result<QString> grldr = boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+        if (!grldr)
+            return fail(grldr.error(), 3);
+        const platform::Result<QByteArray> menu = ReadMenuFileBytes(menuPath);
+        if (!menu)
+            return fail(menu.error());
+        const QByteArray booted = countdown ? *menu : boot::MenuWithoutCountdown(*menu);
+        if (const platform::Result<void> made = boot::MakeGrub4dosDisc(tools, *grldr, archive, booted, iso); !made)
+            return fail(made.error());
+    }
     const qint64 discMs = t.elapsed();
     boot::BootMachine machine;
     if (const platform::Result<void> started = machine.start(tools, iso); !started)
@@ -77,9 +95,9 @@ int main(int argc, char** argv)
     machine.stop();
     if (!w.frame.isNull() && !w.frame.save(out, "PNG"))
         return fail(QStringLiteral("cannot write ") + out);
-    std::printf("disc %lld ms, boot screen after %lld ms (%d polls), %dx%d, %s\n", qlonglong(discMs),
-                qlonglong(w.elapsedMs), w.polls, w.frame.width(), w.frame.height(),
-                w.stable ? "stable" : "NOT stable");
+    std::printf("%s: disc %lld ms, boot screen after %lld ms (%d polls), %dx%d, %s\n",
+                isolinux ? "isolinux" : "GRUB4DOS", qlonglong(discMs), qlonglong(w.elapsedMs), w.polls, w.frame.width(),
+                w.frame.height(), w.stable ? "stable" : "NOT stable");
     if (!w.error.isEmpty())
         return fail(w.error);
     return w.stable ? 0 : 1;

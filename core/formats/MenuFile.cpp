@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include <limits>
 
 namespace {
@@ -70,15 +72,20 @@ MenuScan ScanMenu(const QByteArray& bytes)
     const char* data = bytes.constData();
     const qsizetype size = bytes.size();
     scan.bodyStart = bytes.startsWith(kBom) ? kBom.size() : 0;
-    const bool utf8 = platform::IsValidUtf8(QByteArrayView(bytes).sliced(scan.bodyStart));
+    // As the boot screen program reads a menu: its titles are UTF-8 when
+    // every one of them is, else the file is GBK (read as GB18030) and so is
+    // every title, also one whose bytes happen to be valid UTF-8. A value is
+    // UTF-8 when its bytes are.
     std::optional<QStringDecoder> gb;
-    if (!utf8)
-        gb.emplace("GB18030", QStringDecoder::Flag::Stateless);
-    auto decode = [&](const char* p, qsizetype n) {
+    auto decode = [&](const char* p, qsizetype n, bool utf8) {
         if (utf8)
             return QString::fromUtf8(p, n);
+        if (!gb)
+            gb.emplace("GB18030", QStringDecoder::Flag::Stateless);
         return gb->isValid() ? gb->decode(QByteArrayView(p, n)) : QString::fromLatin1(p, n);
     };
+    auto isUtf8 = [](const char* p, qsizetype n) { return platform::IsValidUtf8(QByteArrayView(p, n)); };
+    QList<QByteArrayView> titles;
 
     bool global = true;
     qsizetype pos = scan.bodyStart;
@@ -107,7 +114,7 @@ MenuScan ScanMenu(const QByteArray& bytes)
                 qsizetype t = wEnd;
                 while (t < end && platform::IsBlankByte(data[t]))
                     ++t;
-                scan.titles.append(decode(data + t, end - t));
+                titles.append(QByteArrayView(data + t, end - t));
             }
         } else if (global && cmd == Command::Password) {
             scan.globalPassword = true;
@@ -119,7 +126,7 @@ MenuScan ScanMenu(const QByteArray& bytes)
                 ++a;
             MenuValueLine line;
             line.present = true;
-            line.argument = decode(data + a, end - a);
+            line.argument = decode(data + a, end - a, isUtf8(data + a, end - a));
             line.lineEnd = next;
             qsizetype digits = 0;
             if (leadingNumber(data + a, end - a, &digits, &line.number)) {
@@ -131,6 +138,11 @@ MenuScan ScanMenu(const QByteArray& bytes)
         }
         pos = next;
     }
+    const bool utf8 = std::all_of(titles.cbegin(), titles.cend(),
+                                  [](QByteArrayView t) { return platform::IsValidUtf8(t); });
+    scan.titles.reserve(titles.size());
+    for (const QByteArrayView t : titles)
+        scan.titles.append(decode(t.data(), t.size(), utf8));
     return scan;
 }
 

@@ -47,9 +47,9 @@ struct MenuScan {
     bool globalGfxmenu = false;  // a "gfxmenu" line in the global part
 };
 
-// Scans a menu file's bytes in one pass. A file that is not valid UTF-8 has
-// its titles read as GB18030 (GBK is common in Chinese kits); the command
-// words are ASCII in both.
+// Scans a menu file's bytes in one pass. When a title is not valid UTF-8,
+// every title is read as GB18030 (GBK is common in Chinese kits), as the boot
+// screen program reads the menu; the command words are ASCII in both.
 MenuScan ScanMenu(const QByteArray& bytes);
 
 // Why the boot loader would start a menu without ever showing the boot

@@ -6,24 +6,90 @@
 #include <cmath>
 #include <numeric>
 
-BootMenuPicture DrawBootMenu(const BootFont& font, const QStringList& titles, int selected, QRgb color)
+int BootMenuShownEntries(int count, int screenHeight, int menuY, int fontHeight)
+{
+    const int step = std::max(1, fontHeight * 2);
+    const int below = std::max(0, screenHeight - menuY - (fontHeight + 2 * kBootMenuPadY));
+    return std::max(1, std::min(count, below / step + 1));
+}
+
+int BootMenuFirstShown(int first, int selected, int shown)
+{
+    if (selected < first)
+        first = selected;
+    if (selected - first >= shown)
+        first = selected - shown + 1;
+    return std::max(0, first);
+}
+
+QString BootMenuCutTitle(const BootFont& font, const QString& title, int room)
+{
+    if (font.textWidth(title) <= room)
+        return title;
+    qsizetype keep = 0;
+    int width = 0;
+    for (qsizetype i = 0; i < title.size();) {
+        const char32_t c = QChar::isHighSurrogate(title[i].unicode()) && i + 1 < title.size()
+            ? QChar::surrogateToUcs4(title[i], title[i + 1])
+            : title[i].unicode();
+        const qsizetype next = i + (c > 0xFFFF ? 2 : 1);
+        width += font.textWidth(title.mid(i, next - i));
+        if (width > room)
+            break;
+        keep = next;
+        i = next;
+    }
+    return title.left(keep);
+}
+
+BootMenuPicture DrawBootMenu(const BootFont& font, const QStringList& allTitles, int selected, QRgb color,
+                             QPoint corner, QSize screen)
 {
     BootMenuPicture m;
-    if (font.isNull() || titles.isEmpty())
+    if (font.isNull() || allTitles.isEmpty())
         return m;
+    const int count = int(allTitles.size());
     const int step = font.height() * 2;
+    const int room = screen.width() - corner.x() - kBootMenuPadX;
+    m.shown = BootMenuShownEntries(count, screen.height(), corner.y(), font.height());
+    const bool inMenu = selected >= 0 && selected < count;
+    m.first = BootMenuFirstShown(0, inMenu ? selected : 0, m.shown);
+    QStringList titles;
+    for (int i = m.first; i < m.first + m.shown; ++i)
+        titles << BootMenuCutTitle(font, allTitles[i], room);
+    // The menu's area is as wide as its widest title, shown or not.
     int width = 1;
-    for (const QString& t : titles)
-        width = std::max(width, font.textWidth(t));
+    for (const QString& t : allTitles)
+        width = std::max(width, font.textWidth(BootMenuCutTitle(font, t, room)));
     // Glyphs may reach a little past their advance.
     const int margin = 4;
     m.text = QImage(width + margin, step * int(titles.size() - 1) + font.height(), QImage::Format_ARGB32_Premultiplied);
     m.text.fill(Qt::transparent);
     for (int i = 0; i < titles.size(); ++i)
         font.draw(&m.text, QPoint(0, i * step), titles[i], color);
-    if (selected >= 0 && selected < titles.size())
-        m.band = QRect(0, selected * step, font.textWidth(titles[selected]) + 2 * kBootMenuPadX,
+    if (inMenu) {
+        const int bandWidth = font.textWidth(titles[selected - m.first]) + 2 * kBootMenuPadX;
+        m.band = QRect(0, (selected - m.first) * step, std::min(bandWidth, screen.width() - corner.x()),
                        font.height() + 2 * kBootMenuPadY);
+    }
+    if (m.shown < count) {
+        const int bandHeight = font.height() + 2 * kBootMenuPadY;
+        m.marks = QImage(kBootMenuMarkWidth, (m.shown - 1) * step + bandHeight, QImage::Format_ARGB32_Premultiplied);
+        m.marks.fill(Qt::transparent);
+        const int middle = kBootMenuMarkWidth / 2;
+        auto mark = [&](int top, bool up) {
+            const int y = top + (bandHeight - kBootMenuMarkHeight) / 2;
+            for (int r = 0; r < kBootMenuMarkHeight; ++r) {
+                const int half = up ? r : kBootMenuMarkHeight - 1 - r;
+                for (int x = middle - half; x <= middle + half; ++x)
+                    m.marks.setPixel(x, y + r, qPremultiply(color | 0xFF000000u));
+            }
+        };
+        if (m.first > 0)
+            mark(0, true);
+        if (m.first + m.shown < count)
+            mark((m.shown - 1) * step, false);
+    }
     return m;
 }
 
@@ -33,6 +99,33 @@ QRgb ShadeUnderBand(QRgb background)
     return qRgb(shade(qRed(background)), shade(qGreen(background)), shade(qBlue(background)));
 }
 
+PreviewPiece ShrinkToPreview(const QImage& picture, QPoint screenAt, QSize screen, QSize preview, QPoint origin)
+{
+    if (picture.isNull() || screen.isEmpty() || preview.isEmpty())
+        return {picture, origin + screenAt};
+    if (screen == preview)
+        return {picture, origin + screenAt};
+    // Blocks of bx x by screen pixels shrink to px x py preview pixels.
+    const int gx = std::gcd(screen.width(), preview.width());
+    const int gy = std::gcd(screen.height(), preview.height());
+    const int bx = screen.width() / gx, px = preview.width() / gx;
+    const int by = screen.height() / gy, py = preview.height() / gy;
+    const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const QPoint blockAt(floorDiv(screenAt.x(), bx), floorDiv(screenAt.y(), by));
+    const QPoint start(blockAt.x() * bx, blockAt.y() * by);
+    const int blocksW = (screenAt.x() - start.x() + picture.width() + bx - 1) / bx;
+    const int blocksH = (screenAt.y() - start.y() + picture.height() + by - 1) / by;
+    QImage grid(blocksW * bx, blocksH * by, QImage::Format_ARGB32_Premultiplied);
+    grid.fill(Qt::transparent);
+    {
+        QPainter p(&grid);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(screenAt - start, picture);
+    }
+    return {grid.scaled(blocksW * px, blocksH * py, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            origin + QPoint(blockAt.x() * px, blockAt.y() * py)};
+}
+
 QImage MenuPreviewPicture(const QImage& text, QPointF menuCorner, QPoint label, QSize screen, QSize preview,
                           QPoint origin)
 {
@@ -40,34 +133,16 @@ QImage MenuPreviewPicture(const QImage& text, QPointF menuCorner, QPoint label, 
         return text;
     if (screen == preview)
         return text;
-    // Blocks of bx x by screen pixels shrink to px x py preview pixels.
-    const int gx = std::gcd(screen.width(), preview.width());
-    const int gy = std::gcd(screen.height(), preview.height());
-    const int bx = screen.width() / gx, px = preview.width() / gx;
-    const int by = screen.height() / gy, py = preview.height() / gy;
     const QPoint textAt(int(std::trunc(menuCorner.x())) + kBootMenuPadX, int(std::trunc(menuCorner.y())) + kBootMenuPadY);
-    const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-    const QPoint blockAt(floorDiv(textAt.x(), bx), floorDiv(textAt.y(), by));
-    const QPoint start(blockAt.x() * bx, blockAt.y() * by);
-    const int blocksW = (textAt.x() - start.x() + text.width() + bx - 1) / bx;
-    const int blocksH = (textAt.y() - start.y() + text.height() + by - 1) / by;
-    QImage grid(blocksW * bx, blocksH * by, QImage::Format_ARGB32_Premultiplied);
-    grid.fill(Qt::transparent);
-    {
-        QPainter p(&grid);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(textAt - start, text);
-    }
-    const QImage small = grid.scaled(blocksW * px, blocksH * py, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // Where the shrunk picture's corner lands in client pixels, then moved
-    // into the label's own corner.
-    const QPoint at = origin + QPoint(blockAt.x() * px, blockAt.y() * py) - label;
-    const int w = std::max(1, at.x() + small.width());
-    const int h = std::max(1, at.y() + small.height());
+    const PreviewPiece small = ShrinkToPreview(text, textAt, screen, preview, origin);
+    // Moved into the label's own corner.
+    const QPoint at = small.at - label;
+    const int w = std::max(1, at.x() + small.image.width());
+    const int h = std::max(1, at.y() + small.image.height());
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(at, small);
+    p.drawImage(at, small.image);
     return out;
 }

@@ -9,10 +9,36 @@
 // one below the other, twice the font height apart (one blank line between
 // titles); each entry's text 7 pixels right of and 5 pixels below the corner
 // of its band; the selected entry's band (text width + 14 by font height +
-// 10) darkened by black at transparency 160 of 256.
+// 10) darkened by black at transparency 160 of 256. The screen holds as many
+// entries as fit between the menu's top and its bottom edge; the selected
+// one is kept on it, and triangles left of the menu mark that more entries
+// lie above or below. A title is cut behind its last character that fits
+// the screen, its band at the screen's edge.
 inline constexpr int kBootMenuPadX = 7;
 inline constexpr int kBootMenuPadY = 5;
 inline constexpr int kBootMenuShadeLevel = 160; // of 256: how much of the background stays
+// The marks: 9 pixels wide, 5 high, their left edge 11 pixels left of the
+// menu's corner, in the middle of the first (tip up) and the last (tip down)
+// band on the screen.
+inline constexpr int kBootMenuMarkLeft = 11;
+inline constexpr int kBootMenuMarkWidth = 9;
+inline constexpr int kBootMenuMarkHeight = 5;
+
+// How many of count entries the screen shows: those whose band (font height
+// + 10 high, one every two font heights) ends above the screen's bottom edge
+// when the first stands at menuY; at least one, at most count.
+int BootMenuShownEntries(int count, int screenHeight, int menuY, int fontHeight);
+
+// The first entry on the screen once the selection is at selected, coming
+// from first: it moves as little as it must for selected to be among the
+// shown entries from it. The boot screen starts from 0 with the menu's
+// default entry selected.
+int BootMenuFirstShown(int first, int selected, int shown);
+
+// The longest start of title, in whole characters, whose width (the sum of
+// the advances, BootFont::textWidth) is at most room: what the boot screen
+// shows of a title whose text starts room pixels left of the screen's edge.
+QString BootMenuCutTitle(const BootFont& font, const QString& title, int room);
 
 struct BootMenuPicture {
     // The entries' glyphs in the colour on a transparent picture (ARGB32
@@ -22,9 +48,18 @@ struct BootMenuPicture {
     // The selected entry's band, relative to the menu's corner; empty when
     // no entry is selected.
     QRect band;
+    // The marks of more entries above and below on a transparent picture;
+    // its top-left corner lies kBootMenuMarkLeft left of the menu's corner.
+    // Null when every entry is on the screen.
+    QImage marks;
+    int first = 0; // the first entry on the screen
+    int shown = 0; // how many are
 };
 
-BootMenuPicture DrawBootMenu(const BootFont& font, const QStringList& titles, int selected, QRgb color);
+// The menu whose corner (menu_start_x, menu_start_y as the theme program
+// reads them) lies at corner on a screen of the given size.
+BootMenuPicture DrawBootMenu(const BootFont& font, const QStringList& titles, int selected, QRgb color, QPoint corner,
+                             QSize screen);
 
 // A background pixel under the selection band, as the boot screen shows it.
 QRgb ShadeUnderBand(QRgb background);
@@ -38,3 +73,12 @@ QRgb ShadeUnderBand(QRgb background);
 // whole preview pixels, so it is smoothed exactly as the whole screen is.
 QImage MenuPreviewPicture(const QImage& text, QPointF menuCorner, QPoint label, QSize screen, QSize preview,
                           QPoint origin);
+
+// A picture of boot screen pixels whose top-left corner lies at screenAt,
+// shrunk to the preview as MenuPreviewPicture shrinks the text; at is where
+// its top-left corner lands in client pixels.
+struct PreviewPiece {
+    QImage image;
+    QPoint at;
+};
+PreviewPiece ShrinkToPreview(const QImage& picture, QPoint screenAt, QSize screen, QSize preview, QPoint origin);

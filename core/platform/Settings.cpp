@@ -17,6 +17,12 @@ QString language()
     return s.value(QStringLiteral("Language")).toString().trimmed();
 }
 
+QString bootLoader()
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestovan"), QStringLiteral("ThemeEditor"));
+    return s.value(QStringLiteral("BootLoader")).toString().trimmed();
+}
+
 QMap<QString, QStringList> fontAliases()
 {
     const QStringList hei{QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),

@@ -14,6 +14,10 @@ QString resArchivePassword();
 // default) keeps the Chinese texts the program is written in.
 QString language();
 
+// The kit's boot loader file (GRUB4DOS grldr) the boot preview boots with:
+// key BootLoader, a path; empty (the default) when not set.
+QString bootLoader();
+
 // Typeface aliases: a face name as the kit's files spell it (such as 黑体)
 // mapped to installed family names to try in order. Defaults are built in; the
 // settings file's [FontAliases] group adds to and overrides them.

@@ -1,4 +1,5 @@
 #include "core/session/SavePipeline.h"
+#include "core/session/GbkMap.h"
 
 #include "core/formats/BootFont.h"
 #include "core/session/CaseFolder.h"
@@ -522,6 +523,8 @@ platform::Result<StepOutcome> SavePipeline::RunAll(
     if (Run font = slow([this] { return BuildFont(); }); !font || !font.value())
         return font;
     CheckTitleCharacters();
+    if (const platform::Result<void> gbk = WriteGbkMap(m_request.modifyDir); !gbk)
+        return written(gbk);
     if (StepOutcome fits = ArchiveFits(); !fits)
         return fits;
     if (const platform::Result<void> background = InstallBackground(); !background)

@@ -2,11 +2,14 @@
 
 #include "boot/BootDisc.h"
 #include "gui/controls/Dialogs.h"
+#include "core/formats/MenuFile.h"
 #include "core/platform/Paths.h"
+#include "core/platform/Settings.h"
 #include "core/platform/uCommonFunction.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -50,18 +53,19 @@ BootPreviewWindow::~BootPreviewWindow()
 platform::Result<void> BootPreviewWindow::start(const QString& kitDir)
 {
     const boot::BootTools tools = boot::FindBootTools();
-    if (!tools.ok())
+    // The kit's own loader when it has one (a stick's grldr, or the one the
+    // settings name), else isolinux as a stand-in.
+    const QString loader = boot::FindKitLoader(kitDir, platform::bootLoader());
+    const QStringList missing = loader.isEmpty() ? tools.missing : tools.missingForLoader();
+    if (!missing.isEmpty())
         return platform::fail(QCoreApplication::translate("BootPreview", "启动画面预览需要以下软件包，请先安装：\n")
-                              + tools.missing.join(QLatin1Char('\n')));
+                              + missing.join(QLatin1Char('\n')));
     auto cannotPreview = [](const QString& why) {
         return platform::fail(QCoreApplication::translate("BootPreview", "无法预览启动画面：\n") + why);
     };
     const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(kitDir);
     if (!theme)
         return cannotPreview(theme.error());
-    const platform::Result<boot::BootMenu> menu = boot::ReadBootMenu(theme->menuPath);
-    if (!menu)
-        return cannotPreview(menu.error());
     auto cannotStart = [](const QString& why) {
         return platform::fail(QCoreApplication::translate("BootPreview", "无法启动虚拟机预览启动画面：\n") + why);
     };
@@ -69,8 +73,27 @@ platform::Result<void> BootPreviewWindow::start(const QString& kitDir)
     const QString iso = m_dir->path() + QStringLiteral("/boot.iso");
     if (!m_dir->isValid())
         return cannotStart(m_dir->errorString());
-    if (const platform::Result<void> disc = boot::MakeBootDisc(tools, theme->archivePath, *menu, iso); !disc)
-        return cannotStart(disc.error());
+    if (loader.isEmpty()) {
+        const platform::Result<boot::BootMenu> menu = boot::ReadBootMenu(theme->menuPath);
+        if (!menu)
+            return cannotPreview(menu.error());
+        if (const platform::Result<void> disc = boot::MakeBootDisc(tools, theme->archivePath, *menu, iso); !disc)
+            return cannotStart(disc.error());
+        m_loader.clear();
+    } else {
+        // The menu boots as the kit's loader reads it, countdown included.
+        const platform::Result<QByteArray> menu = ReadMenuFileBytes(theme->menuPath);
+        if (!menu)
+            return cannotPreview(menu.error());
+        if (const platform::Result<void> disc = boot::MakeGrub4dosDisc(tools, loader, theme->archivePath, *menu, iso);
+            !disc)
+            return cannotStart(disc.error());
+        m_loader = loader;
+    }
+    setWindowTitle(m_loader.isEmpty()
+                       ? QCoreApplication::translate("BootPreview", "启动画面预览（isolinux 与 gfxboot.c32 代替工具包的引导程序）")
+                       : QCoreApplication::translate("BootPreview", "启动画面预览（工具包的引导程序 GRUB4DOS：%1）")
+                             .arg(QDir::toNativeSeparators(m_loader)));
     if (const platform::Result<void> started = m_machine.start(tools, iso); !started)
         return cannotStart(started.error());
     m_timer.start();

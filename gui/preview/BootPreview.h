@@ -12,6 +12,9 @@
 // A window that shows the real boot screen of a kit's last saved theme: the
 // theme archive and menu booted in QEMU, the screen shown live, the keys
 // typed into the window passed on to the machine so the menu can be tried.
+// It boots with the kit's own loader (GRUB4DOS) when the kit has one (grldr
+// at the root of the stick that holds the kit, or the settings file's
+// BootLoader=), else with isolinux; its caption says which.
 class BootPreviewWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,9 @@ public:
 
     // The machine, for a look at its process.
     const boot::BootMachine& machine() const { return m_machine; }
+    // The kit's boot loader file the preview boots with; empty when isolinux
+    // stands in for it.
+    const QString& loader() const { return m_loader; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -41,6 +47,7 @@ private:
     QTimer m_timer;
     std::unique_ptr<QTemporaryDir> m_dir;
     boot::BootMachine m_machine;
+    QString m_loader;
 };
 
 // Opens the boot preview of the kit in dataPath, owned by owner; a failure

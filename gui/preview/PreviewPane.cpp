@@ -104,6 +104,12 @@ void PreviewPane::BuildLayout(QWidget* panel)
     lbl_grldrMenu = label(panel, 144, 111, 3, 13, QString());
     lbl_grldrMenu->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+    // The marks of entries above and below those the boot screen shows lie
+    // left of the menu; clicks go through them to the picture.
+    lbl_MenuMore = label(panel, 130, 111, 1, 1, QString());
+    lbl_MenuMore->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lbl_MenuMore->hide();
+
     lbl_MoseInfo = label(panel, 14, 11, 291, 17,
                          QCoreApplication::translate("TForm5", "- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):"));
     lbl_MoseInfo->setFont(tahoma(14));
@@ -133,7 +139,7 @@ void PreviewPane::BuildLayout(QWidget* panel)
 
     // Object names let tests and accessibility tools find every control.
     const std::pair<QObject*, const char*> names[] = {
-        {img_Diy, "img_Diy"}, {img_Bar, "img_Bar"}, {lbl_MenuMark, "lbl_MenuMark"},
+        {img_Diy, "img_Diy"}, {img_Bar, "img_Bar"}, {lbl_MenuMark, "lbl_MenuMark"}, {lbl_MenuMore, "lbl_MenuMore"},
         {lbl_grldrMenu, "lbl_grldrMenu"}, {lbl_MoseInfo, "lbl_MoseInfo"}, {lbl_MouseXY, "lbl_MouseXY"},
         {lbl_MissingGlyphs, "lbl_MissingGlyphs"}};
     for (const auto& [obj, name] : names)
@@ -253,6 +259,8 @@ platform::Result<void> PreviewPane::ShowBootMenu()
         }
         FMenuMarkBand = QRect();
         lbl_MenuMark->hide();
+        lbl_MenuMore->clear();
+        lbl_MenuMore->hide();
         lbl_MissingGlyphs->clear();
         lbl_MissingGlyphs->setToolTip(QString());
         lbl_MissingGlyphs->hide();
@@ -264,14 +272,32 @@ platform::Result<void> PreviewPane::ShowBootMenu()
     const platform::Result<QColor> color = QColorFromHexString(s.MenuTextColor);
     if (!color)
         return platform::fail(color.error());
-    const BootMenuPicture menu = DrawBootMenu(*FMenuBootFont, titles, numeric ? selected : 0, color->rgb());
-    const QImage shown = MenuPreviewPicture(menu.text, MenuPositionToTheme(s), lbl_grldrMenu->pos(),
-                                            QSize(int(s.CustomWidth), int(s.CustomHeight)),
-                                            QSize(kPreviewWidth, kPreviewHeight),
-                                            QPoint(Trunc(s.PreviewOriginX), Trunc(s.PreviewOriginY)));
+    // The menu's corner as the boot screen program reads it from gfxboot.cfg
+    // (the fraction cut off), on a screen of the background's size.
+    const QPointF corner = MenuPositionToTheme(s);
+    const QSize screen(int(s.CustomWidth), int(s.CustomHeight));
+    const QPoint origin(Trunc(s.PreviewOriginX), Trunc(s.PreviewOriginY));
+    // GRUB4DOS selects the first entry for a default the menu does not have
+    // (measured with default 40 of 6 entries), and without a default line.
+    const int entry = numeric && selected >= 0 && selected < titles.size() ? selected : 0;
+    const BootMenuPicture menu = DrawBootMenu(*FMenuBootFont, titles, entry, color->rgb(),
+                                              QPoint(Trunc(corner.x()), Trunc(corner.y())), screen);
+    const QImage shown = MenuPreviewPicture(menu.text, corner, lbl_grldrMenu->pos(), screen,
+                                            QSize(kPreviewWidth, kPreviewHeight), origin);
     lbl_grldrMenu->setPixmap(QPixmap::fromImage(shown));
     lbl_grldrMenu->resize(shown.size());
     PlaceMenuMark(menu.band);
+    if (menu.marks.isNull()) {
+        lbl_MenuMore->clear();
+    } else {
+        const PreviewPiece marks =
+            ShrinkToPreview(menu.marks, QPoint(Trunc(corner.x()) - kBootMenuMarkLeft, Trunc(corner.y())), screen,
+                            QSize(kPreviewWidth, kPreviewHeight), origin);
+        lbl_MenuMore->setPixmap(QPixmap::fromImage(marks.image));
+        lbl_MenuMore->resize(marks.image.size());
+        FMenuMoreOffset = marks.at - lbl_grldrMenu->pos();
+    }
+    PlaceMenuMore();
 
     const QList<char32_t> missing = FMenuBootFont->missing(s.MenuTitles);
     if (missing.isEmpty()) {
@@ -309,11 +335,21 @@ void PreviewPane::PlaceMenuMark(const QRect& band)
     lbl_MenuMark->show();
 }
 
+void PreviewPane::PlaceMenuMore()
+{
+    if (lbl_MenuMore->pixmap().isNull() || lbl_grldrMenu->isHidden() || !FMenuBootFont) {
+        lbl_MenuMore->hide();
+        return;
+    }
+    lbl_MenuMore->move(lbl_grldrMenu->pos() + FMenuMoreOffset);
+    lbl_MenuMore->show();
+}
 
 platform::Result<void> PreviewPane::ShowBootScreen()
 {
     lbl_grldrMenu->setVisible(true);
     PlaceMenuMark(FMenuMarkBand);
+    PlaceMenuMore();
     img_Bar->setVisible(true);
     return ShowPreviewFile(img_Diy, Files().tempBackground);
 }
@@ -322,6 +358,7 @@ platform::Result<void> PreviewPane::ShowDesktop()
 {
     lbl_grldrMenu->setVisible(false);
     lbl_MenuMark->hide();
+    lbl_MenuMore->hide();
     img_Bar->setVisible(false);
     const KitFiles& files = Files();
     const QString desktop = QFile::exists(files.tempDesktopNew) ? files.tempDesktopNew : files.desktop;
@@ -373,7 +410,12 @@ platform::Result<void> PreviewPane::ShowMenuFont()
 void PreviewPane::MoveMenu(QPoint place)
 {
     lbl_grldrMenu->move(place);
+    // How many entries fit below the menu and where titles are cut depend on
+    // its place: drawn again there.
+    if (const platform::Result<void> shown = ShowBootMenu(); !shown)
+        qCDebug(lcTrace) << "boot menu not drawn:" << shown.error();
     PlaceMenuMark(MenuMarkBand());
+    PlaceMenuMore();
 }
 
 void PreviewPane::ShowReadout(QPoint pixel)

@@ -29,7 +29,7 @@ class PreviewPane final : public QObject {
     Q_OBJECT
 public:
     // Makes the preview's widgets on panel (in this order: picture, bar, band,
-    // menu label, read-out, missing-glyph note).
+    // menu label, marks of more entries, read-out, missing-glyph note).
     PreviewPane(QWidget* panel, QObject* parent);
     ~PreviewPane() override;
 
@@ -109,10 +109,14 @@ private:
     std::unique_ptr<BootFont> FMenuBootFont;
     QString FMenuBootFontPath;
     QRect FMenuMarkBand; // the band in boot screen pixels, relative to the menu's corner
+    QPoint FMenuMoreOffset; // the marks' corner from the menu label's
+    // Places the marks of more entries above and below (after the label moved).
+    void PlaceMenuMore();
     // ---- controls; each has an object name of its own name, by which tests find it ----
     EventLabel* img_Diy = nullptr;
     EventLabel* img_Bar = nullptr;
     EventLabel* lbl_MenuMark = nullptr;      // the selected entry's band under the menu label
+    EventLabel* lbl_MenuMore = nullptr;      // the marks of entries above and below those shown
     EventLabel* lbl_grldrMenu = nullptr;
     EventLabel* lbl_MoseInfo = nullptr;
     EventLabel* lbl_MouseXY = nullptr;

@@ -102,6 +102,18 @@
         <source>文件夹 %1 中没有主题文件（MSG 或 Custom/MESSAGE）和菜单文件 MENU.LST</source>
         <translation>The folder %1 holds no theme archive (MSG or Custom/MESSAGE) and menu file MENU.LST</translation>
     </message>
+    <message>
+        <source>找不到 GRUB4DOS 引导文件 grldr（环境变量 KESTOVAN_GRLDR：%1；默认位置：%2）</source>
+        <translation>The GRUB4DOS loader file grldr was not found (environment variable KESTOVAN_GRLDR: %1; default place: %2)</translation>
+    </message>
+    <message>
+        <source>菜单文件的 gfxmenu 行没有可用的主题文件路径：%1</source>
+        <translation>The gfxmenu line of the menu file names no usable theme archive path: %1</translation>
+    </message>
+    <message>
+        <source>菜单文件中没有 gfxmenu 行，GRUB4DOS 不会显示启动画面</source>
+        <translation>The menu file has no gfxmenu line; GRUB4DOS would show no boot screen</translation>
+    </message>
 </context>
 <context>
     <name>BootMachine</name>
@@ -157,6 +169,14 @@
     <message>
         <source>虚拟机已停止：</source>
         <translation>The virtual machine stopped: </translation>
+    </message>
+    <message>
+        <source>启动画面预览（isolinux 与 gfxboot.c32 代替工具包的引导程序）</source>
+        <translation>Boot screen preview (isolinux and gfxboot.c32 standing in for the kit&apos;s boot loader)</translation>
+    </message>
+    <message>
+        <source>启动画面预览（工具包的引导程序 GRUB4DOS：%1）</source>
+        <translation>Boot screen preview (the kit&apos;s boot loader GRUB4DOS: %1)</translation>
     </message>
 </context>
 <context>

@@ -312,7 +312,7 @@ TEST(BootFont, MenuIsLaidOutAsTheBootScreenProgramDoesIt)
     BootFont font;
     const platform::Result<void> loaded = font.load(bytes);
     ASSERT_TRUE(loaded) << loaded.error().toStdString();
-    const BootMenuPicture m = DrawBootMenu(font, {QStringLiteral("AB"), QStringLiteral("A")}, 1, qRgb(255, 0, 0));
+    const BootMenuPicture m = DrawBootMenu(font, {QStringLiteral("AB"), QStringLiteral("A")}, 1, qRgb(255, 0, 0), QPoint(227, 132), QSize(800, 600));
     // Entries twice the font height apart; the band of the second entry is
     // its text width + 14 by the font height + 10.
     const int step = font.height() * 2;
@@ -324,6 +324,108 @@ TEST(BootFont, MenuIsLaidOutAsTheBootScreenProgramDoesIt)
     EXPECT_EQ(qAlpha(m.text.pixel(1, bottom)), 0);
     EXPECT_EQ(qAlpha(m.text.pixel(2, bottom + 1)), 0);
     EXPECT_EQ(qAlpha(m.text.pixel(2, bottom - 4)), 0);
+}
+
+TEST(BootMenu, TheScreenHoldsTheEntriesThatFitAboveItsBottomEdge)
+{
+    struct Case {
+        int count, screenHeight, menuY, fontHeight, shown;
+    };
+    // A band is the font height + 10 high, one every two font heights.
+    const Case cases[] = {
+        {30, 600, 132, 18, 13}, // 600 - 132 - 28 = 440 = 12 steps of 36 and 8 pixels
+        {6, 600, 132, 18, 6},   // all of a short menu
+        {30, 768, 132, 18, 17},
+        {30, 600, 536, 18, 2},  // the second band ends on the bottom edge
+        {30, 600, 537, 18, 1},  // one pixel lower it does not fit
+        {30, 600, 590, 18, 1},  // the first entry is shown even when its band is cut
+        {30, 600, 700, 18, 1},  // a menu below the screen
+        {30, 600, 132, 8, 29},  // (600 - 132 - 18) / 16 = 28, and the first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BootMenuShownEntries(c.count, c.screenHeight, c.menuY, c.fontHeight), c.shown)
+            << c.count << " entries at " << c.menuY << " on " << c.screenHeight;
+}
+
+TEST(BootMenu, TheSelectedEntryStaysOnTheScreen)
+{
+    struct Case {
+        int first, selected, shown, expected;
+    };
+    const Case cases[] = {
+        {0, 0, 10, 0},   {0, 9, 10, 0},    // inside the window: no move
+        {0, 10, 10, 1},                    // Down past the last shown entry
+        {0, 29, 10, 20},                   // End, or a default far down
+        {20, 19, 10, 19},                  // Up past the first shown entry
+        {20, 25, 10, 20}, {5, 0, 10, 0},   // Home
+        {3, 13, 10, 4},  {14, 4, 10, 4},   // Page Down, Page Up
+        {0, 29, 30, 0},                    // everything fits
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BootMenuFirstShown(c.first, c.selected, c.shown), c.expected)
+            << "from " << c.first << " to " << c.selected << " of " << c.shown;
+}
+
+TEST(BootMenu, ATitleIsCutBehindItsLastCharacterThatFits)
+{
+    BootFont font;
+    ASSERT_TRUE(font.load(HandFont({U'A', U'B'}, 3, 4))); // every advance is 5
+    struct Case {
+        const char16_t* title;
+        int room;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"ABAB", 20, u"ABAB"}, {u"ABAB", 19, u"ABA"}, {u"ABAB", 5, u"A"}, {u"ABAB", 4, u""},
+        {u"ABAB", 0, u""},      {u"ABAB", -3, u""},
+        // A character the font lacks takes no room: it stays with the one before.
+        {u"A\u9F98B", 5, u"A\u9F98"},
+        {u"A\U0001F600B", 5, u"A\U0001F600"}, // never half of a surrogate pair
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BootMenuCutTitle(font, QString::fromUtf16(c.title), c.room), QString::fromUtf16(c.shown))
+            << QString::fromUtf16(c.title).toStdString() << " in " << c.room;
+}
+
+TEST(BootMenu, ALongMenuShowsAWindowWithMarksAndCutBands)
+{
+    BootFont font;
+    ASSERT_TRUE(font.load(HandFont({U'A', U'B'}, 3, 4)));
+    ASSERT_EQ(font.height(), 8); // a band 18 high, one every 16 pixels
+    QStringList titles;
+    for (int i = 0; i < 30; ++i)
+        titles << QStringLiteral("AB");
+    titles[25] = QStringLiteral("ABABABABAB"); // 50 wide, 33 fit
+    const QRgb color = qRgb(0, 200, 0);
+    // (100 - 0 - 18) / 16 + 1 = 6 entries on a screen 100 high.
+    const BootMenuPicture m = DrawBootMenu(font, titles, 25, color, QPoint(60, 0), QSize(100, 100));
+    EXPECT_EQ(m.shown, 6);
+    EXPECT_EQ(m.first, 20);
+    // The selected entry's band in its place on the screen, cut at its edge.
+    EXPECT_EQ(m.band, QRect(0, 5 * 16, 40, 18));
+    EXPECT_EQ(m.text.height(), 5 * 16 + 8);
+    // Both marks, each in the middle of its band: the tip up at row 6, the
+    // tip down at row 80 + 6 + 4.
+    ASSERT_EQ(m.marks.size(), QSize(9, 5 * 16 + 18));
+    const QRgb full = qPremultiply(color | 0xFF000000u);
+    auto row = [&](int y) {
+        QString r;
+        for (int x = 0; x < 9; ++x)
+            r += m.marks.pixel(x, y) == full ? QLatin1Char('#') : qAlpha(m.marks.pixel(x, y)) == 0 ? QLatin1Char('.') : QLatin1Char('?');
+        return r;
+    };
+    EXPECT_EQ(row(5), QStringLiteral("........."));
+    EXPECT_EQ(row(6), QStringLiteral("....#...."));
+    EXPECT_EQ(row(10), QStringLiteral("#########"));
+    EXPECT_EQ(row(11), QStringLiteral("........."));
+    EXPECT_EQ(row(86), QStringLiteral("#########"));
+    EXPECT_EQ(row(90), QStringLiteral("....#...."));
+    // At the top only the mark below; with every entry shown none.
+    const BootMenuPicture top = DrawBootMenu(font, titles, 0, color, QPoint(60, 0), QSize(100, 100));
+    EXPECT_EQ(top.first, 0);
+    EXPECT_EQ(top.marks.pixel(4, 6), 0u);
+    EXPECT_EQ(top.marks.pixel(4, 90), full);
+    EXPECT_TRUE(DrawBootMenu(font, titles.mid(0, 6), 5, color, QPoint(60, 0), QSize(100, 100)).marks.isNull());
 }
 
 TEST(BootFont, GlyphsPastTheOffsetsReachAreMissing)

@@ -151,6 +151,18 @@ TEST_F(MenuFileTest, TitlesAndValuesAsTheWindowShowsThem)
     writeBytes(path("gfba"), gbk(u8("title 【01】 运行 WinPE\r\ntitle\t磁盘工具\r\n")));
     ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
     EXPECT_EQ(s.MenuTitles, u8("【01】 运行 WinPE\r\n\r\n磁盘工具\r\n\r\n"));
+    // A GBK title whose bytes happen to be valid UTF-8 ("拢陇楼" is C2 A3 C2
+    // A4 C2 A5 in GBK) is GBK too when another title is not UTF-8, as the
+    // boot screen program reads the menu; alone it reads as UTF-8 there and
+    // here alike.
+    writeBytes(path("gfba"), gbk(u8("title 拢陇楼\r\ntitle 【01】 运行\r\n")));
+    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
+    EXPECT_EQ(s.MenuTitles, u8("拢陇楼\r\n\r\n【01】 运行\r\n\r\n"));
+    writeBytes(path("gfba"), gbk(u8("title 拢陇楼\r\n")));
+    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
+    EXPECT_EQ(s.MenuTitles, QStringLiteral("\u00A3\u00A4\u00A5\r\n\r\n"));
+    writeBytes(path("gfba"), gbk(u8("title 【01】 运行 WinPE\r\ntitle\t磁盘工具\r\n")));
+    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
     ASSERT_TRUE(QFile::remove(path("gfba")));
     ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
     EXPECT_EQ(s.MenuTitleCount, 2);

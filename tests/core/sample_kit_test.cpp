@@ -1,6 +1,8 @@
 // The sample kit generator, run for real with the installed 7zz; its theme
 // archive is read back with GNU cpio.
+#include "core/formats/BootFont.h"
 #include "core/platform/Settings.h"
+#include "core/session/GbkMap.h"
 #include "tests/support/JpegLayout.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -153,7 +156,47 @@ TEST_F(SampleKit, ThemeArchiveIsOldBinaryCpioWithTheFiveMembers)
     const QStringList names = QString::fromUtf8(list.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // The boot screen program comes last.
     EXPECT_EQ(names, (QStringList{QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt"),
-                                  QStringLiteral("bar.jpg"), QStringLiteral("init")}));
+                                  QStringLiteral("bar.jpg"), QStringLiteral("gbk.map"), QStringLiteral("init")}));
+}
+
+TEST_F(SampleKit, GbkTableMapsEveryCharacterOfTheFontThatGbkHas)
+{
+    QTemporaryDir dir;
+    const QString theme = unpackTheme(dir);
+    BootFont font;
+    ASSERT_TRUE(font.loadFile(theme + QStringLiteral("16x16.fnt")));
+    const QByteArray map = readAll(theme + QStringLiteral("gbk.map"));
+    EXPECT_EQ(map, GbkMapFor(font));
+    ASSERT_EQ(map.size() % 4, 0);
+    // Sorted by GBK code, each entry the code of its character: decoding
+    // the code gives the character, which the font holds.
+    QStringDecoder gbk("GB18030");
+    ASSERT_TRUE(gbk.isValid());
+    int previous = -1;
+    QString menuChars;
+    for (qsizetype i = 0; i < map.size(); i += 4) {
+        const int code = quint8(map[i]) << 8 | quint8(map[i + 1]);
+        const char16_t ch = char16_t(quint8(map[i + 2]) | quint8(map[i + 3]) << 8);
+        EXPECT_GT(code, previous);
+        previous = code;
+        const QString decoded = gbk.decode(map.mid(i, 2));
+        ASSERT_EQ(decoded, QString(QChar(ch))) << "GBK " << std::hex << code;
+        EXPECT_TRUE(font.contains(ch));
+        menuChars += QChar(ch);
+    }
+    // Every character of the kit's menu titles that is not ASCII is there.
+    for (const QByteArray& line : readAll(kit("MENU.LST")).split('\n')) {
+        if (!line.startsWith("title "))
+            continue;
+        for (const QChar c : QString::fromUtf8(line.mid(6)).trimmed()) {
+            if (c.unicode() >= 0x80) {
+                EXPECT_TRUE(menuChars.contains(c)) << QString(c).toStdString();
+            }
+        }
+    }
+    // A few thousand characters: tens of kilobytes.
+    EXPECT_GT(map.size(), 4 * 3000);
+    EXPECT_LT(map.size(), 4 * 30000);
 }
 
 TEST_F(SampleKit, ThemeBackgroundCarriesTheTitleThatTheFactoryBackgroundLacks)

@@ -16,6 +16,8 @@
 #include "core/session/FontFile.h"
 #include "core/session/PreviewFont.h"
 #include "core/session/SavePipeline.h"
+#include "core/session/GbkMap.h"
+#include "core/formats/BootFont.h"
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/session/Workspace.h"
@@ -462,7 +464,7 @@ TEST(SavePipeline, WithoutFontChangeRunsNoFontToolAndWritesAllResults)
     EXPECT_EQ(qFromLittleEndian<quint16>(msg.constData()), 0x71C7);
     const QStringList list = ListLines(ws.Mod(QStringLiteral("list.txt")));
     EXPECT_EQ(list, (QStringList{QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt"),
-                                 QStringLiteral("bar.jpg"), QStringLiteral("init")}));
+                                 QStringLiteral("bar.jpg"), QStringLiteral("gbk.map"), QStringLiteral("init")}));
     EXPECT_EQ(CpioListing(msg), list);
     EXPECT_EQ(ArchiveMember(msg, QStringLiteral("gfxboot.cfg")), ReadTestFile(ws.Mod(QStringLiteral("gfxboot.cfg"))));
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok.new")));
@@ -1060,6 +1062,30 @@ TEST(SavePipeline, ItemChoiceGoesIntoMysetAndCustom)
 
 // ---- restore, the file side ----
 
+TEST(WriteGbkMap, RebuildsTheTableOnlyForAThemeThatPacksOne)
+{
+    KitWorkspace ws;
+    ASSERT_TRUE(ws.prepared);
+    const QString table = ws.Mod(QStringLiteral("gbk.map"));
+    const QString list = ws.Mod(QStringLiteral("list.txt"));
+    BootFont font;
+    ASSERT_TRUE(font.loadFile(ws.Mod(QStringLiteral("16x16.fnt"))));
+    // The sample kit's theme packs one: a stale table is written again.
+    ASSERT_TRUE(WriteTestFile(table, "stale"));
+    ASSERT_TRUE(WriteGbkMap(ws.modifyDir));
+    EXPECT_EQ(ReadTestFile(table), GbkMapFor(font));
+    // A theme whose member list does not name it gets none.
+    ASSERT_TRUE(QFile::remove(table));
+    ASSERT_TRUE(WriteTestFile(list, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\ninit\n"));
+    ASSERT_TRUE(WriteGbkMap(ws.modifyDir));
+    EXPECT_FALSE(QFileInfo::exists(table));
+    // One that names it, whatever the letter case, with a font that cannot
+    // be read: the failure says so and the save stops there.
+    ASSERT_TRUE(WriteTestFile(list, "back.jpg\r\nGBK.MAP\r\ninit\r\n"));
+    ASSERT_TRUE(WriteTestFile(ws.Mod(QStringLiteral("16x16.fnt")), "no font"));
+    EXPECT_FALSE(WriteGbkMap(ws.modifyDir));
+}
+
 TEST(RestoreWorkspaceFiles, RemovesTheWorkAndBringsBackTheFactoryDesktop)
 {
     KitWorkspace ws;
@@ -1120,6 +1146,17 @@ TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
     ASSERT_EQ(p.Notes().size(), 1);
     EXPECT_TRUE(p.Notes().front().contains(QStringLiteral("U+10900"))) << p.Notes().front().toStdString();
     EXPECT_FALSE(p.Notes().front().contains(QStringLiteral("U+5803"))) << p.Notes().front().toStdString();
+
+    // The GBK table the archive packs is the one of the new font: a GBK
+    // menu's 堃 is drawn too.
+    BootFont built;
+    ASSERT_TRUE(built.loadFile(ws.Mod(QStringLiteral("16x16.fnt"))));
+    const QByteArray map = ArchiveMember(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("gbk.map"));
+    EXPECT_EQ(map, GbkMapFor(built));
+    bool mapped = false;
+    for (qsizetype i = 0; i + 3 < map.size(); i += 4)
+        mapped = mapped || (quint8(map[i + 2]) | quint8(map[i + 3]) << 8) == 0x5803;
+    EXPECT_TRUE(mapped);
 
     // The kit's own titles are all in its font: a save without a change notes nothing.
     KitWorkspace plain;

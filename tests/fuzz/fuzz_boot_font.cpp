@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QImage picture(64, 32, QImage::Format_RGB32);
         picture.fill(Qt::black);
         font.draw(&picture, QPoint(-3, -5), text, qRgb(255, 255, 0));
-        const BootMenuPicture menu = DrawBootMenu(font, {text, text.left(3)}, 1, qRgb(255, 255, 255));
+        const BootMenuPicture menu = DrawBootMenu(font, {text, text.left(3)}, 1, qRgb(255, 255, 255), QPoint(227, 132), QSize(800, 600));
         fuzz::check(menu.text.isNull() || menu.text.height() >= font.height(), "the menu picture holds a line");
     } else {
         fuzz::check(!loaded.error().isEmpty(), "a refused font says why");

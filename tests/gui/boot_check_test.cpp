@@ -1,20 +1,28 @@
-// The boot screen is the judge: each case edits the sample kit through the
-// real window, saves it with the real save, boots the saved theme and menu in
-// QEMU (isolinux with gfxboot.c32, our own boot screen program) and compares
-// the settled boot screen with the editor's own 800x600 preview of the same
-// state: the background away from the text and the selection mark within 8
+// The boot screen is the judge: each case gives the sample kit a menu, edits
+// it through the real window, saves it with the real save, boots the saved
+// theme and menu in QEMU with the kit's own loader (GRUB4DOS: the saved
+// MENU.LST as menu.lst byte for byte but for its timeout line, left out so
+// the screen stands still; the saved archive where its gfxmenu line points;
+// our own boot screen program) and compares the settled boot screen with the
+// editor's own 800x600 preview of the same state: the background away from the text and the selection mark within 8
 // per channel, the timeout bar's rectangle, the menu text's bounding box
 // within 2 pixels and in the chosen colour; over the whole picture at most
 // 0.5% of the pixels outside the selection mark off by more than 8 and none
 // of the menu text's. The figures of every case are printed and written to
 // boot_check_test.out/figures.txt; a failing case leaves its pictures (boot
-// screen, preview, difference) there too.
+// screen, preview, difference) there too. The sample kit also boots with
+// isolinux and gfxboot.c32, and a GBK menu with its UTF-8 twin: each pair of
+// frames must be equal.
 #include "controls.h"
 #include "archives.h"
 #include "editor_helpers.h"
 
 #include "boot/BootDisc.h"
 #include "boot/BootMachine.h"
+#include "boot/CheckMenus.h"
+#include "core/formats/BootFont.h"
+#include "core/formats/MenuFile.h"
+#include "core/pictures/BootMenu.h"
 #include "gui/controls/EventLabel.h"
 #include "core/session/PreviewFont.h"
 #include "gui/controls/Dialogs.h"
@@ -24,6 +32,7 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +43,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -45,9 +55,12 @@ const QString kHei = QStringLiteral("WenQuanYi Zen Hei");
 constexpr int kBackgroundTolerance = 8;
 constexpr int kTextTolerance = 2;
 
+// The figures and pictures of this run only: emptied on first use.
 QString OutFolder()
 {
     const QString dir = QDir::currentPath() + QStringLiteral("/boot_check_test.out");
+    static const bool emptied = QDir(dir).removeRecursively();
+    static_cast<void>(emptied);
     QDir().mkpath(dir);
     return dir;
 }
@@ -155,10 +168,39 @@ int FailedParts()
     return n;
 }
 
+// A second boot of the same saved theme whose frame must equal the first:
+// the sample kit with isolinux, a GBK menu as its UTF-8 twin.
+enum class Twin { None, Isolinux, Utf8Menu };
+
 struct BootCase {
     const char* name;
     std::function<void(FormFixture&)> edit;
+    // Gives the kit's MENU.LST and gfba (the sample kit's menu bytes) another
+    // menu before the window starts; none keeps the sample kit's.
+    std::function<QByteArray(const QByteArray&)> menu = {};
+    Twin twin = Twin::None;
 };
+
+// The grldr the boot check boots with; a failure says where it was looked for.
+platform::Result<QString> Grldr()
+{
+    return boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+}
+
+// Boots a disc image until the screen settles and accept takes it.
+boot::BootMachine::Wait BootSettled(const boot::BootTools& tools, const QString& iso,
+                                 const std::function<bool(const QImage&)>& accept)
+{
+    boot::BootMachine machine;
+    if (const platform::Result<void> started = machine.start(tools, iso); !started) {
+        boot::BootMachine::Wait w;
+        w.error = started.error();
+        return w;
+    }
+    boot::BootMachine::Wait w = machine.waitForScreen(30000, accept);
+    machine.stop();
+    return w;
+}
 
 // What a person does to save: OK to the opening message, No to the closing
 // question (the window stays open).
@@ -192,11 +234,9 @@ class BootCheck : public ::testing::TestWithParam<BootCase> {
 protected:
     static void SetUpTestSuite()
     {
-        // Figures and pictures of this run only.
-        QDir(OutFolder()).removeRecursively();
         const boot::BootTools tools = boot::FindBootTools();
-        if (!tools.ok())
-            GTEST_SKIP() << "missing: " << tools.missing.join(QStringLiteral(", ")).toStdString();
+        if (!tools.canBootLoader())
+            GTEST_SKIP() << "missing: " << tools.missingForLoader().join(QStringLiteral(", ")).toStdString();
     }
 };
 
@@ -232,6 +272,7 @@ struct Figures {
     QRect text;        // the menu text in the chosen colour on the boot screen
     int textPixels = 0;
     QImage diff;       // the difference: grey by amount, red where over 8
+    QRect textZone;    // where the menu text lies on either picture, with a margin
 };
 
 // Compares shot (the boot screen, in the picture's pixels) with picture, the
@@ -241,8 +282,10 @@ Figures Compare(const QImage& shot, const QImage& picture, const QImage& back, c
                 const QRect& pictureText, QRgb color, const QRect& mark = QRect())
 {
     Figures r;
-    r.text = TextBox(shot, back, textArea.adjusted(-40, -40, 200, 80), color, &r.textPixels);
+    // Not far to the left: the marks of more entries lie left of the menu.
+    r.text = TextBox(shot, back, textArea.adjusted(-8, -40, 200, 80), color, &r.textPixels);
     const QRect textZone = (pictureText | r.text).adjusted(-10, -10, 10, 10);
+    r.textZone = textZone;
     r.bar = ChangedBox(shot, back, bar.adjusted(-30, -30, 30, 30), textZone);
     r.diff = QImage(shot.size(), QImage::Format_RGB32);
     for (int y = 0; y < shot.height(); ++y) {
@@ -363,7 +406,18 @@ void SavePictures(const char* caseName, const QString& kind, const QImage& shot,
 TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
 {
     const BootCase& c = GetParam();
+    // The kit's own loader: a clear failure, not a skip, when it is missing.
+    const platform::Result<QString> grldr = Grldr();
+    ASSERT_TRUE(grldr) << grldr.error().toStdString();
     FormFixture fx;
+    if (c.menu) {
+        const QByteArray sample = ReadTestFile(fx.kit().file(QStringLiteral("MENU.LST")));
+        const QByteArray menu = c.menu(sample);
+        for (const char* name : {"MENU.LST", "gfba"}) {
+            QFile f(fx.kit().file(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(menu) == menu.size());
+        }
+    }
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
     c.edit(fx);
@@ -432,31 +486,32 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     const QRect themeTextArea(menuAt + QPoint(7, 5),
                               QSize(screen.width() - menuAt.x() - 7, screen.height() - menuAt.y() - 5));
 
-    // The saved theme and menu, booted with the bar standing still, until
-    // the screen shows the bar and the last menu entry.
-    platform::Result<boot::BootMenu> read = boot::ReadBootMenu(theme->menuPath);
-    ASSERT_TRUE(read) << read.error().toStdString();
-    boot::BootMenu menu = std::move(*read);
-    menu.timeoutSeconds = 0;
-    const QString iso = dir.path() + QStringLiteral("/boot.iso");
+    // The saved theme and menu booted with the kit's loader, the bar
+    // standing still, until the screen shows the bar and the entries that
+    // fit on it.
+    const platform::Result<QByteArray> savedMenu = ReadMenuFileBytes(theme->menuPath);
+    ASSERT_TRUE(savedMenu) << savedMenu.error().toStdString();
+    const MenuScan scan = ScanMenu(*savedMenu);
+    BootFont font;
+    const platform::Result<void> fontRead = font.loadFile(members + QStringLiteral("/16x16.fnt"));
+    ASSERT_TRUE(fontRead) << fontRead.error().toStdString();
+    const int shownEntries = BootMenuShownEntries(int(scan.titles.size()), screen.height(), menuAt.y(), font.height());
     const boot::BootTools tools = boot::FindBootTools();
-    const platform::Result<void> made = boot::MakeBootDisc(tools, archive, menu, iso);
-    ASSERT_TRUE(made) << made.error().toStdString();
-    boot::BootMachine machine;
-    const platform::Result<void> started = machine.start(tools, iso);
-    ASSERT_TRUE(started) << started.error().toStdString();
-    const int entries = int(menu.titles.size());
-    const boot::BootMachine::Wait w = machine.waitForScreen(30000, [&](const QImage& frame) {
+    const auto settled = [&](const QImage& frame) {
         if (frame.size() != screen)
             return false;
         int pixels = 0;
-        const QRect text = TextBox(frame, themeBack, themeTextArea.adjusted(-40, -40, 200, 80), color, &pixels);
+        const QRect text = TextBox(frame, themeBack, themeTextArea.adjusted(-8, -40, 200, 80), color, &pixels);
         const BarCheck bar = CheckBar(frame, themeBack, barPicture, themeBar, text.adjusted(-10, -10, 10, 10));
         // The entries stand at least a text line apart: the box of all of
-        // them is taller than entries - 1 lines of 12 pixels.
-        return bar.inside == 0 && pixels > 100 && text.height() > (entries - 1) * 24;
-    });
-    machine.stop();
+        // them is taller than shown - 1 lines of 12 pixels.
+        return bar.inside == 0 && pixels > 100 && text.height() > (shownEntries - 1) * 24;
+    };
+    const QString iso = dir.path() + QStringLiteral("/boot.iso");
+    const platform::Result<void> made =
+        boot::MakeGrub4dosDisc(tools, *grldr, archive, boot::MenuWithoutCountdown(*savedMenu), iso);
+    ASSERT_TRUE(made) << made.error().toStdString();
+    const boot::BootMachine::Wait w = BootSettled(tools, iso, settled);
     ASSERT_TRUE(w.stable) << w.error.toStdString() << " " << w.frame.width() << "x" << w.frame.height()
                           << (w.frame.save(OutFolder() + QStringLiteral("/") + QString::fromLatin1(c.name)
                                            + QStringLiteral("-last.png"))
@@ -467,8 +522,13 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     // The boot screen against the saved theme, in boot screen pixels: the
     // text stands 7 and 5 pixels inside its band, which starts at the menu
     // position; only the first line's glyph bearings may move it further.
-    const Figures t = Compare(w.frame, themeBack, themeBack, themeBar, themeTextArea, QRect(), color);
-    Record(QStringLiteral("%1 against the saved theme (%2x%3, shown %4 ms after QEMU started): ")
+    // A menu longer than the screen has marks of more entries left of it,
+    // which the saved theme does not show (the preview does, below).
+    const QRect marks = shownEntries < scan.titles.size()
+        ? QRect(menuAt.x() - kBootMenuMarkLeft, menuAt.y(), kBootMenuMarkWidth, screen.height() - menuAt.y())
+        : QRect();
+    const Figures t = Compare(w.frame, themeBack, themeBack, themeBar, themeTextArea, QRect(), color, marks);
+    Record(QStringLiteral("%1 on GRUB4DOS against the saved theme (%2x%3, shown %4 ms after QEMU started): ")
                .arg(QString::fromLatin1(c.name))
                .arg(screen.width())
                .arg(screen.height())
@@ -490,6 +550,47 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     if (HasFailure())
         SavePictures(c.name, QStringLiteral("theme"), w.frame, themeBack, t.diff);
 
+    // The second boot of the same saved theme: its frame is the same, byte
+    // for byte.
+    if (c.twin != Twin::None) {
+        const QString twinIso = dir.path() + QStringLiteral("/twin.iso");
+        QString host;
+        if (c.twin == Twin::Isolinux) {
+            ASSERT_TRUE(tools.ok()) << "missing: " << tools.missing.join(QStringLiteral(", ")).toStdString();
+            platform::Result<boot::BootMenu> read = boot::ReadBootMenu(theme->menuPath);
+            ASSERT_TRUE(read) << read.error().toStdString();
+            read->timeoutSeconds = 0;
+            const platform::Result<void> twinMade = boot::MakeBootDisc(tools, archive, *read, twinIso);
+            ASSERT_TRUE(twinMade) << twinMade.error().toStdString();
+            host = QStringLiteral("isolinux");
+        } else {
+            const platform::Result<void> twinMade = boot::MakeGrub4dosDisc(
+                tools, *grldr, archive, boot::MenuWithoutCountdown(boot::MenuFromGbk(*savedMenu)), twinIso);
+            ASSERT_TRUE(twinMade) << twinMade.error().toStdString();
+            host = QStringLiteral("GRUB4DOS, the menu in UTF-8");
+        }
+        const boot::BootMachine::Wait twin = BootSettled(tools, twinIso, settled);
+        ASSERT_TRUE(twin.stable) << twin.error.toStdString();
+        int differing = 0;
+        if (twin.frame.size() == w.frame.size()) {
+            for (int y = 0; y < w.frame.height(); ++y)
+                for (int x = 0; x < w.frame.width(); ++x)
+                    differing += w.frame.pixel(x, y) != twin.frame.pixel(x, y);
+        }
+        Record(QStringLiteral("%1: GRUB4DOS against %2 (shown %3 ms after QEMU started): %4x%5 against %6x%7, %8 pixels differ")
+                   .arg(QString::fromLatin1(c.name), host)
+                   .arg(twin.firstShownMs)
+                   .arg(w.frame.width())
+                   .arg(w.frame.height())
+                   .arg(twin.frame.width())
+                   .arg(twin.frame.height())
+                   .arg(differing));
+        EXPECT_EQ(twin.frame.size(), w.frame.size());
+        EXPECT_EQ(differing, 0) << "the frames of GRUB4DOS and " << host.toStdString() << " differ";
+        if (differing != 0)
+            SavePictures(c.name, QStringLiteral("twin"), w.frame, twin.frame, twin.frame);
+    }
+
     // The boot screen against the editor's own preview, at 800x600. These
     // figures measure how far the preview is from the real boot screen; they
     // are recorded, and the pictures kept when they are out of tolerance.
@@ -498,6 +599,16 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
         : w.frame.scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
     const Figures p =
         Compare(shot, preview, previewBack, previewBar, previewLabel, previewText, color, previewMark.adjusted(-2, -2, 2, 2));
+    // Every case's two pictures are kept, side by side in one file.
+    {
+        QImage both(1600 + 10, 600, QImage::Format_RGB32);
+        both.fill(Qt::white);
+        QPainter painter(&both);
+        painter.drawImage(0, 0, shot);
+        painter.drawImage(810, 0, preview);
+        painter.end();
+        both.save(OutFolder() + QLatin1Char('/') + QString::fromLatin1(c.name) + QStringLiteral("-boot-and-preview.png"));
+    }
     Record(QStringLiteral("%1 against the preview: ").arg(QString::fromLatin1(c.name))
         + FiguresText(p, previewBar, previewText));
     const int failuresBefore = FailedParts();
@@ -516,7 +627,8 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
         << RectText(previewBar).toStdString();
     EXPECT_LT(std::abs((previewBar.y() + previewBar.height()) * sy - (themeBar.y() + themeBar.height())), sy)
         << RectText(previewBar).toStdString();
-    if (screen == QSize(800, 600) && !p.bar.isNull()) {
+    // The bar's rectangle as found, where no menu text lies over it.
+    if (screen == QSize(800, 600) && !p.bar.isNull() && !p.textZone.intersects(previewBar)) {
         EXPECT_EQ(p.bar, previewBar);
     }
     // The menu text where the boot screen has it and in the chosen colour.
@@ -527,7 +639,7 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     // mark at most 0.5%, and the menu text's pixels (in the chosen colour on
     // either picture) the same.
     const Whole whole = CompareWhole(shot, preview, previewBack, previewMark.adjusted(-2, -2, 2, 2), color);
-    Record(QStringLiteral("%1 whole picture against the preview: %2 of %3 pixels outside the selection mark off "
+    Record(QStringLiteral("%1 whole GRUB4DOS frame against the preview: %2 of %3 pixels outside the selection mark off "
                           "by >8 (%4%) within %5; menu text pixels %6, %7 of them off by >8")
                .arg(QString::fromLatin1(c.name))
                .arg(whole.differing)
@@ -543,7 +655,7 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
 }
 
 const BootCase kCases[] = {
-    {"SampleKitUntouched", [](FormFixture&) {}},
+    {"SampleKitUntouched", [](FormFixture&) {}, {}, Twin::Isolinux},
     {"MenuPlacedColouredAndSized",
      [](FormFixture& fx) {
          fx.click({140, 180}, Qt::RightButton);
@@ -583,7 +695,241 @@ const BootCase kCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BootCheck, ::testing::ValuesIn(kCases),
+// What the GRUB4DOS disc takes from a menu: the archive's path from the
+// first gfxmenu line of the global part, and the menu without its timeout
+// lines (every other byte as it is).
+TEST(BootDiscMenu, TheArchivePathComesFromTheGfxmenuLine)
+{
+    struct Case {
+        const char* menu;
+        const char* path; // empty: refused
+    };
+    const Case cases[] = {
+        {"timeout 5\r\ngfxmenu /boot/kestovan/message\r\ntitle a\r\n", "/boot/kestovan/message"},
+        {"  GFXMENU=(cd)/boot/x/msg\n", "/boot/x/msg"},
+        {"gfxmenu\t(hd0,0)/message --more\n", "/message"},
+        {"gfxmenu boot//x\n", "/boot/x"},
+        {"gfxmenu /first\ngfxmenu /second\n", "/first"}, // GRUB4DOS shows the first one
+        {"# gfxmenu /a\n", ""},
+        {"#gfxmenu /a\n", ""},
+        {"gfxmenus /a\n", ""},
+        {"title a\ngfxmenu /a\n", ""}, // inside an entry: not the menu's
+        {"gfxmenu /boot/../etc/x\n", ""},
+        {"gfxmenu\n", ""},
+        {"gfxmenu (cd)\n", ""},
+    };
+    for (const Case& c : cases) {
+        const platform::Result<QString> path = boot::GfxmenuPath(QByteArray(c.menu));
+        if (*c.path) {
+            ASSERT_TRUE(path) << c.menu << ": " << path.error().toStdString();
+            EXPECT_EQ(*path, QString::fromLatin1(c.path)) << c.menu;
+        } else {
+            EXPECT_FALSE(path) << c.menu;
+        }
+    }
+}
+
+TEST(BootDiscMenu, TheStillMenuLeavesOutTheTimeoutLinesOfTheGlobalPartOnly)
+{
+    struct Case {
+        const char* menu;
+        const char* still;
+    };
+    const Case cases[] = {
+        {"color x\r\ntimeout 5\r\ndefault 0\r\ntitle a\r\ntimeout 3\r\n", "color x\r\ndefault 0\r\ntitle a\r\ntimeout 3\r\n"},
+        {"timeout 5\ntimeout=7\n\tTIMEOUT 9\ntitle a\n", "title a\n"},
+        {"#timeout 5\ntimeouts 2\ntitle a\n", "#timeout 5\ntimeouts 2\ntitle a\n"},
+        {"default 1\ntimeout 5", "default 1\n"},
+        {"\xEF\xBB\xBFtimeout 5\rtitle a", "\xEF\xBB\xBFtitle a"},
+        {"title a\n", "title a\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(boot::MenuWithoutCountdown(QByteArray(c.menu)), QByteArray(c.still)) << c.menu;
+}
+
+// Keys move the selection through a menu longer than the screen, and the
+// window of entries follows it: after each key the boot screen equals the
+// screen of the same menu booted with the selected entry as its default
+// (which the cases above compare with the editor's preview), and keys that
+// lead back to a state lead back to its screen.
+TEST(BootCheckKeys, TheSelectedEntryStaysOnTheScreenAsKeysMoveIt)
+{
+    const platform::Result<QString> grldr = Grldr();
+    ASSERT_TRUE(grldr) << grldr.error().toStdString();
+    const boot::BootTools tools = boot::FindBootTools();
+    if (!tools.canBootLoader())
+        GTEST_SKIP() << "missing: " << tools.missingForLoader().join(QStringLiteral(", ")).toStdString();
+    const QString archive = SampleKitTemplate() + QStringLiteral("/MSG");
+    QTemporaryDir dir;
+    auto disc = [&](int defaultEntry) {
+        const QString iso = dir.path() + QStringLiteral("/default%1.iso").arg(defaultEntry);
+        const platform::Result<void> made = boot::MakeGrub4dosDisc(
+            tools, *grldr, archive, boot::MenuWithoutCountdown(boot::MenuOfLength(30, defaultEntry)), iso);
+        EXPECT_TRUE(made) << made.error().toStdString();
+        return iso;
+    };
+    // The menu is drawn: white text left below the menu's corner (the
+    // background decodes first, and a slow decode can hold a screen still).
+    const auto drawn = [](const QImage& frame) {
+        if (frame.width() != 800)
+            return false;
+        int white = 0;
+        for (int y = 140; y < 580; ++y)
+            for (int x = 227; x < 527; ++x)
+                white += qRed(frame.pixel(x, y)) > 240 && qGreen(frame.pixel(x, y)) > 240 && qBlue(frame.pixel(x, y)) > 240;
+        return white > 1000;
+    };
+    QMap<int, QImage> byDefault;
+    auto screenOf = [&](int defaultEntry) {
+        if (!byDefault.contains(defaultEntry)) {
+            const boot::BootMachine::Wait w = BootSettled(tools, disc(defaultEntry), drawn);
+            EXPECT_TRUE(w.stable) << w.error.toStdString();
+            byDefault[defaultEntry] = w.frame;
+        }
+        return byDefault[defaultEntry];
+    };
+
+    boot::BootMachine machine;
+    const platform::Result<void> started = machine.start(tools, disc(19));
+    ASSERT_TRUE(started) << started.error().toStdString();
+    QImage last = machine.waitForScreen(30000, drawn).frame;
+    ASSERT_EQ(last.width(), 800);
+    EXPECT_EQ(last, screenOf(19));
+    auto press = [&](const char* key) {
+        const platform::Result<void> sent = machine.sendKey(QString::fromLatin1(key));
+        EXPECT_TRUE(sent) << sent.error().toStdString();
+        const QImage before = last;
+        const boot::BootMachine::Wait w =
+            machine.waitForScreen(60000, [&](const QImage& f) { return f.width() == 800 && f != before; });
+        EXPECT_TRUE(w.stable) << key << ": the screen did not change";
+        last = w.frame;
+        return last;
+    };
+    struct Step {
+        const char* key;
+        int selected; // the screen then equals the one booted with this default, when >= 0
+    };
+    // 10 entries fit: Down from the 20th scrolls by one, Page Down by a
+    // screen to the last entry, Home to the top, Page Down one screen from
+    // there (the 11th is the bottom one), End to the last.
+    const Step steps[] = {{"down", 20}, {"pgdn", 29}, {"home", 0}, {"pgdn", 10}, {"end", 29}};
+    for (const Step& step : steps) {
+        const QImage now = press(step.key);
+        EXPECT_EQ(now, screenOf(step.selected)) << step.key << " should select entry " << step.selected;
+        if (now != screenOf(step.selected))
+            now.save(OutFolder() + QStringLiteral("/keys-%1.png").arg(QString::fromLatin1(step.key)));
+    }
+    // Page Up and Up scroll the window up (the selected entry on top), and
+    // Page Down then End lead back to the last entry's screen.
+    const QImage atEnd = last;
+    const QImage pageUp = press("pgup");
+    const QImage up = press("up");
+    EXPECT_NE(pageUp, atEnd);
+    EXPECT_NE(up, pageUp);
+    press("pgdn");
+    EXPECT_EQ(press("end"), atEnd);
+    machine.stop();
+}
+
+// Every character of the sample kit's font that GBK has, in titles written in
+// GBK, is drawn as in the same titles written in UTF-8: the menu's pages,
+// one after another, are the same on both boot screens, pixel for pixel.
+TEST(BootCheckGbk, EveryCharacterOfTheFontIsDrawnAsInUtf8)
+{
+    const platform::Result<QString> grldr = Grldr();
+    ASSERT_TRUE(grldr) << grldr.error().toStdString();
+    const boot::BootTools tools = boot::FindBootTools();
+    if (!tools.canBootLoader())
+        GTEST_SKIP() << "missing: " << tools.missingForLoader().join(QStringLiteral(", ")).toStdString();
+    const QString archive = SampleKitTemplate() + QStringLiteral("/MSG");
+    QTemporaryDir dir;
+    ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"), archive},
+                      dir.path()),
+              0);
+    const QByteArray map = ReadTestFile(dir.path() + QStringLiteral("/gbk.map"));
+    ASSERT_GT(map.size(), 4 * 3000);
+    QString chars;
+    for (qsizetype i = 0; i + 3 < map.size(); i += 4)
+        chars += QChar(char16_t(quint8(map[i + 2]) | quint8(map[i + 3]) << 8));
+    // 24 characters a title fit the sample kit's screen.
+    QByteArray utf8 = "default 0\r\ngfxmenu /boot/kestovan/message\r\n";
+    int titles = 0;
+    for (qsizetype i = 0; i < chars.size(); i += 24, ++titles)
+        utf8 += "title " + chars.mid(i, 24).toUtf8() + "\r\nreboot\r\n";
+    const QByteArray gbk = boot::MenuInGbk(utf8);
+    ASSERT_NE(gbk, utf8);
+    ASSERT_EQ(boot::MenuFromGbk(gbk), utf8) << "every character has its GBK code";
+
+    const auto drawn = [](const QImage& frame) {
+        if (frame.width() != 800)
+            return false;
+        int white = 0;
+        for (int y = 140; y < 580; ++y)
+            for (int x = 227; x < 527; ++x)
+                white += qRed(frame.pixel(x, y)) > 240 && qGreen(frame.pixel(x, y)) > 240 && qBlue(frame.pixel(x, y)) > 240;
+        return white > 1000;
+    };
+    // Page Down moves the selection 10 entries on; the screen follows it to
+    // the last entry.
+    const int presses = (titles - 1 + 9) / 10;
+    auto pages = [&](const QByteArray& menu, const QString& name) {
+        QList<QImage> frames;
+        const QString iso = dir.path() + QLatin1Char('/') + name + QStringLiteral(".iso");
+        const platform::Result<void> made = boot::MakeGrub4dosDisc(tools, *grldr, archive, menu, iso);
+        EXPECT_TRUE(made) << made.error().toStdString();
+        boot::BootMachine machine;
+        const platform::Result<void> started = machine.start(tools, iso);
+        EXPECT_TRUE(started) << started.error().toStdString();
+        if (!started)
+            return frames;
+        frames << machine.waitForScreen(60000, drawn).frame;
+        for (int i = 0; i < presses; ++i) {
+            EXPECT_TRUE(machine.sendKey(QStringLiteral("pgdn")));
+            const QImage before = frames.last();
+            const boot::BootMachine::Wait w =
+                machine.waitForScreen(120000, [&](const QImage& f) { return drawn(f) && f != before; });
+            EXPECT_TRUE(w.stable) << name.toStdString() << ": page " << i + 1 << " did not come";
+            frames << w.frame;
+        }
+        machine.stop();
+        return frames;
+    };
+    const QList<QImage> fromGbk = pages(gbk, QStringLiteral("gbk"));
+    const QList<QImage> fromUtf8 = pages(utf8, QStringLiteral("utf8"));
+    ASSERT_EQ(fromGbk.size(), presses + 1);
+    ASSERT_EQ(fromUtf8.size(), presses + 1);
+    int differing = 0;
+    for (int p = 0; p <= presses; ++p) {
+        if (fromGbk[p] != fromUtf8[p]) {
+            ++differing;
+            fromGbk[p].save(OutFolder() + QStringLiteral("/gbk-page%1.png").arg(p));
+            fromUtf8[p].save(OutFolder() + QStringLiteral("/utf8-page%1.png").arg(p));
+        }
+    }
+    Record(QStringLiteral("Every character: %1 characters in %2 titles, %3 screens of them in GBK and in UTF-8, %4 differ")
+               .arg(chars.size())
+               .arg(titles)
+               .arg(presses + 1)
+               .arg(differing));
+    EXPECT_EQ(differing, 0);
+}
+
+// Besides the edits, the sample kit saved as it is with the menus real kits
+// have: in GBK (booted again as its UTF-8 twin), another default entry, 30
+// entries, a title wider than the screen, characters the font lacks.
+std::vector<BootCase> AllCases()
+{
+    std::vector<BootCase> cases(std::begin(kCases), std::end(kCases));
+    for (const boot::CheckMenu& m : boot::CheckMenus()) {
+        if (!m.make)
+            continue; // the sample kit's own menu: SampleKitUntouched
+        const bool gbk = QByteArray(m.name) == "GbkMenu";
+        cases.push_back({m.name, [](FormFixture&) {}, m.make, gbk ? Twin::Utf8Menu : Twin::None});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BootCheck, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<BootCase>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -1,6 +1,9 @@
 // The boot preview: F5 in the editor boots the last saved theme in QEMU and
 // shows the live boot screen in a window of its own, passing keys on; a
-// missing package is named instead. The window's layout does not change.
+// missing package is named instead. The window's layout does not change. It
+// boots with the kit's own loader when the settings name one (or the kit's
+// stick has one at its root), else with isolinux; the caption says which.
+#include "archives.h"
 #include "editor_helpers.h"
 
 #include "gui/preview/BootPreview.h"
@@ -9,13 +12,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QLabel>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/mount.h>
 
 namespace dlg = platform::dialogs;
 
@@ -74,6 +80,9 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
     EXPECT_EQ(f.geometry(), layout);
     const qint64 pid = window->machine().pid();
     ASSERT_GT(pid, 0);
+    // No loader of the kit's own: isolinux stands in, and the caption says so.
+    EXPECT_TRUE(window->loader().isEmpty()) << window->loader().toStdString();
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("isolinux"))) << window->windowTitle().toStdString();
 
     // The kit's theme counts down, so its screen keeps changing until a key
     // stops the countdown: wait for the boot screen program's screen, then
@@ -102,6 +111,95 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
     window->close();
     QTest::qWait(50);
     EXPECT_NE(::kill(pid_t(pid), 0), 0) << "QEMU still runs after the window closed";
+}
+
+TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
+{
+    const platform::Result<QString> grldr = boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+    ASSERT_TRUE(grldr) << grldr.error().toStdString();
+    if (!boot::FindBootTools().canBootLoader())
+        GTEST_SKIP() << "QEMU or xorriso is not installed";
+    FormFixture fx;
+    // The settings file as the editor reads it (Qt keeps the folder it found
+    // first in a process); the key goes again when the test ends.
+    struct BootLoaderSetting {
+        explicit BootLoaderSetting(const QString& path) { settings().setValue(QStringLiteral("BootLoader"), path); }
+        ~BootLoaderSetting() { settings().remove(QStringLiteral("BootLoader")); }
+        static QSettings& settings()
+        {
+            static QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestovan"),
+                               QStringLiteral("ThemeEditor"));
+            return s;
+        }
+    } setting(*grldr);
+    BootLoaderSetting::settings().sync();
+    ASSERT_TRUE(fx.start());
+
+    QTest::keyClick(&fx.form(), Qt::Key_F5);
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+    BootPreviewWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->loader(), *grldr);
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("GRUB4DOS"))) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowTitle().contains(*grldr)) << window->windowTitle().toStdString();
+    const qint64 pid = window->machine().pid();
+    ASSERT_GT(pid, 0);
+
+    // GRUB4DOS shows the theme's boot screen and counts down; a key stops
+    // the countdown and moves the selection.
+    auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
+    QElapsedTimer t;
+    t.start();
+    auto drawn = [&] {
+        const QImage img = label->pixmap().toImage();
+        return img.width() >= 800 && img.pixel(400, 300) != img.pixel(10, 10);
+    };
+    while (!drawn() && t.elapsed() < 30000)
+        QTest::qWait(100);
+    ASSERT_TRUE(drawn());
+    QTest::qWait(1500);
+    QTest::keyClick(window, Qt::Key_Down);
+    const QImage down = SettledScreen(window);
+    ASSERT_FALSE(down.isNull());
+    EXPECT_EQ(down.size(), QSize(800, 600));
+    QTest::keyClick(window, Qt::Key_Up);
+    const QImage up = SettledScreen(window, down);
+    ASSERT_FALSE(up.isNull());
+    EXPECT_EQ(up.copy(0, 0, 100, 100), down.copy(0, 0, 100, 100));
+
+    window->close();
+    QTest::qWait(50);
+    EXPECT_NE(::kill(pid_t(pid), 0), 0) << "QEMU still runs after the window closed";
+}
+
+TEST(BootPreview, TheKitsLoaderIsTheOneTheSettingsNameElseTheStickRootsGrldr)
+{
+    QTemporaryDir dir;
+    const QString named = dir.path() + QStringLiteral("/my-grldr");
+    ASSERT_TRUE(WriteTestFile(named, "loader"));
+    // The kit folder lies on a file system without grldr at its root here.
+    EXPECT_EQ(boot::FindKitLoader(dir.path(), named), named);
+    EXPECT_EQ(boot::FindKitLoader(dir.path(), QString()), QString());
+    EXPECT_EQ(boot::FindKitLoader(dir.path(), dir.path() + QStringLiteral("/missing")), QString());
+    EXPECT_EQ(boot::FindKitLoader(dir.path(), dir.path()), QString()) << "a folder is no loader";
+}
+
+TEST(BootPreview, AStickWithGrldrAtItsRootGivesTheKitsLoader)
+{
+    // A stick: a file system of its own (a small tmpfs, which needs root to
+    // mount) with GRLDR at its root and the kit in a folder below it.
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs as a stick needs root";
+    const QString kit = dir.path() + QStringLiteral("/kits/Kestovan");
+    const bool written = QDir().mkpath(kit) && WriteTestFile(dir.path() + QStringLiteral("/GRLDR"), "loader");
+    const QString found = boot::FindKitLoader(kit, QString());
+    const QString named = boot::FindKitLoader(kit, dir.path() + QStringLiteral("/kits"));
+    ::umount2(mountPoint.constData(), MNT_DETACH);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(found, dir.path() + QStringLiteral("/GRLDR"));
+    EXPECT_EQ(named, found) << "a setting that names no file leaves the stick's loader";
 }
 
 TEST(BootPreview, AMissingPackageIsNamed)

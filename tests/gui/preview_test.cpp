@@ -1,9 +1,14 @@
 // The preview after a show: background, menu label, timeout bar; the guards
 // of the two number fields; the switch between the boot background and the
-// WinPE desktop mode; the sizes of the menu label.
+// WinPE desktop mode; the sizes of the menu label; a menu longer than the
+// screen.
 #include "controls.h"
 #include "editor_helpers.h"
 
+#include "boot/CheckMenus.h"
+#include "core/formats/BootFont.h"
+#include "core/pictures/BootMenu.h"
+#include "core/session/PreviewGeometry.h"
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/Dialogs.h"
 #include "core/formats/ThemeConfig.h"
@@ -368,4 +373,68 @@ TEST(Preview, LongListOfMissingCharactersIsCutInItsPlace)
     ReshowWith(fx, [](const QString&) {});
     EXPECT_FALSE(note->isVisible());
     EXPECT_TRUE(note->toolTip().isEmpty());
+}
+
+TEST(Preview, ALongMenuShowsTheEntriesThatFitWithMarksAndFollowsTheMenuWhenItMoves)
+{
+    FormFixture fx;
+    // 30 entries, the 20th the default, in the menu values file and the menu.
+    const QByteArray menu = boot::MenuOfLength(30, 19);
+    for (const char* name : {"gfba", "MENU.LST"}) {
+        QFile file(fx.kit().file(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(menu) == menu.size());
+    }
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    BootFont font;
+    ASSERT_TRUE(font.loadFile(f.ModifyDir() + QStringLiteral("/16x16.fnt")));
+    const int step = 2 * font.height();
+    auto* label = Control<EventLabel>(f, "lbl_grldrMenu");
+    auto* more = Control<EventLabel>(f, "lbl_MenuMore");
+    auto* band = Control<EventLabel>(f, "lbl_MenuMark");
+    auto shownFor = [&](const ThemeSettings& s) {
+        return BootMenuShownEntries(30, 600, Trunc(MenuPositionToTheme(s).y()), font.height());
+    };
+
+    // The entries that fit between the menu's top and the screen's bottom,
+    // the selected one among them (the last shown), marks left of the menu.
+    const int shown = shownFor(f.Settings());
+    ASSERT_GT(shown, 2);
+    ASSERT_LT(shown, 30);
+    EXPECT_EQ(label->height(), (shown - 1) * step + font.height());
+    ASSERT_TRUE(more->isVisible());
+    EXPECT_LT(more->geometry().right(), label->x());
+    EXPECT_EQ(band->y() - label->y(), (shown - 1) * step - kBootMenuPadY);
+    const QImage marks = more->pixmap().toImage();
+    const int middle = (font.height() + 2 * kBootMenuPadY - kBootMenuMarkHeight) / 2;
+    EXPECT_EQ(qAlpha(marks.pixel(kBootMenuMarkWidth / 2, middle)), 255) << "the tip of the mark above";
+    EXPECT_EQ(qAlpha(marks.pixel(0, middle)), 0);
+    EXPECT_EQ(qAlpha(marks.pixel(0, (shown - 1) * step + middle)), 255) << "the base of the mark below";
+
+    // Placed lower by a right click, the menu holds fewer entries, still
+    // with the selected one at its bottom.
+    fx.click(label->pos() + QPoint(10, 150), Qt::RightButton);
+    const int lower = shownFor(f.Settings());
+    ASSERT_LT(lower, shown);
+    EXPECT_EQ(label->height(), (lower - 1) * step + font.height());
+    EXPECT_EQ(band->y() - label->y(), (lower - 1) * step - kBootMenuPadY);
+    EXPECT_TRUE(more->isVisible());
+    EXPECT_EQ(more->y() - label->y(), -kBootMenuPadY);
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+}
+
+TEST(Preview, ADefaultTheMenuDoesNotHaveSelectsTheFirstEntryAsTheBootScreenDoes)
+{
+    FormFixture fx;
+    QFile menu(fx.kit().file(QStringLiteral("MENU.LST")));
+    ASSERT_TRUE(menu.open(QIODevice::ReadOnly));
+    const QByteArray bytes = menu.readAll().replace("default 0", "default 40");
+    menu.close();
+    ASSERT_TRUE(menu.open(QIODevice::WriteOnly | QIODevice::Truncate) && menu.write(bytes) == bytes.size());
+    menu.close();
+    ASSERT_TRUE(fx.start());
+    auto* label = Control<EventLabel>(fx.form(), "lbl_grldrMenu");
+    auto* band = Control<EventLabel>(fx.form(), "lbl_MenuMark");
+    ASSERT_TRUE(band->isVisible());
+    EXPECT_EQ(band->y() - label->y(), -kBootMenuPadY);
 }

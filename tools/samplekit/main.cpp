@@ -5,6 +5,8 @@
 #include "core/formats/CpioArchive.h"
 #include "core/pictures/Pictures.h"
 #include "core/session/FontFile.h"
+#include "core/session/GbkMap.h"
+#include "core/formats/BootFont.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Paths.h"
 #include "core/platform/Settings.h"
@@ -119,9 +121,9 @@ void buildFont(const QString& themeDir)
 }
 
 // The theme archive: back.jpg with the default title, gfxboot.cfg, the boot
-// font, the timeout bar and the boot screen program init (last, after the
-// members a kit without a program of its own has), packed in the old binary
-// cpio format.
+// font, the timeout bar, the GBK table of the font's characters (for menus
+// written in GBK) and the boot screen program init (last, after the members a
+// kit without a program of its own has), packed in the old binary cpio format.
 QString buildThemeArchive(const QString& staging)
 {
     const QString themeDir = staging + QStringLiteral("/theme");
@@ -130,6 +132,10 @@ QString buildThemeArchive(const QString& staging)
     writeFile(themeDir + QStringLiteral("/gfxboot.cfg"), samplekit::gfxbootConfig());
     writeFile(themeDir + QStringLiteral("/bar.jpg"), readResource(QStringLiteral("bar")));
     buildFont(themeDir);
+    BootFont font;
+    const platform::Result<void> loaded = font.loadFile(themeDir + QStringLiteral("/16x16.fnt"));
+    check(loaded.ok(), loaded.ok() ? QString() : loaded.error());
+    writeFile(themeDir + QLatin1Char('/') + QString::fromLatin1(kGbkMapName), GbkMapFor(font));
     // The boot screen program, compiled from boot/theme.bc at build time.
     QFile program(QStringLiteral(":/boot/init"));
     check(program.open(QIODevice::ReadOnly), QStringLiteral("the built-in boot screen program is missing"));
@@ -138,7 +144,8 @@ QString buildThemeArchive(const QString& staging)
     const QString archive = staging + QStringLiteral("/MSG");
     const platform::Result<QList<CpioBinEntry>> members = CpioBinEntriesFromFiles(
         themeDir, {QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt"),
-                   QStringLiteral("bar.jpg"), QStringLiteral("init")});
+                   QStringLiteral("bar.jpg"), QStringLiteral("gbk.map"),
+                   QStringLiteral("init")});
     check(members.ok(), QStringLiteral("packing the theme archive failed: ") + members.error());
     writeFile(archive, WriteCpioBin(*members));
     return archive;
