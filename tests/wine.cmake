@@ -24,8 +24,8 @@ target_compile_definitions(kestovan_testsupport PUBLIC
   KESTOVAN_SAMPLE_KIT_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-sample-kit>"
   KESTOVAN_APP_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-theme>")
 
-# The Wine runner: a private prefix, the kit's and the compiler's DLLs on
-# WINEPATH, a time limit on every run.
+# The Wine runner: a private prefix, the kit's and the compiler's DLLs and
+# the build folder (7zz.exe) on WINEPATH, a time limit on every run.
 find_program(KESTOVAN_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(KESTOVAN_WINE64 NAMES wine64 wine REQUIRED)
 find_program(KESTOVAN_WINESERVER NAMES wineserver PATHS /usr/lib/wine REQUIRED)
@@ -34,7 +34,7 @@ set(WINE_ENV
   "KESTOVAN_WINE64=${KESTOVAN_WINE64}"
   "KESTOVAN_WINESERVER=${KESTOVAN_WINESERVER}"
   "KESTOVAN_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix"
-  "KESTOVAN_WINE_DLL_DIRS=${KESTOVAN_WINDOWS_SDK_DIR}/qt6-mingw/bin:${KESTOVAN_WINDOWS_SDK_DIR}/prefix/bin:/usr/lib/gcc/x86_64-w64-mingw32/12-posix:/usr/x86_64-w64-mingw32/lib"
+  "KESTOVAN_WINE_DLL_DIRS=${CMAKE_BINARY_DIR}:${KESTOVAN_WINDOWS_SDK_DIR}/qt6-mingw/bin:${KESTOVAN_WINDOWS_SDK_DIR}/prefix/bin:/usr/lib/gcc/x86_64-w64-mingw32/12-posix:/usr/x86_64-w64-mingw32/lib"
   "LC_ALL=C.UTF-8")
 
 add_test(NAME wine_prefix COMMAND ${WINE_RUN} --prepare)
@@ -58,3 +58,16 @@ target_link_libraries(kestovan-process-probe PRIVATE kestovan_options Qt6::Core)
 add_dependencies(portable_process_test kestovan-process-probe)
 target_compile_definitions(portable_process_test PRIVATE
   KESTOVAN_PROCESS_PROBE_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-process-probe>")
+
+# The save of the fixed edits (children/save_edits.cpp) for windows_save_test
+# of the Linux build, which runs it under Wine.
+add_executable(kestovan-save-edits children/save_edits.cpp)
+target_link_libraries(kestovan-save-edits PRIVATE kestovan_core kestovan_resources)
+
+# Tests that need the sample kit wait for the in-process theme archive and
+# boot font: until then the sample kit cannot be made on Windows (it has no
+# cpio and no gfxboot-font). Empty this list when they are in.
+set(KESTOVAN_WINE_WAITING_TESTS boot_font_test sample_kit_test session_test workspace_test)
+foreach(name ${KESTOVAN_WINE_WAITING_TESTS})
+  set_tests_properties(wine_${name} PROPERTIES DISABLED TRUE)
+endforeach()
