@@ -67,7 +67,7 @@ target_link_libraries(kestovan-save-edits PRIVATE kestovan_core kestovan_resourc
 # Tests that need the sample kit wait for the in-process theme archive and
 # boot font: until then the sample kit cannot be made on Windows (it has no
 # cpio and no gfxboot-font). Empty this list when they are in.
-set(KESTOVAN_WINE_WAITING_TESTS boot_font_test sample_kit_test session_test workspace_test)
+set(KESTOVAN_WINE_WAITING_TESTS boot_font_test sample_kit_test session_test)
 foreach(name ${KESTOVAN_WINE_WAITING_TESTS})
   set_tests_properties(wine_${name} PROPERTIES DISABLED TRUE)
 endforeach()

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/Result.h"
+
 #include <QString>
 
 namespace platform {
@@ -21,5 +23,10 @@ bool fileExistsCi(const QString& path);
 // What a path names, the path itself looked at (a link is not followed).
 enum class EntryKind { Missing, File, Folder, Link, Other };
 EntryKind entryKind(const QString& path);
+
+// Makes a new folder that only this user can enter (mode 0700 on Linux; on
+// Windows the folder takes the user's own temporary folder's access). Fails,
+// with the system's reason, when anything already has that name.
+Result<void> makeNewPrivateFolder(const QString& path);
 
 } // namespace platform

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace platform {
@@ -39,6 +41,13 @@ EntryKind entryKind(const QString& path)
     if (S_ISLNK(st.st_mode))
         return EntryKind::Link;
     return EntryKind::Other;
+}
+
+Result<void> makeNewPrivateFolder(const QString& path)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
 }
 
 } // namespace platform

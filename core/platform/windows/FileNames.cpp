@@ -53,4 +53,11 @@ EntryKind entryKind(const QString& path)
     return EntryKind::File;
 }
 
+Result<void> makeNewPrivateFolder(const QString& path)
+{
+    if (!CreateDirectoryW(nativePath(path).c_str(), nullptr))
+        return fail(qt_error_string(int(GetLastError())));
+    return {};
+}
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <windows.h>
 
 namespace platform {
