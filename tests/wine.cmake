@@ -35,6 +35,9 @@ set(WINE_ENV
   "KESTOVAN_WINESERVER=${KESTOVAN_WINESERVER}"
   "KESTOVAN_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix"
   "KESTOVAN_WINE_DLL_DIRS=${CMAKE_BINARY_DIR}:${KESTOVAN_WINDOWS_SDK_DIR}/qt6-mingw/bin:${KESTOVAN_WINDOWS_SDK_DIR}/prefix/bin:/usr/lib/gcc/x86_64-w64-mingw32/12-posix:/usr/x86_64-w64-mingw32/lib"
+  # The offscreen platform has no fonts on Windows; the windows platform
+  # needs no display for pictures and text (Wine's own, without a window).
+  "WINEQT_QPA_PLATFORM=windows"
   "LC_ALL=C.UTF-8")
 
 add_test(NAME wine_prefix COMMAND ${WINE_RUN} --prepare)

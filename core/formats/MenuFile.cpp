@@ -67,13 +67,10 @@ MenuScan ScanMenu(const QByteArray& bytes)
     const qsizetype size = bytes.size();
     scan.bodyStart = bytes.startsWith(kBom) ? kBom.size() : 0;
     const bool utf8 = platform::IsValidUtf8(QByteArrayView(bytes).sliced(scan.bodyStart));
-    std::optional<QStringDecoder> gb;
-    if (!utf8)
-        gb.emplace("GB18030", QStringDecoder::Flag::Stateless);
     auto decode = [&](const char* p, qsizetype n) {
         if (utf8)
             return QString::fromUtf8(p, n);
-        return gb->isValid() ? gb->decode(QByteArrayView(p, n)) : QString::fromLatin1(p, n);
+        return platform::FromGb18030(QByteArrayView(p, n));
     };
 
     bool global = true;

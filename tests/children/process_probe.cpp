@@ -2,7 +2,9 @@
 // and sleep; Windows has none of them):
 //   exit N                 ends with exit code N
 //   args FILE ARG...       writes each ARG as "[ARG]\n" (UTF-8) into FILE
-//   cat                    copies standard input to standard output
+//   hex                    writes its standard input to standard output as
+//                          hexadecimal digits (no line break: a console's
+//                          text mode on Windows cannot change them)
 //   pwd FILE               writes the working folder into FILE
 //   sleep MS               waits MS milliseconds
 //   tree FILE              starts "sleep 60000" as a child of its own, writes
@@ -40,12 +42,12 @@ int main(int argc, char** argv)
             text += '[' + a.toUtf8() + "]\n";
         return writeFile(args.value(1), text) ? 0 : 1;
     }
-    if (command == QLatin1String("cat")) {
+    if (command == QLatin1String("hex")) {
         QFile in;
         QFile out;
         if (!in.open(stdin, QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly))
             return 1;
-        out.write(in.readAll());
+        out.write(in.readAll().toHex());
         return 0;
     }
     if (command == QLatin1String("pwd"))

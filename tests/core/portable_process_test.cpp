@@ -103,23 +103,23 @@ TEST_F(PortableProcessTest, WorkingFolderInputAndOutput)
     EXPECT_EQ(QFileInfo(QString::fromUtf8(ReadTestFile(dir + QStringLiteral("/here.txt")))).canonicalFilePath(),
               QFileInfo(dir).canonicalFilePath());
 
-    platform::ProgramRun run = Probe({QStringLiteral("cat")}, dir);
-    run.stdinData = "line one\nline two\n";
+    platform::ProgramRun run = Probe({QStringLiteral("hex")}, dir);
+    run.stdinData = QByteArray("line one\nline two\n\0\xff", 20);
     r = platform::RunProgram(run);
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->timedOut);
-    EXPECT_EQ(r->out, QByteArray("line one\nline two\n"));
+    EXPECT_EQ(QByteArray::fromHex(r->out), run.stdinData);
 
     ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/in.txt"), "theme\n"));
     ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/out.txt"), "an older and much longer content\n"));
-    run = Probe({QStringLiteral("cat")}, dir);
+    run = Probe({QStringLiteral("hex")}, dir);
     run.stdinFile = dir + QStringLiteral("/in.txt");
     run.stdoutFile = dir + QStringLiteral("/out.txt");
     r = platform::RunProgram(run);
     ASSERT_TRUE(r) << r.error().toStdString();
     EXPECT_TRUE(r->succeeded());
     EXPECT_TRUE(r->out.isEmpty());
-    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/out.txt")), QByteArray("theme\n"));
+    EXPECT_EQ(QByteArray::fromHex(ReadTestFile(dir + QStringLiteral("/out.txt"))), QByteArray("theme\n"));
 
     run = Probe({QStringLiteral("noise")}, dir);
     run.maxOutput = 64 * 1024;

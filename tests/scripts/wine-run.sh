@@ -23,7 +23,7 @@ for d in "${dirs[@]}"; do
   winepath+="Z:${d//\//\\};"
 done
 export WINEPATH="$winepath"
-export WINEQT_QPA_PLATFORM=offscreen
+export WINEQT_QPA_PLATFORM="${WINEQT_QPA_PLATFORM:-offscreen}"
 
 case "${1:-}" in
   --prepare)

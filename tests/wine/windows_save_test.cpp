@@ -9,6 +9,7 @@
 
 #include "boot/BootDisc.h"
 #include "boot/BootMachine.h"
+#include "core/platform/Process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
