@@ -15,7 +15,7 @@ bool LooksLikeUtf16(QByteArrayView bytes);
 
 // GB18030 (the superset of GBK that Chinese Windows writes its text files in)
 // to text and back: Qt's own codec on Linux, the system's code page 54936 on
-// Windows. Bytes that are no GB18030 become U+FFFD; characters GB18030 has no
+// Windows (936, GBK, where the system lacks 54936). Bytes that are no GB18030 become U+FFFD; characters GB18030 has no
 // bytes for (none: it covers all of Unicode) would be lost.
 QString FromGb18030(QByteArrayView bytes);
 QByteArray ToGb18030(const QString& text);

@@ -6,7 +6,14 @@ namespace platform {
 
 namespace {
 
-constexpr UINT kGb18030 = 54936;
+// GB18030 where the system has it (Windows since Vista); else GBK, code page
+// 936, the part of it Chinese Windows writes its files in (Wine has only
+// that one).
+UINT codePage()
+{
+    static const UINT page = IsValidCodePage(54936) ? 54936 : 936;
+    return page;
+}
 
 } // namespace
 
@@ -14,11 +21,11 @@ QString FromGb18030(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return {};
-    const int n = MultiByteToWideChar(kGb18030, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    const int n = MultiByteToWideChar(codePage(), 0, bytes.data(), int(bytes.size()), nullptr, 0);
     if (n <= 0)
         return QString::fromLatin1(bytes);
     QString text(n, Qt::Uninitialized);
-    MultiByteToWideChar(kGb18030, 0, bytes.data(), int(bytes.size()), reinterpret_cast<wchar_t*>(text.data()), n);
+    MultiByteToWideChar(codePage(), 0, bytes.data(), int(bytes.size()), reinterpret_cast<wchar_t*>(text.data()), n);
     return text;
 }
 
@@ -27,11 +34,11 @@ QByteArray ToGb18030(const QString& text)
     if (text.isEmpty())
         return {};
     const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
-    const int n = WideCharToMultiByte(kGb18030, 0, wide, int(text.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(codePage(), 0, wide, int(text.size()), nullptr, 0, nullptr, nullptr);
     if (n <= 0)
         return text.toUtf8();
     QByteArray bytes(n, Qt::Uninitialized);
-    WideCharToMultiByte(kGb18030, 0, wide, int(text.size()), bytes.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(codePage(), 0, wide, int(text.size()), bytes.data(), n, nullptr, nullptr);
     return bytes;
 }
 
