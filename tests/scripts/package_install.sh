@@ -62,11 +62,18 @@ has_dep() { grep -qx "$1" <<<"$depends"; }
 # linker cache is read once into a variable: piping it into a reader that
 # stops at the first match would kill ldconfig with SIGPIPE once its listing
 # outgrows the pipe's buffer, and pipefail would count that as a failure.
+# Only the entries of the program's own kind count: with multilib packages
+# installed the cache also lists the x32 and 32-bit libraries of one name.
 ldconfig=$(command -v ldconfig || echo /sbin/ldconfig)
 ldcache=$("$ldconfig" -p)
+case "$(dpkg --print-architecture)" in
+  amd64) libkind='x86-64' ;;
+  arm64) libkind='AArch64' ;;
+  *) libkind='' ;;
+esac
 needed_pkgs=()
 for lib in $(readelf -d "$app" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-  path=$(awk -v l="$lib" '$1 == l { print $NF; exit }' <<<"$ldcache")
+  path=$(awk -v l="$lib" -v k="$libkind" '$1 == l && (k == "" || index($2, k)) { print $NF; exit }' <<<"$ldcache")
   [ -n "$path" ] || { bad "library $lib not found by ldconfig"; continue; }
   pkg=$(owner "$path") || { bad "no package owns $path"; continue; }
   needed_pkgs+=("$pkg")
