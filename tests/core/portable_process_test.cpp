@@ -10,7 +10,9 @@
 #include "core/platform/Paths.h"
 #include "core/platform/Privileges.h"
 #include "core/platform/Process.h"
+#include "core/platform/Settings.h"
 #include "core/platform/uCommonFunction.h"
+#include "core/session/uCustomDiyClass.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,6 +203,45 @@ TEST_F(PortableProcessTest, AtomicReplacementKeepsOneFileOfOneSpelling)
 
     // A new file in a folder that does not exist fails and leaves nothing.
     EXPECT_FALSE(platform::writeFileAtomic(dir + QStringLiteral("/missing/file"), "x"));
+}
+
+// The add-on catalogue through the program door: 7-Zip found beside the
+// program or on the search path, the password handed over on its standard
+// input, the archive unpacked into a private temporary folder that is gone
+// afterwards.
+TEST_F(PortableProcessTest, EncryptedCatalogueIsUnpackedBySevenZip)
+{
+    const QString src = work() + QStringLiteral("/src");
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/Config.ini"),
+                              "[Config]\r\nshow=1\r\n[WinPE Tools]\r\npng=pics/tools.png\r\n[Games]\r\n"
+                              "png=pics/games.png\r\nsel=0\r\n"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/pics/tools.png"), "tools picture"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/pics/games.png"), "games picture"));
+    const QString data = kit.dataPath();
+    const platform::Result<void> packed = MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")},
+                                                       data + QStringLiteral("Res.7z"),
+                                                       platform::resArchivePassword());
+    ASSERT_TRUE(packed) << qPrintable(packed.error());
+
+    TCustomDiyClass catalogue(data);
+    ASSERT_TRUE(catalogue.BeginToGetRes()) << qPrintable(catalogue.ErrorMessage());
+    const QString unpacked = catalogue.TempPath();
+    EXPECT_EQ(QFileInfo(unpacked).canonicalPath(), QFileInfo(kit.tempPath()).canonicalFilePath());
+    EXPECT_EQ(ReadTestFile(unpacked + QStringLiteral("pics/games.png")), QByteArray("games picture"));
+    ASSERT_TRUE(catalogue.GetItems());
+    ASSERT_EQ(catalogue.Items().size(), size_t(2));
+    EXPECT_EQ(catalogue.Items()[0].Name, QStringLiteral("WinPE Tools"));
+    EXPECT_EQ(catalogue.Items()[1].Pic, QStringLiteral("pics/games.png"));
+    EXPECT_FALSE(catalogue.Items()[1].Selected);
+    catalogue.EndToGetRes();
+    EXPECT_FALSE(QFileInfo::exists(unpacked));
+
+    // A wrong password unpacks nothing and says so.
+    TCustomDiyClass wrong(data);
+    ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini")}, data + QStringLiteral("Res.7z"),
+                             QStringLiteral("not the password")));
+    EXPECT_FALSE(wrong.BeginToGetRes());
+    EXPECT_FALSE(wrong.ErrorMessage().isEmpty());
 }
 
 TEST_F(PortableProcessTest, AdministratorCheckPassesForTheDebugPrivilege)
