@@ -2,7 +2,7 @@
 // then the event loop.
 #include "gui/preview/BootPreview.h"
 #include "gui/window/MainDiy.h"
-#include "app/StartCheck.h"
+#include "core/platform/WindowSystem.h"
 #include "app/StartOptions.h"
 #include "gui/items/Select.h"
 #include "core/platform/Translations.h"
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     }
     // No display or no platform plugin: say so and how to fix it, instead of
     // letting QApplication abort.
-    if (!CheckWindowSystem(argc, argv))
+    if (!platform::CheckWindowSystem(argc, argv))
         return kExitStartFailed;
     QApplication app(argc, argv);
     // Chinese texts, or the translation the settings file asks for.

@@ -1,21 +1,13 @@
 #include "boot/BootMachine.h"
 
 #include "core/platform/Paths.h"
+#include "core/platform/Process.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace boot {
 
@@ -74,7 +66,7 @@ platform::Result<void> BootMachine::start(const BootTools& tools, const QString&
     m_process.setStandardInputFile(QProcess::nullDevice());
     // QEMU ends with the program that started it, even when that one is
     // killed and never gets to stop it.
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    platform::EndWithThisProcess(&m_process);
     m_startedAt = nowMs();
     m_process.start();
     if (!m_process.waitForStarted(10000))
@@ -82,17 +74,9 @@ platform::Result<void> BootMachine::start(const BootTools& tools, const QString&
     m_pid = m_process.processId();
 
     // The socket appears once QEMU has set the machine up.
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(sock);
-    if (size_t(path.size()) >= sizeof addr.sun_path) {
-        stop();
-        return platform::fail(QStringLiteral("socket path too long: ") + sock);
-    }
-    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
     QElapsedTimer t;
     t.start();
-    while (m_socket < 0) {
+    while (!m_socket.connectTo(sock)) {
         if (m_process.state() != QProcess::Running || t.elapsed() > 10000) {
             m_process.waitForFinished(100);
             const QString why = QCoreApplication::translate("BootMachine", "QEMU 未能启动：")
@@ -100,13 +84,6 @@ platform::Result<void> BootMachine::start(const BootTools& tools, const QString&
             stop();
             return platform::fail(why);
         }
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
-            m_socket = fd;
-            break;
-        }
-        if (fd >= 0)
-            ::close(fd);
         QThread::msleep(10);
     }
     QByteArray greeting;
@@ -123,7 +100,7 @@ platform::Result<void> BootMachine::start(const BootTools& tools, const QString&
 
 bool BootMachine::running() const
 {
-    return m_process.state() == QProcess::Running && m_socket >= 0;
+    return m_process.state() == QProcess::Running && m_socket.isOpen();
 }
 
 bool BootMachine::readLine(QByteArray* line, int timeoutMs)
@@ -138,36 +115,17 @@ bool BootMachine::readLine(QByteArray* line, int timeoutMs)
             return true;
         }
         const int left = timeoutMs - int(t.elapsed());
-        if (left <= 0)
+        if (left <= 0 || !m_socket.readSome(&m_buffer, left))
             return false;
-        pollfd p{m_socket, POLLIN, 0};
-        const int n = ::poll(&p, 1, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        char buf[4096];
-        const ssize_t got = ::read(m_socket, buf, sizeof buf);
-        if (got <= 0)
-            return false;
-        m_buffer.append(buf, got);
     }
 }
 
 platform::Result<QByteArray> BootMachine::command(const QByteArray& json)
 {
-    if (m_socket < 0)
+    if (!m_socket.isOpen())
         return platform::fail(QStringLiteral("QEMU is not running"));
-    const QByteArray out = json + '\n';
-    qsizetype sent = 0;
-    while (sent < out.size()) {
-        const ssize_t n = ::send(m_socket, out.constData() + sent, size_t(out.size() - sent), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return platform::fail(QStringLiteral("QMP: ") + QString::fromLocal8Bit(std::strerror(errno)));
-        sent += n;
-    }
+    if (const QString error = m_socket.writeAll(json + '\n'); !error.isEmpty())
+        return platform::fail(QStringLiteral("QMP: ") + error);
     // Events may come before the answer; the answer holds "return" or "error".
     for (;;) {
         QByteArray line;
@@ -247,13 +205,10 @@ platform::Result<void> BootMachine::sendKey(const QString& qcode)
 
 void BootMachine::stop()
 {
-    if (m_socket >= 0) {
-        ::close(m_socket);
-        m_socket = -1;
-    }
+    m_socket.close();
     m_buffer.clear();
     if (m_pid > 0) {
-        ::kill(pid_t(m_pid), SIGKILL);
+        m_process.kill();
         m_process.waitForFinished(5000);
         m_pid = 0;
     }

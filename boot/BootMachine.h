@@ -1,5 +1,6 @@
 #pragma once
 #include "boot/BootDisc.h"
+#include "core/platform/LocalSocket.h"
 #include "core/platform/Result.h"
 
 #include <QByteArray>
@@ -62,7 +63,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;
     qint64 m_pid = 0;
-    int m_socket = -1;
+    platform::LocalStream m_socket;
     QByteArray m_buffer;
     qint64 m_startedAt = 0;
 };

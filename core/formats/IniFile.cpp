@@ -149,22 +149,15 @@ void IniFile::setBytes(const QByteArray& bytes)
 QString IniFile::decode(qsizetype from, qsizetype to) const
 {
     const QByteArrayView view(m_bytes.constData() + from, to - from);
-    if (m_encoding == Encoding::Gb18030) {
-        QStringDecoder dec("GB18030", QStringDecoder::Flag::Stateless);
-        if (dec.isValid())
-            return dec.decode(view);
-        return QString::fromLatin1(view);
-    }
+    if (m_encoding == Encoding::Gb18030)
+        return platform::FromGb18030(view);
     return QString::fromUtf8(view);
 }
 
 QByteArray IniFile::encode(const QString& text) const
 {
-    if (m_encoding == Encoding::Gb18030) {
-        QStringEncoder enc("GB18030", QStringEncoder::Flag::Stateless);
-        if (enc.isValid())
-            return enc.encode(text);
-    }
+    if (m_encoding == Encoding::Gb18030)
+        return platform::ToGb18030(text);
     return text.toUtf8();
 }
 

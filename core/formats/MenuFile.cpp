@@ -76,13 +76,10 @@ MenuScan ScanMenu(const QByteArray& bytes)
     // every one of them is, else the file is GBK (read as GB18030) and so is
     // every title, also one whose bytes happen to be valid UTF-8. A value is
     // UTF-8 when its bytes are.
-    std::optional<QStringDecoder> gb;
     auto decode = [&](const char* p, qsizetype n, bool utf8) {
         if (utf8)
             return QString::fromUtf8(p, n);
-        if (!gb)
-            gb.emplace("GB18030", QStringDecoder::Flag::Stateless);
-        return gb->isValid() ? gb->decode(QByteArrayView(p, n)) : QString::fromLatin1(p, n);
+        return platform::FromGb18030(QByteArrayView(p, n));
     };
     auto isUtf8 = [](const char* p, qsizetype n) { return platform::IsValidUtf8(QByteArrayView(p, n)); };
     QList<QByteArrayView> titles;

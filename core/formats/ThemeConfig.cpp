@@ -34,8 +34,7 @@ QString decodeBytes(const QByteArray& bytes, bool utf8)
 {
     if (utf8)
         return QString::fromUtf8(bytes);
-    QStringDecoder dec("GB18030", QStringDecoder::Flag::Stateless);
-    return dec.isValid() ? dec.decode(bytes) : QString::fromLatin1(bytes);
+    return platform::FromGb18030(bytes);
 }
 
 // The section check of gfxboot.cfg, on the section headers as the INI

@@ -32,3 +32,15 @@ QList<FontFileInfo> InstalledFontFiles();
 QString FontFileFaceNames(const QString& file);
 
 } // namespace platform
+
+namespace platform {
+
+// The face description of one font file read from its name tables with
+// FreeType, the way fontconfig describes a file on Linux: for every face in
+// index order, the family names (WWS, typographic and plain family names),
+// English names first, then the others in the table's order, each once;
+// joined with "&". The Windows font list uses it; empty when the file cannot
+// be read as a font.
+QString NameTableFaceNames(const QString& file);
+
+} // namespace platform

@@ -4,17 +4,6 @@
 
 namespace platform {
 
-QString userDataFolder()
-{
-    QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return withoutSlash(xdg);
-    const QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty())
-        return {};
-    return withoutSlash(home) + QStringLiteral("/.local/share");
-}
-
 QString tempFolder()
 {
     return withoutSlash(QDir::tempPath());

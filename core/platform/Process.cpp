@@ -1,6 +1,7 @@
 #include "core/platform/Process.h"
 
 #include "core/platform/Log.h"
+#include "core/platform/ProcessTree.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,8 +10,6 @@
 #include <QStandardPaths>
 
 #include <climits>
-#include <csignal>
-#include <unistd.h>
 
 namespace platform {
 
@@ -39,7 +38,7 @@ QString startFailureText(const QString& program, const QString& reason)
 Result<ProgramOutcome> RunProgram(const ProgramRun& run)
 {
     QString program = run.program;
-    if (!program.isEmpty() && !program.contains(QLatin1Char('/'))) {
+    if (!program.isEmpty() && !program.contains(QLatin1Char('/')) && !program.contains(QLatin1Char('\\'))) {
         const QString found = FindProgram(program);
         if (found.isEmpty())
             return fail(startFailureText(program, QCoreApplication::translate("Process", "找不到这个程序")));
@@ -59,7 +58,8 @@ Result<ProgramOutcome> RunProgram(const ProgramRun& run)
     proc.setArguments(run.args);
     if (!run.workFolder.isEmpty())
         proc.setWorkingDirectory(run.workFolder);
-    proc.setChildProcessModifier([] { ::setsid(); });
+    ProcessTree tree;
+    tree.prepare(&proc);
     if (!feedInput)
         proc.setStandardInputFile(run.stdinFile);
     else if (run.stdinData.isEmpty())
@@ -82,7 +82,7 @@ Result<ProgramOutcome> RunProgram(const ProgramRun& run)
         qCDebug(lcTrace) << "cannot start" << program << proc.errorString();
         return fail(startFailureText(program, proc.errorString()));
     }
-    const qint64 pid = proc.processId();
+    tree.started(&proc);
     if (feedInput && !run.stdinData.isEmpty()) {
         proc.write(run.stdinData);
         proc.closeWriteChannel();
@@ -107,8 +107,7 @@ Result<ProgramOutcome> RunProgram(const ProgramRun& run)
     }
     if (!finished) {
         result.timedOut = true;
-        if (pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
+        tree.killAll();
         proc.kill();
         proc.waitForFinished(5000);
         result.exitCode = kTimedOutExitCode;

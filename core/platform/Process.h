@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 // The one way this program runs outside programs: a program and its argument
 // list (no shell, nothing is quoted), a working folder, standard input from a
 // file or from bytes, standard output into a file or collected, and a time
@@ -35,9 +37,10 @@ struct ProgramOutcome {
     bool succeeded() const { return !timedOut && exitCode == 0; }
 };
 
-// Runs the program in a session of its own (no controlling terminal, so it
-// can never stop to ask a person; a time-out kills its whole process group)
-// and waits for it. A failure means the program could not be started (it is
+// Runs the program as the root of a process tree of its own and waits for it:
+// on Linux a session of its own (no controlling terminal, so it can never stop
+// to ask a person; a time-out kills its whole process group), on Windows a job
+// object and no console window (a time-out ends every process of the job). A failure means the program could not be started (it is
 // missing, or a redirected file cannot be opened); how a program that did run
 // ended is in the outcome.
 Result<ProgramOutcome> RunProgram(const ProgramRun& run);
@@ -45,5 +48,14 @@ Result<ProgramOutcome> RunProgram(const ProgramRun& run);
 // Looks for an executable beside this program, then on PATH. Empty when
 // missing.
 QString FindProgram(const QString& name);
+
+// Makes a program that is about to be started with process end when this
+// program ends, however this one ends (killed too): on Linux the parent-death
+// signal, on Windows a job object that ends its processes when its last
+// handle, held by this program, is closed. Call before process->start().
+void EndWithThisProcess(QProcess* process);
+
+// True while a process with that id runs (not yet ended or reaped).
+bool ProcessRunning(qint64 pid);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "core/platform/Settings.h"
 
+#include "core/platform/Paths.h"
+
 #include <QSettings>
 
 namespace platform {
@@ -7,13 +9,15 @@ namespace platform {
 
 QString resArchivePassword()
 {
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestovan"), QStringLiteral("ThemeEditor"));
+    const std::unique_ptr<QSettings> settings = openEditorSettings();
+    QSettings& s = *settings;
     return s.value(QStringLiteral("ResArchivePassword"), QStringLiteral("A9F3E6C0B5E1")).toString();
 }
 
 QString language()
 {
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestovan"), QStringLiteral("ThemeEditor"));
+    const std::unique_ptr<QSettings> settings = openEditorSettings();
+    QSettings& s = *settings;
     return s.value(QStringLiteral("Language")).toString().trimmed();
 }
 
@@ -42,7 +46,8 @@ QMap<QString, QStringList> fontAliases()
         {QStringLiteral("KaiTi"), kai},
         {QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}},
     };
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kestovan"), QStringLiteral("ThemeEditor"));
+    const std::unique_ptr<QSettings> settings = openEditorSettings();
+    QSettings& s = *settings;
     s.beginGroup(QStringLiteral("FontAliases"));
     for (const QString& key : s.childKeys())
         map.insert(key, s.value(key).toStringList());

@@ -5,7 +5,9 @@
 
 namespace platform {
 
-// The editor's own settings file: $XDG_CONFIG_HOME/Kestovan/ThemeEditor.conf.
+// The editor's own settings file (platform::openEditorSettings): on Linux
+// $XDG_CONFIG_HOME/Kestovan/ThemeEditor.conf, on Windows
+// %APPDATA%\Kestovan\ThemeEditor.ini.
 
 // Password of the add-on catalogue archive (default A9F3E6C0B5E1).
 QString resArchivePassword();

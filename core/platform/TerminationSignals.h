@@ -1,16 +1,18 @@
 #pragma once
 #include <QObject>
 
-class QSocketNotifier;
-
 namespace platform {
 
-// SIGTERM (logout, shutdown, kill), SIGINT (Ctrl+C in a terminal) and SIGHUP
-// (the terminal closed) delivered as a Qt signal on the event loop of the
-// thread that installed them, so the program can end as closing its window
-// does instead of leaving its temporary folders behind. The handler itself
-// only writes the signal number into a socket pair (the one thing a signal
-// handler may safely do); a socket notifier reads it in the event loop.
+// The system asking the program to end, delivered as a Qt signal on the event
+// loop of the thread that installed it, so the program can end as closing its
+// window does instead of leaving its temporary folders behind.
+// Linux: SIGTERM (logout, shutdown, kill), SIGINT (Ctrl+C in a terminal) and
+// SIGHUP (the terminal closed). The handler itself only writes the signal
+// number into a socket pair (the one thing a signal handler may safely do); a
+// socket notifier reads it in the event loop.
+// Windows: the end of the session (WM_ENDSESSION after logoff or shutdown,
+// reported as SIGTERM) and the console's control events (Ctrl+C and
+// Ctrl+Break as SIGINT; the console closed, logoff and shutdown as SIGTERM).
 class TerminationSignals final : public QObject {
     Q_OBJECT
 public:
@@ -25,9 +27,11 @@ signals:
 
 private:
     explicit TerminationSignals(QObject* parent);
-    void readSignal();
+    void deliver(int signalNumber);
 
-    QSocketNotifier* m_notifier = nullptr;
+    // What reports the requests: a socket notifier on Linux, a native event
+    // filter on Windows.
+    QObject* m_source = nullptr;
 };
 
 } // namespace platform

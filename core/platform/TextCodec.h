@@ -13,6 +13,13 @@ bool IsValidUtf8(QByteArrayView bytes);
 // refuse it rather than read it as GBK and write UTF-8 lines into it.
 bool LooksLikeUtf16(QByteArrayView bytes);
 
+// GB18030 (the superset of GBK that Chinese Windows writes its text files in)
+// to text and back: Qt's own codec on Linux, the system's code page 54936 on
+// Windows (936, GBK, where the system lacks 54936). Bytes that are no GB18030 become U+FFFD; characters GB18030 has no
+// bytes for (none: it covers all of Unicode) would be lost.
+QString FromGb18030(QByteArrayView bytes);
+QByteArray ToGb18030(const QString& text);
+
 // The text without the characters up to and including the space (blanks,
 // tabs, line breaks, other control characters) at both ends.
 QString TrimControls(const QString& text);

@@ -10,14 +10,12 @@
 #include <QRegularExpression>
 
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 std::filesystem::path fsPath(const QString& path)
 {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return std::filesystem::path(path.toStdU16String());
 }
 
 bool hasWildcard(const QString& name)
@@ -38,17 +36,7 @@ bool removeEntry(const QString& path)
 
 QString MakeTempFileName(const QString& prefix, bool keep)
 {
-    const QString folder = platform::tempFolder();
-    if (folder.isEmpty() || prefix.contains(QLatin1Char('/')))
-        return {};
-    QByteArray tmpl = QFile::encodeName(folder + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        return {};
-    ::close(fd);
-    if (!keep)
-        ::unlink(tmpl.constData());
-    return QFile::decodeName(tmpl);
+    return platform::makeUniqueTempFile(prefix, keep);
 }
 
 bool ShellDelete(const QString& path)
@@ -79,8 +67,7 @@ bool ShellDelete(const QString& path)
     }
 
     const QString target = platform::resolveCi(p);
-    struct stat st {};
-    if (::lstat(QFile::encodeName(target).constData(), &st) != 0)
+    if (platform::entryKind(target) == platform::EntryKind::Missing)
         return false;
     return removeEntry(target);
 }
@@ -91,7 +78,7 @@ QString GetSpecialFolderPath(int csidl)
     case 26:
         return platform::userDataFolder();
     case 20:
-        return QStringLiteral("/usr/share/fonts");
+        return platform::fontsFolder();
     default:
         return {};
     }

@@ -4,8 +4,8 @@
 // Helpers for temporary names, deleting files and the well-known folders.
 // They keep no state. Outside programs run through core/platform/Process.h.
 
-// Makes a unique file name in the temporary folder (mkstemp): prefix followed
-// by six random characters. The file is created to reserve the name and
+// Makes a unique file name in the temporary folder, as the system makes them
+// (platform::makeUniqueTempFile): a name starting with prefix. The file is created to reserve the name and
 // deleted again when keep is false. Empty text when no name could be made.
 QString MakeTempFileName(const QString& prefix, bool keep);
 

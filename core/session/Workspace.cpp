@@ -2,6 +2,7 @@
 
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Errors.h"
+#include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
 #include "core/platform/Paths.h"
 #include "core/formats/CpioArchive.h"
@@ -15,19 +16,12 @@
 #include <QRegularExpression>
 
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-bool lstatPath(const QString& path, struct stat* st)
-{
-    return ::lstat(encoded(path).constData(), st) == 0;
 }
 
 QStringList folderEntries(const QString& folder)
@@ -114,12 +108,12 @@ bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
             continue;
         const QString src = srcFolder + QLatin1Char('/') + e;
         const QString dst = CaseFolder(dest).file(e);
-        struct stat st {};
-        if (!lstatPath(src, &st)) {
+        const platform::EntryKind kind = platform::entryKind(src);
+        if (kind == platform::EntryKind::Missing) {
             ok = false;
-        } else if (S_ISDIR(st.st_mode)) {
+        } else if (kind == platform::EntryKind::Folder) {
             ok = CopyFolderContents(src + QStringLiteral("/*"), dst) && ok;
-        } else if (S_ISREG(st.st_mode)) {
+        } else if (kind == platform::EntryKind::File) {
             if (const platform::Result<void> copied = platform::copyFileAtomic(src, dst); !copied) {
                 qCDebug(lcTrace) << "copy failed:" << copied.error();
                 ok = false;
@@ -135,22 +129,21 @@ bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
 void DeleteFolderTree(const QString& folder)
 {
     const QString root = platform::withoutSlash(folder);
-    struct stat st {};
-    if (root.isEmpty() || !lstatPath(root, &st))
+    const platform::EntryKind kind = platform::entryKind(root);
+    if (root.isEmpty() || kind == platform::EntryKind::Missing)
         return;
-    if (!S_ISDIR(st.st_mode)) {
-        ::unlink(encoded(root).constData());
+    if (kind != platform::EntryKind::Folder) {
+        QFile::remove(root);
         return;
     }
     for (const QString& e : folderEntries(root)) {
         const QString p = root + QLatin1Char('/') + e;
-        struct stat est {};
-        if (lstatPath(p, &est) && S_ISDIR(est.st_mode))
+        if (platform::entryKind(p) == platform::EntryKind::Folder)
             DeleteFolderTree(p);
         else
-            ::unlink(encoded(p).constData());
+            QFile::remove(p);
     }
-    ::rmdir(encoded(root).constData());
+    QDir().rmdir(root);
 }
 
 quint64 FileSizeOrZero(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "core/session/SevenZip.h"
 #include "core/session/CaseFolder.h"
+#include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
 #include "core/platform/Paths.h"
 #include "core/platform/Settings.h"
@@ -16,7 +17,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -82,9 +82,8 @@ bool TCustomDiyClass::BeginToGetRes()
     FTempPath = platform::withSlash(name);
     // The folder is made here, private to this user, and must be new: the
     // archive is never unpacked into a folder someone else put in its place.
-    if (::mkdir(QFile::encodeName(name).constData(), 0700) != 0) {
-        FErrorMessage = QStringLiteral("the folder %1 cannot be created: %2")
-                            .arg(name, QString::fromLocal8Bit(std::strerror(errno)));
+    if (const platform::Result<void> made = platform::makeNewPrivateFolder(name); !made) {
+        FErrorMessage = QStringLiteral("the folder %1 cannot be created: %2").arg(name, made.error());
         return false;
     }
     const QString archive = CaseFolder(FAppDataPath).file(QStringLiteral("Res.7z"));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 // The installed WenQuanYi Zen Hei collection, found through fontconfig.
@@ -64,6 +66,21 @@ TEST(FontsTest, CollectionDescriptionJoinsEveryFaceName)
     // The installed list, the path and the bare name all give the same text.
     EXPECT_EQ(zenHei.faceNames, description);
     EXPECT_EQ(platform::FontFileFaceNames(zenHei.fileName), description);
+}
+
+// The name-table reader the Windows font list is made with describes every
+// installed font file as the system's own list does (on Linux: fontconfig).
+TEST(FontsTest, NameTablesGiveTheSystemsDescriptionOfEveryFontFile)
+{
+    const QList<platform::FontFileInfo> files = platform::InstalledFontFiles();
+    ASSERT_FALSE(files.isEmpty());
+    int same = 0;
+    for (const platform::FontFileInfo& info : files) {
+        SCOPED_TRACE(info.path.toStdString());
+        EXPECT_EQ(platform::NameTableFaceNames(info.path), info.faceNames);
+        same += platform::NameTableFaceNames(info.path) == info.faceNames;
+    }
+    std::printf("%d of %d installed font files described alike\n", same, int(files.size()));
 }
 
 TEST(FontsTest, FilesThatAreNoFontsHaveNoDescription)

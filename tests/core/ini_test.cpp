@@ -277,8 +277,12 @@ TEST(IniValueTest, ReadOnlyFileMissingFolderAndUnwritablePath)
     const platform::Result<void> blocked = CfgWriteString(blocker + QStringLiteral("/gfxboot.cfg"),
                                                           QStringLiteral("Config"), QStringLiteral("k"), QStringLiteral("v"));
     ASSERT_FALSE(blocked) << "no error raised";
-    // The file, and why: a file stands where its folder should be.
-    EXPECT_EQ(blocked.error(), QStringLiteral("无法写入文件 %1：Not a directory").arg(blocker + QStringLiteral("/gfxboot.cfg")));
+    // The file, and why: a file stands where its folder should be. The reason
+    // is the system's own text ("Not a directory" on Linux; Windows words it
+    // its own way).
+    const QString prefix = QStringLiteral("无法写入文件 %1：").arg(blocker + QStringLiteral("/gfxboot.cfg"));
+    EXPECT_TRUE(blocked.error().startsWith(prefix)) << qPrintable(blocked.error());
+    EXPECT_GT(blocked.error().size(), prefix.size() + 3) << "no reason given: " << qPrintable(blocked.error());
 }
 
 TEST(IniValueTest, IntegerTexts)

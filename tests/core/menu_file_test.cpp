@@ -2,6 +2,7 @@
 // line, saved with exactly the lines the user changed, the guards of the two
 // menu edits, and the PCRE2 wrapper.
 #include "core/formats/MenuFile.h"
+#include "core/platform/FileNames.h"
 #include "core/session/CaseFolder.h"
 
 #include <QDir>
@@ -294,6 +295,9 @@ TEST_F(MenuFileTest, LinkedMenuFileHasItsTargetReplaced)
     writeBytes(path("boot/menu.lst"), "timeout 5\r\ndefault 0\r\ntitle a\r\ntitle b\r\n");
     ASSERT_TRUE(QFile::link(QStringLiteral("boot/menu.lst"), path("link2")));
     ASSERT_TRUE(QFile::link(QStringLiteral("link2"), path("MENU.LST")));
+    // Windows makes shortcut files, which are no links to the file system.
+    if (platform::entryKind(path("MENU.LST")) != platform::EntryKind::Link)
+        GTEST_SKIP() << "this system makes no symbolic links here";
     ASSERT_TRUE(UpdateMenuFile(path("MENU.LST"), MenuChange{1, std::nullopt}));
     EXPECT_TRUE(QFileInfo(path("MENU.LST")).isSymLink());
     EXPECT_TRUE(QFileInfo(path("link2")).isSymLink());

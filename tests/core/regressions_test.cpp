@@ -6,6 +6,7 @@
 #include "core/pictures/BmpCodec.h"
 #include "core/pictures/Pictures.h"
 #include "core/platform/AtomicFile.h"
+#include "core/platform/FileNames.h"
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/formats/IniFile.h"
@@ -235,6 +236,9 @@ TEST(Regressions, ReadingAFileThatNeverEndsStopsAtTheLimit)
     QTemporaryDir dir;
     const QString endless = dir.filePath(QStringLiteral("picture.png"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), endless));
+    // Windows makes a shortcut file, not a link to a device.
+    if (platform::entryKind(endless) != platform::EntryKind::Link)
+        GTEST_SKIP() << "this system has no symbolic link to an endless device";
     const platform::Result<QByteArray> endlessRead = platform::readWholeFile(endless, 1 << 20);
     EXPECT_FALSE(endlessRead);
     EXPECT_TRUE(endlessRead.error().contains(QStringLiteral("太大"))) << qPrintable(endlessRead.error());

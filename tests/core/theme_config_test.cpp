@@ -431,7 +431,11 @@ TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
     const QString missing = m_dir.filePath(QStringLiteral("Modify/gfxboot.cfg"));
     const platform::Result<void> saved = SaveThemeConfig(s, missing);
     ASSERT_FALSE(saved) << "no error raised";
-    EXPECT_EQ(saved.error(), QStringLiteral("无法写入文件 %1：No such file or directory").arg(missing));
+    // The file, and the system's own reason ("No such file or directory" on
+    // Linux; Windows words it its own way).
+    const QString prefix = QStringLiteral("无法写入文件 %1：").arg(missing);
+    EXPECT_TRUE(saved.error().startsWith(prefix)) << qPrintable(saved.error());
+    EXPECT_GT(saved.error().size(), prefix.size() + 3) << "no reason given: " << qPrintable(saved.error());
     const platform::Result<void> written = CfgWriteFloat(missing, QStringLiteral("Config"), QStringLiteral("k"), 1.5);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), saved.error());

@@ -88,6 +88,9 @@ KitFolder::KitFolder(bool withKit)
     m_oldData = swapEnv("XDG_DATA_HOME", QFile::encodeName(root() + QStringLiteral("/data")));
     m_oldConfig = swapEnv("XDG_CONFIG_HOME", QFile::encodeName(root() + QStringLiteral("/config")));
     m_oldTmp = swapEnv("TMPDIR", QFile::encodeName(tempPath()));
+    // Windows takes its temporary folder from TMP (then TEMP).
+    m_oldTmpWin = swapEnv("TMP", QFile::encodeName(tempPath()));
+    m_oldTempWin = swapEnv("TEMP", QFile::encodeName(tempPath()));
 }
 
 KitFolder::~KitFolder()
@@ -95,6 +98,8 @@ KitFolder::~KitFolder()
     restoreEnv("XDG_DATA_HOME", m_oldData);
     restoreEnv("XDG_CONFIG_HOME", m_oldConfig);
     restoreEnv("TMPDIR", m_oldTmp);
+    restoreEnv("TMP", m_oldTmpWin);
+    restoreEnv("TEMP", m_oldTempWin);
     // Folders made read-only by a test must not stop the clean-up.
     QDirIterator it(root(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())

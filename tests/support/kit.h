@@ -4,7 +4,7 @@
 
 // A private copy of the sample kit for one test: a temporary folder used as
 // XDG_DATA_HOME (the kit lies in <root>/data/Kestovan/), XDG_CONFIG_HOME and
-// TMPDIR, so the program's data folder, settings and temporary folders all
+// TMPDIR (TMP and TEMP on Windows), so the program's data folder, settings and temporary folders all
 // live inside it. The kit is made once per test process with the real
 // kestovan-sample-kit program and copied for each test.
 class KitFolder final {
@@ -22,7 +22,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_oldData, m_oldConfig, m_oldTmp;
+    QByteArray m_oldData, m_oldConfig, m_oldTmp, m_oldTmpWin, m_oldTempWin;
 };
 
 // The folder holding the sample kit made for this process (made on first use).

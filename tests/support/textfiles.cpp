@@ -1,7 +1,8 @@
 #include "textfiles.h"
 
+#include "core/platform/TextCodec.h"
+
 #include <QFile>
-#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,7 @@ QString u8(const char* s)
 
 QByteArray gbk(const QString& text)
 {
-    QStringEncoder enc("GB18030");
-    return enc.encode(text);
+    return platform::ToGb18030(text);
 }
 
 QString fixture(const char* name)

@@ -1,13 +1,12 @@
 #include "tools/samplekit/KitTools.h"
 
+#include "core/platform/Fonts.h"
 #include "core/platform/Process.h"
 #include "core/platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-
-#include <fontconfig/fontconfig.h>
 
 namespace samplekit {
 
@@ -48,36 +47,20 @@ platform::Result<QByteArray> runProgram(const QString& program, const QStringLis
 
 namespace {
 
-// Font files fontconfig knows for one family, regular style preferred.
+// The installed font files that hold a face of one family, one whose name
+// says regular first (a family in several files, one per weight).
 QStringList filesOfFamily(const QString& family)
 {
     QStringList files;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_STYLE, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
-    if (set) {
-        for (int i = 0; i < set->nfont; ++i) {
-            FcChar8* file = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file)
-                continue;
-            const QString path = QString::fromUtf8(reinterpret_cast<const char*>(file));
-            FcChar8* style = nullptr;
-            const bool regular = FcPatternGetString(set->fonts[i], FC_STYLE, 0, &style) == FcResultMatch && style
-                && QString::fromUtf8(reinterpret_cast<const char*>(style)).compare(QLatin1String("Regular"),
-                                                                                  Qt::CaseInsensitive)
-                       == 0;
-            if (!files.contains(path)) {
-                if (regular)
-                    files.prepend(path);
-                else
-                    files.append(path);
-            }
-        }
-        FcFontSetDestroy(set);
+    for (const platform::FontFileInfo& info : platform::InstalledFontFiles()) {
+        const QStringList names = info.faceNames.split(QLatin1Char('&'));
+        if (!names.contains(family, Qt::CaseInsensitive))
+            continue;
+        if (info.fileName.contains(QLatin1String("regular"), Qt::CaseInsensitive))
+            files.prepend(info.path);
+        else
+            files.append(info.path);
     }
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
     return files;
 }
 
@@ -85,8 +68,6 @@ QStringList filesOfFamily(const QString& family)
 
 platform::Result<FoundFontFile> findHeiFontFile()
 {
-    if (!FcInit())
-        return platform::fail(QStringLiteral("fontconfig could not be initialised"));
     const QStringList families = platform::fontAliases().value(QStringLiteral("黑体"));
     for (const QString& family : families) {
         for (const QString& path : filesOfFamily(family)) {

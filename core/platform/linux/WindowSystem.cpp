@@ -1,4 +1,4 @@
-#include "app/StartCheck.h"
+#include "core/platform/WindowSystem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -183,9 +183,10 @@ void AddStartRemedy(QtMsgType type, const QMessageLogContext& context, const QSt
 
 } // namespace
 
+namespace platform {
+
 bool CheckWindowSystem(int argc, char** argv)
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     gQtHandler = qInstallMessageHandler(AddStartRemedy);
 
     const QStringList platforms = RequestedPlatforms(argc, argv);
@@ -209,9 +210,6 @@ bool CheckWindowSystem(int argc, char** argv)
         Say(problem);
     }
     return false;
-#else
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    return true;
-#endif
 }
+
+} // namespace platform

@@ -44,8 +44,13 @@ TerminationSignals::TerminationSignals(QObject* parent)
         return;
     }
     ::fcntl(gSocket[0], F_SETFL, ::fcntl(gSocket[0], F_GETFL) | O_NONBLOCK);
-    m_notifier = new QSocketNotifier(gSocket[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
+    auto* notifier = new QSocketNotifier(gSocket[1], QSocketNotifier::Read, this);
+    m_source = notifier;
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        unsigned char byte = 0;
+        if (::read(gSocket[1], &byte, 1) == 1)
+            deliver(int(byte));
+    });
 
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
@@ -67,13 +72,10 @@ TerminationSignals::~TerminationSignals()
         gInstance = nullptr;
 }
 
-void TerminationSignals::readSignal()
+void TerminationSignals::deliver(int signalNumber)
 {
-    unsigned char byte = 0;
-    if (::read(gSocket[1], &byte, 1) == 1) {
-        qCDebug(lcTrace) << "end signal" << int(byte);
-        emit received(int(byte));
-    }
+    qCDebug(lcTrace) << "end signal" << signalNumber;
+    emit received(signalNumber);
 }
 
 } // namespace platform

@@ -1,9 +1,14 @@
 #pragma once
 
+namespace platform {
+
 // Start failures that Qt reports only by aborting inside QApplication's
 // constructor: no display to show the window on, or no usable platform
 // plugin. Runs before the application object exists, prints what is wrong
 // and the remedy on standard error, and returns false when the window cannot
 // be shown. It also leaves a message hook that adds the remedy to Qt's own
-// fatal report when a display is named but cannot be opened.
+// fatal report when a display is named but cannot be opened. Linux: X11 or
+// Wayland and their plugins. Windows always has its window system.
 bool CheckWindowSystem(int argc, char** argv);
+
+} // namespace platform

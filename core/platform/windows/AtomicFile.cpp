@@ -1,0 +1,191 @@
+#include "core/platform/AtomicFile.h"
+
+#include "core/platform/Errors.h"
+#include "core/platform/FileNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+std::wstring nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+QString systemText(DWORD err)
+{
+    return qt_error_string(int(err));
+}
+
+QString temporarySuffix()
+{
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString s;
+    for (int i = 0; i < 6; ++i)
+        s += QLatin1Char(chars[QRandomGenerator::global()->bounded(62)]);
+    return s;
+}
+
+// Temporary files of an earlier replacement of name that never ended:
+// ".name.XXXXXX" beside it.
+void removeStaleTemporaries(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
+    const QString prefix = QLatin1Char('.') + name + QLatin1Char('.');
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& e : entries) {
+        if (e.size() != prefix.size() + 6 || !e.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        bool suffix = true;
+        for (qsizetype i = prefix.size(); i < e.size(); ++i)
+            suffix = suffix && e[i].unicode() < 128 && e[i].isLetterOrNumber();
+        if (suffix)
+            DeleteFileW(nativePath(dir.filePath(e)).c_str());
+    }
+}
+
+// A read-only target would refuse the replacement; the flag goes, as the INI
+// writer of the kit's own tools clears it too.
+void clearReadOnly(const std::wstring& target)
+{
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(target.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+}
+
+// Puts the finished file in place of target in one step: ReplaceFileW when the
+// target exists (it keeps the target's attributes and security), else (or
+// when the file system cannot replace) MoveFileExW, with write-through when
+// flush is asked for, so the rename is on disk when the call returns.
+DWORD replaceWith(const std::wstring& finished, const std::wstring& target, bool flush)
+{
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        clearReadOnly(target);
+        if (ReplaceFileW(target.c_str(), finished.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+            return 0;
+    }
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (flush ? MOVEFILE_WRITE_THROUGH : 0);
+    if (MoveFileExW(finished.c_str(), target.c_str(), flags))
+        return 0;
+    return GetLastError();
+}
+
+} // namespace
+
+QString followLinks(const QString& path)
+{
+    QString current = path;
+    for (int hop = 0; hop <= 40; ++hop) {
+        const QFileInfo fi(current);
+        if (!fi.isSymLink())
+            return current;
+        const QString next = fi.symLinkTarget();
+        if (next.isEmpty())
+            return current;
+        current = next;
+    }
+    return QString();
+}
+
+Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool flush)
+{
+    const QString target = followLinks(resolveCi(path));
+    if (target.isEmpty())
+        return fail(QStringLiteral("Unable to write to %1: %2").arg(path, systemText(ERROR_CANT_RESOLVE_FILENAME)));
+    const QFileInfo fi(target);
+    const QString folder = fi.absolutePath();
+    const QString name = fi.fileName();
+    removeStaleTemporaries(folder, name);
+
+    // The data goes into a new hidden file beside the target, written
+    // through to disk when asked, then renamed over the target.
+    HANDLE h = INVALID_HANDLE_VALUE;
+    std::wstring tmp;
+    DWORD err = 0;
+    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        tmp = nativePath(folder + QStringLiteral("/.") + name + QLatin1Char('.') + temporarySuffix());
+        h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_HIDDEN | (flush ? FILE_FLAG_WRITE_THROUGH : 0), nullptr);
+        err = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (h == INVALID_HANDLE_VALUE && err != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return fail(UnableToWriteText(target, systemText(err)));
+    bool ok = true;
+    const char* p = data.constData();
+    qint64 left = data.size();
+    while (ok && left > 0) {
+        DWORD written = 0;
+        const DWORD chunk = DWORD(qMin<qint64>(left, 1 << 30));
+        ok = WriteFile(h, p, chunk, &written, nullptr) && written > 0;
+        p += written;
+        left -= written;
+    }
+    if (ok && flush)
+        ok = FlushFileBuffers(h);
+    if (!ok)
+        err = GetLastError();
+    CloseHandle(h);
+    if (ok) {
+        // The new file is no hidden file once it carries the target's name.
+        SetFileAttributesW(tmp.c_str(), FILE_ATTRIBUTE_NORMAL);
+        err = replaceWith(tmp, nativePath(target), flush);
+        ok = err == 0;
+    }
+    if (!ok) {
+        DeleteFileW(tmp.c_str());
+        return fail(UnableToWriteText(target, systemText(err)));
+    }
+    return {};
+}
+
+Result<void> moveFileAtomic(const QString& finished, const QString& path)
+{
+    const QString resolved = resolveCi(path);
+    const std::wstring finishedPath = nativePath(finished);
+    if (followLinks(resolved) != resolved) {
+        // A link is written through to its target, which may lie on another
+        // volume than the finished file.
+        const Result<QByteArray> data = readWholeFile(finished, 1ll << 31);
+        DeleteFileW(finishedPath.c_str());
+        if (!data)
+            return fail(data.error());
+        return writeFileAtomic(resolved, *data);
+    }
+    DWORD err = 0;
+    const HANDLE h = CreateFileW(finishedPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE || !FlushFileBuffers(h))
+        err = GetLastError();
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    if (err == 0)
+        err = replaceWith(finishedPath, nativePath(resolved), true);
+    if (err != 0) {
+        DeleteFileW(finishedPath.c_str());
+        return fail(UnableToWriteText(resolved, systemText(err)));
+    }
+    return {};
+}
+
+Result<void> openRegularFile(QFile* f, const QString& path)
+{
+    const QString target = resolveCi(path);
+    f->setFileName(target);
+    const QFileInfo fi(target);
+    if (fi.exists() && !fi.isFile())
+        return fail(UnableToReadText(target, QCoreApplication::translate("Errors", "不是普通文件")));
+    if (!f->open(QIODevice::ReadOnly))
+        return fail(UnableToReadText(target, f->errorString()));
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,252 @@
+// The platform layer's system services as the program uses them, checked on
+// every system the program runs on (Linux, and Windows under Wine): running
+// programs with a time limit, temporary names, deleting, the well-known
+// folders, names spelled as on disk, atomic replacement, the administrator
+// check. The programs run are the real ones: kestovan-process-probe.
+#include "tests/support/archives.h"
+#include "tests/support/kit.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/FileNames.h"
+#include "core/platform/Paths.h"
+#include "core/platform/Privileges.h"
+#include "core/platform/Process.h"
+#include "core/platform/Settings.h"
+#include "core/platform/uCommonFunction.h"
+#include "core/session/uCustomDiyClass.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PortableProcessTest : public ::testing::Test {
+protected:
+    KitFolder kit{false};
+    QString work() const
+    {
+        const QString w = kit.root() + QStringLiteral("/work");
+        QDir().mkpath(w);
+        return w;
+    }
+};
+
+platform::ProgramRun Probe(const QStringList& args, const QString& folder, quint32 timeoutMs = 20000)
+{
+    platform::ProgramRun run;
+    run.program = QString::fromUtf8(KESTOVAN_PROCESS_PROBE_EXE);
+    run.args = args;
+    run.workFolder = folder;
+    run.timeoutMs = timeoutMs;
+    return run;
+}
+
+TEST_F(PortableProcessTest, ExitCodes)
+{
+    for (int code : {0, 1, 7, 255}) {
+        const auto r = platform::RunProgram(Probe({QStringLiteral("exit"), QString::number(code)}, work()));
+        ASSERT_TRUE(r) << r.error().toStdString();
+        EXPECT_FALSE(r->timedOut);
+        EXPECT_EQ(r->exitCode, code);
+        EXPECT_EQ(r->succeeded(), code == 0);
+    }
+    const auto missing = platform::RunProgram(Probe({}, work()));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->exitCode, 2);
+}
+
+TEST_F(PortableProcessTest, ArgumentsReachTheProgramAsTheyAre)
+{
+    const QString dir = work();
+    // Every argument is one word for the program, whatever it holds: blanks,
+    // quotes, a trailing backslash, shell and command-interpreter characters,
+    // Chinese text, nothing at all.
+    const QStringList words{QStringLiteral("two words"), QStringLiteral("it's"), QStringLiteral("-n"),
+                            QStringLiteral("say \"hi\""), QStringLiteral("C:\\end\\"),
+                            QStringLiteral("a b$(touch pwned)`x`;&|<>^%PATH%*"), QStringLiteral("黑体"),
+                            QString()};
+    const auto r = platform::RunProgram(
+        Probe(QStringList{QStringLiteral("args"), dir + QStringLiteral("/args.txt")} + words, dir));
+    ASSERT_TRUE(r) << r.error().toStdString();
+    EXPECT_TRUE(r->succeeded());
+    QByteArray expected;
+    for (const QString& w : words)
+        expected += '[' + w.toUtf8() + "]\n";
+    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/args.txt")), expected);
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/pwned")));
+}
+
+TEST_F(PortableProcessTest, TimeOutEndsTheProgramAndEveryProcessItStarted)
+{
+    const QString pidFile = work() + QStringLiteral("/pids");
+    const auto r = platform::RunProgram(Probe({QStringLiteral("tree"), pidFile}, work(), 3000));
+    ASSERT_TRUE(r) << r.error().toStdString();
+    EXPECT_TRUE(r->timedOut);
+    EXPECT_EQ(r->exitCode, platform::kTimedOutExitCode);
+    EXPECT_FALSE(r->succeeded());
+    const QList<QByteArray> pids = ReadTestFile(pidFile).trimmed().split(' ');
+    ASSERT_EQ(pids.size(), 2) << "the probe did not start its child in time";
+    for (int i = 0; i < 250 && (platform::ProcessRunning(pids[0].toLongLong())
+                                || platform::ProcessRunning(pids[1].toLongLong()));
+         ++i)
+        QThread::msleep(20);
+    EXPECT_FALSE(platform::ProcessRunning(pids[0].toLongLong())) << "the program survived";
+    EXPECT_FALSE(platform::ProcessRunning(pids[1].toLongLong())) << "the program's child survived";
+}
+
+TEST_F(PortableProcessTest, WorkingFolderInputAndOutput)
+{
+    const QString dir = work();
+    auto r = platform::RunProgram(Probe({QStringLiteral("pwd"), dir + QStringLiteral("/here.txt")}, dir));
+    ASSERT_TRUE(r && r->succeeded());
+    EXPECT_EQ(QFileInfo(QString::fromUtf8(ReadTestFile(dir + QStringLiteral("/here.txt")))).canonicalFilePath(),
+              QFileInfo(dir).canonicalFilePath());
+
+    platform::ProgramRun run = Probe({QStringLiteral("hex")}, dir);
+    run.stdinData = QByteArray("line one\nline two\n\0\xff", 20);
+    r = platform::RunProgram(run);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->timedOut);
+    EXPECT_EQ(QByteArray::fromHex(r->out), run.stdinData);
+
+    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/in.txt"), "theme\n"));
+    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/out.txt"), "an older and much longer content\n"));
+    run = Probe({QStringLiteral("hex")}, dir);
+    run.stdinFile = dir + QStringLiteral("/in.txt");
+    run.stdoutFile = dir + QStringLiteral("/out.txt");
+    r = platform::RunProgram(run);
+    ASSERT_TRUE(r) << r.error().toStdString();
+    EXPECT_TRUE(r->succeeded());
+    EXPECT_TRUE(r->out.isEmpty());
+    EXPECT_EQ(QByteArray::fromHex(ReadTestFile(dir + QStringLiteral("/out.txt"))), QByteArray("theme\n"));
+
+    run = Probe({QStringLiteral("noise")}, dir);
+    run.maxOutput = 64 * 1024;
+    r = platform::RunProgram(run);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->exitCode, 4);
+    EXPECT_LE(r->err.size(), 64 * 1024);
+    EXPECT_TRUE(r->err.trimmed().endsWith("LAST-LINE"));
+}
+
+TEST_F(PortableProcessTest, TemporaryNamesComeFromTheSystemsTemporaryFolder)
+{
+    const QString kept = MakeTempFileName(QStringLiteral("kst"), true);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(QFileInfo(kept).isFile());
+    EXPECT_EQ(QFileInfo(kept).canonicalPath(), QFileInfo(kit.tempPath()).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(QStringLiteral("kst")));
+
+    const QString loose = MakeTempFileName(QString(), false);
+    ASSERT_FALSE(loose.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(loose));
+    EXPECT_NE(loose, MakeTempFileName(QString(), false));
+}
+
+TEST_F(PortableProcessTest, WellKnownFolders)
+{
+    const QString data = GetSpecialFolderPath(26);
+    EXPECT_FALSE(data.isEmpty());
+    EXPECT_EQ(data, platform::userDataFolder());
+    EXPECT_FALSE(data.endsWith(QLatin1Char('/')));
+    const QString fonts = GetSpecialFolderPath(20);
+    EXPECT_EQ(fonts, platform::fontsFolder());
+    EXPECT_TRUE(QFileInfo(fonts).isDir()) << fonts.toStdString();
+    EXPECT_EQ(GetSpecialFolderPath(5), QString());
+}
+
+TEST_F(PortableProcessTest, DeletingAndLetterCase)
+{
+    const QString d = work() + QStringLiteral("/d");
+    auto fill = [&] {
+        WriteTestFile(d + QStringLiteral("/Menu.lst"), "a");
+        WriteTestFile(d + QStringLiteral("/sub/deep/b.txt"), "b");
+    };
+    fill();
+    // An existing file is named as it is spelled on disk, whatever spelling
+    // asks for it; a missing one keeps the spelling asked for.
+    EXPECT_EQ(platform::resolveCi(d + QStringLiteral("/MENU.LST")), d + QStringLiteral("/Menu.lst"));
+    EXPECT_EQ(platform::resolveCi(d + QStringLiteral("/NEW.txt")), d + QStringLiteral("/NEW.txt"));
+    EXPECT_TRUE(platform::fileExistsCi(d + QStringLiteral("/menu.LST")));
+    EXPECT_EQ(platform::entryKind(d), platform::EntryKind::Folder);
+    EXPECT_EQ(platform::entryKind(d + QStringLiteral("/Menu.lst")), platform::EntryKind::File);
+    EXPECT_EQ(platform::entryKind(d + QStringLiteral("/none")), platform::EntryKind::Missing);
+
+    EXPECT_TRUE(ShellDelete(d + QStringLiteral("/*")));
+    EXPECT_TRUE(QFileInfo(d).isDir());
+    EXPECT_TRUE(QDir(d).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    fill();
+    EXPECT_TRUE(ShellDelete(d + QStringLiteral("/MENU.LST")));
+    EXPECT_FALSE(QFileInfo::exists(d + QStringLiteral("/Menu.lst")));
+    EXPECT_TRUE(ShellDelete(d + QLatin1Char('/')));
+    EXPECT_FALSE(QFileInfo::exists(d));
+    EXPECT_FALSE(ShellDelete(d));
+}
+
+TEST_F(PortableProcessTest, AtomicReplacementKeepsOneFileOfOneSpelling)
+{
+    const QString dir = work();
+    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/MYSET"), "old contents, longer than the new ones\n"));
+    // Written under another spelling: the existing file is the one replaced.
+    ASSERT_TRUE(platform::writeFileAtomic(dir + QStringLiteral("/myset"), "new\n"));
+    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/MYSET")), QByteArray("new\n"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("MYSET")});
+
+    // A finished file put in place of another; the finished one is gone.
+    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/msg.new"), "archive"));
+    ASSERT_TRUE(platform::moveFileAtomic(dir + QStringLiteral("/msg.new"), dir + QStringLiteral("/MYSET")));
+    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/MYSET")), QByteArray("archive"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("MYSET")});
+
+    // A new file in a folder that does not exist fails and leaves nothing.
+    EXPECT_FALSE(platform::writeFileAtomic(dir + QStringLiteral("/missing/file"), "x"));
+}
+
+// The add-on catalogue through the program door: 7-Zip found beside the
+// program or on the search path, the password handed over on its standard
+// input, the archive unpacked into a private temporary folder that is gone
+// afterwards.
+TEST_F(PortableProcessTest, EncryptedCatalogueIsUnpackedBySevenZip)
+{
+    const QString src = work() + QStringLiteral("/src");
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/Config.ini"),
+                              "[Config]\r\nshow=1\r\n[WinPE Tools]\r\npng=pics/tools.png\r\n[Games]\r\n"
+                              "png=pics/games.png\r\nsel=0\r\n"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/pics/tools.png"), "tools picture"));
+    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/pics/games.png"), "games picture"));
+    const QString data = kit.dataPath();
+    const platform::Result<void> packed = MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")},
+                                                       data + QStringLiteral("Res.7z"),
+                                                       platform::resArchivePassword());
+    ASSERT_TRUE(packed) << qPrintable(packed.error());
+
+    TCustomDiyClass catalogue(data);
+    ASSERT_TRUE(catalogue.BeginToGetRes()) << qPrintable(catalogue.ErrorMessage());
+    const QString unpacked = catalogue.TempPath();
+    EXPECT_EQ(QFileInfo(unpacked).canonicalPath(), QFileInfo(kit.tempPath()).canonicalFilePath());
+    EXPECT_EQ(ReadTestFile(unpacked + QStringLiteral("pics/games.png")), QByteArray("games picture"));
+    ASSERT_TRUE(catalogue.GetItems());
+    ASSERT_EQ(catalogue.Items().size(), size_t(2));
+    EXPECT_EQ(catalogue.Items()[0].Name, QStringLiteral("WinPE Tools"));
+    EXPECT_EQ(catalogue.Items()[1].Pic, QStringLiteral("pics/games.png"));
+    EXPECT_FALSE(catalogue.Items()[1].Selected);
+    catalogue.EndToGetRes();
+    EXPECT_FALSE(QFileInfo::exists(unpacked));
+
+    // A wrong password unpacks nothing and says so.
+    TCustomDiyClass wrong(data);
+    ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini")}, data + QStringLiteral("Res.7z"),
+                             QStringLiteral("not the password")));
+    EXPECT_FALSE(wrong.BeginToGetRes());
+    EXPECT_FALSE(wrong.ErrorMessage().isEmpty());
+}
+
+TEST_F(PortableProcessTest, AdministratorCheckPassesForTheDebugPrivilege)
+{
+    EXPECT_TRUE(platform::EnablePrivilege(QStringLiteral("SeDebugPrivilege")));
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs one cross-built Windows program under wine64 for the Windows tests.
+#   wine-run.sh SECONDS PROGRAM.exe [ARGS...]   run with a time limit
+#   wine-run.sh --prepare                       make the Wine prefix
+#   wine-run.sh --stop                          end the prefix's wineserver
+# The environment names wine64 (KESTOVAN_WINE64), wineserver
+# (KESTOVAN_WINESERVER), the prefix (KESTOVAN_WINEPREFIX) and the folders of
+# the DLLs the programs load (KESTOVAN_WINE_DLL_DIRS, separated by ':').
+# Wine passes no variable starting with QT_ on: WINEQT_QPA_PLATFORM arrives
+# as QT_QPA_PLATFORM. A Qt fatal error opens a message box that waits for a
+# click, so every run has a time limit: timeout ends the program by its
+# process id, and the prefix's wineserver is ended with it.
+set -euo pipefail
+
+export WINEPREFIX="$KESTOVAN_WINEPREFIX"
+export WINEDEBUG=-all
+# No Mono or Gecko installer questions in a new prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+winepath=""
+IFS=: read -r -a dirs <<< "$KESTOVAN_WINE_DLL_DIRS"
+for d in "${dirs[@]}"; do
+  winepath+="Z:${d//\//\\};"
+done
+export WINEPATH="$winepath"
+export WINEQT_QPA_PLATFORM="${WINEQT_QPA_PLATFORM:-offscreen}"
+
+case "${1:-}" in
+  --prepare)
+    # A fresh prefix each run of the suite, so no state of an earlier run
+    # (settings, fonts, temporary files) is seen.
+    "$KESTOVAN_WINESERVER" -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    timeout -k 10 240 "$KESTOVAN_WINE64" wineboot -i >/dev/null 2>&1
+    # The CJK Hei face the sample kit and the font tests need, installed the
+    # way a user installs a font: a file in the Windows fonts folder.
+    fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    mkdir -p "$fonts"
+    for f in /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf; do
+      [ -f "$f" ] && cp "$f" "$fonts/"
+    done
+    exit 0
+    ;;
+  --stop)
+    timeout -k 5 30 "$KESTOVAN_WINESERVER" -k || true
+    exit 0
+    ;;
+esac
+
+limit="$1"
+shift
+status=0
+timeout -k 10 "$limit" "$KESTOVAN_WINE64" "$@" || status=$?
+if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+  echo "wine-run.sh: $1 did not end within $limit s and was ended" >&2
+fi
+exit "$status"

@@ -1,0 +1,69 @@
+# The Windows half of the tests: the portable display-free tests, cross-built
+# with the program and run under wine64 (CTest label "wine"), each run with a
+# time limit, in a Wine prefix of this build's own (<build>/wine-prefix).
+#   ctest --test-dir build-windows -L wine
+
+# GoogleTest for Windows, built from Debian's sources (package googletest).
+set(KESTOVAN_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${KESTOVAN_GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+find_package(ZLIB REQUIRED)
+
+# Paths compiled into the tests name this machine's files as Wine sees them:
+# drive Z: is the root of the file system.
+set(WINE_ROOT "Z:")
+
+add_library(kestovan_testsupport STATIC ${KESTOVAN_TESTSUPPORT_SOURCES})
+target_link_libraries(kestovan_testsupport PUBLIC kestovan_core gtest ZLIB::ZLIB)
+add_dependencies(kestovan_testsupport kestovan-sample-kit kestovan-theme)
+target_include_directories(kestovan_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support ${CMAKE_CURRENT_SOURCE_DIR}/support/gui)
+target_compile_definitions(kestovan_testsupport PUBLIC
+  KESTOVAN_SOURCE_DIR="${WINE_ROOT}${CMAKE_SOURCE_DIR}"
+  KESTOVAN_FIXTURES_DIR="${WINE_ROOT}${CMAKE_SOURCE_DIR}/tests/fixtures"
+  KESTOVAN_SAMPLE_KIT_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-sample-kit>"
+  KESTOVAN_APP_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-theme>")
+
+# The Wine runner: a private prefix, the kit's and the compiler's DLLs and
+# the build folder (7zz.exe) on WINEPATH, a time limit on every run.
+find_program(KESTOVAN_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(KESTOVAN_WINE64 NAMES wine64 wine REQUIRED)
+find_program(KESTOVAN_WINESERVER NAMES wineserver PATHS /usr/lib/wine REQUIRED)
+set(WINE_RUN bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-run.sh)
+set(WINE_ENV
+  "KESTOVAN_WINE64=${KESTOVAN_WINE64}"
+  "KESTOVAN_WINESERVER=${KESTOVAN_WINESERVER}"
+  "KESTOVAN_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix"
+  "KESTOVAN_WINE_DLL_DIRS=${CMAKE_BINARY_DIR}:${KESTOVAN_WINDOWS_SDK_DIR}/qt6-mingw/bin:${KESTOVAN_WINDOWS_SDK_DIR}/prefix/bin:/usr/lib/gcc/x86_64-w64-mingw32/12-posix:/usr/x86_64-w64-mingw32/lib"
+  # The offscreen platform has no fonts on Windows; the windows platform
+  # needs no display for pictures and text (Wine's own, without a window).
+  "WINEQT_QPA_PLATFORM=windows"
+  "LC_ALL=C.UTF-8")
+
+add_test(NAME wine_prefix COMMAND ${WINE_RUN} --prepare)
+add_test(NAME wine_stop COMMAND ${WINE_RUN} --stop)
+set_tests_properties(wine_prefix PROPERTIES ENVIRONMENT "${WINE_ENV}" LABELS wine FIXTURES_SETUP wine TIMEOUT 300)
+set_tests_properties(wine_stop PROPERTIES ENVIRONMENT "${WINE_ENV}" LABELS wine FIXTURES_CLEANUP wine TIMEOUT 60)
+
+include(${CMAKE_CURRENT_SOURCE_DIR}/core_tests.cmake)
+foreach(name ${KESTOVAN_PORTABLE_CORE_TESTS})
+  add_executable(${name} core/${name}.cpp support/core_main.cpp)
+  target_link_libraries(${name} PRIVATE kestovan_testsupport kestovan_resources)
+  # A run is ended by its time limit (wine-run.sh) before CTest's own.
+  add_test(NAME wine_${name} COMMAND ${WINE_RUN} 600 $<TARGET_FILE:${name}>)
+  set_tests_properties(wine_${name} PROPERTIES ENVIRONMENT "${WINE_ENV}" LABELS wine FIXTURES_REQUIRED wine
+    TIMEOUT 700)
+endforeach()
+
+# Helper program of portable_process_test.
+add_executable(kestovan-process-probe children/process_probe.cpp)
+target_link_libraries(kestovan-process-probe PRIVATE kestovan_options Qt6::Core)
+add_dependencies(portable_process_test kestovan-process-probe)
+target_compile_definitions(portable_process_test PRIVATE
+  KESTOVAN_PROCESS_PROBE_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-process-probe>")
+
+# The save of the fixed edits (children/save_edits.cpp) for windows_save_test
+# of the Linux build, which runs it under Wine.
+add_executable(kestovan-save-edits children/save_edits.cpp)
+target_link_libraries(kestovan-save-edits PRIVATE kestovan_core kestovan_resources)
+
