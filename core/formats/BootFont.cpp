@@ -104,15 +104,15 @@ platform::Result<void> BootFont::load(const QByteArray& data)
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     const qsizetype size = data.size();
     if (size < kHeaderBytes || qFromLittleEndian<quint32>(bytes) != kBootFontMagic)
-        return fail(QStringLiteral("not a boot font"));
+        return fail(QCoreApplication::translate("BootFont", "不是启动字体"));
     const quint32 entries = qFromLittleEndian<quint32>(bytes + 4);
     if (entries == 0 || entries > quint32((size - kHeaderBytes) / kEntryBytes))
-        return fail(QStringLiteral("the character table does not fit the file"));
+        return fail(QCoreApplication::translate("BootFont", "字符表超出了文件"));
     m_height = int(qint8(bytes[8]));
     m_baseline = int(qint8(bytes[9]));
     m_lineHeight = int(qint8(bytes[10]));
     if (m_height <= 0 || m_lineHeight <= 0)
-        return fail(QStringLiteral("the font has no height"));
+        return fail(QCoreApplication::translate("BootFont", "字体没有高度"));
 
     const qsizetype dataStart = kHeaderBytes + qsizetype(entries) * kEntryBytes;
     // The table keeps only the low 19 bits of each offset; glyph data follows
@@ -144,11 +144,11 @@ platform::Result<void> BootFont::load(const QByteArray& data)
         const qsizetype offset = offsets[i];
         const qsizetype end = offsets[i + 1];
         if ((i > 0 && code <= previous) || offset < dataStart || end < offset || end > size)
-            return fail(QStringLiteral("damaged character table at entry %1").arg(i));
+            return fail(QCoreApplication::translate("BootFont", "字符表第 %1 项已损坏").arg(i));
         previous = code;
         BootGlyph g;
         if (!decodeGlyph(bytes + offset, end - offset, &g))
-            return fail(QStringLiteral("damaged glyph of U+%1").arg(uint(code), 4, 16, QLatin1Char('0')));
+            return fail(QCoreApplication::translate("BootFont", "U+%1 的字形已损坏").arg(uint(code), 4, 16, QLatin1Char('0')));
         // The boot loader finds no glyph whose data starts beyond the
         // offset's 19 bits: the boot screen draws nothing for it.
         if (offset >= kBootFontReach) {
@@ -167,7 +167,7 @@ platform::Result<void> BootFont::loadFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return platform::fail(f.errorString());
     if (f.size() > kMaxFileBytes)
-        return platform::fail(QStringLiteral("the font file is larger than %1 bytes").arg(kMaxFileBytes));
+        return platform::fail(QCoreApplication::translate("BootFont", "字体文件超过 %1 字节").arg(kMaxFileBytes));
     return load(f.readAll());
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/session/FontFile.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -192,18 +193,18 @@ platform::Result<BuiltBootFont> BuildBootFont(const BootFontRequest& request)
 {
     Library ft;
     if (FT_Init_FreeType(&ft.lib) != 0)
-        return platform::fail(QStringLiteral("FreeType cannot be started"));
+        return platform::fail(QCoreApplication::translate("BootFontBuilder", "无法启动 FreeType"));
     if (const FT_Error err = FT_New_Memory_Face(ft.lib, reinterpret_cast<const FT_Byte*>(request.fontData.constData()),
                                                 FT_Long(request.fontData.size()), request.faceIndex, &ft.face);
         err != 0)
-        return platform::fail(QStringLiteral("the font file cannot be read as a font (FreeType error %1)").arg(err));
+        return platform::fail(QCoreApplication::translate("BootFontBuilder", "字体文件无法作为字体读取（FreeType 错误 %1）").arg(err));
     int size = request.pixelSize;
     if (size <= 0 && ft.face->num_fixed_sizes > 0)
         size = ft.face->available_sizes[0].height;
     if (size <= 0)
-        return platform::fail(QStringLiteral("no font size was given and the face has no fixed size"));
+        return platform::fail(QCoreApplication::translate("BootFontBuilder", "没有给出字号，字体也没有固定字号"));
     if (const FT_Error err = FT_Set_Pixel_Sizes(ft.face, FT_UInt(size), 0); err != 0)
-        return platform::fail(QStringLiteral("the font cannot be set to %1 pixels (FreeType error %2)").arg(size).arg(err));
+        return platform::fail(QCoreApplication::translate("BootFontBuilder", "字体无法设为 %1 像素（FreeType 错误 %2）").arg(size).arg(err));
 
     QList<char32_t> wanted = request.characters;
     std::sort(wanted.begin(), wanted.end());
@@ -309,7 +310,7 @@ platform::Result<QList<char32_t>> CharactersOfText(const QByteArray& utf8)
                 break;
             }
         }
-        return platform::fail(QStringLiteral("the text is not UTF-8 (byte %1)").arg(bad));
+        return platform::fail(QCoreApplication::translate("BootFontBuilder", "文字不是 UTF-8（第 %1 字节）").arg(bad));
     }
     QList<char32_t> out;
     for (const char32_t c : text.toUcs4())

@@ -1,5 +1,6 @@
 #include "core/formats/CpioArchive.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,21 +160,21 @@ qint64 padTo(qint64 n, int align)
 QString nameProblem(const QByteArray& raw)
 {
     if (raw.isEmpty())
-        return QStringLiteral("has an empty name");
+        return QCoreApplication::translate("CpioArchive", "名字为空");
     for (char c : raw) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F)
-            return QStringLiteral("has a control character in its name");
+            return QCoreApplication::translate("CpioArchive", "名字里有控制字符");
     }
     if (raw.startsWith('/'))
-        return QStringLiteral("has an absolute name");
+        return QCoreApplication::translate("CpioArchive", "是绝对路径");
     // Windows takes a backslash as a folder separator and "c:" as a drive:
     // either would lead the same name elsewhere there.
     if (raw.contains('\\') || raw.contains(':'))
-        return QStringLiteral("has a \"\\\" or \":\" in its name");
+        return QCoreApplication::translate("CpioArchive", "名字里有“\\”或“:”");
     for (const QByteArray& part : raw.split('/')) {
         if (part == "..")
-            return QStringLiteral("has a \"..\" part in its name");
+            return QCoreApplication::translate("CpioArchive", "名字里有“..”");
     }
     return {};
 }
@@ -228,79 +229,79 @@ platform::Result<CpioInspection> walkArchive(QFile& f, const MemberVisitor& visi
 
     for (int count = 0;; ++count) {
         if (count > kMaxMembers)
-            return fail(QStringLiteral("has too many members"));
+            return fail(QCoreApplication::translate("CpioArchive", "成员太多"));
         if (!f.seek(pos))
-            return fail(QStringLiteral("is truncated"));
+            return fail(QCoreApplication::translate("CpioArchive", "已被截断"));
         const QByteArray magic = f.peek(6);
         if (magic.isEmpty())
-            return fail(count == 0 ? QStringLiteral("is empty") : QStringLiteral("has no trailer (truncated)"));
+            return fail(count == 0 ? QCoreApplication::translate("CpioArchive", "是空的") : QCoreApplication::translate("CpioArchive", "没有结尾标记（已被截断）"));
         const Format here = detect(magic);
         if (here == Format::None)
-            return fail(count == 0 ? QStringLiteral("is not a cpio archive")
-                                   : QStringLiteral("has a damaged header after member %1").arg(count));
+            return fail(count == 0 ? QCoreApplication::translate("CpioArchive", "不是 cpio 格式")
+                                   : QCoreApplication::translate("CpioArchive", "在第 %1 个成员之后的头部已损坏").arg(count));
         if (format == Format::None)
             format = here;
         else if (here != format)
-            return fail(QStringLiteral("mixes header formats"));
+            return fail(QCoreApplication::translate("CpioArchive", "混用了不同的头部格式"));
         const int hsize = headerSizeOf(format);
         const QByteArray head = f.read(hsize);
         Header h;
         if (head.size() < hsize)
-            return fail(QStringLiteral("is truncated in the header of member %1").arg(count + 1));
+            return fail(QCoreApplication::translate("CpioArchive", "在第 %1 个成员的头部处被截断").arg(count + 1));
         if (!decodeHeader(format, head, &h))
-            return fail(QStringLiteral("has a damaged header at member %1").arg(count + 1));
+            return fail(QCoreApplication::translate("CpioArchive", "第 %1 个成员的头部已损坏").arg(count + 1));
         if (h.nameSize < 1 || h.nameSize > kMaxNameSize)
-            return fail(QStringLiteral("has a damaged name length at member %1").arg(count + 1));
+            return fail(QCoreApplication::translate("CpioArchive", "第 %1 个成员的名字长度已损坏").arg(count + 1));
         const QByteArray nameField = f.read(h.nameSize);
         if (nameField.size() < h.nameSize)
-            return fail(QStringLiteral("is truncated in the name of member %1").arg(count + 1));
+            return fail(QCoreApplication::translate("CpioArchive", "在第 %1 个成员的名字处被截断").arg(count + 1));
         if (nameField.back() != '\0' || nameField.left(h.nameSize - 1).contains('\0'))
-            return fail(QStringLiteral("has a damaged name at member %1").arg(count + 1));
+            return fail(QCoreApplication::translate("CpioArchive", "第 %1 个成员的名字已损坏").arg(count + 1));
         const QByteArray name = nameField.left(h.nameSize - 1);
         const qint64 dataStart = padTo(pos + hsize + h.nameSize, h.align);
         const qint64 next = padTo(dataStart + h.fileSize, h.align);
 
         if (name == kTrailer) {
             if (dataStart > total)
-                return fail(QStringLiteral("is truncated at its trailer"));
+                return fail(QCoreApplication::translate("CpioArchive", "在结尾标记处被截断"));
             break;
         }
         const QString problem = nameProblem(name);
         if (!problem.isEmpty())
-            return fail(QStringLiteral("member %1 %2").arg(shown(name), problem));
+            return fail(QCoreApplication::translate("CpioArchive", "成员 %1 %2").arg(shown(name), problem));
         const quint32 type = h.mode & kTypeMask;
         if (type != kTypeFile && type != kTypeDir)
-            return fail(QStringLiteral("member %1 is not a plain file or folder").arg(shown(name)));
+            return fail(QCoreApplication::translate("CpioArchive", "成员 %1 不是普通文件或文件夹").arg(shown(name)));
         if (h.mode & kSetIdBits)
-            return fail(QStringLiteral("member %1 has the set-user or set-group bit").arg(shown(name)));
+            return fail(QCoreApplication::translate("CpioArchive", "成员 %1 带有 set-user 或 set-group 位").arg(shown(name)));
         if (type == kTypeDir && h.fileSize != 0)
-            return fail(QStringLiteral("member %1 is a folder with data").arg(shown(name)));
+            return fail(QCoreApplication::translate("CpioArchive", "成员 %1 是带有数据的文件夹").arg(shown(name)));
         const QString key = normalisedKey(name);
         if (key.isEmpty() && type != kTypeDir)
-            return fail(QStringLiteral("member %1 names the folder itself").arg(shown(name)));
+            return fail(QCoreApplication::translate("CpioArchive", "成员 %1 指向文件夹本身").arg(shown(name)));
         if (type == kTypeFile && (name.endsWith('/') || name.endsWith("/.")))
-            return fail(QStringLiteral("member %1 is a file with a folder's name").arg(shown(name)));
+            return fail(QCoreApplication::translate("CpioArchive", "成员 %1 是文件，却用了文件夹的名字").arg(shown(name)));
         if (seen.contains(key))
-            return fail(QStringLiteral("member %1 appears twice").arg(shown(name)));
+            return fail(QCoreApplication::translate("CpioArchive", "成员 %1 出现了两次").arg(shown(name)));
         seen.insert(key);
         if (dataStart + h.fileSize > total)
-            return fail(QStringLiteral("is truncated in member %1").arg(shown(name)));
+            return fail(QCoreApplication::translate("CpioArchive", "在成员 %1 处被截断").arg(shown(name)));
         if (format == Format::Crc && type == kTypeFile) {
             // The crc format carries the sum of the data bytes; a member
             // whose data does not add up is damaged.
             if (!f.seek(dataStart))
-                return fail(QStringLiteral("is truncated in member %1").arg(shown(name)));
+                return fail(QCoreApplication::translate("CpioArchive", "在成员 %1 处被截断").arg(shown(name)));
             quint32 sum = 0;
             for (qint64 left = h.fileSize; left > 0;) {
                 const QByteArray chunk = f.read(std::min<qint64>(left, kChunk));
                 if (chunk.isEmpty())
-                    return fail(QStringLiteral("is truncated in member %1").arg(shown(name)));
+                    return fail(QCoreApplication::translate("CpioArchive", "在成员 %1 处被截断").arg(shown(name)));
                 for (const char c : chunk)
                     sum += static_cast<unsigned char>(c);
                 left -= chunk.size();
             }
             if (sum != h.check)
-                return fail(QStringLiteral("member %1 fails its checksum").arg(shown(name)));
+                return fail(QCoreApplication::translate("CpioArchive", "成员 %1 的校验和不符").arg(shown(name)));
         }
         if (visit) {
             if (const platform::Result<void> done = visit(f, {name, h, dataStart, key}); !done)
@@ -355,10 +356,10 @@ platform::Result<QString> makeFolders(const QString& root, const QStringList& pa
         path += QLatin1Char('/') + part;
         const QFileInfo info(path);
         if (info.isSymLink() || (info.exists() && !info.isDir()))
-            return platform::fail(QStringLiteral("member %1 cannot be unpacked: \"%2\" is in the way")
+            return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 无法解开：\"%2\" 挡在路上")
                                       .arg(shown(member), QDir(root).relativeFilePath(path)));
         if (!info.exists() && !QDir().mkdir(path))
-            return platform::fail(QStringLiteral("member %1 cannot be unpacked: the folder \"%2\" cannot be made")
+            return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 无法解开：无法创建文件夹 \"%2\"")
                                       .arg(shown(member), QDir(root).relativeFilePath(path)));
     }
     return path;
@@ -369,20 +370,20 @@ platform::Result<void> writeNewFile(const QString& path, QFile& archive, qint64 
 {
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return platform::fail(QStringLiteral("member %1 cannot be written: %2").arg(shown(member), out.errorString()));
+        return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 无法写入：%2").arg(shown(member), out.errorString()));
     for (qint64 left = size; left > 0;) {
         const QByteArray chunk = archive.read(std::min<qint64>(left, kChunk));
         if (chunk.isEmpty())
-            return platform::fail(QStringLiteral("is truncated in member %1").arg(shown(member)));
+            return platform::fail(QCoreApplication::translate("CpioArchive", "在成员 %1 处被截断").arg(shown(member)));
         if (out.write(chunk) != chunk.size())
             return platform::fail(
-                QStringLiteral("member %1 cannot be written: %2").arg(shown(member), out.errorString()));
+                QCoreApplication::translate("CpioArchive", "成员 %1 无法写入：%2").arg(shown(member), out.errorString()));
         if (keep)
             keep->append(chunk);
         left -= chunk.size();
     }
     if (!out.flush())
-        return platform::fail(QStringLiteral("member %1 cannot be written: %2").arg(shown(member), out.errorString()));
+        return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 无法写入：%2").arg(shown(member), out.errorString()));
     return {};
 }
 
@@ -392,7 +393,7 @@ platform::Result<CpioInspection> InspectCpioArchive(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return platform::fail(QStringLiteral("cannot be read: %1").arg(f.errorString()));
+        return platform::fail(QCoreApplication::translate("CpioArchive", "无法读取：%1").arg(f.errorString()));
     return walkArchive(f, {});
 }
 
@@ -401,7 +402,7 @@ platform::Result<CpioInspection> ExtractCpioArchive(const QString& archive, cons
 {
     QFile f(archive);
     if (!f.open(QIODevice::ReadOnly))
-        return platform::fail(QStringLiteral("cannot be read: %1").arg(f.errorString()));
+        return platform::fail(QCoreApplication::translate("CpioArchive", "无法读取：%1").arg(f.errorString()));
     // The whole archive is checked before anything is written.
     const platform::Result<CpioInspection> inspection = walkArchive(f, {});
     if (!inspection)
@@ -412,12 +413,12 @@ platform::Result<CpioInspection> ExtractCpioArchive(const QString& archive, cons
     for (const QString& member : inspection->members) {
         const QString top = normalisedKey(member.toUtf8()).section(QLatin1Char('/'), 0, 0);
         if (taken.contains(top))
-            return platform::fail(QStringLiteral("member %1 would take the place of the unpacking's own file \"%2\"")
+            return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 会占用解开时本程序自己的文件 \"%2\"")
                                       .arg(shown(member.toUtf8()), top));
     }
     const QString root = QDir::cleanPath(folder);
     if (!QDir().mkpath(root))
-        return platform::fail(QStringLiteral("cannot be unpacked: the folder %1 cannot be made").arg(root));
+        return platform::fail(QCoreApplication::translate("CpioArchive", "无法解开：无法创建文件夹 %1").arg(root));
 
     QList<std::pair<QString, quint32>> folders;
     // newc and crc: links of one file that came without their data, by the
@@ -439,7 +440,7 @@ platform::Result<CpioInspection> ExtractCpioArchive(const QString& archive, cons
             return platform::fail(parent.error());
         const QString path = *parent + QLatin1Char('/') + parts.back();
         if (!file.seek(m.dataStart))
-            return platform::fail(QStringLiteral("is truncated in member %1").arg(shown(m.name)));
+            return platform::fail(QCoreApplication::translate("CpioArchive", "在成员 %1 处被截断").arg(shown(m.name)));
         const bool linked = m.header.nlink > 1 && !m.header.linkKey.isEmpty();
         QByteArray data;
         if (platform::Result<void> written = writeNewFile(path, file, m.header.fileSize, m.name, linked ? &data : nullptr);
@@ -457,7 +458,7 @@ platform::Result<CpioInspection> ExtractCpioArchive(const QString& archive, cons
                     QFile out(other);
                     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(data) != data.size()
                         || !out.flush())
-                        return platform::fail(QStringLiteral("member %1 cannot be written: %2")
+                        return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 无法写入：%2")
                                                   .arg(shown(QDir(root).relativeFilePath(other).toUtf8()),
                                                        out.errorString()));
                 }
@@ -530,10 +531,10 @@ platform::Result<QList<CpioBinEntry>> CpioBinEntriesFromFiles(const QString& fol
         std::error_code ec;
         const fs::file_status st = fs::symlink_status(native, ec);
         if (ec || !fs::exists(st))
-            return platform::fail(QStringLiteral("member %1 is missing").arg(shown(raw)));
+            return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 不存在").arg(shown(raw)));
         const bool isDir = fs::is_directory(st);
         if (!isDir && !fs::is_regular_file(st))
-            return platform::fail(QStringLiteral("member %1 is not a plain file or folder").arg(shown(raw)));
+            return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 不是普通文件或文件夹").arg(shown(raw)));
         CpioBinEntry e;
         e.name = raw;
         e.mode = (isDir ? kTypeDir : kTypeFile) | (quint32(st.permissions()) & 07777);
@@ -562,13 +563,13 @@ platform::Result<QList<CpioBinEntry>> CpioBinEntriesFromFiles(const QString& fol
         if (!isDir) {
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
-                return platform::fail(QStringLiteral("member %1 cannot be read: %2").arg(shown(raw), f.errorString()));
+                return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 无法读取：%2").arg(shown(raw), f.errorString()));
             if (f.size() > kMaxBinFileSize)
-                return platform::fail(QStringLiteral("member %1 is larger than the old binary format's 4 GiB")
+                return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 超过了旧二进制格式的 4 GiB 上限")
                                           .arg(shown(raw)));
             e.data = f.readAll();
             if (f.error() != QFileDevice::NoError)
-                return platform::fail(QStringLiteral("member %1 cannot be read: %2").arg(shown(raw), f.errorString()));
+                return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 无法读取：%2").arg(shown(raw), f.errorString()));
         }
         entries.append(std::move(e));
     }
@@ -583,24 +584,24 @@ platform::Result<void> CheckExtractedTree(const QString& folder)
     std::error_code ec;
     const fs::file_status rootStatus = fs::symlink_status(root, ec);
     if (ec || !fs::is_directory(rootStatus))
-        return setError(QStringLiteral("%1 is not a folder").arg(folder));
+        return setError(QCoreApplication::translate("CpioArchive", "%1 不是文件夹").arg(folder));
 
     fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
     if (ec)
-        return setError(QStringLiteral("%1 cannot be read").arg(folder));
+        return setError(QCoreApplication::translate("CpioArchive", "无法读取 %1").arg(folder));
     for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
         if (ec)
-            return setError(QStringLiteral("%1 cannot be read").arg(folder));
+            return setError(QCoreApplication::translate("CpioArchive", "无法读取 %1").arg(folder));
         const fs::path p = it->path();
         const QString rel = QDir(folder).relativeFilePath(QFile::decodeName(QByteArray::fromStdString(p.string())));
         const fs::file_status st = fs::symlink_status(p, ec);
         if (ec)
-            return setError(QStringLiteral("\"%1\" cannot be examined").arg(rel));
+            return setError(QCoreApplication::translate("CpioArchive", "无法检查 \"%1\"").arg(rel));
         if (!fs::is_regular_file(st) && !fs::is_directory(st))
-            return setError(QStringLiteral("\"%1\" is not a plain file or folder").arg(rel));
+            return setError(QCoreApplication::translate("CpioArchive", "\"%1\" 不是普通文件或文件夹").arg(rel));
         const fs::perms bits = st.permissions();
         if ((bits & (fs::perms::set_uid | fs::perms::set_gid)) != fs::perms::none)
-            return setError(QStringLiteral("\"%1\" has the set-user or set-group bit").arg(rel));
+            return setError(QCoreApplication::translate("CpioArchive", "\"%1\" 带有 set-user 或 set-group 位").arg(rel));
     }
     return {};
 }

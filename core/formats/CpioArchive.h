@@ -21,7 +21,8 @@ struct CpioInspection {
 // character, a backslash or ":" (separators on Windows) or an empty name, a
 // member named twice (letter case ignored), a truncated archive, mixed
 // formats, a crc member whose data fails its checksum, or a missing trailer;
-// the failure says why (completing "The archive ...", naming the member).
+// the failure says why in the user's language, naming the member, as a
+// predicate of the archive (completing "压缩包…" or "The archive ...").
 platform::Result<CpioInspection> InspectCpioArchive(const QString& path);
 
 // Extracts the archive into folder (made when missing) once the whole of it
@@ -34,7 +35,7 @@ platform::Result<CpioInspection> InspectCpioArchive(const QString& path);
 // archives (whose data comes with the last link) each become a file of their
 // own with that data. The result is the inspection; on failure what was
 // extracted may stay (the caller empties the folder), and the text says
-// which member failed and why, completing "The archive ...".
+// which member failed and why, completing "压缩包…" ("The archive ...").
 platform::Result<CpioInspection> ExtractCpioArchive(const QString& archive, const QString& folder,
                                                     const QStringList& reserved = {});
 

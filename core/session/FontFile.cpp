@@ -4,6 +4,7 @@
 #include "core/platform/Settings.h"
 #include "core/session/Workspace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,8 +203,7 @@ platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, dou
     const qint64 size = file.size();
     const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
     if (!bytes)
-        return platform::fail(QStringLiteral("%1 cannot be read: %2").arg(path, size > 0 ? file.errorString()
-                                                                                     : QStringLiteral("it is empty")));
+        return platform::fail(QCoreApplication::translate("FontFile", "无法读取 %1：%2").arg(path, size > 0 ? file.errorString() : QCoreApplication::translate("FontFile", "文件是空的")));
     const platform::Result<QList<char32_t>> chars = MenuFontCharacters(titles);
     if (!chars)
         return platform::fail(chars.error());
@@ -229,19 +229,18 @@ platform::Result<void> CheckBootFont(const QString& path)
     using platform::fail;
     const QFileInfo info(path);
     if (!info.isFile())
-        return fail(QStringLiteral("no font file was written"));
+        return fail(QCoreApplication::translate("FontFile", "没有写出字体文件"));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("the font file cannot be read: %1").arg(f.errorString()));
+        return fail(QCoreApplication::translate("FontFile", "无法读取字体文件：%1").arg(f.errorString()));
     const QByteArray head = f.read(8);
     if (head.size() < 8)
-        return fail(QStringLiteral("the font file is only %1 bytes long").arg(info.size()));
+        return fail(QCoreApplication::translate("FontFile", "字体文件只有 %1 字节").arg(info.size()));
     if (qFromLittleEndian<quint32>(head.constData()) != kBootFontMagic)
-        return fail(QStringLiteral("the font file is not a boot font (wrong magic number)"));
+        return fail(QCoreApplication::translate("FontFile", "字体文件不是启动字体（标识不对）"));
     const quint32 entries = qFromLittleEndian<quint32>(head.constData() + 4);
     if (entries < kBootFontMinEntries)
-        return fail(QStringLiteral("the font file holds only %1 characters: the font was not found or could "
-                                   "not be read")
+        return fail(QCoreApplication::translate("FontFile", "字体文件只有 %1 个字符：找不到字体或无法读取字体")
                         .arg(entries));
     return {};
 }
@@ -253,11 +252,11 @@ platform::Result<QList<char32_t>> ReadBootFontCharacters(const QString& path)
         return platform::fail(f.errorString());
     const QByteArray head = f.read(11);
     if (head.size() < 11 || qFromLittleEndian<quint32>(head.constData()) != kBootFontMagic)
-        return platform::fail(QStringLiteral("not a boot font"));
+        return platform::fail(QCoreApplication::translate("FontFile", "不是启动字体"));
     const quint32 entries = qFromLittleEndian<quint32>(head.constData() + 4);
     const QByteArray table = f.read(qint64(entries) * 5);
     if (table.size() != qsizetype(entries) * 5)
-        return platform::fail(QStringLiteral("the character table is cut short"));
+        return platform::fail(QCoreApplication::translate("FontFile", "字符表不完整"));
     QList<char32_t> characters;
     characters.reserve(entries);
     // The offset of each glyph keeps only 19 bits; the glyphs lie in table

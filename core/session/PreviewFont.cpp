@@ -4,6 +4,7 @@
 #include "core/session/Workspace.h"
 #include "core/platform/uCommonFunction.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewF
 {
     const FoundFontFile font = FindFontFile(request.face);
     if (font.isEmpty())
-        return platform::fail(QStringLiteral("no installed font carries the face %1").arg(request.face));
+        return platform::fail(QCoreApplication::translate("PreviewFont", "已安装的字体中没有 %1").arg(request.face));
     const QString name = PreviewFontName(font, request.size, request.bold, request.titles);
     const QString target = folder + QLatin1Char('/') + name;
     if (QFileInfo(target).isFile())
@@ -53,14 +54,14 @@ platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewF
     // a font under the final name is always whole.
     const QString work = target + QStringLiteral(".work");
     if (!QDir().mkpath(folder))
-        return platform::fail(QStringLiteral("cannot make the folder %1").arg(folder));
+        return platform::fail(QCoreApplication::translate("PreviewFont", "无法创建文件夹 %1").arg(folder));
     if (const platform::Result<void> written = platform::writeFileAtomic(work, built->bytes, false); !written)
         return platform::fail(written.error());
     platform::Result<QString> result = target;
     if (const platform::Result<void> checked = CheckBootFont(work); !checked)
         result = platform::fail(checked.error());
     else if (!QFile::rename(work, target))
-        result = platform::fail(QStringLiteral("cannot move the font to %1").arg(target));
+        result = platform::fail(QCoreApplication::translate("PreviewFont", "无法把字体移到 %1").arg(target));
     QFile::remove(work);
     return result;
 }

@@ -202,7 +202,7 @@ platform::Result<StepOutcome> SavePipeline::BuildFont()
     }
     if (const platform::Result<void> checked = CheckBootFont(tmp); !checked) {
         ::unlink(Encoded(tmp).constData());
-        return StepOutcome(StepFailed(kFontStep, QStringLiteral("%1 (font file %2)").arg(checked.error(), fontFile)));
+        return StepOutcome(StepFailed(kFontStep, QCoreApplication::translate("SavePipeline", "%1（字体文件 %2）").arg(checked.error(), fontFile)));
     }
     // The new font must leave the archive within the boot loader's buffer.
     if (const platform::Result<QList<PackedMember>> members = PlannedMembers(tmp); members) {
@@ -315,10 +315,10 @@ StepOutcome SavePipeline::PackTheme()
     const QString listPath = theme.file(QStringLiteral("list.txt"));
     const platform::Result<QByteArray> listBytes = platform::readWholeFile(listPath, 1 << 20);
     if (!listBytes)
-        return fail(QStringLiteral("the member list cannot be read: ") + listBytes.error());
+        return fail(QCoreApplication::translate("SavePipeline", "无法读取成员清单：%1").arg(listBytes.error()));
     const QStringList members = ReadMemberList(*listBytes);
     if (members.isEmpty())
-        return fail(QStringLiteral("the member list %1 names no member").arg(listPath));
+        return fail(QCoreApplication::translate("SavePipeline", "成员清单 %1 没有列出任何成员").arg(listPath));
 
     // Pictures the boot loader's decoder would draw black (progressive,
     // grey, 4:4:4 or 4:2:2, restart markers) are encoded again in the form
@@ -362,7 +362,7 @@ StepOutcome SavePipeline::PackTheme()
     // inside the working folder, packed beside msg.ok.
     const platform::Result<QList<CpioBinEntry>> entries = CpioBinEntriesFromFiles(dir, members);
     if (!entries)
-        return fail(QStringLiteral("The archive cannot be packed: %1.").arg(entries.error()));
+        return fail(QCoreApplication::translate("SavePipeline", "无法打包压缩包：%1。").arg(entries.error()));
     if (const platform::Result<void> written = platform::writeFileAtomic(tmp, WriteCpioBin(*entries), false); !written) {
         ::unlink(Encoded(tmp).constData());
         return fail(written.error());
@@ -371,11 +371,11 @@ StepOutcome SavePipeline::PackTheme()
     const platform::Result<CpioInspection> inspection = InspectCpioArchive(tmp);
     QString wrong;
     if (!inspection)
-        wrong = QStringLiteral("the new archive is damaged: it %1").arg(inspection.error());
+        wrong = QCoreApplication::translate("SavePipeline", "新的压缩包已损坏：%1").arg(inspection.error());
     else if (inspection->format != QLatin1String("bin"))
-        wrong = QStringLiteral("the new archive is in the %1 format, not the old binary format").arg(inspection->format);
+        wrong = QCoreApplication::translate("SavePipeline", "新的压缩包是 %1 格式，而不是旧的二进制格式").arg(inspection->format);
     else if (inspection->members != members)
-        wrong = QStringLiteral("the new archive holds %1 instead of %2")
+        wrong = QCoreApplication::translate("SavePipeline", "新的压缩包里有 %1，而不是 %2")
                     .arg(inspection->members.join(QStringLiteral(", ")), members.join(QStringLiteral(", ")));
     if (!wrong.isEmpty()) {
         ::unlink(Encoded(tmp).constData());

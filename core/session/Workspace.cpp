@@ -73,10 +73,10 @@ platform::Result<QByteArray> ReadResource(const QString& resourceName)
         }
     }
     if (found.isEmpty())
-        return platform::fail(QStringLiteral("The program's resource \"%1\" is missing.").arg(resourceName));
+        return platform::fail(QCoreApplication::translate("Workspace", "程序资源“%1”缺失。").arg(resourceName));
     QFile f(res.filePath(found));
     if (!f.open(QIODevice::ReadOnly))
-        return platform::fail(QStringLiteral("The program's resource \"%1\" cannot be read.").arg(resourceName));
+        return platform::fail(QCoreApplication::translate("Workspace", "无法读取程序资源“%1”。").arg(resourceName));
     return f.readAll();
 }
 
@@ -182,7 +182,7 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
     const platform::Result<CpioInspection> inspection = InspectCpioArchive(copy);
     if (!inspection)
         return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 已损坏或不可信，没有解开。").arg(source)
-                              + QStringLiteral("\n\n") + QStringLiteral("The archive %1.").arg(inspection.error()));
+                              + QStringLiteral("\n\n") + QCoreApplication::translate("Workspace", "压缩包%1。").arg(inspection.error()));
     const platform::Result<CpioInspection> extracted = ExtractCpioArchive(copy, target, {copyName, listName});
     platform::Result<void> listed;
     if (extracted) {
@@ -195,7 +195,8 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
         emptyFolderExcept(target, copyName);
         return platform::fail(QCoreApplication::translate("Workspace", "无法解开主题文件 %1。").arg(source)
                               + QStringLiteral("\n\n")
-                              + (extracted ? listed.error() : QStringLiteral("The archive %1.").arg(extracted.error())));
+                              + (extracted ? listed.error()
+                                           : QCoreApplication::translate("Workspace", "压缩包%1。").arg(extracted.error())));
     }
 
     grantOwnerAccess(target);

@@ -11,6 +11,7 @@
 #include "core/platform/uCommonFunction.h"
 #include "core/formats/uIniFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,14 +77,14 @@ bool TCustomDiyClass::BeginToGetRes()
     const QString name = MakeTempFileName(QString(), false);
     if (name.isEmpty()) {
         FTempPath.clear();
-        FErrorMessage = QStringLiteral("no temporary folder name could be made in %1").arg(platform::tempFolder());
+        FErrorMessage = QCoreApplication::translate("uCustomDiyClass", "无法在 %1 中取得临时文件夹的名字").arg(platform::tempFolder());
         return false;
     }
     FTempPath = platform::withSlash(name);
     // The folder is made here, private to this user, and must be new: the
     // archive is never unpacked into a folder someone else put in its place.
     if (const platform::Result<void> made = platform::makeNewPrivateFolder(name); !made) {
-        FErrorMessage = QStringLiteral("the folder %1 cannot be created: %2").arg(name, made.error());
+        FErrorMessage = QCoreApplication::translate("uCustomDiyClass", "无法创建文件夹 %1：%2").arg(name, made.error());
         return false;
     }
     const QString archive = CaseFolder(FAppDataPath).file(QStringLiteral("Res.7z"));

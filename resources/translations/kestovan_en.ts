@@ -116,6 +116,56 @@
     </message>
 </context>
 <context>
+    <name>BootFont</name>
+    <message>
+        <source>不是启动字体</source>
+        <translation>not a boot font</translation>
+    </message>
+    <message>
+        <source>字符表超出了文件</source>
+        <translation>the character table does not fit the file</translation>
+    </message>
+    <message>
+        <source>字体没有高度</source>
+        <translation>the font has no height</translation>
+    </message>
+    <message>
+        <source>字符表第 %1 项已损坏</source>
+        <translation>damaged character table at entry %1</translation>
+    </message>
+    <message>
+        <source>U+%1 的字形已损坏</source>
+        <translation>damaged glyph of U+%1</translation>
+    </message>
+    <message>
+        <source>字体文件超过 %1 字节</source>
+        <translation>the font file is larger than %1 bytes</translation>
+    </message>
+</context>
+<context>
+    <name>BootFontBuilder</name>
+    <message>
+        <source>无法启动 FreeType</source>
+        <translation>FreeType cannot be started</translation>
+    </message>
+    <message>
+        <source>字体文件无法作为字体读取（FreeType 错误 %1）</source>
+        <translation>the font file cannot be read as a font (FreeType error %1)</translation>
+    </message>
+    <message>
+        <source>没有给出字号，字体也没有固定字号</source>
+        <translation>no font size was given and the face has no fixed size</translation>
+    </message>
+    <message>
+        <source>字体无法设为 %1 像素（FreeType 错误 %2）</source>
+        <translation>the font cannot be set to %1 pixels (FreeType error %2)</translation>
+    </message>
+    <message>
+        <source>文字不是 UTF-8（第 %1 字节）</source>
+        <translation>the text is not UTF-8 (byte %1)</translation>
+    </message>
+</context>
+<context>
     <name>BootMachine</name>
     <message>
         <source>缺少程序：</source>
@@ -180,6 +230,173 @@
     </message>
 </context>
 <context>
+    <name>CpioArchive</name>
+    <message>
+        <source>名字为空</source>
+        <translation>has an empty name</translation>
+    </message>
+    <message>
+        <source>名字里有控制字符</source>
+        <translation>has a control character in its name</translation>
+    </message>
+    <message>
+        <source>是绝对路径</source>
+        <translation>has an absolute name</translation>
+    </message>
+    <message>
+        <source>名字里有“\”或“:”</source>
+        <translation>has a &quot;\&quot; or &quot;:&quot; in its name</translation>
+    </message>
+    <message>
+        <source>名字里有“..”</source>
+        <translation>has a &quot;..&quot; part in its name</translation>
+    </message>
+    <message>
+        <source>成员太多</source>
+        <translation>has too many members</translation>
+    </message>
+    <message>
+        <source>已被截断</source>
+        <translation>is truncated</translation>
+    </message>
+    <message>
+        <source>是空的</source>
+        <translation>is empty</translation>
+    </message>
+    <message>
+        <source>没有结尾标记（已被截断）</source>
+        <translation>has no trailer (truncated)</translation>
+    </message>
+    <message>
+        <source>不是 cpio 格式</source>
+        <translation>is not a cpio archive</translation>
+    </message>
+    <message>
+        <source>在第 %1 个成员之后的头部已损坏</source>
+        <translation>has a damaged header after member %1</translation>
+    </message>
+    <message>
+        <source>混用了不同的头部格式</source>
+        <translation>mixes header formats</translation>
+    </message>
+    <message>
+        <source>在第 %1 个成员的头部处被截断</source>
+        <translation>is truncated in the header of member %1</translation>
+    </message>
+    <message>
+        <source>第 %1 个成员的头部已损坏</source>
+        <translation>has a damaged header at member %1</translation>
+    </message>
+    <message>
+        <source>第 %1 个成员的名字长度已损坏</source>
+        <translation>has a damaged name length at member %1</translation>
+    </message>
+    <message>
+        <source>在第 %1 个成员的名字处被截断</source>
+        <translation>is truncated in the name of member %1</translation>
+    </message>
+    <message>
+        <source>第 %1 个成员的名字已损坏</source>
+        <translation>has a damaged name at member %1</translation>
+    </message>
+    <message>
+        <source>在结尾标记处被截断</source>
+        <translation>is truncated at its trailer</translation>
+    </message>
+    <message>
+        <source>成员 %1 %2</source>
+        <translation>member %1 %2</translation>
+    </message>
+    <message>
+        <source>成员 %1 不是普通文件或文件夹</source>
+        <translation>member %1 is not a plain file or folder</translation>
+    </message>
+    <message>
+        <source>成员 %1 带有 set-user 或 set-group 位</source>
+        <translation>member %1 has the set-user or set-group bit</translation>
+    </message>
+    <message>
+        <source>成员 %1 是带有数据的文件夹</source>
+        <translation>member %1 is a folder with data</translation>
+    </message>
+    <message>
+        <source>成员 %1 指向文件夹本身</source>
+        <translation>member %1 names the folder itself</translation>
+    </message>
+    <message>
+        <source>成员 %1 是文件，却用了文件夹的名字</source>
+        <translation>member %1 is a file with a folder&apos;s name</translation>
+    </message>
+    <message>
+        <source>成员 %1 出现了两次</source>
+        <translation>member %1 appears twice</translation>
+    </message>
+    <message>
+        <source>在成员 %1 处被截断</source>
+        <translation>is truncated in member %1</translation>
+    </message>
+    <message>
+        <source>成员 %1 的校验和不符</source>
+        <translation>member %1 fails its checksum</translation>
+    </message>
+    <message>
+        <source>成员 %1 无法解开：&quot;%2&quot; 挡在路上</source>
+        <translation>member %1 cannot be unpacked: &quot;%2&quot; is in the way</translation>
+    </message>
+    <message>
+        <source>成员 %1 无法解开：无法创建文件夹 &quot;%2&quot;</source>
+        <translation>member %1 cannot be unpacked: the folder &quot;%2&quot; cannot be made</translation>
+    </message>
+    <message>
+        <source>成员 %1 无法写入：%2</source>
+        <translation>member %1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>无法读取：%1</source>
+        <translation>cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>成员 %1 会占用解开时本程序自己的文件 &quot;%2&quot;</source>
+        <translation>member %1 would take the place of the unpacking&apos;s own file &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>无法解开：无法创建文件夹 %1</source>
+        <translation>cannot be unpacked: the folder %1 cannot be made</translation>
+    </message>
+    <message>
+        <source>成员 %1 不存在</source>
+        <translation>member %1 is missing</translation>
+    </message>
+    <message>
+        <source>成员 %1 无法读取：%2</source>
+        <translation>member %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>成员 %1 超过了旧二进制格式的 4 GiB 上限</source>
+        <translation>member %1 is larger than the old binary format&apos;s 4 GiB</translation>
+    </message>
+    <message>
+        <source>%1 不是文件夹</source>
+        <translation>%1 is not a folder</translation>
+    </message>
+    <message>
+        <source>无法读取 %1</source>
+        <translation>%1 cannot be read</translation>
+    </message>
+    <message>
+        <source>无法检查 &quot;%1&quot;</source>
+        <translation>&quot;%1&quot; cannot be examined</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 不是普通文件或文件夹</source>
+        <translation>&quot;%1&quot; is not a plain file or folder</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 带有 set-user 或 set-group 位</source>
+        <translation>&quot;%1&quot; has the set-user or set-group bit</translation>
+    </message>
+</context>
+<context>
     <name>Errors</name>
     <message>
         <source>程序里缺少图片资源 %1。</source>
@@ -224,6 +441,45 @@
     <message>
         <source>“%1”不是有效的数值。</source>
         <translation>&apos;%1&apos; is not a valid number.</translation>
+    </message>
+</context>
+<context>
+    <name>FontFile</name>
+    <message>
+        <source>无法读取 %1：%2</source>
+        <translation>%1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>文件是空的</source>
+        <translation>it is empty</translation>
+    </message>
+    <message>
+        <source>没有写出字体文件</source>
+        <translation>no font file was written</translation>
+    </message>
+    <message>
+        <source>无法读取字体文件：%1</source>
+        <translation>the font file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>字体文件只有 %1 字节</source>
+        <translation>the font file is only %1 bytes long</translation>
+    </message>
+    <message>
+        <source>字体文件不是启动字体（标识不对）</source>
+        <translation>the font file is not a boot font (wrong magic number)</translation>
+    </message>
+    <message>
+        <source>字体文件只有 %1 个字符：找不到字体或无法读取字体</source>
+        <translation>the font file holds only %1 characters: the font was not found or could not be read</translation>
+    </message>
+    <message>
+        <source>不是启动字体</source>
+        <translation>not a boot font</translation>
+    </message>
+    <message>
+        <source>字符表不完整</source>
+        <translation>the character table is cut short</translation>
     </message>
 </context>
 <context>
@@ -418,6 +674,21 @@
     </message>
 </context>
 <context>
+    <name>PreviewFont</name>
+    <message>
+        <source>已安装的字体中没有 %1</source>
+        <translation>no installed font carries the face %1</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹 %1</source>
+        <translation>cannot make the folder %1</translation>
+    </message>
+    <message>
+        <source>无法把字体移到 %1</source>
+        <translation>cannot move the font to %1</translation>
+    </message>
+</context>
+<context>
     <name>PreviewForm</name>
     <message>
         <source>菜单文件中为“%1 %2”，这里不作修改。</source>
@@ -554,6 +825,34 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
     <message>
         <source>菜单在第一个 title 之前没有 gfxmenu 行：开机时不载入启动画面，只显示文字菜单。</source>
         <translation>The menu has no gfxmenu line before its first title: at start-up the boot screen is never loaded; the text menu is shown.</translation>
+    </message>
+    <message>
+        <source>%1（字体文件 %2）</source>
+        <translation>%1 (font file %2)</translation>
+    </message>
+    <message>
+        <source>无法读取成员清单：%1</source>
+        <translation>the member list cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>成员清单 %1 没有列出任何成员</source>
+        <translation>the member list %1 names no member</translation>
+    </message>
+    <message>
+        <source>无法打包压缩包：%1。</source>
+        <translation>The archive cannot be packed: %1.</translation>
+    </message>
+    <message>
+        <source>新的压缩包已损坏：%1</source>
+        <translation>the new archive is damaged: it %1</translation>
+    </message>
+    <message>
+        <source>新的压缩包是 %1 格式，而不是旧的二进制格式</source>
+        <translation>the new archive is in the %1 format, not the old binary format</translation>
+    </message>
+    <message>
+        <source>新的压缩包里有 %1，而不是 %2</source>
+        <translation>the new archive holds %1 instead of %2</translation>
     </message>
 </context>
 <context>
@@ -1008,6 +1307,29 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
 Missing: %1
 The archive holds only: %2
 This program edits themes that hold back.jpg (and gfxboot.cfg, 16x16.fnt).</translation>
+    </message>
+    <message>
+        <source>程序资源“%1”缺失。</source>
+        <translation>The program&apos;s resource &quot;%1&quot; is missing.</translation>
+    </message>
+    <message>
+        <source>无法读取程序资源“%1”。</source>
+        <translation>The program&apos;s resource &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>压缩包%1。</source>
+        <translation>The archive %1.</translation>
+    </message>
+</context>
+<context>
+    <name>uCustomDiyClass</name>
+    <message>
+        <source>无法在 %1 中取得临时文件夹的名字</source>
+        <translation>no temporary folder name could be made in %1</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹 %1：%2</source>
+        <translation>the folder %1 cannot be created: %2</translation>
     </message>
 </context>
 </TS>

@@ -256,7 +256,7 @@ TEST(BootFontBuilder, CharacterListsAndRefusals)
     EXPECT_EQ(*text, (QList<char32_t>{U'a', U'b', U'\u542F', U'\uFEFF'}));
     const platform::Result<QList<char32_t>> broken = CharactersOfText("ab\xFF\xFE" "cd");
     ASSERT_FALSE(broken);
-    EXPECT_TRUE(broken.error().contains(QStringLiteral("byte 2"))) << broken.error().toStdString();
+    EXPECT_TRUE(broken.error().contains(QStringLiteral("第 2 字节"))) << broken.error().toStdString();
 
     // Bytes that are no font, and a face that does not exist in the file.
     BootFontRequest r;

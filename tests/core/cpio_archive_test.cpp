@@ -7,13 +7,20 @@
 #include "core/formats/CpioArchive.h"
 #include "core/platform/Process.h"
 #include "core/session/BootLimits.h"
+#include "core/session/Workspace.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtEndian>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -216,9 +223,9 @@ TEST(CpioWriter, RefusesWhatTheFormatCannotHold)
         const char* name;
         const char* reason;
     } cases[] = {
-        {"gone", "\"gone\" is missing"},
-        {"link", "\"link\" is not a plain file or folder"},
-        {"pipe", "\"pipe\" is not a plain file or folder"},
+        {"gone", "\"gone\" 不存在"},
+        {"link", "\"link\" 不是普通文件或文件夹"},
+        {"pipe", "\"pipe\" 不是普通文件或文件夹"},
     };
     for (const auto& c : cases) {
         const platform::Result<QList<CpioBinEntry>> r =
@@ -295,7 +302,7 @@ TEST(CpioExtractor, ChecksTheCrcFormatsSums)
     ASSERT_TRUE(WriteTestFile(path, archive));
     const platform::Result<CpioInspection> r = ExtractCpioArchive(path, dir.path() + QStringLiteral("/out"));
     ASSERT_FALSE(r);
-    EXPECT_TRUE(r.error().contains(QStringLiteral("\"back.jpg\" fails its checksum"))) << r.error().toStdString();
+    EXPECT_TRUE(r.error().contains(QStringLiteral("\"back.jpg\" 的校验和不符"))) << r.error().toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/out")));
 }
 
@@ -314,11 +321,11 @@ TEST(CpioExtractor, NeverFollowsOrReplacesWhatIsThere)
         QList<CpioMember> members;
         const char* reason;
     } cases[] = {
-        {{{"away/keep.txt", 0100644, "replaced"}}, "\"away\" is in the way"},
-        {{{"away/new.txt", 0100644, "new"}}, "\"away\" is in the way"},
-        {{{"away", 040755, {}}}, "\"away\" is in the way"},
-        {{{"there.txt", 0100644, "replaced"}}, "\"there.txt\" cannot be written"},
-        {{{"there.txt/x", 0100644, "x"}}, "\"there.txt\" is in the way"},
+        {{{"away/keep.txt", 0100644, "replaced"}}, "\"away\" 挡在路上"},
+        {{{"away/new.txt", 0100644, "new"}}, "\"away\" 挡在路上"},
+        {{{"away", 040755, {}}}, "\"away\" 挡在路上"},
+        {{{"there.txt", 0100644, "replaced"}}, "\"there.txt\" 无法写入"},
+        {{{"there.txt/x", 0100644, "x"}}, "\"there.txt\" 挡在路上"},
     };
     const QString archive = outside.path() + QStringLiteral("/../hostile.cpio");
     for (const auto& c : cases) {
@@ -331,4 +338,73 @@ TEST(CpioExtractor, NeverFollowsOrReplacesWhatIsThere)
         EXPECT_EQ(ReadTestFile(target.path() + QStringLiteral("/there.txt")), QByteArray("there"));
     }
     QFile::remove(archive);
+}
+
+// The archive's reasons are the program's own texts: Chinese, and English
+// with the English translation; a reason completing "压缩包…" reads whole in
+// the theme's unpacking message in both languages.
+TEST(CpioReasons, AreInTheUsersLanguage)
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + QStringLiteral("/data/");
+    const QString theme = dir.path() + QStringLiteral("/theme");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QByteArray whole = BuildCpio({{"back.jpg", 0100644, QByteArray(600, 'b')}}, CpioFormat::BinLittle);
+    auto unpacked = [&](const QByteArray& archive) {
+        WriteTestFile(data + QStringLiteral("MSG"), archive);
+        QDir(theme).removeRecursively();
+        const platform::Result<void> r = UnpackThemeArchive(theme, data);
+        return r ? QString() : r.error();
+    };
+    const QString tree = dir.path() + QStringLiteral("/tree");
+    ASSERT_TRUE(QDir().mkpath(tree));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree + QStringLiteral("/pipe")).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        std::function<QString()> reason;
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {"an empty archive", [&] { return unpacked({}); }, "压缩包是空的。", "The archive is empty."},
+        {"a cut archive", [&] { return unpacked(whole.left(200)); }, "压缩包在成员 \"back.jpg\" 处被截断。",
+         "The archive is truncated in member \"back.jpg\"."},
+        {"a member named twice",
+         [&] { return unpacked(BuildCpio({{"back.jpg", 0100644, "a"}, {"./BACK.jpg", 0100644, "b"}}, CpioFormat::Odc)); },
+         "压缩包成员 \"./BACK.jpg\" 出现了两次。", "The archive member \"./BACK.jpg\" appears twice."},
+        {"a member leading up",
+         [&] { return unpacked(BuildCpio({{"../up.txt", 0100644, "x"}}, CpioFormat::Newc)); },
+         "压缩包成员 \"../up.txt\" 名字里有“..”。", "The archive member \"../up.txt\" has a \"..\" part in its name."},
+        {"a member to pack that is gone",
+         [&] {
+             const platform::Result<QList<CpioBinEntry>> r = CpioBinEntriesFromFiles(tree, {QStringLiteral("gone")});
+             return r ? QString() : r.error();
+         },
+         "成员 \"gone\" 不存在", "member \"gone\" is missing"},
+        {"an unpacked pipe",
+         [&] {
+             const platform::Result<void> r = CheckExtractedTree(tree);
+             return r ? QString() : r.error();
+         },
+         "\"pipe\" 不是普通文件或文件夹", "\"pipe\" is not a plain file or folder"},
+    };
+    auto hasHan = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/i18n/kestovan_en.qm")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chinese = c.reason();
+        EXPECT_TRUE(chinese.contains(QString::fromUtf8(c.chinese))) << chinese.toStdString();
+        // Apart from the quoted names and paths, no English is left.
+        QString words = chinese.section(QStringLiteral("\n\n"), -1);
+        words.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"")));
+        EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[a-z]{3,}")))) << chinese.toStdString();
+
+        ASSERT_TRUE(QCoreApplication::installTranslator(&english));
+        const QString translated = c.reason();
+        QCoreApplication::removeTranslator(&english);
+        EXPECT_TRUE(translated.contains(QString::fromUtf8(c.english))) << translated.toStdString();
+        EXPECT_FALSE(hasHan(translated)) << translated.toStdString();
+    }
 }

@@ -121,7 +121,7 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absFile);
          },
-         QStringLiteral("has an absolute name")},
+         QStringLiteral("是绝对路径")},
         {"a member climbing out with ..",
          [&](const QString& a) {
              WriteTestFile(work(QStringLiteral("dots/in/back.jpg")), back);
@@ -132,13 +132,13 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
                                   QStringLiteral("bin"));
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("has a \"..\" part")},
+         QStringLiteral("名字里有“..”")},
         {"a hand-made member climbing out deeper",
          [&](const QString& a) {
              WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"a/../../../outside/keep.txt", 0100644, "x"}},
                                         CpioFormat::Newc));
          },
-         QStringLiteral("has a \"..\" part")},
+         QStringLiteral("名字里有“..”")},
         {"a link member, then a file written through it",
          [&](const QString& a) {
              const QString in = work(QStringLiteral("link"));
@@ -153,43 +153,43 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(outside + QStringLiteral("/evil.txt"));
          },
-         QStringLiteral("\"themes\" is not a plain file or folder")},
+         QStringLiteral("\"themes\" 不是普通文件或文件夹")},
         {"a link to a system file",
          [&](const QString& a) {
              WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"gfxboot.cfg", 0120777, "/etc/passwd"}},
                                         CpioFormat::Odc));
          },
-         QStringLiteral("\"gfxboot.cfg\" is not a plain file or folder")},
+         QStringLiteral("\"gfxboot.cfg\" 不是普通文件或文件夹")},
         {"a character device",
          [&](const QString& a) {
              const platform::Result<void> packed =
                  MakeCpioWithTool(QStringLiteral("/"), {QStringLiteral("dev/null")}, a, QStringLiteral("bin"));
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("\"dev/null\" is not a plain file or folder")},
+         QStringLiteral("\"dev/null\" 不是普通文件或文件夹")},
         {"a block device",
          [&](const QString& a) { WriteTestFile(a, BuildCpio({{"back.jpg", 0060600, {}}}, CpioFormat::Crc)); },
-         QStringLiteral("\"back.jpg\" is not a plain file or folder")},
+         QStringLiteral("\"back.jpg\" 不是普通文件或文件夹")},
         {"a named pipe",
          [&](const QString& a) { WriteTestFile(a, BuildCpio({{"list.txt", 0010644, {}}}, CpioFormat::BinBig)); },
-         QStringLiteral("\"list.txt\" is not a plain file or folder")},
+         QStringLiteral("\"list.txt\" 不是普通文件或文件夹")},
         {"truncated in the first header",
          [&](const QString& a) { WriteTestFile(a, factoryMsg.left(20)); },
-         QStringLiteral("truncated")},
+         QStringLiteral("截断")},
         {"truncated in the first name",
          [&](const QString& a) { WriteTestFile(a, factoryMsg.left(28)); },
-         QStringLiteral("truncated")},
+         QStringLiteral("截断")},
         {"truncated in the data",
          [&](const QString& a) { WriteTestFile(a, factoryMsg.left(msgSize / 2)); },
-         QStringLiteral("truncated")},
+         QStringLiteral("截断")},
         {"truncated before the trailer",
          [&](const QString& a) {
              const qsizetype trailer = factoryMsg.lastIndexOf("TRAILER!!!");
              ASSERT_GT(trailer, 26);
              WriteTestFile(a, factoryMsg.left(trailer - 26));
          },
-         QStringLiteral("no trailer")},
-        {"an empty file", [&](const QString& a) { WriteTestFile(a, QByteArray()); }, QStringLiteral("is empty")},
+         QStringLiteral("没有结尾标记")},
+        {"an empty file", [&](const QString& a) { WriteTestFile(a, QByteArray()); }, QStringLiteral("是空的")},
     };
 
     for (const Case& c : cases) {
@@ -211,7 +211,7 @@ TEST_F(HostileArchivesTest, HostileSavedArchiveIsPreferredAndRefused)
     // theme back.
     ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MSG.ok"),
                               BuildCpio({{"../../../outside.txt", 0100644, "x"}}, CpioFormat::BinLittle)));
-    expectRefused(QStringLiteral("MSG.ok"), QStringLiteral("has a \"..\" part"));
+    expectRefused(QStringLiteral("MSG.ok"), QStringLiteral("名字里有“..”"));
     EXPECT_FALSE(QFileInfo::exists(kit.root() + QStringLiteral("/outside.txt")));
     expectWorksAgain();
 }

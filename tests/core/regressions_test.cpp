@@ -36,7 +36,7 @@ TEST(Regressions, FileMemberWithAFoldersNameIsRefused)
                                                      CpioFormat::BinLittle)));
         const platform::Result<CpioInspection> r = ExtractCpioArchive(archive, dir.filePath(QStringLiteral("out")));
         ASSERT_FALSE(r) << name;
-        EXPECT_TRUE(r.error().contains(QStringLiteral("is a file with a folder's name"))) << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QStringLiteral("是文件，却用了文件夹的名字"))) << r.error().toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("out")))) << name;
         // As a folder the same name is fine.
         ASSERT_TRUE(WriteTestFile(archive, BuildCpio({{"other.jpg", 0100644, "x"}, {name, 040755, {}}},

@@ -596,7 +596,7 @@ TEST(SavePipeline, FailingPackKeepsTheLastGoodResults)
     EXPECT_FALSE(r.ok());
     const FailedStep failed = FailedStepOf(r);
     EXPECT_EQ(failed.step, QStringLiteral("打包主题"));
-    EXPECT_TRUE(failed.detail.contains(QStringLiteral("\"bar.jpg\" is missing"))) << failed.detail.toStdString();
+    EXPECT_TRUE(failed.detail.contains(QStringLiteral("\"bar.jpg\" 不存在"))) << failed.detail.toStdString();
     const QString text = r.error();
     EXPECT_TRUE(text.contains(QStringLiteral("打包主题")) && text.contains(failed.detail)) << text.toStdString();
 

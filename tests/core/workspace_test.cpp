@@ -193,7 +193,7 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
                                   QStringLiteral("bin"));
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("\"../escape.txt\" has a \"..\" part"),
+         QStringLiteral("\"../escape.txt\" 名字里有“..”"),
          {data() + QStringLiteral("escape.txt"), data() + QStringLiteral("Default/../escape.txt")}},
         {"an absolute member",
          [&](const QString& a) {
@@ -204,7 +204,7 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absTarget);
          },
-         QStringLiteral("has an absolute name"),
+         QStringLiteral("是绝对路径"),
          {absTarget}},
         {"a link member, then a file written through it",
          [&](const QString& a) {
@@ -219,7 +219,7 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(outsideFile);
          },
-         QStringLiteral("\"themes\" is not a plain file or folder"),
+         QStringLiteral("\"themes\" 不是普通文件或文件夹"),
          {outsideFile}},
         {"a device node",
          [&](const QString& a) {
@@ -227,45 +227,45 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
                  MakeCpioWithTool(QStringLiteral("/"), {QStringLiteral("dev/null")}, a, QStringLiteral("bin"));
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("\"dev/null\" is not a plain file or folder"),
+         QStringLiteral("\"dev/null\" 不是普通文件或文件夹"),
          {}},
         {"a truncated archive",
          [&](const QString& a) {
              makeTheme(a, QByteArray(4000, 'b'));
              TruncateTestFile(a, 2000);
          },
-         QStringLiteral("truncated"),
+         QStringLiteral("截断"),
          {}},
         {"no trailer",
          [&](const QString& a) { WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}}, CpioFormat::Newc, false)); },
-         QStringLiteral("no trailer"),
+         QStringLiteral("没有结尾标记"),
          {}},
         {"a member named twice",
          [&](const QString& a) {
              WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"./BACK.jpg", 0100644, "again"}},
                                         CpioFormat::Odc));
          },
-         QStringLiteral("appears twice"),
+         QStringLiteral("出现了两次"),
          {}},
         {"a line feed in a name",
          [&](const QString& a) {
              WriteTestFile(a, BuildCpio({{"back.jpg\ngfxboot.cfg", 0100644, back}}, CpioFormat::BinLittle));
          },
-         QStringLiteral("control character"),
+         QStringLiteral("控制字符"),
          {}},
         {"a backslash, which leads elsewhere on Windows",
          [&](const QString& a) {
              WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"..\\..\\evil.txt", 0100644, "evil"}},
                                         CpioFormat::BinLittle));
          },
-         QStringLiteral("\"..\\..\\evil.txt\" has a \"\\\" or \":\""),
+         QStringLiteral("\"..\\..\\evil.txt\" 名字里有“\\”或“:”"),
          {}},
         {"a drive name",
          [&](const QString& a) {
              WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"c:evil.txt", 0100644, "evil"}},
                                         CpioFormat::Newc));
          },
-         QStringLiteral("\"c:evil.txt\" has a"),
+         QStringLiteral("\"c:evil.txt\" 名字里有"),
          {}},
         {"a set-user program",
          [&](const QString& a) {
@@ -275,7 +275,7 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
          {}},
         {"not an archive at all",
          [&](const QString& a) { WriteTestFile(a, "JFIF this is a picture"); },
-         QStringLiteral("not a cpio archive"),
+         QStringLiteral("不是 cpio 格式"),
          {}},
     };
 
@@ -343,7 +343,7 @@ TEST_F(WorkspaceTest, FailingExtractionIsReportedAndLeavesNothingExtracted)
     EXPECT_FALSE(refused);
     const QString& err = refused.error();
     EXPECT_TRUE(err.startsWith(QStringLiteral("无法解开主题文件"))) << qPrintable(err);
-    EXPECT_TRUE(err.contains(QStringLiteral("\"a/b\" cannot be unpacked: \"a\" is in the way"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("\"a/b\" 无法解开：\"a\" 挡在路上"))) << qPrintable(err);
     EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
 
     // The next preparation tries again and succeeds once the archive is sound.
@@ -411,7 +411,7 @@ TEST_F(WorkspaceTest, MembersInThePlaceOfTheUnpackingsOwnFilesAreRefused)
         ShellDelete(def());
         const platform::Result<void> refused = prepare();
         EXPECT_FALSE(refused);
-        EXPECT_TRUE(refused.error().contains(QStringLiteral("would take the place"))) << qPrintable(refused.error());
+        EXPECT_TRUE(refused.error().contains(QStringLiteral("会占用"))) << qPrintable(refused.error());
         EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
         EXPECT_EQ(ReadTestFile(def() + QStringLiteral("/MSG")), archive);
     }
@@ -435,7 +435,7 @@ TEST_F(WorkspaceTest, ExtractedTreeCheck)
     ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), t + QStringLiteral("/a/b/link")));
     const platform::Result<void> link = CheckExtractedTree(t);
     EXPECT_FALSE(link);
-    EXPECT_TRUE(link.error().contains(QStringLiteral("\"a/b/link\" is not a plain file or folder"))) << qPrintable(link.error());
+    EXPECT_TRUE(link.error().contains(QStringLiteral("\"a/b/link\" 不是普通文件或文件夹"))) << qPrintable(link.error());
     QFile::remove(t + QStringLiteral("/a/b/link"));
 
     ASSERT_EQ(::mkfifo(QFile::encodeName(t + QStringLiteral("/pipe")).constData(), 0600), 0);
@@ -447,7 +447,7 @@ TEST_F(WorkspaceTest, ExtractedTreeCheck)
     ASSERT_EQ(::chmod(QFile::encodeName(t + QStringLiteral("/d.txt")).constData(), 02755), 0);
     const platform::Result<void> setId = CheckExtractedTree(t);
     EXPECT_FALSE(setId);
-    EXPECT_TRUE(setId.error().contains(QStringLiteral("set-user or set-group"))) << qPrintable(setId.error());
+    EXPECT_TRUE(setId.error().contains(QStringLiteral("set-user 或 set-group"))) << qPrintable(setId.error());
 
     EXPECT_FALSE(CheckExtractedTree(t + QStringLiteral("/missing")));
 }
@@ -568,7 +568,7 @@ TEST_F(WorkspaceTest, ExtractResourceToFile)
 {
     const platform::Result<void> missing = ExtractResourceToFile(QStringLiteral("no-such-resource"), scratch(QStringLiteral("x")));
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), QStringLiteral("The program's resource \"no-such-resource\" is missing."));
+    EXPECT_EQ(missing.error(), QStringLiteral("程序资源“no-such-resource”缺失。"));
     EXPECT_FALSE(QFileInfo::exists(scratch(QStringLiteral("x"))));
 
     // A resource bundle of our own, compiled by the real rcc and registered.

@@ -101,7 +101,7 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
 {
     const QString target = followLinks(resolveCi(path));
     if (target.isEmpty())
-        return fail(QStringLiteral("Unable to write to %1: %2").arg(path, errnoText(ELOOP)));
+        return fail(UnableToWriteText(path, errnoText(ELOOP)));
     const QFileInfo fi(target);
     const QString folder = fi.absolutePath();
     const QString name = fi.fileName();
