@@ -1,6 +1,8 @@
 // The sample kit generator, run for real with the installed 7zz; its theme
-// archive is read back with GNU cpio.
+// archive is read back with the in-process reader (compared with GNU cpio by
+// cpio_archive_test), so the test runs on both systems.
 #include "core/formats/BootFont.h"
+#include "core/formats/CpioArchive.h"
 #include "core/platform/Settings.h"
 #include "core/session/GbkMap.h"
 #include "tests/support/JpegLayout.h"
@@ -103,12 +105,11 @@ protected:
 
     static QString kit(const char* name) { return s_kit + QString::fromUtf8(name); }
 
-    // Extracts MSG into a fresh folder with the real cpio.
+    // Extracts MSG into a fresh folder.
     static QString unpackTheme(QTemporaryDir& dir)
     {
-        const ProgramRun r = runProgram(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--no-absolute-filenames")},
-                                 dir.path(), readAll(kit("MSG")));
-        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        const platform::Result<CpioInspection> r = ExtractCpioArchive(kit("MSG"), dir.path());
+        EXPECT_TRUE(r.ok()) << (r.ok() ? std::string() : r.error().toStdString());
         return dir.path() + QLatin1Char('/');
     }
 
@@ -151,9 +152,10 @@ TEST_F(SampleKit, ThemeArchiveIsOldBinaryCpioWithTheFiveMembers)
     const quint16 be = qFromBigEndian<quint16>(msg.constData());
     EXPECT_TRUE(le == 0x71C7 || be == 0x71C7);
 
-    const ProgramRun list = runProgram(QStringLiteral("cpio"), {QStringLiteral("-t")}, {}, msg);
-    ASSERT_EQ(list.exitCode, 0) << list.err.constData();
-    const QStringList names = QString::fromUtf8(list.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const platform::Result<CpioInspection> list = InspectCpioArchive(kit("MSG"));
+    ASSERT_TRUE(list.ok()) << list.error().toStdString();
+    EXPECT_EQ(list->format, QStringLiteral("bin"));
+    const QStringList names = list->members;
     // The boot screen program comes last.
     EXPECT_EQ(names, (QStringList{QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt"),
                                   QStringLiteral("bar.jpg"), QStringLiteral("gbk.map"), QStringLiteral("init")}));
