@@ -196,7 +196,7 @@ TEST(CpioWriter, TheSampleKitsArchiveIsWhatGnuCpioMakesOfItsMembers)
     ASSERT_TRUE(unpacked) << unpacked.error().toStdString();
     EXPECT_EQ(unpacked->members, (QStringList{QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"),
                                               QStringLiteral("16x16.fnt"), QStringLiteral("bar.jpg"),
-                                              QStringLiteral("init")}));
+                                              QStringLiteral("gbk.map"), QStringLiteral("init")}));
     const platform::Result<QList<CpioBinEntry>> entries = CpioBinEntriesFromFiles(dir.path(), unpacked->members);
     ASSERT_TRUE(entries) << entries.error().toStdString();
     const QByteArray ours = WriteCpioBin(*entries);

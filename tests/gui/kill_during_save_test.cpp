@@ -399,7 +399,10 @@ TEST_F(KillDuringSaveTest, EndSignalDuringASaveLetsItFinishThenEnds)
         ChildProcess child;
         ASSERT_TRUE(child.start(QStringLiteral(KESTOVAN_TEST_CHILD_EXE), driverArgs(), envWith(kit, "save")));
         ASSERT_TRUE(child.waitForLine("SAVE-START", 120000)) << child.output().constData();
-        child.readFor(int(saveMs / 4));
+        // Sent at once: the driver says SAVE-START just before its click, and
+        // the signal is read by the event loop, which first runs again while
+        // the save works. A later moment can miss a save that runs faster
+        // than the reference one on a loaded machine.
         ASSERT_EQ(::kill(pid_t(child.pid()), number), 0);
         EXPECT_EQ(child.wait(300000), 0) << child.output().constData();
         const QString out = QString::fromUtf8(child.output());
