@@ -1,12 +1,46 @@
 #include "core/platform/AtomicFile.h"
+#include "core/platform/AtomicFileParts.h"
 
 #include "core/platform/Errors.h"
 #include "core/platform/FileNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 
 // The parts of atomic files that are the same on every system; replacing and
 // opening live in linux/AtomicFile.cpp and windows/AtomicFile.cpp.
 
 namespace platform {
+
+namespace atomic_parts {
+
+QString temporarySuffix()
+{
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString s;
+    for (int i = 0; i < 6; ++i)
+        s += QLatin1Char(chars[QRandomGenerator::global()->bounded(62)]);
+    return s;
+}
+
+void removeStaleTemporaries(const QString& folder, const QString& name, Qt::CaseSensitivity nameCase)
+{
+    const QDir dir(folder);
+    const QString prefix = QLatin1Char('.') + name + QLatin1Char('.');
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& e : entries) {
+        if (e.size() != prefix.size() + 6 || !e.startsWith(prefix, nameCase))
+            continue;
+        bool suffix = true;
+        for (qsizetype i = prefix.size(); i < e.size(); ++i)
+            suffix = suffix && e[i].unicode() < 128 && e[i].isLetterOrNumber();
+        if (suffix)
+            QFile::remove(dir.filePath(e));
+    }
+}
+
+} // namespace atomic_parts
 
 Result<void> copyFileAtomic(const QString& src, const QString& dst)
 {

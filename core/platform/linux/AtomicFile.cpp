@@ -1,4 +1,5 @@
 #include "core/platform/AtomicFile.h"
+#include "core/platform/AtomicFileParts.h"
 
 #include "core/platform/Errors.h"
 #include "core/platform/FileNames.h"
@@ -6,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -47,34 +47,6 @@ void syncFolder(const QString& folder)
     }
 }
 
-// Six characters of the kind mkstemp uses.
-QString temporarySuffix()
-{
-    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString s;
-    for (int i = 0; i < 6; ++i)
-        s += QLatin1Char(chars[QRandomGenerator::global()->bounded(62)]);
-    return s;
-}
-
-// Temporary files of an earlier replacement of name that never ended (the
-// program was killed or the machine stopped): ".name.XXXXXX" beside it.
-void removeStaleTemporaries(const QString& folder, const QString& name)
-{
-    const QDir dir(folder);
-    const QString prefix = QLatin1Char('.') + name + QLatin1Char('.');
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& e : entries) {
-        if (e.size() != prefix.size() + 6 || !e.startsWith(prefix))
-            continue;
-        bool suffix = true;
-        for (qsizetype i = prefix.size(); i < e.size(); ++i)
-            suffix = suffix && e[i].unicode() < 128 && e[i].isLetterOrNumber();
-        if (suffix)
-            ::unlink(QFile::encodeName(dir.filePath(e)).constData());
-    }
-}
-
 } // namespace
 
 QString followLinks(const QString& path)
@@ -109,7 +81,7 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
     const QByteArray targetBytes = QFile::encodeName(target);
     auto failWith = [&](int err) { return fail(UnableToWriteText(target, errnoText(err))); };
 
-    removeStaleTemporaries(folder, name);
+    atomic_parts::removeStaleTemporaries(folder, name, Qt::CaseSensitive);
     struct stat st {};
     mode_t mode = 0644;
     if (::stat(targetBytes.constData(), &st) == 0)
@@ -136,7 +108,7 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
         err = EEXIST;
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
         for (int attempt = 0; attempt < 100 && !ok && err == EEXIST; ++attempt) {
-            tmp = QFile::encodeName(folder + QStringLiteral("/.") + name + QLatin1Char('.') + temporarySuffix());
+            tmp = QFile::encodeName(folder + QStringLiteral("/.") + name + QLatin1Char('.') + atomic_parts::temporarySuffix());
             if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, tmp.constData(), AT_SYMLINK_FOLLOW) == 0)
                 ok = true;
             else

@@ -1,4 +1,5 @@
 #include "core/platform/AtomicFile.h"
+#include "core/platform/AtomicFileParts.h"
 
 #include "core/platform/Errors.h"
 #include "core/platform/FileNames.h"
@@ -6,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <windows.h>
 
@@ -22,33 +22,6 @@ std::wstring nativePath(const QString& path)
 QString systemText(DWORD err)
 {
     return qt_error_string(int(err));
-}
-
-QString temporarySuffix()
-{
-    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString s;
-    for (int i = 0; i < 6; ++i)
-        s += QLatin1Char(chars[QRandomGenerator::global()->bounded(62)]);
-    return s;
-}
-
-// Temporary files of an earlier replacement of name that never ended:
-// ".name.XXXXXX" beside it.
-void removeStaleTemporaries(const QString& folder, const QString& name)
-{
-    const QDir dir(folder);
-    const QString prefix = QLatin1Char('.') + name + QLatin1Char('.');
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& e : entries) {
-        if (e.size() != prefix.size() + 6 || !e.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        bool suffix = true;
-        for (qsizetype i = prefix.size(); i < e.size(); ++i)
-            suffix = suffix && e[i].unicode() < 128 && e[i].isLetterOrNumber();
-        if (suffix)
-            DeleteFileW(nativePath(dir.filePath(e)).c_str());
-    }
 }
 
 // A read-only target would refuse the replacement; the flag goes, as the INI
@@ -102,7 +75,7 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
     const QFileInfo fi(target);
     const QString folder = fi.absolutePath();
     const QString name = fi.fileName();
-    removeStaleTemporaries(folder, name);
+    atomic_parts::removeStaleTemporaries(folder, name, Qt::CaseInsensitive);
 
     // The data goes into a new hidden file beside the target, written
     // through to disk when asked, then renamed over the target.
@@ -110,7 +83,7 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
     std::wstring tmp;
     DWORD err = 0;
     for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-        tmp = nativePath(folder + QStringLiteral("/.") + name + QLatin1Char('.') + temporarySuffix());
+        tmp = nativePath(folder + QStringLiteral("/.") + name + QLatin1Char('.') + atomic_parts::temporarySuffix());
         h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                         FILE_ATTRIBUTE_HIDDEN | (flush ? FILE_FLAG_WRITE_THROUGH : 0), nullptr);
         err = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
