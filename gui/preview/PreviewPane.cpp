@@ -16,6 +16,7 @@
 #include "core/platform/Log.h"
 #include "core/formats/BgrColor.h"
 #include "core/formats/MenuFile.h"
+#include "core/session/BootLimits.h"
 #include "core/session/PreviewGeometry.h"
 #include "core/session/Workspace.h"
 
@@ -31,6 +32,9 @@ namespace {
 // right edge of the preview picture (6 + 800).
 constexpr int kMissingGlyphsLeft = 420;
 constexpr int kPreviewRight = 806;
+// The budget line at the right end of the read-out line; the note of missing
+// characters ends before it.
+constexpr int kBudgetLeft = 626;
 
 // A picture file for a preview control; a damaged or missing file is the
 // picture loader's error. Pictures of the boot screen are decoded as the boot
@@ -118,7 +122,7 @@ void PreviewPane::BuildLayout(QWidget* panel)
     // The note keeps to the title band above the preview picture, from
     // behind the read-out to the picture's right edge; a longer text is cut
     // there and shown whole in its tooltip.
-    lbl_MissingGlyphs = label(panel, kMissingGlyphsLeft, 11, kPreviewRight - kMissingGlyphsLeft, 17, QString());
+    lbl_MissingGlyphs = label(panel, kMissingGlyphsLeft, 11, kBudgetLeft - 6 - kMissingGlyphsLeft, 17, QString());
     lbl_MissingGlyphs->setFont(tahoma(14));
     {
         QPalette pal = lbl_MissingGlyphs->palette();
@@ -131,11 +135,16 @@ void PreviewPane::BuildLayout(QWidget* panel)
     lbl_MissingGlyphs->hide();
     connect(lbl_MissingGlyphs, &EventLabel::mousePressed, this, [panel] { MoveWindowWithMouse(panel->window()); });
 
+    lbl_Budget = label(panel, kBudgetLeft, 11, kPreviewRight - kBudgetLeft, 17, QString());
+    lbl_Budget->setFont(tahoma(13));
+    lbl_Budget->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(lbl_Budget, &EventLabel::mousePressed, this, [panel] { MoveWindowWithMouse(panel->window()); });
+
     // Object names let tests and accessibility tools find every control.
     const std::pair<QObject*, const char*> names[] = {
         {img_Diy, "img_Diy"}, {img_Bar, "img_Bar"}, {lbl_MenuMark, "lbl_MenuMark"},
         {lbl_grldrMenu, "lbl_grldrMenu"}, {lbl_MoseInfo, "lbl_MoseInfo"}, {lbl_MouseXY, "lbl_MouseXY"},
-        {lbl_MissingGlyphs, "lbl_MissingGlyphs"}};
+        {lbl_MissingGlyphs, "lbl_MissingGlyphs"}, {lbl_Budget, "lbl_Budget"}};
     for (const auto& [obj, name] : names)
         obj->setObjectName(QString::fromLatin1(name));
 }
@@ -256,6 +265,7 @@ platform::Result<void> PreviewPane::ShowBootMenu()
         lbl_MissingGlyphs->clear();
         lbl_MissingGlyphs->setToolTip(QString());
         lbl_MissingGlyphs->hide();
+        ShowBudget();
         return {};
     }
     const QStringList titles = MenuTitleList(s.MenuTitles);
@@ -290,7 +300,41 @@ platform::Result<void> PreviewPane::ShowBootMenu()
         lbl_MissingGlyphs->setToolTip(note);
         lbl_MissingGlyphs->show();
     }
+    ShowBudget();
     return {};
+}
+
+void PreviewPane::ShowBudget()
+{
+    if (!FSession || Files().modifyDir.isEmpty()) {
+        lbl_Budget->clear();
+        return;
+    }
+    const QString font = FMenuBootFontPath.isEmpty() ? Files().bootFont : FMenuBootFontPath;
+    const platform::Result<QList<PackedMember>> members =
+        PlannedThemeMembers(Files().modifyDir, font, Files().tempBackgroundNew);
+    if (!members) {
+        lbl_Budget->clear();
+        return;
+    }
+    // Title characters the font holds but the boot screen cannot reach, or
+    // gave up for reach.
+    QList<char32_t> out = PreviewFontLeftOut(font);
+    if (FMenuBootFont)
+        out += FMenuBootFont->unreachable();
+    qsizetype unreachable = 0;
+    QList<char32_t> counted;
+    for (const char32_t c : Settings().MenuTitles.toUcs4())
+        if (out.contains(c) && !counted.contains(c)) {
+            counted.append(c);
+            ++unreachable;
+        }
+    const ArchiveBudget b = DescribeArchiveBudget(CpioBinArchiveSize(*members), FSession->optimisePictures(), unreachable);
+    lbl_Budget->setText(b.text);
+    lbl_Budget->setToolTip(b.tip);
+    QPalette pal = lbl_Budget->palette();
+    pal.setColor(QPalette::WindowText, b.warn ? QColor(255, 200, 60) : QColor(Qt::white));
+    lbl_Budget->setPalette(pal);
 }
 
 void PreviewPane::PlaceMenuMark(const QRect& band)
@@ -336,6 +380,7 @@ void PreviewPane::ShowTitledPicture(const QImage& titled)
         return;
     if (const platform::Result<QImage> written = LoadBootPicture(Files().tempBackgroundNew))
         img_Diy->setPicture(QPixmap::fromImage(*written));
+    ShowBudget();
 }
 
 void PreviewPane::ShowPreviewPicture(const QImage& picture)
