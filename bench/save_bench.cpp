@@ -225,9 +225,9 @@ QImage PhotoLike(int w, int h)
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < w; ++x) {
             seed = seed * 1664525u + 1013904223u;
-            const int n = int(seed >> 26) - 32;
+            const int n = int(seed >> 25) - 64;
             line[x] = qRgb(std::clamp(40 + x * 120 / w + n, 0, 255), std::clamp(30 + y * 140 / h + n, 0, 255),
-                           std::clamp(150 - n, 0, 255));
+                           std::clamp(200 - n, 0, 255));
         }
     }
     return img;
@@ -346,12 +346,14 @@ int main(int argc, char** argv)
         bench::Fail(QStringLiteral("the background could not be written"));
     fitted.optimisePictures = true;
     int quality = 0;
+    int encodes = 0;
     {
         SavePipeline first(fitted);
         const platform::Result<StepOutcome> r = first.RunAll();
         if (!r || !r.value() || first.FittedQuality() == 0)
             bench::Fail(QStringLiteral("the optimised save did not fit the background: ") + (r ? r->error() : r.error()));
         quality = first.FittedQuality();
+        encodes = first.FittedEncodes();
     }
     SaveRequest today = fitted;
     today.optimisePictures = false;
@@ -378,7 +380,7 @@ int main(int argc, char** argv)
     std::printf("picture optimisation: 24 pt menu font, 1024x768 photo-like background of %lld bytes at quality %d "
                 "(%d rounds, medians)\n",
                 qlonglong(usual->size()), kUsualBackgroundQuality, rounds);
-    std::printf("  optimised save (fitted at quality %d) %9.1f ms\n", quality, fit);
+    std::printf("  optimised save (fitted at quality %d, %d encodes) %9.1f ms\n", quality, encodes, fit);
     std::printf("  today's save, background at %d already %9.1f ms\n", quality, plain);
     std::printf("  ratio                        %9.2fx   target <= 2x  %s\n", fitRatio, fitOk ? "ok" : "MISSED");
 

@@ -57,13 +57,17 @@ platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewF
         return platform::fail(QStringLiteral("cannot make the folder %1").arg(folder));
     if (const platform::Result<void> written = platform::writeFileAtomic(work, built->bytes, false); !written)
         return platform::fail(written.error());
-    // The characters given up for reach, beside the font (the save names them).
-    QByteArray left;
-    for (const char32_t c : built->leftOut)
-        left += QByteArray::number(uint(c), 16) + '\n';
-    if (const platform::Result<void> written = platform::writeFileAtomic(target + QStringLiteral(".left"), left, false);
-        !written)
-        return platform::fail(written.error());
+    // The characters given up for reach, when any, beside the font (the
+    // save names them).
+    if (!built->leftOut.isEmpty()) {
+        QByteArray left;
+        for (const char32_t c : built->leftOut)
+            left += QByteArray::number(uint(c), 16) + '\n';
+        if (const platform::Result<void> written =
+                platform::writeFileAtomic(target + QStringLiteral(".left"), left, false);
+            !written)
+            return platform::fail(written.error());
+    }
     platform::Result<QString> result = target;
     if (const platform::Result<void> checked = CheckBootFont(work); !checked)
         result = platform::fail(checked.error());

@@ -341,6 +341,7 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
     if (!picture)
         return tooLarge();
     JpegFit fit = FitJpegQuality(*picture, MemberRoom(members, back), kUsualBackgroundQuality, bytes->size());
+    m_fittedEncodes = fit.encodes;
     if (fit.quality == 0) {
         // back.jpg alone cannot make room: bar.jpg at the lowest quality too.
         const qsizetype bar = indexOf("bar.jpg");
@@ -360,6 +361,7 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
                 m_fittedBar = barFile;
                 members[bar].size = smaller->size();
                 fit = FitJpegQuality(*picture, MemberRoom(members, back), kUsualBackgroundQuality, bytes->size());
+                m_fittedEncodes += fit.encodes + 1;
             }
         }
     }

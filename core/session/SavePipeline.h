@@ -149,6 +149,8 @@ public:
     bool ArchiveTooLarge() const { return m_tooLarge; }
     // The JPEG quality back.jpg was fitted with (0: not fitted).
     int FittedQuality() const { return m_fittedQuality; }
+    // How many encodes fitting it took (0: not fitted).
+    int FittedEncodes() const { return m_fittedEncodes; }
 
 private:
     SaveRequest m_request;
@@ -166,6 +168,7 @@ private:
     bool m_archiveChecked = false;
     bool m_tooLarge = false;
     int m_fittedQuality = 0;
+    int m_fittedEncodes = 0;
     QString m_fittedBackground; // beside back.jpg in the working folder
     QString m_fittedBar;        // beside bar.jpg
 };

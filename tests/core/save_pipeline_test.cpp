@@ -860,6 +860,19 @@ TEST(PreviewFont, BuiltIntoAFolderOfItsOwnAsTheSaveBuildsIt)
     ASSERT_TRUE(same);
     EXPECT_EQ(ReadTestFile(*built), same->bytes);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(*built).fileName()});
+    EXPECT_TRUE(PreviewFontLeftOut(*built).isEmpty());
+
+    // A size whose font gives characters up for reach: the preview's font
+    // keeps the list beside it, for the save to name.
+    const PreviewFontRequest large{QStringLiteral("黑体"), 24, false, QStringLiteral("【01】运行 测试（新）")};
+    const platform::Result<QString> largeBuilt = BuildPreviewFont(folder, large);
+    ASSERT_TRUE(largeBuilt) << largeBuilt.error().toStdString();
+    const platform::Result<BuiltBootFont> largeSame =
+        BuildMenuBootFont(FindFontFile(large.face), large.size, large.bold, large.titles);
+    ASSERT_TRUE(largeSame);
+    EXPECT_EQ(ReadTestFile(*largeBuilt), largeSame->bytes);
+    EXPECT_FALSE(largeSame->leftOut.isEmpty());
+    EXPECT_EQ(PreviewFontLeftOut(*largeBuilt), largeSame->leftOut);
 }
 
 TEST(SavePipeline, ArchiveAndFontAreWhatTheReferenceProgramsMake)

@@ -615,9 +615,9 @@ QImage PhotoLikeBackground(QSize size, quint32 seed)
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
             seed = seed * 1664525u + 1013904223u;
-            const int n = int(seed >> 26) - 32; // -32..31
+            const int n = int(seed >> 25) - 64; // -64..63
             line[x] = qRgb(std::clamp(40 + x * 120 / size.width() + n, 0, 255),
-                           std::clamp(30 + y * 140 / size.height() + n, 0, 255), std::clamp(150 - n, 0, 255));
+                           std::clamp(30 + y * 140 / size.height() + n, 0, 255), std::clamp(200 - n, 0, 255));
         }
     }
     return img;
