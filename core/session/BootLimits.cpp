@@ -84,20 +84,28 @@ ArchiveBudget DescribeArchiveBudget(qint64 expectedBytes, bool optimisePictures,
     ArchiveBudget b;
     const bool over = expectedBytes > kBootArchiveMaxBytes;
     const qint64 kib = (expectedBytes + 1023) / 1024;
-    b.text = QCoreApplication::translate("SavePipeline", "≈%1 KiB/1 MiB").arg(kib);
+    // First line the size, second what the save will do about it and the
+    // titles' reach.
+    b.text = QCoreApplication::translate("SavePipeline", "≈%1/1024 KiB").arg(kib) + QLatin1Char('\n');
     b.tip = QCoreApplication::translate("SavePipeline", "主题包预计 %1 字节，启动程序最多读入 %2 字节（1 MiB）。")
                 .arg(Bytes(expectedBytes), Bytes(kBootArchiveMaxBytes));
-    if (over) {
-        b.text += optimisePictures ? QCoreApplication::translate("SavePipeline", "（将压缩图片）") : QCoreApplication::translate("SavePipeline", "（超出）");
-        b.tip += optimisePictures ? QCoreApplication::translate("SavePipeline", "勾选了“图片优化”，保存时会降低 back.jpg 的 JPEG 质量，让主题包放得下。")
-                                  : QCoreApplication::translate("SavePipeline", "保存会被拒绝；勾选“图片优化”可以让保存降低 back.jpg 的 JPEG 质量。");
+    if (over && optimisePictures) {
+        b.text += QCoreApplication::translate("SavePipeline", "将压缩，");
+        b.tip += QCoreApplication::translate("SavePipeline",
+                                             "勾选了“图片优化”，保存时会降低 back.jpg 的 JPEG 质量，让主题包放得下。");
+    } else if (over) {
+        b.text += QCoreApplication::translate("SavePipeline", "超出，");
+        b.tip += QCoreApplication::translate("SavePipeline",
+                                             "保存会被拒绝；勾选“图片优化”可以让保存降低 back.jpg 的 JPEG 质量。");
     }
     if (unreachable == 0) {
-        b.text += QCoreApplication::translate("SavePipeline", " · 标题完整");
+        b.text += QCoreApplication::translate("SavePipeline", "标题完整");
         b.tip += QCoreApplication::translate("SavePipeline", "菜单标题里的每个字符都在启动字体的可读范围内。");
     } else {
-        b.text += QCoreApplication::translate("SavePipeline", " · %1 字不可达").arg(unreachable);
-        b.tip += QCoreApplication::translate("SavePipeline", "菜单标题里有 %1 个字符排在启动字体 512 KiB 的可读范围之外，启动画面上不会显示。").arg(unreachable);
+        b.text += QCoreApplication::translate("SavePipeline", "%1 字不可达").arg(unreachable);
+        b.tip += QCoreApplication::translate("SavePipeline",
+                                             "菜单标题里有 %1 个字符排在启动字体 512 KiB 的可读范围之外，启动画面上不会显示。")
+                     .arg(unreachable);
     }
     b.warn = (over && !optimisePictures) || unreachable > 0;
     return b;

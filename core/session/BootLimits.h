@@ -39,7 +39,8 @@ platform::Result<QList<PackedMember>> PlannedThemeMembers(const QString& modifyD
 
 // The budget line of the preview: the archive's expected size against the
 // boot loader's 1 MiB and whether every title character is within the boot
-// font's reach. text is short (for the read-out line), tip says it in whole
+// font's reach. text is short, two lines (size; reach), for the title band
+// at the end of the read-out line; tip says it in whole
 // sentences, warn marks a budget the save will not keep as things stand (too
 // large without picture optimisation, or title characters out of reach).
 struct ArchiveBudget {

@@ -32,9 +32,10 @@ namespace {
 // right edge of the preview picture (6 + 800).
 constexpr int kMissingGlyphsLeft = 420;
 constexpr int kPreviewRight = 806;
-// The budget line at the right end of the read-out line; the note of missing
-// characters ends before it.
-constexpr int kBudgetLeft = 626;
+// The budget at the end of the read-out line: on the title band between the
+// preview's right edge and the close button, in two short lines.
+constexpr int kBudgetLeft = 810;
+constexpr int kBudgetRight = 912;
 
 // A picture file for a preview control; a damaged or missing file is the
 // picture loader's error. Pictures of the boot screen are decoded as the boot
@@ -122,7 +123,7 @@ void PreviewPane::BuildLayout(QWidget* panel)
     // The note keeps to the title band above the preview picture, from
     // behind the read-out to the picture's right edge; a longer text is cut
     // there and shown whole in its tooltip.
-    lbl_MissingGlyphs = label(panel, kMissingGlyphsLeft, 11, kBudgetLeft - 6 - kMissingGlyphsLeft, 17, QString());
+    lbl_MissingGlyphs = label(panel, kMissingGlyphsLeft, 11, kPreviewRight - kMissingGlyphsLeft, 17, QString());
     lbl_MissingGlyphs->setFont(tahoma(14));
     {
         QPalette pal = lbl_MissingGlyphs->palette();
@@ -135,9 +136,9 @@ void PreviewPane::BuildLayout(QWidget* panel)
     lbl_MissingGlyphs->hide();
     connect(lbl_MissingGlyphs, &EventLabel::mousePressed, this, [panel] { MoveWindowWithMouse(panel->window()); });
 
-    lbl_Budget = label(panel, kBudgetLeft, 11, kPreviewRight - kBudgetLeft, 17, QString());
-    lbl_Budget->setFont(tahoma(13));
-    lbl_Budget->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbl_Budget = label(panel, kBudgetLeft, 4, kBudgetRight - kBudgetLeft, 28, QString());
+    lbl_Budget->setFont(tahoma(11));
+    lbl_Budget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(lbl_Budget, &EventLabel::mousePressed, this, [panel] { MoveWindowWithMouse(panel->window()); });
 
     // Object names let tests and accessibility tools find every control.

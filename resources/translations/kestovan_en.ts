@@ -552,20 +552,8 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
         <translation>, bar.jpg at quality %1</translation>
     </message>
     <message>
-        <source>≈%1 KiB/1 MiB</source>
-        <translation>≈%1 KiB/1 MiB</translation>
-    </message>
-    <message>
         <source>主题包预计 %1 字节，启动程序最多读入 %2 字节（1 MiB）。</source>
         <translation>The theme archive will be about %1 bytes; the boot loader reads at most %2 bytes (1 MiB).</translation>
-    </message>
-    <message>
-        <source>（将压缩图片）</source>
-        <translation> (pictures to be optimised)</translation>
-    </message>
-    <message>
-        <source>（超出）</source>
-        <translation> (too large)</translation>
     </message>
     <message>
         <source>勾选了“图片优化”，保存时会降低 back.jpg 的 JPEG 质量，让主题包放得下。</source>
@@ -576,20 +564,32 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
         <translation>The save will be refused; with &quot;图片优化&quot; ticked the save lowers the JPEG quality of back.jpg.</translation>
     </message>
     <message>
-        <source> · 标题完整</source>
-        <translation> · titles whole</translation>
-    </message>
-    <message>
         <source>菜单标题里的每个字符都在启动字体的可读范围内。</source>
         <translation>Every character of the menu titles is within the reach of the boot font.</translation>
     </message>
     <message>
-        <source> · %1 字不可达</source>
-        <translation> · %1 out of reach</translation>
-    </message>
-    <message>
         <source>菜单标题里有 %1 个字符排在启动字体 512 KiB 的可读范围之外，启动画面上不会显示。</source>
         <translation>%1 characters of the menu titles lie beyond the 512 KiB the boot font can reach; the boot screen will not show them.</translation>
+    </message>
+    <message>
+        <source>≈%1/1024 KiB</source>
+        <translation>≈%1/1024 KiB</translation>
+    </message>
+    <message>
+        <source>将压缩，</source>
+        <translation>to optimise, </translation>
+    </message>
+    <message>
+        <source>超出，</source>
+        <translation>too large, </translation>
+    </message>
+    <message>
+        <source>标题完整</source>
+        <translation>titles whole</translation>
+    </message>
+    <message>
+        <source>%1 字不可达</source>
+        <translation>%1 out of reach</translation>
     </message>
 </context>
 <context>

@@ -207,10 +207,10 @@ TEST(BootLimits, BudgetLineSaysSizeAndReach)
         bool warn;
     };
     const Case cases[] = {
-        {700'000, false, 0, "≈684 KiB/1 MiB · 标题完整", false},
-        {1'200'000, false, 0, "≈1172 KiB/1 MiB（超出） · 标题完整", true},
-        {1'200'000, true, 0, "≈1172 KiB/1 MiB（将压缩图片） · 标题完整", false},
-        {700'000, true, 2, "≈684 KiB/1 MiB · 2 字不可达", true},
+        {700'000, false, 0, "≈684/1024 KiB\n标题完整", false},
+        {1'200'000, false, 0, "≈1172/1024 KiB\n超出，标题完整", true},
+        {1'200'000, true, 0, "≈1172/1024 KiB\n将压缩，标题完整", false},
+        {700'000, true, 2, "≈684/1024 KiB\n2 字不可达", true},
     };
     for (const Case& c : cases) {
         const ArchiveBudget b = DescribeArchiveBudget(c.bytes, c.optimise, c.unreachable);

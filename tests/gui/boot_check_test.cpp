@@ -730,7 +730,7 @@ TEST_P(BootFitGrid, SavedBootedAndEveryTitleCharacterDrawn)
     const QString custom = fx.kit().file(QStringLiteral("Custom/MESSAGE"));
     if (all.contains(QStringLiteral("是否降低背景图片的 JPEG 质量"))) {
         EXPECT_FALSE(c.optimise) << all.toStdString();
-        EXPECT_TRUE(budget.contains(QStringLiteral("（超出）"))) << budget.toStdString();
+        EXPECT_TRUE(budget.contains(QStringLiteral("超出，"))) << budget.toStdString();
         EXPECT_FALSE(QFileInfo::exists(custom));
         const QRegularExpression size(QStringLiteral("新的主题文件包有 ([0-9,]+) 字节"));
         GridRow(c, size.match(all).captured(1) + QStringLiteral(" (refused)"), QStringLiteral("—"),

@@ -559,7 +559,7 @@ TEST(Save, AnArchiveTooLargeIsRefusedWithTheOfferToOptimise)
     ASSERT_FALSE(Control<QCheckBox>(f, "chk_ImgQulity")->isChecked());
     ChooseBadlyCompressingBackground(fx);
     const EventLabel* budget = Control<EventLabel>(f, "lbl_Budget");
-    EXPECT_TRUE(budget->text().contains(QStringLiteral("（超出）"))) << budget->text().toStdString();
+    EXPECT_TRUE(budget->text().contains(QStringLiteral("超出，"))) << budget->text().toStdString();
     EXPECT_TRUE(budget->toolTip().contains(QStringLiteral("1,048,576"))) << budget->toolTip().toStdString();
 
     const QByteArray msgBefore = FileBytes(fx.kit().file(QStringLiteral("MSG")));
@@ -612,7 +612,7 @@ TEST(Save, PictureOptimisationTickedFitsTheArchiveAndIsKept)
     auto* box = Control<QCheckBox>(f, "chk_ImgQulity");
     fx.click(CheckBoxPoint(f, box));
     ASSERT_TRUE(box->isChecked());
-    EXPECT_TRUE(Control<EventLabel>(f, "lbl_Budget")->text().contains(QStringLiteral("（将压缩图片）")))
+    EXPECT_TRUE(Control<EventLabel>(f, "lbl_Budget")->text().contains(QStringLiteral("将压缩，")))
         << Control<EventLabel>(f, "lbl_Budget")->text().toStdString();
     dlg::takeShownMessages();
     dlg::queueMessageAnswer(dlg::Ok);
