@@ -664,6 +664,15 @@ QRect Scaled(const QRect& r, double sx, double sy)
                  QPoint(int(std::floor(r.right() / sx)), int(std::floor(r.bottom() / sy))));
 }
 
+// The grid's table and the pictures of a failing case: a folder of its own,
+// as the grid runs as a test of its own beside the boot check.
+QString GridFolder()
+{
+    const QString dir = QDir::currentPath() + QStringLiteral("/boot_fit_grid.out");
+    QDir().mkpath(dir);
+    return dir;
+}
+
 class BootFitGrid : public ::testing::TestWithParam<GridCase> {
 protected:
     static void SetUpTestSuite()
@@ -671,7 +680,7 @@ protected:
         const boot::BootTools tools = boot::FindBootTools();
         if (!tools.ok())
             GTEST_SKIP() << "missing: " << tools.missing.join(QStringLiteral(", ")).toStdString();
-        QFile::remove(OutFolder() + QStringLiteral("/fit-grid.txt"));
+        QDir(GridFolder()).removeRecursively();
     }
 };
 
@@ -685,7 +694,7 @@ void GridRow(const GridCase& c, const QString& archive, const QString& quality, 
                             .arg(c.optimise ? QStringLiteral("on") : QStringLiteral("off"), archive, quality, reach,
                                  boot);
     std::printf("%s\n", row.toUtf8().constData());
-    QFile f(OutFolder() + QStringLiteral("/fit-grid.txt"));
+    QFile f(GridFolder() + QStringLiteral("/fit-grid.txt"));
     if (f.open(QIODevice::Append | QIODevice::Text))
         f.write(row.toUtf8() + '\n');
 }
@@ -806,7 +815,7 @@ TEST_P(BootFitGrid, SavedBootedAndEveryTitleCharacterDrawn)
     });
     machine.stop();
     ASSERT_TRUE(w.stable) << w.error.toStdString()
-                          << (w.frame.save(OutFolder() + QLatin1Char('/') + QString::fromStdString(GridName(c))
+                          << (w.frame.save(GridFolder() + QLatin1Char('/') + QString::fromStdString(GridName(c))
                                            + QStringLiteral("-last.png"))
                                   ? " (last screen saved)"
                                   : "");
@@ -837,7 +846,7 @@ TEST_P(BootFitGrid, SavedBootedAndEveryTitleCharacterDrawn)
             << "line " << i << ": " << RectText(bootLines[i]).toStdString() << " booted, "
             << RectText(previewLines[i]).toStdString() << " previewed";
     if (!same) {
-        const QString out = OutFolder() + QLatin1Char('/') + QString::fromStdString(GridName(c));
+        const QString out = GridFolder() + QLatin1Char('/') + QString::fromStdString(GridName(c));
         QDir().mkpath(out);
         w.frame.save(out + QStringLiteral("/boot.png"));
         preview.save(out + QStringLiteral("/preview.png"));
