@@ -5,14 +5,23 @@
 //     rounds;
 //  2. the font search: FindFontFile over fontconfig's list of installed fonts
 //     against opening every installed font file with FreeType to read its
-//     names, each done cold in a fresh child process of this program.
+//     names, each done cold in a fresh child process of this program;
+//  3. picture optimisation: the save of a theme too large for the boot
+//     loader (a 24 pt menu font and a 1024x768 photo-like background) with
+//     the background fitted to the archive's room, against the save of the
+//     same theme with the background already at that quality (today's save,
+//     with nothing to fit).
 // Every figure is the median of several rounds.
 #include "tests/support/reference_tools.h"
 #include "bench/BenchKit.h"
 #include "bench/BenchSupport.h"
 #include "core/platform/Fonts.h"
 #include "core/platform/Settings.h"
+#include "core/pictures/JpegCodec.h"
+#include "core/platform/AtomicFile.h"
 #include "core/session/FontFile.h"
+#include "core/session/PictureFit.h"
+#include "core/session/PreviewFont.h"
 #include "core/session/SavePipeline.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/session/Workspace.h"
@@ -207,6 +216,23 @@ SaveRequest FontChangingSave(const Kit& kit)
     return r;
 }
 
+// A photo-like picture that compresses badly: gradients under noise.
+QImage PhotoLike(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    quint32 seed = 2024;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int n = int(seed >> 25) - 64;
+            line[x] = qRgb(std::clamp(40 + x * 120 / w + n, 0, 255), std::clamp(30 + y * 140 / h + n, 0, 255),
+                           std::clamp(200 - n, 0, 255));
+        }
+    }
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -294,5 +320,69 @@ int main(int argc, char** argv)
     std::printf("  every file opened (FreeType) %9.1f ms -> %s\n", ft, ftFound.toUtf8().constData());
     std::printf("  ratio                        %9.1fx   target >= 20x  %s\n", ratio, searchOk ? "ok" : "MISSED");
 
-    return check && !(saveOk && searchOk) ? 1 : 0;
+    // ---- 3. the optimised save against today's save of the same theme ----
+    Kit large;
+    MakeKit(large);
+    SaveRequest fitted;
+    fitted.settings = large.settings;
+    fitted.settings.MenuFontSize = 24;
+    fitted.settings.CustomWidth = 1024;
+    fitted.settings.CustomHeight = 768;
+    fitted.appDataPath = large.appData;
+    fitted.modifyDir = large.modifyDir;
+    fitted.tempBackgroundNew = large.dir.path() + QStringLiteral("/Backnew.jpg");
+    fitted.tempDesktopNew = large.dir.path() + QStringLiteral("/Desk.jpg");
+    fitted.entryText = QStringLiteral("1");
+    fitted.timeoutText = QStringLiteral("5");
+    // As in the window, the preview has built the boot font already.
+    fitted.previewFontFolder = large.dir.path() + QStringLiteral("/fonts");
+    const platform::Result<QString> prebuilt = BuildPreviewFont(
+        fitted.previewFontFolder, {fitted.settings.MenuFont, fitted.settings.MenuFontSize, false, fitted.settings.MenuTitles});
+    if (!prebuilt)
+        bench::Fail(prebuilt.error());
+    const QImage photo = PhotoLike(1024, 768);
+    const platform::Result<QByteArray> usual = EncodeJpeg(photo, kUsualBackgroundQuality);
+    if (!usual || !platform::writeFileAtomic(fitted.tempBackgroundNew, *usual, false))
+        bench::Fail(QStringLiteral("the background could not be written"));
+    fitted.optimisePictures = true;
+    int quality = 0;
+    int encodes = 0;
+    {
+        SavePipeline first(fitted);
+        const platform::Result<StepOutcome> r = first.RunAll();
+        if (!r || !r.value() || first.FittedQuality() == 0)
+            bench::Fail(QStringLiteral("the optimised save did not fit the background: ") + (r ? r->error() : r.error()));
+        quality = first.FittedQuality();
+        encodes = first.FittedEncodes();
+    }
+    SaveRequest today = fitted;
+    today.optimisePictures = false;
+    today.tempBackgroundNew = large.dir.path() + QStringLiteral("/Backnew-fitted.jpg");
+    const platform::Result<QByteArray> atQuality = EncodeJpeg(photo, quality);
+    if (!atQuality || !platform::writeFileAtomic(today.tempBackgroundNew, *atQuality, false))
+        bench::Fail(QStringLiteral("the background could not be written"));
+    auto timedSave = [](const SaveRequest& r, bool expectFit) {
+        QElapsedTimer t;
+        t.start();
+        SavePipeline pipeline(r);
+        const platform::Result<StepOutcome> done = pipeline.RunAll();
+        const double ms = bench::Ms(t);
+        if (!done || !done.value() || (pipeline.FittedQuality() > 0) != expectFit)
+            bench::Fail(QStringLiteral("the save failed: ") + (done ? done->error() : done.error()));
+        return ms;
+    };
+    const auto [fitMs, todayMs] = bench::PairedRounds(
+        rounds, [&](int) { return timedSave(fitted, true); }, [&](int) { return timedSave(today, false); });
+    const double fit = bench::Median(fitMs);
+    const double plain = bench::Median(todayMs);
+    const double fitRatio = plain > 0 ? fit / plain : 0;
+    const bool fitOk = fitRatio <= 2.0;
+    std::printf("picture optimisation: 24 pt menu font, 1024x768 photo-like background of %lld bytes at quality %d "
+                "(%d rounds, medians)\n",
+                qlonglong(usual->size()), kUsualBackgroundQuality, rounds);
+    std::printf("  optimised save (fitted at quality %d, %d encodes) %9.1f ms\n", quality, encodes, fit);
+    std::printf("  today's save, background at %d already %9.1f ms\n", quality, plain);
+    std::printf("  ratio                        %9.2fx   target <= 2x  %s\n", fitRatio, fitOk ? "ok" : "MISSED");
+
+    return check && !(saveOk && searchOk && fitOk) ? 1 : 0;
 }

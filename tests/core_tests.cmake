@@ -17,5 +17,5 @@ set(KESTOVAN_PORTABLE_CORE_TESTS
 # XDG_DATA_HOME; the Windows data folder (the roaming application-data
 # folder) follows no environment variable.
 set(KESTOVAN_LINUX_CORE_TESTS
-  boot_font_test catalogue_test cpio_archive_test hostile_archives_test hostile_pictures_test process_test
+  boot_fit_test boot_font_test catalogue_test cpio_archive_test hostile_archives_test hostile_pictures_test process_test
   sample_kit_test save_pipeline_test workspace_test)

@@ -189,7 +189,7 @@ QByteArray encodeGlyph(const Glyph& g)
 
 } // namespace
 
-platform::Result<BuiltBootFont> BuildBootFont(const BootFontRequest& request)
+platform::Result<RenderedBootFont> RenderBootFont(const BootFontRequest& request)
 {
     Library ft;
     if (FT_Init_FreeType(&ft.lib) != 0)
@@ -215,10 +215,9 @@ platform::Result<BuiltBootFont> BuildBootFont(const BootFontRequest& request)
         flags |= FT_LOAD_NO_BITMAP;
     flags |= request.autohint ? FT_LOAD_FORCE_AUTOHINT : FT_LOAD_NO_AUTOHINT;
 
-    BuiltBootFont built;
+    RenderedBootFont built;
+    built.lineHeight = request.lineHeight;
     QList<Glyph> glyphs;
-    int lowest = 0;  // lowest bitmap bottom relative to the base line
-    int highest = 0; // highest bitmap top
     for (const char32_t c : wanted) {
         if (FT_Get_Char_Index(ft.face, FT_ULong(c)) == 0 || FT_Load_Char(ft.face, FT_ULong(c), flags) != 0) {
             built.missing.append(c);
@@ -248,13 +247,9 @@ platform::Result<BuiltBootFont> BuildBootFont(const BootFontRequest& request)
             }
         }
         cropToInk(&g);
-        lowest = std::min(lowest, g.yOffset);
-        highest = std::max(highest, g.height + g.yOffset);
         glyphs.append(std::move(g));
     }
 
-    QList<QByteArray> data;
-    QList<char32_t> codes;
     for (Glyph& g : glyphs) {
         if (request.prop) {
             g.advance = g.width ? g.width + request.prop : request.spaceWidth;
@@ -265,33 +260,57 @@ platform::Result<BuiltBootFont> BuildBootFont(const BootFontRequest& request)
             built.missing.append(g.code);
             continue;
         }
-        codes.append(g.code);
-        data.append(std::move(encoded));
+        built.glyphs.append({g.code, g.yOffset, g.height + g.yOffset, std::move(encoded)});
     }
     std::sort(built.missing.begin(), built.missing.end());
+    return built;
+}
 
+QByteArray AssembleBootFont(const RenderedBootFont& rendered, const QList<char32_t>& keep)
+{
+    QList<const RenderedBootGlyph*> kept;
+    kept.reserve(rendered.glyphs.size());
+    int lowest = 0;  // lowest bitmap bottom relative to the base line
+    int highest = 0; // highest bitmap top
+    for (const RenderedBootGlyph& g : rendered.glyphs) {
+        if (!keep.isEmpty() && !std::binary_search(keep.cbegin(), keep.cend(), g.code))
+            continue;
+        kept.append(&g);
+        lowest = std::min(lowest, g.bottom);
+        highest = std::max(highest, g.top);
+    }
     const int height = highest - lowest;
-    QByteArray out;
     BitWriter header;
     header.put(32, kBootFontMagic);
-    header.put(32, quint32(codes.size()));
+    header.put(32, quint32(kept.size()));
     header.put(8, quint32(height) & 0xFF);
     header.put(8, quint32(-lowest) & 0xFF);
-    header.put(8, quint32(request.lineHeight ? request.lineHeight : height + 2) & 0xFF);
-    out = header.bytes();
+    header.put(8, quint32(rendered.lineHeight ? rendered.lineHeight : height + 2) & 0xFF);
+    QByteArray out = header.bytes();
     // The table keeps 19 bits of each offset: glyph data from 512 KiB on is
     // written all the same, and cannot be reached (BootFont.h).
-    qint64 offset = out.size() + qint64(codes.size()) * 5;
+    qint64 offset = out.size() + qint64(kept.size()) * 5;
     BitWriter table;
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        table.put(21, quint32(codes[i]));
+    for (const RenderedBootGlyph* g : kept) {
+        table.put(21, quint32(g->code));
         table.put(19, quint32(offset) & 0x7FFFF);
-        offset += data[i].size();
+        offset += g->data.size();
     }
     out += table.bytes();
-    for (const QByteArray& d : data)
-        out += d;
-    built.bytes = out;
+    out.reserve(qsizetype(offset));
+    for (const RenderedBootGlyph* g : kept)
+        out += g->data;
+    return out;
+}
+
+platform::Result<BuiltBootFont> BuildBootFont(const BootFontRequest& request)
+{
+    const platform::Result<RenderedBootFont> rendered = RenderBootFont(request);
+    if (!rendered)
+        return platform::fail(rendered.error());
+    BuiltBootFont built;
+    built.bytes = AssembleBootFont(*rendered);
+    built.missing = rendered->missing;
     return built;
 }
 

@@ -37,10 +37,38 @@ struct BootFontRequest {
 struct BuiltBootFont {
     QByteArray bytes;
     QList<char32_t> missing; // asked for, but not in the font (sorted)
+    // Left out so that the characters the boot screen needs lie within the
+    // reach of the table's offsets (sorted; see BootFontFit.h). Empty from
+    // BuildBootFont, which keeps every character the face has.
+    QList<char32_t> leftOut;
+};
+
+// One rendered and encoded glyph, before the file is put together.
+struct RenderedBootGlyph {
+    char32_t code = 0;
+    int bottom = 0;  // lowest row of its bitmap relative to the base line
+    int top = 0;     // highest row
+    QByteArray data; // its glyph data as stored in the file
+};
+
+// Every glyph of a request, sorted by code, with the characters the face
+// lacks (or whose values do not fit) in missing.
+struct RenderedBootFont {
+    QList<RenderedBootGlyph> glyphs;
+    QList<char32_t> missing;
+    int lineHeight = 18; // as asked (0: the kept glyphs' height plus 2)
 };
 
 // A failure when the font data cannot be opened as a font or the size cannot
 // be set; the text says why.
+platform::Result<RenderedBootFont> RenderBootFont(const BootFontRequest& request);
+
+// The font file of the rendered glyphs whose codes keep lists (sorted; empty
+// keeps every glyph): the height and baseline are those of the kept glyphs,
+// and the glyph data lies in code order after the table.
+QByteArray AssembleBootFont(const RenderedBootFont& rendered, const QList<char32_t>& keep = {});
+
+// RenderBootFont and AssembleBootFont of every glyph.
 platform::Result<BuiltBootFont> BuildBootFont(const BootFontRequest& request);
 
 // Every character of UTF-8 text from U+0020 up (a byte-order mark counts as

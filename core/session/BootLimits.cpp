@@ -1,6 +1,10 @@
 #include "core/session/BootLimits.h"
 
+#include "core/platform/AtomicFile.h"
+#include "core/session/CaseFolder.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 
@@ -33,6 +37,78 @@ qint64 CpioBinArchiveSize(const QList<PackedMember>& members)
         total += 26 + Even(m.name.toUtf8().size() + 1) + Even(m.size);
     total += 26 + Even(qint64(sizeof "TRAILER!!!"));
     return (total + 511) / 512 * 512;
+}
+
+qint64 MemberRoom(QList<PackedMember> members, qsizetype index)
+{
+    members[index].size = 0;
+    // The archive is padded to 512-byte blocks and the limit is a whole
+    // number of blocks: what counts is the unpadded length, with the
+    // member's data padded to an even length.
+    qint64 raw = 0;
+    for (const PackedMember& m : members)
+        raw += 26 + Even(m.name.toUtf8().size() + 1) + Even(m.size);
+    raw += 26 + Even(qint64(sizeof "TRAILER!!!"));
+    const qint64 room = kBootArchiveMaxBytes - raw;
+    return room & ~qint64(1);
+}
+
+platform::Result<QList<PackedMember>> PlannedThemeMembers(const QString& modifyDir, const QString& font,
+                                                          const QString& background)
+{
+    const CaseFolder theme(modifyDir);
+    const platform::Result<QByteArray> listBytes =
+        platform::readWholeFile(theme.file(QStringLiteral("list.txt")), 1 << 20);
+    if (!listBytes)
+        return platform::fail(listBytes.error());
+    QList<PackedMember> members;
+    for (QByteArray line : listBytes->split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QString name = QString::fromUtf8(line);
+        QString path = theme.file(name);
+        if (!font.isEmpty() && name.compare(QLatin1String("16x16.fnt"), Qt::CaseInsensitive) == 0)
+            path = font;
+        else if (!background.isEmpty() && name.compare(QLatin1String("back.jpg"), Qt::CaseInsensitive) == 0
+                 && QFileInfo(background).isFile())
+            path = background;
+        members.append({name, QFileInfo(path).size()});
+    }
+    return members;
+}
+
+ArchiveBudget DescribeArchiveBudget(qint64 expectedBytes, bool optimisePictures, qsizetype unreachable)
+{
+    ArchiveBudget b;
+    const bool over = expectedBytes > kBootArchiveMaxBytes;
+    const qint64 kib = (expectedBytes + 1023) / 1024;
+    // First line the size, second what the save will do about it and the
+    // titles' reach.
+    b.text = QCoreApplication::translate("SavePipeline", "≈%1/1024 KiB").arg(kib) + QLatin1Char('\n');
+    b.tip = QCoreApplication::translate("SavePipeline", "主题包预计 %1 字节，启动程序最多读入 %2 字节（1 MiB）。")
+                .arg(Bytes(expectedBytes), Bytes(kBootArchiveMaxBytes));
+    if (over && optimisePictures) {
+        b.text += QCoreApplication::translate("SavePipeline", "将压缩，");
+        b.tip += QCoreApplication::translate("SavePipeline",
+                                             "勾选了“图片优化”，保存时会降低 back.jpg 的 JPEG 质量，让主题包放得下。");
+    } else if (over) {
+        b.text += QCoreApplication::translate("SavePipeline", "超出，");
+        b.tip += QCoreApplication::translate("SavePipeline",
+                                             "保存会被拒绝；勾选“图片优化”可以让保存降低 back.jpg 的 JPEG 质量。");
+    }
+    if (unreachable == 0) {
+        b.text += QCoreApplication::translate("SavePipeline", "标题完整");
+        b.tip += QCoreApplication::translate("SavePipeline", "菜单标题里的每个字符都在启动字体的可读范围内。");
+    } else {
+        b.text += QCoreApplication::translate("SavePipeline", "%1 字不可达").arg(unreachable);
+        b.tip += QCoreApplication::translate("SavePipeline",
+                                             "菜单标题里有 %1 个字符排在启动字体 512 KiB 的可读范围之外，启动画面上不会显示。")
+                     .arg(unreachable);
+    }
+    b.warn = (over && !optimisePictures) || unreachable > 0;
+    return b;
 }
 
 QString ArchiveTooLargeText(qint64 archiveSize, QList<PackedMember> members)

@@ -25,6 +25,31 @@ struct PackedMember {
 // padded to 512-byte blocks.
 qint64 CpioBinArchiveSize(const QList<PackedMember>& members);
 
+// The largest size the member at index may have for the archive of members
+// to stay within kBootArchiveMaxBytes (0 or less: not even an empty one
+// fits).
+qint64 MemberRoom(QList<PackedMember> members, qsizetype index);
+
+// The members named in the working folder's list.txt with the sizes they
+// would be packed with: font and background (when not empty and, for the
+// background, a file) in place of 16x16.fnt and back.jpg. A failure when the
+// list cannot be read.
+platform::Result<QList<PackedMember>> PlannedThemeMembers(const QString& modifyDir, const QString& font,
+                                                          const QString& background);
+
+// The budget line of the preview: the archive's expected size against the
+// boot loader's 1 MiB and whether every title character is within the boot
+// font's reach. text is short, two lines (size; reach), for the title band
+// at the end of the read-out line; tip says it in whole
+// sentences, warn marks a budget the save will not keep as things stand (too
+// large without picture optimisation, or title characters out of reach).
+struct ArchiveBudget {
+    QString text;
+    QString tip;
+    bool warn = false;
+};
+ArchiveBudget DescribeArchiveBudget(qint64 expectedBytes, bool optimisePictures, qsizetype unreachableTitleCharacters);
+
 // The message that refuses an archive of archiveSize bytes: its size, the
 // largest members with theirs, and what makes them smaller.
 QString ArchiveTooLargeText(qint64 archiveSize, QList<PackedMember> members);

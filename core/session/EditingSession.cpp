@@ -163,6 +163,7 @@ PrepareOutcome EditingSession::prepare()
     s.TitleStyle = 0;
     s.TitleFont = QStringLiteral("黑体");
     s.TitleColor = QStringLiteral("0xFFFFFF");
+    m_optimisePictures = m_catalogue->PictureOptimisation();
 
     // Reference copy unpacked from the theme archive, working copy from it.
     if (const platform::Result<void> prepared =
@@ -482,6 +483,8 @@ SaveRequest EditingSession::saveRequest(const QString& entryText, const QString&
     request.entryText = entryText;
     request.timeoutText = timeoutText;
     request.catalogue = m_catalogue.get();
+    request.optimisePictures = m_optimisePictures;
+    request.pictureOptimisationChoice = m_optimisePictures;
     return request;
 }
 
@@ -498,6 +501,7 @@ SaveOutcome EditingSession::runSave(SaveRequest request)
     } catch (const std::exception& e) {
         out.error = QString::fromLocal8Bit(e.what());
     }
+    out.tooLarge = pipeline.ArchiveTooLarge();
     out.notes = pipeline.Notes();
     out.warnings = pipeline.Warnings();
     // What the menu file now holds is what a later save compares with.

@@ -79,6 +79,9 @@ struct SaveOutcome {
     QStringList warnings;
     QString error;
     bool failed() const { return !error.isEmpty() || !result; }
+    // The archive would not fit the boot loader's buffer and the pictures
+    // were not optimised: the same save with optimisePictures may fit it.
+    bool tooLarge = false;
     // What the menu file holds after the save (set when the menu step ran).
     QString defaultEntry;
     QString timeout;
@@ -183,6 +186,11 @@ public:
     platform::Result<FontChoice> titleFont() const;
     platform::Result<FontChoice> menuFont() const;
 
+    // "图片优化": the save fits the pictures to the boot loader's buffer. Read
+    // from MYSET by prepare, stored there by the save.
+    bool optimisePictures() const { return m_optimisePictures; }
+    void setOptimisePictures(bool on) { m_optimisePictures = on; }
+
     // The save: the request for the pipeline, the pipeline itself (on any
     // thread: it touches no session state), and its outcome taken back.
     SaveRequest saveRequest(const QString& entryText, const QString& timeoutText);
@@ -213,6 +221,7 @@ private:
     bool m_cleanIsFactory = false;
     QImage m_factory;
     bool m_barDragging = false;
+    bool m_optimisePictures = false;
     // A picture waiting for the conversion answer, and the temporary copies.
     QString m_pending;
     QStringList m_pendingFiles;

@@ -1,5 +1,7 @@
 #include "core/session/FontFile.h"
 
+#include "core/session/BootFontFit.h"
+
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Settings.h"
 #include "core/session/Workspace.h"
@@ -192,7 +194,7 @@ platform::Result<QList<char32_t>> MenuFontCharacters(const QString& titles)
 }
 
 platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, double menuFontSize, bool bold,
-                                                  const QString& titles)
+                                                  const QString& titles, bool fitToReach)
 {
     const QString path = font.folder + QLatin1Char('/') + font.fileName;
     // Font files of several tens of MiB exist (CJK collections): the file is
@@ -218,9 +220,23 @@ platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, dou
     r.noBitmap = true;
     r.autohint = true;
     r.characters = *chars;
-    platform::Result<BuiltBootFont> built = BuildBootFont(r);
-    if (!built)
-        return platform::fail(QStringLiteral("%1: %2").arg(path, built.error()));
+    const platform::Result<RenderedBootFont> rendered = RenderBootFont(r);
+    if (!rendered)
+        return platform::fail(QStringLiteral("%1: %2").arg(path, rendered.error()));
+    // Only what the boot screen can reach goes into the file; the titles'
+    // characters come first (BootFontFit.h).
+    BuiltBootFont built;
+    if (!fitToReach) {
+        built.bytes = AssembleBootFont(*rendered);
+        built.missing = rendered->missing;
+        return built;
+    }
+    const BootFontFit fit = FitBootFont(rendered->glyphs, BootScreenCharacters(titles));
+    built.bytes = AssembleBootFont(*rendered, fit.keep);
+    built.missing = rendered->missing;
+    built.leftOut = fit.leftOut;
+    built.leftOut += fit.unreachableNeeded;
+    std::sort(built.leftOut.begin(), built.leftOut.end());
     return built;
 }
 

@@ -66,10 +66,16 @@ platform::Result<QList<char32_t>> MenuFontCharacters(const QString& titles);
 // index), at BootFontPixelSize(menuFontSize) pixels, bold or not, with the
 // characters of MenuFontCharacters(titles), line height 18, every glyph two
 // pixels after the pen and two pixels apart, a blank four pixels wide,
-// outlines only, with the automatic hinter. A failure when the font file
+// outlines only, with the automatic hinter. Characters no title uses give
+// way, from the top of the code range, where the font would otherwise put a
+// glyph beyond the boot loader's reach (FitBootFont; they are in leftOut).
+// The preview and the save both build with this, so the preview leaves out
+// exactly what the boot screen will. A failure when the font file
 // cannot be read or used, or the character list is missing.
+// Without fitToReach every character the face has is kept, as the character
+// list asks (glyphs past the reach included).
 platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, double menuFontSize, bool bold,
-                                                  const QString& titles);
+                                                  const QString& titles, bool fitToReach = true);
 
 // The characters a boot font holds that the boot screen can draw, read from
 // its character table: after the 11-byte header (magic, entry count,

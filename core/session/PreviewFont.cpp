@@ -14,7 +14,8 @@
 QString PreviewFontName(const FoundFontFile& font, double size, bool bold, const QString& titles)
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(QStringLiteral("%1/%2\n%3\n%4\n%5\n")
+    // "fit": the characters are fitted to the boot loader's reach.
+    h.addData(QStringLiteral("fit\n%1/%2\n%3\n%4\n%5\n")
                   .arg(font.folder, font.fileName, FontToolSize(size))
                   .arg(bold ? 1 : 0)
                   .arg(font.faceIndex)
@@ -57,6 +58,17 @@ platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewF
         return platform::fail(QCoreApplication::translate("PreviewFont", "无法创建文件夹 %1").arg(folder));
     if (const platform::Result<void> written = platform::writeFileAtomic(work, built->bytes, false); !written)
         return platform::fail(written.error());
+    // The characters given up for reach, when any, beside the font (the
+    // save names them).
+    if (!built->leftOut.isEmpty()) {
+        QByteArray left;
+        for (const char32_t c : built->leftOut)
+            left += QByteArray::number(uint(c), 16) + '\n';
+        if (const platform::Result<void> written =
+                platform::writeFileAtomic(target + QStringLiteral(".left"), left, false);
+            !written)
+            return platform::fail(written.error());
+    }
     platform::Result<QString> result = target;
     if (const platform::Result<void> checked = CheckBootFont(work); !checked)
         result = platform::fail(checked.error());
@@ -64,6 +76,21 @@ platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewF
         result = platform::fail(QCoreApplication::translate("PreviewFont", "无法把字体移到 %1").arg(target));
     QFile::remove(work);
     return result;
+}
+
+QList<char32_t> PreviewFontLeftOut(const QString& fontPath)
+{
+    QList<char32_t> out;
+    const platform::Result<QByteArray> bytes = platform::readWholeFile(fontPath + QStringLiteral(".left"), 1 << 20);
+    if (!bytes)
+        return out;
+    for (const QByteArray& line : bytes->split('\n')) {
+        bool ok = false;
+        const uint c = line.trimmed().toUInt(&ok, 16);
+        if (ok)
+            out.append(char32_t(c));
+    }
+    return out;
 }
 
 PreviewFontBuilder::PreviewFontBuilder(QObject* parent)

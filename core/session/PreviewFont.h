@@ -37,6 +37,11 @@ QString FindPreviewFont(const QString& folder, const FoundFontFile& font, const 
 // failed.
 platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewFontRequest& request);
 
+// The characters the font at fontPath (built by BuildPreviewFont) gave up
+// to keep the titles' characters within the boot loader's reach
+// (BuiltBootFont::leftOut); empty when none or not known.
+QList<char32_t> PreviewFontLeftOut(const QString& fontPath);
+
 // Builds preview fonts one at a time on a worker thread. The newest request
 // wins: one that arrives while a build runs waits for it, replacing any
 // request that was still waiting (which is so cancelled); a finished build

@@ -3,6 +3,7 @@
 
 #include "core/formats/BootFont.h"
 #include "core/session/CaseFolder.h"
+#include "core/session/PictureFit.h"
 #include "core/session/PreviewFont.h"
 
 #include "core/pictures/JpegCodec.h"
@@ -112,6 +113,19 @@ QStringList BootScreenWarnings(const QByteArray& menu)
     return sentences;
 }
 
+// One sentence on the characters the boot font gave up to keep the titles'
+// characters within the boot loader's reach.
+QString LeftOutText(const QList<char32_t>& leftOut, double menuFontSize)
+{
+    const auto code = [](char32_t c) { return QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'); };
+    return QCoreApplication::translate("SavePipeline",
+                                       "%1 磅的启动字体放不下字符表里的全部字符，为了让菜单标题里的每个字符都能显示，"
+                                       "省去了标题没有用到的 %2 个字符（U+%3 至 U+%4 之间）。")
+        .arg(menuFontSize)
+        .arg(leftOut.size())
+        .arg(code(leftOut.constFirst()), code(leftOut.constLast()));
+}
+
 } // namespace
 
 void RemoveAllSpellings(const QString& path)
@@ -191,12 +205,15 @@ platform::Result<StepOutcome> SavePipeline::BuildFont()
                                              {s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
     m_fontToolRan = true;
     const QString fontFile = QStringLiteral("%1/%2").arg(font.folder, font.fileName);
+    QList<char32_t> leftOut;
     if (!prebuilt.isEmpty() && QFile::copy(prebuilt, tmp)) {
         qCDebug(lcTrace) << "boot font taken from the preview" << prebuilt;
+        leftOut = PreviewFontLeftOut(prebuilt);
     } else {
         const platform::Result<BuiltBootFont> built = BuildMenuBootFont(font, s.MenuFontSize, s.MenuFontBold, s.MenuTitles);
         if (!built)
             return StepOutcome(StepFailed(kFontStep, built.error()));
+        leftOut = built->leftOut;
         if (const platform::Result<void> written = platform::writeFileAtomic(tmp, built->bytes, false); !written)
             return platform::fail(written.error());
     }
@@ -204,19 +221,19 @@ platform::Result<StepOutcome> SavePipeline::BuildFont()
         ::unlink(Encoded(tmp).constData());
         return StepOutcome(StepFailed(kFontStep, QCoreApplication::translate("SavePipeline", "%1（字体文件 %2）").arg(checked.error(), fontFile)));
     }
-    // The new font must leave the archive within the boot loader's buffer.
-    if (const platform::Result<QList<PackedMember>> members = PlannedMembers(tmp); members) {
-        const qint64 size = CpioBinArchiveSize(*members);
-        if (size > kBootArchiveMaxBytes) {
-            ::unlink(Encoded(tmp).constData());
-            return StepOutcome(platform::fail(ArchiveTooLargeText(size, *members)));
-        }
+    // The new font must leave the archive within the boot loader's buffer
+    // (with the pictures made smaller when that is asked for).
+    if (StepOutcome fits = FitArchive(tmp); !fits) {
+        ::unlink(Encoded(tmp).constData());
+        return fits;
     }
     const CaseFolder theme(dir);
     if (const platform::Result<void> committed = CommitTemporary(tmp, theme.file(QStringLiteral("16x16.fnt")));
         !committed)
         return StepOutcome(StepFailed(kFontStep, committed.error()));
     ClearFontRebuildPending(theme.file(FontPendingMarkerName()));
+    if (!leftOut.isEmpty())
+        m_notes << LeftOutText(leftOut, s.MenuFontSize);
     return StepOutcome();
 }
 
@@ -269,36 +286,126 @@ void SavePipeline::CheckTitleCharacters()
 
 platform::Result<QList<PackedMember>> SavePipeline::PlannedMembers(const QString& font) const
 {
-    const CaseFolder theme(m_request.modifyDir);
-    const platform::Result<QByteArray> listBytes = platform::readWholeFile(theme.file(QStringLiteral("list.txt")), 1 << 20);
-    if (!listBytes)
-        return platform::fail(listBytes.error());
-    QList<PackedMember> members;
-    for (const QString& name : ReadMemberList(*listBytes)) {
-        QString path = theme.file(name);
-        if (!font.isEmpty() && name.compare(QLatin1String("16x16.fnt"), Qt::CaseInsensitive) == 0)
-            path = font;
-        else if (name.compare(QLatin1String("back.jpg"), Qt::CaseInsensitive) == 0
-                 && QFileInfo(m_request.tempBackgroundNew).isFile())
-            path = m_request.tempBackgroundNew;
-        members.append({name, QFileInfo(path).size()});
+    platform::Result<QList<PackedMember>> members = PlannedThemeMembers(
+        m_request.modifyDir, font, m_fittedBackground.isEmpty() ? m_request.tempBackgroundNew : m_fittedBackground);
+    if (members && !m_fittedBar.isEmpty()) {
+        for (PackedMember& m : *members)
+            if (m.name.compare(QLatin1String("bar.jpg"), Qt::CaseInsensitive) == 0)
+                m.size = QFileInfo(m_fittedBar).size();
     }
     return members;
 }
 
 StepOutcome SavePipeline::ArchiveFits()
 {
-    const platform::Result<QList<PackedMember>> members = PlannedMembers(QString());
+    if (m_archiveChecked)
+        return {};
+    return FitArchive(QString());
+}
+
+StepOutcome SavePipeline::FitArchive(const QString& font)
+{
+    m_archiveChecked = true;
+    const platform::Result<QList<PackedMember>> members = PlannedMembers(font);
     if (!members)
         return {}; // the packing step reports an unreadable member list
     const qint64 size = CpioBinArchiveSize(*members);
-    if (size > kBootArchiveMaxBytes)
+    if (size <= kBootArchiveMaxBytes)
+        return {};
+    if (!m_request.optimisePictures) {
+        m_tooLarge = true;
         return platform::fail(ArchiveTooLargeText(size, *members));
+    }
+    return FitPictures(*members, size);
+}
+
+StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers, qint64 size)
+{
+    QList<PackedMember> members = plannedMembers;
+    const CaseFolder theme(m_request.modifyDir);
+    const auto indexOf = [&members](const char* name) -> qsizetype {
+        for (qsizetype i = 0; i < members.size(); ++i)
+            if (members[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const qsizetype back = indexOf("back.jpg");
+    const auto tooLarge = [&]() { return StepOutcome(platform::fail(ArchiveTooLargeText(size, members))); };
+    if (back < 0)
+        return tooLarge();
+    const QString source = QFileInfo(m_request.tempBackgroundNew).isFile() ? m_request.tempBackgroundNew
+                                                                            : theme.file(QStringLiteral("back.jpg"));
+    const platform::Result<QByteArray> bytes = platform::readWholeFile(source, 64ll << 20);
+    if (!bytes)
+        return tooLarge();
+    const platform::Result<QImage> picture = DecodeJpeg(*bytes);
+    if (!picture)
+        return tooLarge();
+    JpegFit fit = FitJpegQuality(*picture, MemberRoom(members, back), kUsualBackgroundQuality, bytes->size());
+    m_fittedEncodes = fit.encodes;
+    if (fit.quality == 0) {
+        // back.jpg alone cannot make room: bar.jpg at the lowest quality too.
+        const qsizetype bar = indexOf("bar.jpg");
+        if (bar >= 0) {
+            const platform::Result<QByteArray> barBytes =
+                platform::readWholeFile(theme.file(QStringLiteral("bar.jpg")), 64ll << 20);
+            const platform::Result<QImage> barPicture =
+                barBytes ? DecodeJpeg(*barBytes) : platform::Result<QImage>(platform::fail(barBytes.error()));
+            const platform::Result<QByteArray> smaller =
+                barPicture ? EncodeJpeg(*barPicture, kLowestFitQuality)
+                           : platform::Result<QByteArray>(platform::fail(barPicture.error()));
+            if (smaller && smaller->size() < members[bar].size) {
+                const QString barFile = theme.file(QStringLiteral("bar.jpg")) + QStringLiteral(".fit");
+                if (const platform::Result<void> written = platform::writeFileAtomic(barFile, *smaller, false);
+                    !written)
+                    return platform::fail(written.error());
+                m_fittedBar = barFile;
+                members[bar].size = smaller->size();
+                fit = FitJpegQuality(*picture, MemberRoom(members, back), kUsualBackgroundQuality, bytes->size());
+                m_fittedEncodes += fit.encodes + 1;
+            }
+        }
+    }
+    if (fit.quality == 0) {
+        if (!m_fittedBar.isEmpty()) {
+            ::unlink(Encoded(m_fittedBar).constData());
+            m_fittedBar.clear();
+        }
+        return platform::fail(QCoreApplication::translate("SavePipeline",
+                                                          "即使把图片压缩到 JPEG 质量 %1，主题包仍然超过 1 MiB。")
+                                  .arg(kLowestFitQuality)
+                              + QStringLiteral("\r\n\r\n") + ArchiveTooLargeText(size, members));
+    }
+    const QString backFile = theme.file(QStringLiteral("back.jpg")) + QStringLiteral(".fit");
+    if (const platform::Result<void> written = platform::writeFileAtomic(backFile, fit.bytes, false); !written)
+        return platform::fail(written.error());
+    m_fittedBackground = backFile;
+    m_fittedQuality = fit.quality;
+    qCDebug(lcTrace) << "back.jpg fitted at quality" << fit.quality << "with" << fit.encodes << "encodes,"
+                     << fit.bytes.size() << "bytes";
+    m_notes << QCoreApplication::translate("SavePipeline",
+                                           "为了让主题包不超过启动程序能读入的 1 MiB，back.jpg 以 JPEG 质量 %1 保存（通常为 %2）%3。")
+                   .arg(fit.quality)
+                   .arg(kUsualBackgroundQuality)
+                   .arg(m_fittedBar.isEmpty() ? QString()
+                                              : QCoreApplication::translate("SavePipeline", "，bar.jpg 以质量 %1 保存")
+                                                    .arg(kLowestFitQuality));
     return {};
 }
 
 platform::Result<void> SavePipeline::InstallBackground()
 {
+    const CaseFolder theme(m_request.modifyDir);
+    if (!m_fittedBar.isEmpty()) {
+        if (platform::Result<void> put = CommitTemporary(m_fittedBar, theme.file(QStringLiteral("bar.jpg"))); !put)
+            return put;
+        m_fittedBar.clear();
+    }
+    if (!m_fittedBackground.isEmpty()) {
+        const platform::Result<void> put = CommitTemporary(m_fittedBackground, theme.file(QStringLiteral("back.jpg")));
+        m_fittedBackground.clear();
+        return put;
+    }
     const platform::Result<bool> copied =
         InstallCopy(m_request.tempBackgroundNew, CaseFolder(m_request.modifyDir).file(QStringLiteral("back.jpg")));
     if (!copied)
@@ -387,6 +494,7 @@ StepOutcome SavePipeline::PackTheme()
         QList<PackedMember> sizes;
         for (const QString& name : members)
             sizes.append({name, QFileInfo(theme.file(name)).size()});
+        m_tooLarge = !m_request.optimisePictures;
         return platform::fail(ArchiveTooLargeText(packed, sizes));
     }
     if (const platform::Result<void> committed =
@@ -487,8 +595,17 @@ platform::Result<void> SavePipeline::InstallResults()
 
 platform::Result<void> SavePipeline::CommitItems()
 {
-    if (m_request.catalogue)
+    if (m_request.catalogue) {
+        if (platform::Result<void> stored =
+                m_request.catalogue->SetPictureOptimisation(m_request.pictureOptimisationChoice);
+            !stored)
+            return stored;
         return CommitItemSelection(*m_request.catalogue);
+    }
+    if (platform::Result<void> stored =
+            TCustomDiyClass(m_request.appDataPath).SetPictureOptimisation(m_request.pictureOptimisationChoice);
+        !stored)
+        return stored;
     const platform::Result<bool> copied =
         InstallCopy(CaseFolder(m_request.appDataPath).file(QStringLiteral("MYSET")),
                     CaseFolder(m_request.appDataPath + QStringLiteral("Custom")).file(QStringLiteral("MYSET")));
@@ -501,6 +618,18 @@ platform::Result<StepOutcome> SavePipeline::RunAll(
     const std::function<platform::Result<StepOutcome>(const std::function<platform::Result<StepOutcome>()>&)>& runSlow)
 {
     using Run = platform::Result<StepOutcome>;
+    // Pictures fitted for a save that then stopped are not left behind.
+    struct Leftovers {
+        SavePipeline* p;
+        ~Leftovers()
+        {
+            for (QString* f : {&p->m_fittedBackground, &p->m_fittedBar})
+                if (!f->isEmpty()) {
+                    ::unlink(Encoded(*f).constData());
+                    f->clear();
+                }
+        }
+    } leftovers{this};
     auto slow = [&runSlow](const std::function<Run()>& step) { return runSlow ? runSlow(step) : step(); };
     // A step that writes files and fails ends the save with its own failure.
     auto written = [](const platform::Result<void>& step) -> Run {

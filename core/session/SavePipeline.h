@@ -53,6 +53,11 @@ struct SaveRequest {
     QString timeoutText;       // the timeout edit (empty: none)
     TCustomDiyClass* catalogue = nullptr; // its Items are stored; may be null
     QString previewFontFolder; // fonts the preview built (PreviewFont.h); may be empty
+    // This save encodes back.jpg (and bar.jpg when that is not enough) at the
+    // highest quality that keeps the archive within the boot loader's buffer.
+    bool optimisePictures = false;
+    // The "图片优化" box as the person left it, stored in MYSET.
+    bool pictureOptimisationChoice = false;
 };
 
 // The save, one step per call in the order the window runs them. A failed
@@ -83,13 +88,20 @@ public:
     platform::Result<StepOutcome> BuildFont();
     // The archive the members named in list.txt would make (the titled
     // background in place of back.jpg when there is one) must fit the boot
-    // loader's 1 MiB buffer; otherwise the save is refused with a message
-    // naming the largest members, before back.jpg, msg.ok or Custom change.
+    // loader's 1 MiB buffer. When it would not and optimisePictures is set,
+    // back.jpg is encoded at the highest quality that fits (FitJpegQuality;
+    // bar.jpg too, at the lowest quality, when back.jpg alone cannot make
+    // room) into a file beside it that InstallBackground puts in place, and
+    // a note names the quality. Otherwise the save is refused with a message
+    // naming the largest members (ArchiveTooLarge then holds), before
+    // back.jpg, msg.ok or Custom change. Runs once: when the font step
+    // checked the archive already, nothing more is done.
     StepOutcome ArchiveFits();
     // Names, in Notes, the characters of the menu's titles that the boot font
     // lacks (after a rebuild: that the chosen face lacks).
     void CheckTitleCharacters();
-    // The titled background over the working back.jpg, when there is one.
+    // The titled (or optimised) background over the working back.jpg, when
+    // there is one, and an optimised bar.jpg over the working one.
     platform::Result<void> InstallBackground();
     // The members named in list.txt are packed, in that order, in the old
     // binary format (WriteCpioBin) into "msg.ok.new" in the data folder; the new archive is
@@ -131,6 +143,14 @@ public:
     const QStringList& Warnings() const { return m_warnings; }
     // True once BuildFont has built (or taken) a new boot font.
     bool FontToolRan() const { return m_fontToolRan; }
+    // True when the save was refused because the archive would not fit and
+    // the pictures were not to be optimised (a save with optimisePictures
+    // may then fit it).
+    bool ArchiveTooLarge() const { return m_tooLarge; }
+    // The JPEG quality back.jpg was fitted with (0: not fitted).
+    int FittedQuality() const { return m_fittedQuality; }
+    // How many encodes fitting it took (0: not fitted).
+    int FittedEncodes() const { return m_fittedEncodes; }
 
 private:
     SaveRequest m_request;
@@ -140,6 +160,17 @@ private:
     // The members of list.txt with the sizes they will be packed with; font
     // is the boot font file to count (empty: the working 16x16.fnt).
     platform::Result<QList<PackedMember>> PlannedMembers(const QString& font) const;
+    // The check of ArchiveFits with font as the boot font to count.
+    StepOutcome FitArchive(const QString& font);
+    // The pictures made smaller, from the titled background (or the working
+    // back.jpg) and the working bar.jpg.
+    StepOutcome FitPictures(const QList<PackedMember>& members, qint64 size);
+    bool m_archiveChecked = false;
+    bool m_tooLarge = false;
+    int m_fittedQuality = 0;
+    int m_fittedEncodes = 0;
+    QString m_fittedBackground; // beside back.jpg in the working folder
+    QString m_fittedBar;        // beside bar.jpg
 };
 
 // Stores each element of the catalogue's Items as its choice in MYSET, then

@@ -152,14 +152,38 @@ bool TCustomDiyClass::GetItems()
     return !FItems.empty();
 }
 
-bool TCustomDiyClass::Selected(const QString& name) const
+QString TCustomDiyClass::settingsFile() const
 {
     QString file = CaseFolder(FCustomDiyPath).file(QStringLiteral("MYSET"));
     if (!QFileInfo(file).isFile()) {
         file = CaseFolder(FAppDataPath).file(QStringLiteral("MYSET"));
         if (!QFileInfo(file).isFile())
-            return false;
+            return {};
     }
+    return file;
+}
+
+bool TCustomDiyClass::PictureOptimisation() const
+{
+    const QString file = settingsFile();
+    if (file.isEmpty())
+        return false;
+    return ReadIniValue(file, kSettingsSection, QLatin1String(kPictureOptimisationKey), IniValueType::ivBool, false)
+        .toBool();
+}
+
+platform::Result<void> TCustomDiyClass::SetPictureOptimisation(bool on)
+{
+    QDir().mkpath(FAppDataPath);
+    return WriteIniValue(CaseFolder(FAppDataPath).file(QStringLiteral("MYSET")), kSettingsSection,
+                         QLatin1String(kPictureOptimisationKey), on, IniValueType::ivBool);
+}
+
+bool TCustomDiyClass::Selected(const QString& name) const
+{
+    const QString file = settingsFile();
+    if (file.isEmpty())
+        return false;
     if (!IsStorableItemName(name))
         return true;
     return ReadIniValue(file, kSettingsSection, name, IniValueType::ivBool, true).toBool();

@@ -28,6 +28,10 @@ bool IsStorableItemName(const QString& name);
 // a private temporary folder, the readers look at the unpacked Config.ini,
 // EndToGetRes removes the folder again. The user's choice of items lives in
 // section [Kestovan] of MYSET.
+// The MYSET key of the editor's picture optimisation choice (beside the
+// items' keys, which are the catalogue's item names).
+inline constexpr const char* kPictureOptimisationKey = "PictureOptimisation";
+
 class TCustomDiyClass final {
 public:
     // The kit's data folder: $XDG_DATA_HOME/Kestovan/, or the folder given
@@ -73,6 +77,12 @@ public:
     // Fails when MYSET cannot be written.
     platform::Result<void> SetSelected(const QString& name, bool value);
 
+    // The editor's own choice of "图片优化" (picture optimisation), key
+    // kPictureOptimisationKey of the same section, read from the same file
+    // as Selected; false when missing. Stored like an item's choice.
+    bool PictureOptimisation() const;
+    platform::Result<void> SetPictureOptimisation(bool on);
+
     bool Visible(const QString& name) const;             // key "show" of the item, default true
     bool Visibled() const;                               // key "show" of [Config], default true
     bool GetOriginalSelected(const QString& name) const; // key "sel" of the item, default true
@@ -82,6 +92,7 @@ private:
     QString catalogueFile() const;
     QString GetPic(const QString& name) const;
     bool readBool(const QString& section, const QString& key) const;
+    QString settingsFile() const; // MYSET to read (empty: none)
 
     QString FAppDataPath;
     QString FCustomDiyPath;

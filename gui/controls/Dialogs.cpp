@@ -21,6 +21,7 @@ struct SeamState {
     QList<Shown> shown;
     std::optional<FontChoice> lastOffered;
     std::function<void(int)> exitHook;
+    std::function<int(const Shown&)> answerer;
 };
 
 SeamState& seam()
@@ -60,6 +61,8 @@ int messageBox(QWidget* owner, const QString& text, const QString& caption, Icon
         s.messageAnswers.pop_front();
         return a;
     }
+    if (s.answerer)
+        return s.answerer(s.shown.constLast());
     if (s.automatic)
         return firstButton(buttons);
     QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, owner);
@@ -135,6 +138,7 @@ bool chooseFont(QWidget* owner, FontChoice& choice)
 
 void setAutomaticAnswers(bool on) { seam().automatic = on; }
 void queueMessageAnswer(int button) { seam().messageAnswers.push_back(button); }
+void setMessageAnswerer(const std::function<int(const Shown&)>& answer) { seam().answerer = answer; }
 void queueFileName(const QString& path) { seam().fileNames.push_back(path); }
 void queueFont(const std::optional<FontChoice>& f) { seam().fonts.push_back(f); }
 

@@ -41,6 +41,9 @@ bool chooseFont(QWidget* owner, FontChoice& choice);
 // the file dialog is cancelled and the font dialog is cancelled.
 void setAutomaticAnswers(bool on);
 void queueMessageAnswer(int button);
+// With no queued answer, answer (when set; empty switches it off) answers a
+// message box from what it shows, as a person reading it would.
+void setMessageAnswerer(const std::function<int(const Shown&)>& answer);
 void queueFileName(const QString& path);          // empty: cancel
 void queueFont(const std::optional<FontChoice>& f); // nullopt: cancel
 QList<Shown> takeShownMessages();                  // every message box shown since the last call

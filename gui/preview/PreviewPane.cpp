@@ -16,6 +16,7 @@
 #include "core/platform/Log.h"
 #include "core/formats/BgrColor.h"
 #include "core/formats/MenuFile.h"
+#include "core/session/BootLimits.h"
 #include "core/session/PreviewGeometry.h"
 #include "core/session/Workspace.h"
 
@@ -31,6 +32,10 @@ namespace {
 // right edge of the preview picture (6 + 800).
 constexpr int kMissingGlyphsLeft = 420;
 constexpr int kPreviewRight = 806;
+// The budget at the end of the read-out line: on the title band between the
+// preview's right edge and the close button, in two short lines.
+constexpr int kBudgetLeft = 810;
+constexpr int kBudgetRight = 912;
 
 // A picture file for a preview control; a damaged or missing file is the
 // picture loader's error. Pictures of the boot screen are decoded as the boot
@@ -137,11 +142,16 @@ void PreviewPane::BuildLayout(QWidget* panel)
     lbl_MissingGlyphs->hide();
     connect(lbl_MissingGlyphs, &EventLabel::mousePressed, this, [panel] { MoveWindowWithMouse(panel->window()); });
 
+    lbl_Budget = label(panel, kBudgetLeft, 4, kBudgetRight - kBudgetLeft, 28, QString());
+    lbl_Budget->setFont(tahoma(11));
+    lbl_Budget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(lbl_Budget, &EventLabel::mousePressed, this, [panel] { MoveWindowWithMouse(panel->window()); });
+
     // Object names let tests and accessibility tools find every control.
     const std::pair<QObject*, const char*> names[] = {
         {img_Diy, "img_Diy"}, {img_Bar, "img_Bar"}, {lbl_MenuMark, "lbl_MenuMark"}, {lbl_MenuMore, "lbl_MenuMore"},
         {lbl_grldrMenu, "lbl_grldrMenu"}, {lbl_MoseInfo, "lbl_MoseInfo"}, {lbl_MouseXY, "lbl_MouseXY"},
-        {lbl_MissingGlyphs, "lbl_MissingGlyphs"}};
+        {lbl_MissingGlyphs, "lbl_MissingGlyphs"}, {lbl_Budget, "lbl_Budget"}};
     for (const auto& [obj, name] : names)
         obj->setObjectName(QString::fromLatin1(name));
 }
@@ -264,6 +274,7 @@ platform::Result<void> PreviewPane::ShowBootMenu()
         lbl_MissingGlyphs->clear();
         lbl_MissingGlyphs->setToolTip(QString());
         lbl_MissingGlyphs->hide();
+        ShowBudget();
         return {};
     }
     const QStringList titles = MenuTitleList(s.MenuTitles);
@@ -316,7 +327,41 @@ platform::Result<void> PreviewPane::ShowBootMenu()
         lbl_MissingGlyphs->setToolTip(note);
         lbl_MissingGlyphs->show();
     }
+    ShowBudget();
     return {};
+}
+
+void PreviewPane::ShowBudget()
+{
+    if (!FSession || Files().modifyDir.isEmpty()) {
+        lbl_Budget->clear();
+        return;
+    }
+    const QString font = FMenuBootFontPath.isEmpty() ? Files().bootFont : FMenuBootFontPath;
+    const platform::Result<QList<PackedMember>> members =
+        PlannedThemeMembers(Files().modifyDir, font, Files().tempBackgroundNew);
+    if (!members) {
+        lbl_Budget->clear();
+        return;
+    }
+    // Title characters the font holds but the boot screen cannot reach, or
+    // gave up for reach.
+    QList<char32_t> out = PreviewFontLeftOut(font);
+    if (FMenuBootFont)
+        out += FMenuBootFont->unreachable();
+    qsizetype unreachable = 0;
+    QList<char32_t> counted;
+    for (const char32_t c : Settings().MenuTitles.toUcs4())
+        if (out.contains(c) && !counted.contains(c)) {
+            counted.append(c);
+            ++unreachable;
+        }
+    const ArchiveBudget b = DescribeArchiveBudget(CpioBinArchiveSize(*members), FSession->optimisePictures(), unreachable);
+    lbl_Budget->setText(b.text);
+    lbl_Budget->setToolTip(b.tip);
+    QPalette pal = lbl_Budget->palette();
+    pal.setColor(QPalette::WindowText, b.warn ? QColor(255, 200, 60) : QColor(Qt::white));
+    lbl_Budget->setPalette(pal);
 }
 
 void PreviewPane::PlaceMenuMark(const QRect& band)
@@ -373,6 +418,7 @@ void PreviewPane::ShowTitledPicture(const QImage& titled)
         return;
     if (const platform::Result<QImage> written = LoadBootPicture(Files().tempBackgroundNew))
         img_Diy->setPicture(QPixmap::fromImage(*written));
+    ShowBudget();
 }
 
 void PreviewPane::ShowPreviewPicture(const QImage& picture)

@@ -65,6 +65,13 @@ public:
     platform::Result<void> ShowMenuFont();
     // The menu label at a new place (from the session), with its band.
     void MoveMenu(QPoint place);
+    // The budget line beside the read-out: the expected archive size against
+    // the boot loader's 1 MiB (from the last boot font the preview built or
+    // the working one, and the titled background as encoded) and whether
+    // every title character is within the font's reach. Shown again after
+    // each font or background change; the window calls it when "图片优化"
+    // changes.
+    void ShowBudget();
     // The mouse read-out: a boot screen pixel.
     void ShowReadout(QPoint pixel);
     // The timeout bar's place, and the bar at a new place.
@@ -121,4 +128,5 @@ private:
     EventLabel* lbl_MoseInfo = nullptr;
     EventLabel* lbl_MouseXY = nullptr;
     EventLabel* lbl_MissingGlyphs = nullptr; // in the read-out line: title characters the boot font lacks
+    EventLabel* lbl_Budget = nullptr;        // at the read-out line's right end: the archive's budget
 };

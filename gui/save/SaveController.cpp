@@ -25,9 +25,15 @@ void SaveController::Start(EditingSession& session, SaveRequest request)
                     QCoreApplication::translate("TForm5", "保存过程需要几秒到几十秒，请耐心等待!\r\n\r\n单击“确定”继续. . ."),
                     QCoreApplication::translate("TForm5", "信息提示"), dlg::Icon::Information, dlg::Ok);
 
+    FSession = &session;
+    Run(std::move(request));
+}
+
+void SaveController::Run(SaveRequest request)
+{
     // No other edit, and no second save, while this one runs. The worker
     // touches no widget and no session state: it works on the request.
-    FSession = &session;
+    FRequest = request;
     SetBusy(true);
     auto* watcher = new QFutureWatcher<SaveOutcome>(this);
     FSaveWatcher = watcher;
@@ -73,6 +79,24 @@ void SaveController::SaveFinished(const SaveOutcome& outcome)
     }
     if (!outcome.error.isEmpty()) {
         ShowError(outcome.error);
+        return;
+    }
+    if (!outcome.result && outcome.tooLarge && !FRequest.optimisePictures) {
+        // The archive would not fit and "图片优化" is off: the refusal offers
+        // the same save with the pictures made smaller. No leaves everything
+        // as the last save left it.
+        const QString question =
+            outcome.result.error() + QStringLiteral("\r\n\r\n")
+            + QCoreApplication::translate("TForm5",
+                                          "是否降低背景图片的 JPEG 质量，让主题包放得下，然后保存？\r\n\r\n"
+                                          "选择“是(Y)”优化图片后保存，选择“否(N)”不保存。");
+        if (dlg::messageBox(FWindow, question, QCoreApplication::translate("TForm5", "提醒！"), dlg::Icon::Question,
+                            dlg::Yes | dlg::No)
+            == dlg::Yes) {
+            SaveRequest again = FRequest;
+            again.optimisePictures = true;
+            Run(std::move(again));
+        }
         return;
     }
     if (!outcome.result) {

@@ -36,6 +36,8 @@ signals:
     void returnRequested();
 
 private:
+    // Runs request on a worker thread (after the notice).
+    void Run(SaveRequest request);
     // The save's outcome, taken up on the window's thread.
     void SaveFinished(const SaveOutcome& outcome);
     void SetBusy(bool busy);
@@ -48,4 +50,7 @@ private:
     bool FDestroyed = false;
     // a signal asked the program to end while a save ran
     bool FEndRequested = false;
+    // The request of the save under way, for running it again with the
+    // pictures optimised when the archive would not fit.
+    SaveRequest FRequest;
 };

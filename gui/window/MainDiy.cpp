@@ -217,6 +217,14 @@ void TForm5::ConnectEvents()
     connect(edt_timeout, &QLineEdit::textChanged, this, [this] { Guarded(this, [&] { edt_timeoutChange(); }); });
     connect(chk_StartupBackground, &QCheckBox::toggled, this, [this] { Guarded(this, [&] { return chk_StartupBackgroundClick(); }); });
     connect(chk_PEbackground, &QCheckBox::toggled, this, [this] { Guarded(this, [&] { return chk_PEbackgroundClick(); }); });
+    // "图片优化": the save fits the pictures to the boot loader's buffer; the
+    // budget line says what that changes.
+    connect(chk_ImgQulity, &QCheckBox::toggled, this, [this](bool on) {
+        if (!FSession)
+            return;
+        FSession->setOptimisePictures(on);
+        FPreview->ShowBudget();
+    });
 
     // F5: the real boot screen of the last saved theme, booted in a virtual
     // machine and shown in a window of its own.

@@ -15,6 +15,8 @@
 
 platform::Result<void> TForm5::RefreshPreview()
 {
+    // The stored "图片优化" choice (MYSET), read when the workspace was prepared.
+    chk_ImgQulity->setChecked(FSession->optimisePictures());
     if (platform::Result<void> shown = FPreview->RefreshPicture(); !shown)
         return shown;
     ShowMenuOptions();

@@ -854,6 +854,62 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
         <source>新的压缩包里有 %1，而不是 %2</source>
         <translation>the new archive holds %1 instead of %2</translation>
     </message>
+    <message>
+        <source>%1 磅的启动字体放不下字符表里的全部字符，为了让菜单标题里的每个字符都能显示，省去了标题没有用到的 %2 个字符（U+%3 至 U+%4 之间）。</source>
+        <translation>A %1 pt boot font cannot hold every character of the character list: so that every character of the menu titles shows, %2 characters no title uses were left out (between U+%3 and U+%4).</translation>
+    </message>
+    <message>
+        <source>即使把图片压缩到 JPEG 质量 %1，主题包仍然超过 1 MiB。</source>
+        <translation>Even with the pictures at JPEG quality %1 the theme archive is larger than 1 MiB.</translation>
+    </message>
+    <message>
+        <source>为了让主题包不超过启动程序能读入的 1 MiB，back.jpg 以 JPEG 质量 %1 保存（通常为 %2）%3。</source>
+        <translation>To keep the theme archive within the 1 MiB the boot loader reads, back.jpg was saved at JPEG quality %1 (usually %2)%3.</translation>
+    </message>
+    <message>
+        <source>，bar.jpg 以质量 %1 保存</source>
+        <translation>, bar.jpg at quality %1</translation>
+    </message>
+    <message>
+        <source>主题包预计 %1 字节，启动程序最多读入 %2 字节（1 MiB）。</source>
+        <translation>The theme archive will be about %1 bytes; the boot loader reads at most %2 bytes (1 MiB).</translation>
+    </message>
+    <message>
+        <source>勾选了“图片优化”，保存时会降低 back.jpg 的 JPEG 质量，让主题包放得下。</source>
+        <translation>&quot;图片优化&quot; is ticked: the save lowers the JPEG quality of back.jpg so that the archive fits.</translation>
+    </message>
+    <message>
+        <source>保存会被拒绝；勾选“图片优化”可以让保存降低 back.jpg 的 JPEG 质量。</source>
+        <translation>The save will be refused; with &quot;图片优化&quot; ticked the save lowers the JPEG quality of back.jpg.</translation>
+    </message>
+    <message>
+        <source>菜单标题里的每个字符都在启动字体的可读范围内。</source>
+        <translation>Every character of the menu titles is within the reach of the boot font.</translation>
+    </message>
+    <message>
+        <source>菜单标题里有 %1 个字符排在启动字体 512 KiB 的可读范围之外，启动画面上不会显示。</source>
+        <translation>%1 characters of the menu titles lie beyond the 512 KiB the boot font can reach; the boot screen will not show them.</translation>
+    </message>
+    <message>
+        <source>≈%1/1024 KiB</source>
+        <translation>≈%1/1024 KiB</translation>
+    </message>
+    <message>
+        <source>将压缩，</source>
+        <translation>to optimise, </translation>
+    </message>
+    <message>
+        <source>超出，</source>
+        <translation>too large, </translation>
+    </message>
+    <message>
+        <source>标题完整</source>
+        <translation>titles whole</translation>
+    </message>
+    <message>
+        <source>%1 字不可达</source>
+        <translation>%1 out of reach</translation>
+    </message>
 </context>
 <context>
     <name>SevenZip</name>
@@ -1241,6 +1297,14 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
     <message>
         <source>无法编辑当前的启动主题，程序即将退出！</source>
         <translation>The current boot theme cannot be edited; the program will end!</translation>
+    </message>
+    <message>
+        <source>是否降低背景图片的 JPEG 质量，让主题包放得下，然后保存？<byte value="xd"/>
+<byte value="xd"/>
+选择“是(Y)”优化图片后保存，选择“否(N)”不保存。</source>
+        <translation>Lower the JPEG quality of the background picture so that the theme archive fits, then save?<byte value="xd"/>
+<byte value="xd"/>
+Choose Yes to save with the pictures optimised, No not to save.</translation>
     </message>
 </context>
 <context>

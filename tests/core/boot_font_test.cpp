@@ -194,7 +194,10 @@ TEST(BootFontBuilder, SameBytesAsGfxbootFontForTheSameChoices)
         ASSERT_TRUE(ref.open(QIODevice::ReadOnly));
         const QByteArray reference = ref.readAll();
 
-        const platform::Result<BuiltBootFont> built = BuildMenuBootFont(font, c.size, c.bold, titles);
+        // The builder with the whole list, as the tool was given it (the
+        // save's fit to the boot loader's reach is checked below and in
+        // boot_font_fit_test).
+        const platform::Result<BuiltBootFont> built = BuildMenuBootFont(font, c.size, c.bold, titles, false);
         ASSERT_TRUE(built) << built.error().toStdString();
         EXPECT_EQ(built->bytes.size(), reference.size());
         EXPECT_TRUE(built->bytes == reference)
@@ -215,6 +218,23 @@ TEST(BootFontBuilder, SameBytesAsGfxbootFontForTheSameChoices)
         EXPECT_EQ(read.count() + read.unreachable().size() + built->missing.size(),
                   QSet<char32_t>(asked->cbegin(), asked->cend()).size());
         EXPECT_EQ(read.lineHeight(), 18);
+
+        // The font the save packs: every character asked for is drawable,
+        // lacking from the face, or given up for reach; none lies beyond
+        // reach, and no title character is given up.
+        const platform::Result<BuiltBootFont> fitted = BuildMenuBootFont(font, c.size, c.bold, titles);
+        ASSERT_TRUE(fitted) << fitted.error().toStdString();
+        BootFont packed;
+        ASSERT_TRUE(packed.load(fitted->bytes));
+        EXPECT_TRUE(packed.unreachable().isEmpty());
+        EXPECT_EQ(fitted->missing, built->missing);
+        for (const char32_t ch : *asked)
+            EXPECT_EQ(int(packed.contains(ch)) + int(fitted->missing.contains(ch)) + int(fitted->leftOut.contains(ch)), 1)
+                << std::hex << uint(ch);
+        for (const char32_t ch : titles.toUcs4())
+            EXPECT_FALSE(fitted->leftOut.contains(ch)) << std::hex << uint(ch);
+        if (read.unreachable().isEmpty())
+            EXPECT_TRUE(fitted->bytes == built->bytes); // nothing to give up: the same font
     }
 }
 

@@ -862,6 +862,19 @@ TEST(PreviewFont, BuiltIntoAFolderOfItsOwnAsTheSaveBuildsIt)
     ASSERT_TRUE(same);
     EXPECT_EQ(ReadTestFile(*built), same->bytes);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(*built).fileName()});
+    EXPECT_TRUE(PreviewFontLeftOut(*built).isEmpty());
+
+    // A size whose font gives characters up for reach: the preview's font
+    // keeps the list beside it, for the save to name.
+    const PreviewFontRequest large{QStringLiteral("黑体"), 24, false, QStringLiteral("【01】运行 测试（新）")};
+    const platform::Result<QString> largeBuilt = BuildPreviewFont(folder, large);
+    ASSERT_TRUE(largeBuilt) << largeBuilt.error().toStdString();
+    const platform::Result<BuiltBootFont> largeSame =
+        BuildMenuBootFont(FindFontFile(large.face), large.size, large.bold, large.titles);
+    ASSERT_TRUE(largeSame);
+    EXPECT_EQ(ReadTestFile(*largeBuilt), largeSame->bytes);
+    EXPECT_FALSE(largeSame->leftOut.isEmpty());
+    EXPECT_EQ(PreviewFontLeftOut(*largeBuilt), largeSame->leftOut);
 }
 
 TEST(SavePipeline, ArchiveAndFontAreWhatTheReferenceProgramsMake)
@@ -1166,4 +1179,67 @@ TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
     SavePipeline q(plain.Request());
     ASSERT_TRUE(RunToOutcome(q).ok());
     EXPECT_TRUE(q.Notes().isEmpty()) << q.Notes().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The sizes that broke the boot loader's limits: a large menu font and a
+// 1024x768 photo-like background. With the pictures optimised every one
+// saves within 1 MiB, every title character reachable; without, the save is
+// refused as too large and says so.
+TEST(SavePipeline, LargeFontAndPhotoFitTheBootLoaderWhenPicturesAreOptimised)
+{
+    QImage photo(1024, 768, QImage::Format_RGB32);
+    quint32 seed = 4242;
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int n = int(seed >> 25) - 64;
+            line[x] = qRgb(std::clamp(x / 4 + n, 0, 255), std::clamp(y / 3 + n, 0, 255), std::clamp(200 - n, 0, 255));
+        }
+    }
+    const platform::Result<QByteArray> usual = EncodeJpeg(photo, 100);
+    ASSERT_TRUE(usual);
+    for (const double size : {16.0, 28.0}) {
+        for (const bool optimise : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size << " pt, optimise " << optimise);
+            KitWorkspace ws;
+            ASSERT_TRUE(ws.prepared);
+            static_cast<void>(
+                ReadMenuValues(ws.settings, ws.appData + QStringLiteral("gfba"), ws.appData + QStringLiteral("MENU.LST")));
+            SaveRequest request = ws.Request();
+            request.settings.MenuFontSize = size;
+            request.settings.CustomWidth = 1024;
+            request.settings.CustomHeight = 768;
+            request.optimisePictures = optimise;
+            request.pictureOptimisationChoice = optimise;
+            ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, *usual));
+            SavePipeline p(request);
+            const StepOutcome r = RunToOutcome(p);
+            if (!optimise) {
+                EXPECT_FALSE(r.ok());
+                EXPECT_TRUE(p.ArchiveTooLarge());
+                EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
+                continue;
+            }
+            ASSERT_TRUE(r.ok()) << r.error().toStdString();
+            EXPECT_FALSE(p.ArchiveTooLarge());
+            const qint64 archive = QFileInfo(ws.appData + QStringLiteral("msg.ok")).size();
+            EXPECT_LE(archive, kBootArchiveMaxBytes);
+            EXPECT_GT(p.FittedQuality(), 0);
+            EXPECT_LT(p.FittedQuality(), 100);
+            const QByteArray back = ReadTestFile(ws.Mod(QStringLiteral("back.jpg")));
+            EXPECT_TRUE(JpegFitsBootLoader(back));
+            EXPECT_TRUE(p.Notes().join(QString()).contains(QStringLiteral("JPEG 质量 %1").arg(p.FittedQuality())))
+                << p.Notes().join(QStringLiteral(" | ")).toStdString();
+            // Nothing fitted is left beside the working files.
+            EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("back.jpg.fit"))));
+            BootFont font;
+            ASSERT_TRUE(font.loadFile(ws.Mod(QStringLiteral("16x16.fnt"))));
+            EXPECT_TRUE(font.unreachable().isEmpty());
+            EXPECT_TRUE(font.missing(request.settings.MenuTitles).isEmpty());
+            EXPECT_TRUE(ReadTestFile(ws.appData + QStringLiteral("MYSET")).contains("PictureOptimisation=1"));
+            std::printf("%g pt, 1024x768 photo: archive %lld bytes, back.jpg at quality %d\n", size,
+                        qlonglong(archive), p.FittedQuality());
+        }
+    }
 }

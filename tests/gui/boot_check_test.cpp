@@ -27,8 +27,12 @@
 #include "core/session/PreviewFont.h"
 #include "gui/controls/Dialogs.h"
 #include "core/formats/ThemeConfig.h"
+#include "core/formats/BootFont.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -438,7 +442,9 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     ASSERT_GE(shown.size(), 2) << texts.join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(shown.last().text.startsWith(QStringLiteral("保存操作完成"))) << texts.join(QStringLiteral(" | ")).toStdString();
     for (qsizetype i = 1; i + 1 < shown.size(); ++i)
-        EXPECT_TRUE(shown[i].text.contains(QStringLiteral("启动画面上不会显示"))) << shown[i].text.toStdString();
+        EXPECT_TRUE(shown[i].text.contains(QStringLiteral("启动画面上不会显示"))
+                    || shown[i].text.contains(QStringLiteral("省去了标题没有用到的")))
+            << shown[i].text.toStdString();
 
     // The editor's preview, with and without its menu and bar.
     QApplication::processEvents();
@@ -931,5 +937,285 @@ std::vector<BootCase> AllCases()
 
 INSTANTIATE_TEST_SUITE_P(Cases, BootCheck, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<BootCase>& i) { return std::string(i.param.name); });
+
+// ---- the theme fitted to the boot loader: menu sizes x backgrounds x "图片优化" ----
+
+struct GridCase {
+    int points;
+    QSize background;
+    bool optimise;
+};
+
+std::string GridName(const GridCase& c)
+{
+    return "Menu" + std::to_string(c.points) + "pt_" + std::to_string(c.background.width()) + "x"
+        + std::to_string(c.background.height()) + (c.optimise ? "_Optimised" : "_AsUsual");
+}
+
+// A photo-like background that compresses badly: gradients under noise
+// (never near the menu's yellow, so its text stands out).
+QImage PhotoLikeBackground(QSize size, quint32 seed)
+{
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int n = int(seed >> 25) - 64; // -64..63
+            line[x] = qRgb(std::clamp(40 + x * 120 / size.width() + n, 0, 255),
+                           std::clamp(30 + y * 140 / size.height() + n, 0, 255), std::clamp(200 - n, 0, 255));
+        }
+    }
+    return img;
+}
+
+// The boxes of the menu's text lines: rows of area holding text pixels (in
+// color, away from back), grouped where fewer than kLineGap empty rows part
+// them (the gaps inside a line of glyphs are smaller, those between entries
+// larger).
+constexpr int kLineGap = 6;
+
+QList<QRect> LineBoxes(const QImage& img, const QImage& back, const QRect& area, QRgb color)
+{
+    QList<QRect> lines;
+    QRect current;
+    int gap = 0;
+    const QRect a = area.intersected(img.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        // Scaled text blends with the background at its edges: a pixel
+        // within 60 of the colour counts (the grid's backgrounds stay
+        // farther from it than that).
+        QRect row;
+        for (int x = a.left(); x <= a.right(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (Distance(p, color) <= 60 && Distance(p, back.pixel(x, y)) > 40)
+                row |= QRect(x, y, 1, 1);
+        }
+        if (!row.isNull()) {
+            current |= row;
+            gap = 0;
+        } else if (!current.isNull() && ++gap >= kLineGap) {
+            lines.append(current);
+            current = QRect();
+        }
+    }
+    if (!current.isNull())
+        lines.append(current);
+    return lines;
+}
+
+QRect Scaled(const QRect& r, double sx, double sy)
+{
+    return QRect(QPoint(int(std::floor(r.left() / sx)), int(std::floor(r.top() / sy))),
+                 QPoint(int(std::floor(r.right() / sx)), int(std::floor(r.bottom() / sy))));
+}
+
+// The grid's table and the pictures of a failing case: a folder of its own,
+// as the grid runs as a test of its own beside the boot check.
+QString GridFolder()
+{
+    const QString dir = QDir::currentPath() + QStringLiteral("/boot_fit_grid.out");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+class BootFitGrid : public ::testing::TestWithParam<GridCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        const boot::BootTools tools = boot::FindBootTools();
+        if (!tools.ok())
+            GTEST_SKIP() << "missing: " << tools.missing.join(QStringLiteral(", ")).toStdString();
+        QDir(GridFolder()).removeRecursively();
+    }
+};
+
+void GridRow(const GridCase& c, const QString& archive, const QString& quality, const QString& reach,
+             const QString& boot)
+{
+    const QString row = QStringLiteral("| %1 pt | %2x%3 | %4 | %5 | %6 | %7 | %8 |")
+                            .arg(c.points)
+                            .arg(c.background.width())
+                            .arg(c.background.height())
+                            .arg(c.optimise ? QStringLiteral("on") : QStringLiteral("off"), archive, quality, reach,
+                                 boot);
+    std::printf("%s\n", row.toUtf8().constData());
+    QFile f(GridFolder() + QStringLiteral("/fit-grid.txt"));
+    if (f.open(QIODevice::Append | QIODevice::Text))
+        f.write(row.toUtf8() + '\n');
+}
+
+// Each combination is saved through the window and booted. With "图片优化"
+// every one saves within 1 MiB, boots, and draws every title character as
+// the preview does (line by line, within 2 pixels). Without it, a theme that
+// does not fit is refused with the offer to optimise (answered No: nothing
+// is written), and one that fits is booted the same way.
+TEST_P(BootFitGrid, SavedBootedAndEveryTitleCharacterDrawn)
+{
+    const GridCase& c = GetParam();
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    const QString file = fx.kit().root() + QStringLiteral("/photo.jpg");
+    WriteJpeg(file, PhotoLikeBackground(c.background, quint32(c.points)));
+    ChoosePicture(fx, file);
+    ChooseMenuFont(fx, c.points, QColor(255, 214, 40));
+    auto* box = Control<QCheckBox>(f, "chk_ImgQulity");
+    if (box->isChecked() != c.optimise)
+        fx.click(CheckBoxPoint(f, box));
+    ASSERT_EQ(box->isChecked(), c.optimise);
+    for (int i = 0; i < 1200 && f.PreviewFonts()->busy(); ++i)
+        QTest::qWait(50);
+    ASSERT_FALSE(f.PreviewFonts()->busy());
+    QApplication::processEvents();
+    const QString budget = Control<EventLabel>(f, "lbl_Budget")->text();
+
+    // A person reading the boxes: OK to notes, No to the offer to optimise
+    // and to the closing question.
+    dlg::takeShownMessages();
+    dlg::setMessageAnswerer([](const dlg::Shown& m) { return (m.buttons & dlg::No) ? int(dlg::No) : int(dlg::Ok); });
+    fx.click(fx.centerOf(Control<EventLabel>(f, "img_SaveSetting")));
+    WaitForSaveEnd(f);
+    dlg::setMessageAnswerer({});
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    QStringList texts;
+    for (const dlg::Shown& m : shown)
+        texts << m.text;
+    const QString all = texts.join(QStringLiteral(" | "));
+    const QString custom = fx.kit().file(QStringLiteral("Custom/MESSAGE"));
+    if (all.contains(QStringLiteral("是否降低背景图片的 JPEG 质量"))) {
+        EXPECT_FALSE(c.optimise) << all.toStdString();
+        EXPECT_TRUE(budget.contains(QStringLiteral("超出，"))) << budget.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(custom));
+        const QRegularExpression size(QStringLiteral("新的主题文件包有 ([0-9,]+) 字节"));
+        GridRow(c, size.match(all).captured(1) + QStringLiteral(" (refused)"), QStringLiteral("—"),
+                QStringLiteral("—"), QStringLiteral("refused, optimisation offered; nothing written"));
+        return;
+    }
+    ASSERT_TRUE(shown.last().text.startsWith(QStringLiteral("保存操作完成"))) << all.toStdString();
+    const qint64 archiveBytes = QFileInfo(custom).size();
+    ASSERT_GT(archiveBytes, 0);
+    EXPECT_LE(archiveBytes, 1'048'576);
+    const QRegularExpression qualityNote(QStringLiteral("back.jpg 以 JPEG 质量 (\\d+) 保存"));
+    const QRegularExpressionMatch q = qualityNote.match(all);
+    const QString quality = q.hasMatch() ? q.captured(1) : QStringLiteral("100 (usual)");
+
+    // What the save packed: the font holds every title character within reach.
+    QTemporaryDir dir;
+    const QString members = dir.path() + QStringLiteral("/theme");
+    ASSERT_TRUE(QDir().mkpath(members));
+    ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"), custom},
+                      members),
+              0);
+    BootFont font;
+    ASSERT_TRUE(font.loadFile(members + QStringLiteral("/16x16.fnt")));
+    const QString titles = f.Settings().MenuTitles;
+    const QList<char32_t> lost = font.missing(titles);
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " title characters not drawable";
+    EXPECT_TRUE(font.unreachable().isEmpty());
+    const QString reach = QStringLiteral("%1 in font, %2")
+                              .arg(font.count())
+                              .arg(lost.isEmpty() ? QStringLiteral("all title characters")
+                                                  : QStringLiteral("%1 title characters lost").arg(lost.size()));
+
+    // The preview's menu text, line by line.
+    const QRect area = Control<EventLabel>(f, "img_Diy")->geometry();
+    const QImage preview = f.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    Control<EventLabel>(f, "lbl_grldrMenu")->hide();
+    Control<EventLabel>(f, "img_Bar")->hide();
+    const QImage previewBack = f.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    Control<EventLabel>(f, "lbl_grldrMenu")->show();
+    Control<EventLabel>(f, "img_Bar")->show();
+    const QRect previewLabel = Control<EventLabel>(f, "lbl_grldrMenu")->geometry().translated(-area.topLeft());
+    const QRgb color = MenuColor(f);
+    const QList<QRect> previewLines = LineBoxes(preview, previewBack, previewLabel.adjusted(-40, -40, 200, 80), color);
+
+    // The boot screen's.
+    const QImage themeBack = DecodeLikeTheBootLoader(ReadTestFile(members + QStringLiteral("/back.jpg")));
+    const QSize screen(c.background);
+    ASSERT_EQ(themeBack.size(), screen);
+    const QString cfg = members + QStringLiteral("/gfxboot.cfg");
+    auto cfgInt = [&](const char* key) {
+        return int(std::floor(CfgReadFloat(cfg, QStringLiteral("Config"), QString::fromLatin1(key), -1)));
+    };
+    const QPoint menuAt(cfgInt("menu_start_x"), cfgInt("menu_start_y"));
+    const QRect themeTextArea(menuAt + QPoint(7, 5),
+                              QSize(screen.width() - menuAt.x() - 7, screen.height() - menuAt.y() - 5));
+    // The saved menu booted as the kit boots it, with GRUB4DOS, its countdown
+    // left out so the screen stands still.
+    const QString menuPath = fx.kit().file(QStringLiteral("Custom/MENU.LST"));
+    platform::Result<boot::BootMenu> read = boot::ReadBootMenu(menuPath);
+    ASSERT_TRUE(read) << read.error().toStdString();
+    const boot::BootMenu menu = std::move(*read);
+    const platform::Result<QString> grldr = Grldr();
+    ASSERT_TRUE(grldr) << grldr.error().toStdString();
+    const QString iso = dir.path() + QStringLiteral("/boot.iso");
+    const boot::BootTools tools = boot::FindBootTools();
+    const platform::Result<void> made =
+        boot::MakeGrub4dosDisc(tools, *grldr, custom, boot::MenuWithoutCountdown(ReadTestFile(menuPath)), iso);
+    ASSERT_TRUE(made) << made.error().toStdString();
+    boot::BootMachine machine;
+    const platform::Result<void> started = machine.start(tools, iso);
+    ASSERT_TRUE(started) << started.error().toStdString();
+    const int entries = int(menu.titles.size());
+    const boot::BootMachine::Wait w = machine.waitForScreen(60000, [&](const QImage& frame) {
+        if (frame.size() != screen)
+            return false;
+        int pixels = 0;
+        const QRect text = TextBox(frame, themeBack, themeTextArea.adjusted(-40, -40, 200, 80), color, &pixels);
+        return pixels > 100 && text.height() > (entries - 1) * 24;
+    });
+    machine.stop();
+    ASSERT_TRUE(w.stable) << w.error.toStdString()
+                          << (w.frame.save(GridFolder() + QLatin1Char('/') + QString::fromStdString(GridName(c))
+                                           + QStringLiteral("-last.png"))
+                                  ? " (last screen saved)"
+                                  : "");
+    ASSERT_EQ(w.frame.size(), screen);
+    // Compared at the preview's 800x600, the boot screen scaled as the
+    // preview scales it.
+    const double sx = screen.width() / 800.0;
+    const double sy = screen.height() / 600.0;
+    const auto at800 = [&](const QImage& img) {
+        return img.size() == QSize(800, 600)
+            ? img
+            : img.scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    };
+    const QList<QRect> bootLines = LineBoxes(at800(w.frame), at800(themeBack),
+                                             Scaled(themeTextArea, sx, sy).adjusted(-40, -40, 200, 80), color);
+    int matching = 0;
+    for (qsizetype i = 0; i < std::min(bootLines.size(), previewLines.size()); ++i)
+        matching += Near(bootLines[i], previewLines[i], kTextTolerance) ? 1 : 0;
+    const bool same = bootLines.size() == previewLines.size() && matching == previewLines.size();
+    GridRow(c, QLocale(QLocale::English).toString(archiveBytes), quality, reach,
+            QStringLiteral("%1 of %2 lines as previewed (boot shown %3 ms after start)")
+                .arg(matching)
+                .arg(previewLines.size())
+                .arg(w.firstShownMs));
+    EXPECT_TRUE(same) << "boot lines " << bootLines.size() << ", preview lines " << previewLines.size();
+    for (qsizetype i = 0; i < std::min(bootLines.size(), previewLines.size()); ++i)
+        EXPECT_TRUE(Near(bootLines[i], previewLines[i], kTextTolerance))
+            << "line " << i << ": " << RectText(bootLines[i]).toStdString() << " booted, "
+            << RectText(previewLines[i]).toStdString() << " previewed";
+    if (!same) {
+        const QString out = GridFolder() + QLatin1Char('/') + QString::fromStdString(GridName(c));
+        QDir().mkpath(out);
+        w.frame.save(out + QStringLiteral("/boot.png"));
+        preview.save(out + QStringLiteral("/preview.png"));
+    }
+}
+
+std::vector<GridCase> GridCases()
+{
+    std::vector<GridCase> cases;
+    for (const bool optimise : {true, false})
+        for (const QSize size : {QSize(800, 600), QSize(1024, 768)})
+            for (const int points : {9, 12, 16, 20, 24, 28})
+                cases.push_back({points, size, optimise});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, BootFitGrid, ::testing::ValuesIn(GridCases()),
+                         [](const ::testing::TestParamInfo<GridCase>& i) { return GridName(i.param); });
 
 } // namespace

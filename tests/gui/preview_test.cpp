@@ -12,6 +12,8 @@
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/Dialogs.h"
 #include "core/formats/ThemeConfig.h"
+#include "core/session/PreviewFont.h"
+#include <QFileInfo>
 
 #include <QCheckBox>
 #include <QCursor>
@@ -437,4 +439,45 @@ TEST(Preview, ADefaultTheMenuDoesNotHaveSelectsTheFirstEntryAsTheBootScreenDoes)
     auto* band = Control<EventLabel>(fx.form(), "lbl_MenuMark");
     ASSERT_TRUE(band->isVisible());
     EXPECT_EQ(band->y() - label->y(), -kBootMenuPadY);
+}
+
+// The budget at the end of the read-out line: on the title band between the
+// preview and the close button, whole, and drawn again when the menu font
+// changes (the font grows with its size).
+TEST(Preview, BudgetShowsTheArchiveSizeAndFollowsTheMenuFont)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    const EventLabel* budget = Control<EventLabel>(f, "lbl_Budget");
+    ASSERT_TRUE(budget->isVisible());
+    EXPECT_GE(budget->geometry().left(), Control<EventLabel>(f, "img_Diy")->geometry().right());
+    EXPECT_LT(budget->geometry().right(), Control<EventLabel>(f, "img_Close")->geometry().left());
+    EXPECT_LT(budget->geometry().bottom(), Control<EventLabel>(f, "img_Diy")->geometry().top());
+    const auto lines = [&] { return budget->text().split(QLatin1Char('\n')); };
+    const auto kib = [&] {
+        static const QRegularExpression size(QStringLiteral("^≈(\\d+)/1024 KiB$"));
+        return size.match(lines().value(0)).captured(1).toInt();
+    };
+    ASSERT_EQ(lines().size(), 2) << budget->text().toStdString();
+    EXPECT_EQ(lines()[1], QStringLiteral("标题完整"));
+    // The sample kit's archive as it is.
+    EXPECT_EQ(kib(), int((QFileInfo(fx.kit().file(QStringLiteral("MSG"))).size() + 1023) / 1024))
+        << budget->text().toStdString();
+    for (const QString& line : lines())
+        EXPECT_LE(budget->fontMetrics().horizontalAdvance(line), budget->width()) << line.toStdString();
+
+    const int before = kib();
+    FontChoice larger;
+    larger.family = QStringLiteral("WenQuanYi Zen Hei");
+    larger.pointSize = 20;
+    larger.color = QColor(255, 255, 255);
+    dlg::queueFont(larger);
+    fx.click(ClientCenter(f, Control<EventLabel>(f, "img_MenuFont")));
+    for (int i = 0; i < 1200 && f.PreviewFonts()->busy(); ++i)
+        QTest::qWait(50);
+    QApplication::processEvents();
+    EXPECT_GT(kib(), before) << budget->text().toStdString();
+    EXPECT_EQ(lines().value(1), QStringLiteral("标题完整"));
+    EXPECT_TRUE(budget->toolTip().contains(QStringLiteral("1,048,576"))) << budget->toolTip().toStdString();
 }

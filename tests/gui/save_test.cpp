@@ -6,6 +6,7 @@
 #include "archives.h"
 #include "jpegbytes.h"
 #include "form_fixture.h"
+#include "editor_helpers.h"
 #include "probe_fonts.h"
 #include "textfiles.h"
 
@@ -15,8 +16,11 @@
 #include "core/platform/Fonts.h"
 #include "core/formats/MenuFile.h"
 #include "gui/controls/UpDown.h"
+#include "core/session/uCustomDiyClass.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -510,4 +514,124 @@ TEST(Save, APictureTheBootLoaderCannotDrawIsEncodedAgainAndNamed)
     EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("bar.jpg 是渐进式 JPEG"))) << shown[1].text.toStdString();
     EXPECT_EQ(shown[2].text, kClosing);
     EXPECT_TRUE(readJpegLayout(ReadTestFile(bar)).bootLoaderReadable());
+}
+
+// ---- fitting the archive to the boot loader's 1 MiB ----
+
+namespace {
+
+// A 1024x768 photo-like picture that compresses badly (noise over
+// gradients), chosen as the boot background through the picture button.
+void ChooseBadlyCompressingBackground(FormFixture& fx)
+{
+    QImage img(1024, 768, QImage::Format_RGB32);
+    quint32 seed = 99;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int n = int(seed >> 25) - 64;
+            line[x] = qRgb(std::clamp(x / 4 + n, 0, 255), std::clamp(y / 3 + n, 0, 255), std::clamp(128 - n, 0, 255));
+        }
+    }
+    const QString pic = fx.kit().tempPath() + QStringLiteral("/photo.jpg");
+    WriteJpeg(pic, img);
+    ChoosePicture(fx, pic);
+}
+
+QString MysetValue(FormFixture& fx, const char* key)
+{
+    const QString myset = QString::fromUtf8(FileBytes(fx.kit().file(QStringLiteral("MYSET"))));
+    const QRegularExpression line(QStringLiteral("(?m)^%1=(\\S*)").arg(QLatin1String(key)));
+    return line.match(myset).captured(1);
+}
+
+} // namespace
+
+// With "图片优化" off, an archive over 1 MiB is refused with the offer to
+// optimise: No writes nothing, Yes saves with a smaller back.jpg and names
+// its quality. The budget line said so before the save.
+TEST(Save, AnArchiveTooLargeIsRefusedWithTheOfferToOptimise)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    ASSERT_FALSE(Control<QCheckBox>(f, "chk_ImgQulity")->isChecked());
+    ChooseBadlyCompressingBackground(fx);
+    const EventLabel* budget = Control<EventLabel>(f, "lbl_Budget");
+    EXPECT_TRUE(budget->text().contains(QStringLiteral("超出，"))) << budget->text().toStdString();
+    EXPECT_TRUE(budget->toolTip().contains(QStringLiteral("1,048,576"))) << budget->toolTip().toStdString();
+
+    const QByteArray msgBefore = FileBytes(fx.kit().file(QStringLiteral("MSG")));
+    ASSERT_FALSE(QFileInfo::exists(fx.kit().file(QStringLiteral("msg.ok"))));
+    dlg::takeShownMessages();
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(dlg::No);
+    fx.click(fx.centerOf(Control<EventLabel>(f, "img_SaveSetting")));
+    WaitForSaveEnd(f);
+    QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].buttons, dlg::Yes | dlg::No);
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("1,048,576"))) << shown[1].text.toStdString();
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("是否降低背景图片的 JPEG 质量"))) << shown[1].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fx.kit().file(QStringLiteral("msg.ok"))));
+    EXPECT_FALSE(QFileInfo::exists(fx.kit().file(QStringLiteral("Custom/MESSAGE"))));
+    EXPECT_EQ(FileBytes(fx.kit().file(QStringLiteral("MSG"))), msgBefore);
+    ExpectIdle(f);
+
+    // Yes: the same save with the picture made smaller.
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(dlg::Yes);
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(dlg::No);
+    fx.click(fx.centerOf(Control<EventLabel>(f, "img_SaveSetting")));
+    WaitForSaveEnd(f);
+    WaitForSaveEnd(f);
+    shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_TRUE(shown[2].text.contains(QStringLiteral("back.jpg 以 JPEG 质量"))) << shown[2].text.toStdString();
+    EXPECT_EQ(shown[3].text, kClosing);
+    const qint64 archive = QFileInfo(fx.kit().file(QStringLiteral("Custom/MESSAGE"))).size();
+    EXPECT_GT(archive, 0);
+    EXPECT_LE(archive, 1'048'576);
+    const QString back = f.ModifyDir() + QStringLiteral("/back.jpg");
+    EXPECT_TRUE(readJpegLayout(FileBytes(back)).bootLoaderReadable());
+    // The box stays as the person left it, and so does its stored choice.
+    EXPECT_FALSE(Control<QCheckBox>(f, "chk_ImgQulity")->isChecked());
+    EXPECT_EQ(MysetValue(fx, kPictureOptimisationKey), QStringLiteral("0"));
+}
+
+// With "图片优化" ticked the save fits the archive without asking, and the
+// choice is kept in MYSET for the next start.
+TEST(Save, PictureOptimisationTickedFitsTheArchiveAndIsKept)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    ChooseBadlyCompressingBackground(fx);
+    auto* box = Control<QCheckBox>(f, "chk_ImgQulity");
+    fx.click(CheckBoxPoint(f, box));
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_TRUE(Control<EventLabel>(f, "lbl_Budget")->text().contains(QStringLiteral("将压缩，")))
+        << Control<EventLabel>(f, "lbl_Budget")->text().toStdString();
+    dlg::takeShownMessages();
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(dlg::No);
+    fx.click(fx.centerOf(Control<EventLabel>(f, "img_SaveSetting")));
+    WaitForSaveEnd(f);
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("back.jpg 以 JPEG 质量"))) << shown[1].text.toStdString();
+    EXPECT_LE(QFileInfo(fx.kit().file(QStringLiteral("Custom/MESSAGE"))).size(), 1'048'576);
+    EXPECT_EQ(MysetValue(fx, kPictureOptimisationKey), QStringLiteral("1"));
+
+    f.hide();
+
+    // The editor started again on the kit starts with the box ticked.
+    TForm5 reopened;
+    ASSERT_TRUE(reopened.FormCreate());
+    reopened.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reopened));
+    EXPECT_TRUE(Control<QCheckBox>(reopened, "chk_ImgQulity")->isChecked());
 }
