@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The editor's window under Wine on Xvfb, on Qt's windows platform, driven
+# with real mouse events (xdotool):
+#   wine_window_test.sh prepare KIT_MAKER.exe OUT   a fresh prefix, fonts, the sample kit in %APPDATA%\Kestovan
+#   wine_window_test.sh start   EDITOR.exe OUT      the 946x640 window with the kit's picture and Chinese text
+#   wine_window_test.sh title   EDITOR.exe OUT      a double click in the preview paints the title there
+#   wine_window_test.sh menu    EDITOR.exe OUT      a right click in the preview moves the menu there
+# The environment is wine-run.sh's (KESTOVAN_WINE64, KESTOVAN_WINESERVER,
+# KESTOVAN_WINEPREFIX, KESTOVAN_WINE_DLL_DIRS). Every Wine run has a time
+# limit and is ended by its process group; the prefix's wineserver is ended
+# at the end of each check.
+set -euo pipefail
+mode=$1; exe=$2; out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+run="$here/wine-run.sh"
+export WINEPREFIX="$KESTOVAN_WINEPREFIX" WINEDEBUG=-all
+rm -rf "$out"; mkdir -p "$out"
+
+if [ "$mode" = prepare ]; then
+  bash "$run" --prepare
+  appdata=$(bash "$run" 60 cmd /c 'echo %APPDATA%' | tr -d '\r')
+  bash "$run" 120 "$exe" "$appdata\\Kestovan" >"$out/kit.log" 2>&1
+  bash "$run" --stop
+  exit 0
+fi
+
+cat >"$out/inner.sh" <<'INNER'
+set -euo pipefail
+mode=$1; exe=$2; out=$3; run=$4
+unset WAYLAND_DISPLAY
+export WINEQT_QPA_PLATFORM=windows
+setsid bash "$run" 120 "$exe" >"$out/app.log" 2>&1 &
+pid=$!
+trap 'kill -- -"$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; timeout -k 5 30 "$KESTOVAN_WINESERVER" -k 2>/dev/null || true' EXIT
+
+# The editor's 946x640 window (Wine makes the X windows; their owner is not
+# the pid started here).
+win=""
+for _ in $(seq 1 600); do
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+    if [ "${WIDTH}x${HEIGHT}" = 946x640 ]; then win=$id; break 2; fi
+  done
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "no 946x640 window appeared" >&2; cat "$out/app.log" >&2; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$win")"
+echo "$X $Y" >"$out/origin"
+xdotool mousemove 0 0
+sleep 2
+import -window root "$out/before.png"
+case "$mode" in
+  title)
+    xdotool mousemove $((X + 406)) $((Y + 334)); sleep 0.3
+    xdotool click --repeat 2 --delay 80 1 ;;
+  menu)
+    xdotool mousemove $((X + 200)) $((Y + 420)); sleep 0.3
+    xdotool click 3 ;;
+esac
+sleep 2
+xdotool mousemove 0 0
+sleep 0.5
+import -window root "$out/after.png"
+INNER
+timeout -k 10 200 xvfb-run -a -s '-screen 0 1280x800x24' bash "$out/inner.sh" "$mode" "$exe" "$out" "$run"
+
+read -r x y <"$out/origin"
+convert "$out/before.png" -crop "946x640+$x+$y" +repage "$out/window-before.png"
+convert "$out/after.png" -crop "946x640+$x+$y" +repage "$out/window.png"
+# The share of pixels (per mille) of a region of the window that differ
+# between the two shots.
+changed() {
+  convert "$out/window-before.png" "$out/window.png" -crop "$1" +repage -compose difference -composite \
+    -threshold 10% -format '%[fx:int(mean*1000)]' info:
+}
+colours() { convert "$out/window.png" -crop "$1" +repage -colors 64 -unique-colors -format '%w' info:; }
+fail=0
+case "$mode" in
+  start)
+    # The preview shows the kit's background picture, not a flat colour.
+    c=$(colours 800x600+6+34)
+    [ "$c" -gt 8 ] || { echo "the preview looks empty ($c colours)"; fail=1; }
+    ;;
+  title)
+    d=$(changed 300x80+256+294)
+    [ "$d" -gt 20 ] || { echo "no title painted around the double click ($d per mille changed)"; fail=1; }
+    ;;
+  menu)
+    d=$(changed 400x120+200+420)
+    [ "$d" -gt 20 ] || { echo "the menu did not move to the right click ($d per mille changed)"; fail=1; }
+    ;;
+esac
+[ $fail -eq 0 ] || exit 1
+echo "1 passed, 0 failed"
