@@ -1,4 +1,5 @@
 #include "core/formats/MenuFile.h"
+#include "core/platform/Paths.h"
 
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Errors.h"
@@ -167,7 +168,7 @@ platform::Result<QByteArray> ReadMenuFileBytes(const QString& path)
                                   .arg(kMaxMenuFileBytes));
     platform::Result<QByteArray> bytes = platform::readWholeFile(file, kMaxMenuFileBytes, true);
     if (!bytes)
-        return platform::fail(QCoreApplication::translate("MenuFile", "无法读取菜单文件 %1。").arg(file)
+        return platform::fail(QCoreApplication::translate("MenuFile", "无法读取菜单文件 %1。").arg(platform::displayPath(file))
                               + QStringLiteral("\n\n") + bytes.error());
     return bytes;
 }
@@ -399,7 +400,7 @@ platform::Result<void> UpdateMenuFile(const QString& menuPath, const MenuChange&
 {
     const QString& path = menuPath;
     if (!QFileInfo(path).isFile())
-        return platform::fail(QCoreApplication::translate("MenuFile", "找不到菜单文件 %1。").arg(menuPath));
+        return platform::fail(QCoreApplication::translate("MenuFile", "找不到菜单文件 %1。").arg(platform::displayPath(menuPath)));
     const platform::Result<QByteArray> bytes = ReadMenuFileBytes(path);
     if (!bytes)
         return platform::fail(bytes.error());

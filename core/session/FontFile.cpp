@@ -1,4 +1,5 @@
 #include "core/session/FontFile.h"
+#include "core/platform/Paths.h"
 
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Settings.h"
@@ -203,7 +204,7 @@ platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, dou
     const qint64 size = file.size();
     const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
     if (!bytes)
-        return platform::fail(QCoreApplication::translate("FontFile", "无法读取 %1：%2").arg(path, size > 0 ? file.errorString() : QCoreApplication::translate("FontFile", "文件是空的")));
+        return platform::fail(QCoreApplication::translate("FontFile", "无法读取 %1：%2").arg(platform::displayPath(path), size > 0 ? file.errorString() : QCoreApplication::translate("FontFile", "文件是空的")));
     const platform::Result<QList<char32_t>> chars = MenuFontCharacters(titles);
     if (!chars)
         return platform::fail(chars.error());
@@ -220,7 +221,7 @@ platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, dou
     r.characters = *chars;
     platform::Result<BuiltBootFont> built = BuildBootFont(r);
     if (!built)
-        return platform::fail(QStringLiteral("%1: %2").arg(path, built.error()));
+        return platform::fail(QStringLiteral("%1: %2").arg(platform::displayPath(path), built.error()));
     return built;
 }
 
