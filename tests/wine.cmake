@@ -14,7 +14,9 @@ find_package(ZLIB REQUIRED)
 # drive Z: is the root of the file system.
 set(WINE_ROOT "Z:")
 
-add_library(kestovan_testsupport STATIC ${KESTOVAN_TESTSUPPORT_SOURCES})
+# The reference tool runs (gfxboot-font, cpio) are named by portable tests
+# that skip them where the tools are missing.
+add_library(kestovan_testsupport STATIC ${KESTOVAN_TESTSUPPORT_SOURCES} support/reference_tools.cpp)
 target_link_libraries(kestovan_testsupport PUBLIC kestovan_core gtest ZLIB::ZLIB)
 add_dependencies(kestovan_testsupport kestovan-sample-kit kestovan-theme)
 target_include_directories(kestovan_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support ${CMAKE_CURRENT_SOURCE_DIR}/support/gui)

@@ -8,6 +8,7 @@
 # user chose that holds other files keeps them).
 # Expects: STAGE, PROGRAMS (;-list), SEVEN_ZIP, QT_PLUGINS_DIR, DLL_DIRS
 # (;-list), OBJDUMP, TEMPLATE, NSI, INSTALLER_FILE, PROJECT_VERSION.
+cmake_minimum_required(VERSION 3.22)
 foreach(var STAGE PROGRAMS SEVEN_ZIP QT_PLUGINS_DIR DLL_DIRS OBJDUMP TEMPLATE NSI INSTALLER_FILE PROJECT_VERSION)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "Stage.cmake: ${var} is not set")
@@ -33,25 +34,49 @@ foreach(plugin ${plugins})
   list(APPEND modules "${QT_PLUGINS_DIR}/${plugin}")
 endforeach()
 
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM "windows+pe")
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL "objdump")
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${OBJDUMP}")
-file(GET_RUNTIME_DEPENDENCIES
-  EXECUTABLES ${PROGRAMS}
-  MODULES ${modules}
-  DIRECTORIES ${DLL_DIRS}
-  RESOLVED_DEPENDENCIES_VAR resolved
-  UNRESOLVED_DEPENDENCIES_VAR unresolved
-  CONFLICTING_DEPENDENCIES_PREFIX conflicting)
-if(conflicting_FILENAMES)
-  message(FATAL_ERROR "Stage.cmake: more than one copy of ${conflicting_FILENAMES}")
-endif()
-# What is not found in the build's folders is Windows' own (KERNEL32.dll,
-# USER32.dll, msvcrt.dll, ...): those the system provides. Anything else
+# The DLLs named in the import tables, followed through the DLLs found,
+# looked up in DLL_DIRS without regard to letter case (import tables write
+# "QT6CORE.dll" as freely as "Qt6Core.dll"; this file system tells them
+# apart, which is why file(GET_RUNTIME_DEPENDENCIES) cannot be used here).
+foreach(dir ${DLL_DIRS})
+  file(GLOB dlls "${dir}/*.dll")
+  foreach(dll ${dlls})
+    get_filename_component(name "${dll}" NAME)
+    string(TOLOWER "${name}" lower)
+    if(NOT DEFINED found_${lower})
+      set(found_${lower} "${dll}")
+    endif()
+  endforeach()
+endforeach()
+set(queue ${PROGRAMS} ${modules})
+set(resolved "")
+set(unresolved "")
+while(queue)
+  list(POP_FRONT queue file)
+  execute_process(COMMAND "${OBJDUMP}" -p "${file}" OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "Stage.cmake: ${OBJDUMP} cannot read ${file}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\r\n]+" names "${dump}")
+  foreach(line ${names})
+    string(REGEX REPLACE "DLL Name: " "" name "${line}")
+    string(STRIP "${name}" name)
+    string(TOLOWER "${name}" lower)
+    if(DEFINED found_${lower})
+      if(NOT found_${lower} IN_LIST resolved)
+        list(APPEND resolved "${found_${lower}}")
+        list(APPEND queue "${found_${lower}}")
+      endif()
+    elseif(NOT lower IN_LIST unresolved)
+      list(APPEND unresolved "${lower}")
+    endif()
+  endforeach()
+endwhile()
+# What is not found in the build's folders is Windows' own (kernel32.dll,
+# user32.dll, msvcrt.dll, ...): those the system provides. Anything else
 # missing would make the installed program fail to start.
 foreach(dll ${unresolved})
-  string(TOLOWER "${dll}" lower)
-  if(lower MATCHES "^(qt6|lib|zlib|freetype)")
+  if(dll MATCHES "^(qt6|lib|zlib|freetype)")
     message(FATAL_ERROR "Stage.cmake: ${dll} is needed but was not found in ${DLL_DIRS}")
   endif()
 endforeach()

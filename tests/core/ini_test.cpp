@@ -277,8 +277,9 @@ TEST(IniValueTest, ReadOnlyFileMissingFolderAndUnwritablePath)
     // with backslashes (C:\Users\...), never with the "/" the code uses.
     const auto asSystemWrites = [](QString path) { return path.replace(QLatin1Char('/'), QDir::separator()); };
     EXPECT_TRUE(folderless.error().contains(asSystemWrites(impossible))) << qPrintable(folderless.error());
-    if (QDir::separator() != QLatin1Char('/'))
+    if (QDir::separator() != QLatin1Char('/')) {
         EXPECT_FALSE(folderless.error().contains(QLatin1Char('/'))) << qPrintable(folderless.error());
+    }
     const platform::Result<void> blocked = CfgWriteString(blocker + QStringLiteral("/gfxboot.cfg"),
                                                           QStringLiteral("Config"), QStringLiteral("k"), QStringLiteral("v"));
     ASSERT_FALSE(blocked) << "no error raised";
