@@ -34,7 +34,7 @@ link="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kest
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KestovanTheme'
 fail=0
 for f in kestovan-theme.exe kestovan-sample-kit.exe 7zz.exe uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
-         libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
+         libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll; do
   [ -f "$dir/$f" ] || { echo "not installed: $f"; fail=1; }
 done
 [ -f "$link" ] || { echo "no Start-menu entry: $link"; fail=1; }
@@ -47,7 +47,9 @@ w 120 "C:\\Program Files\\Kestovan Theme Editor\\kestovan-sample-kit.exe" "$appd
 data=$(w 60 winepath -u "$appdata\\Kestovan" | tr -d '\r')
 [ -f "$data/MENU.LST" ] || { echo "the installed kit maker made no kit in $data"; cat "$out/kit.log"; exit 1; }
 
-# The installed editor on that kit: its window.
+# The installed editor on that kit: its window. The prefix's processes so
+# far ran without a display; a new wineserver starts with the editor.
+timeout -k 5 60 "$KESTOVAN_WINESERVER" -k || true
 cat >"$out/inner.sh" <<'INNER'
 set -euo pipefail
 out=$1
@@ -56,14 +58,11 @@ setsid timeout -k 10 120 "$KESTOVAN_WINE64" "C:\\Program Files\\Kestovan Theme E
 pid=$!
 trap 'kill -- -"$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 600); do
-  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
-    if [ "${WIDTH}x${HEIGHT}" = 946x640 ]; then
-      sleep 1
-      import -window root "$out/screen.png"
-      exit 0
-    fi
-  done
+  if xwininfo -root -tree 2>/dev/null | grep -q ' 946x640+'; then
+    sleep 1
+    import -window root "$out/screen.png"
+    exit 0
+  fi
   sleep 0.1
 done
 echo "the installed editor showed no 946x640 window" >&2

@@ -35,16 +35,14 @@ trap 'kill -- -"$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; time
 
 # The editor's 946x640 window (Wine makes the X windows; their owner is not
 # the pid started here).
-win=""
+# xwininfo's line for it ends with its place on the screen: +X+Y.
+line=""
 for _ in $(seq 1 600); do
-  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
-    if [ "${WIDTH}x${HEIGHT}" = 946x640 ]; then win=$id; break 2; fi
-  done
+  line=$(xwininfo -root -tree 2>/dev/null | grep ' 946x640+' | head -1) && break
   sleep 0.1
 done
-[ -n "$win" ] || { echo "no 946x640 window appeared" >&2; cat "$out/app.log" >&2; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$win")"
+[ -n "$line" ] || { echo "no 946x640 window appeared" >&2; cat "$out/app.log" >&2; exit 1; }
+read -r X Y <<<"$(echo "$line" | grep -oE '\+[0-9]+\+[0-9]+ *$' | tr '+' ' ')"
 echo "$X $Y" >"$out/origin"
 xdotool mousemove 0 0
 sleep 2
