@@ -20,11 +20,10 @@ file(MAKE_DIRECTORY "${STAGE}")
 file(COPY ${PROGRAMS} "${SEVEN_ZIP}" DESTINATION "${STAGE}")
 
 # Plugins go into folders beside the program, where Qt looks for them first:
-# the window's platform, its style, and the picture formats for the icons;
-# the sample-kit maker paints its pictures on the offscreen platform.
+# the window's platform (the sample-kit maker paints on it too), its style,
+# and the picture formats for the icons.
 set(plugins
   platforms/qwindows.dll
-  platforms/qoffscreen.dll
   styles/qwindowsvistastyle.dll
   imageformats/qico.dll
   imageformats/qjpeg.dll

@@ -20,9 +20,8 @@ w() { local limit=$1; shift; timeout -k 10 "$limit" "$wine" "$@"; }
 
 t0=$(date +%s)
 w 240 wineboot -i >/dev/null 2>&1
-# The user's CJK face, installed the way a user installs a font.
-mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-cp /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc "$WINEPREFIX/drive_c/windows/Fonts/"
+# The user's CJK faces (see wine-run.sh --fonts).
+KESTOVAN_WINEPREFIX="$WINEPREFIX" bash "$(dirname "$0")/wine-run.sh" --fonts
 
 w 300 "$setup" /S
 # The installer may hand over to a child; wait for every process of the prefix.
@@ -34,7 +33,7 @@ link="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kest
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KestovanTheme'
 fail=0
 for f in kestovan-theme.exe kestovan-sample-kit.exe 7zz.exe uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
-         libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll; do
+         libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
   [ -f "$dir/$f" ] || { echo "not installed: $f"; fail=1; }
 done
 [ -f "$link" ] || { echo "no Start-menu entry: $link"; fail=1; }
