@@ -78,6 +78,26 @@ case "$mode" in
     # The preview shows the kit's background picture, not a flat colour.
     c=$(colours 800x600+6+34)
     [ "$c" -gt 8 ] || { echo "the preview looks empty ($c colours)"; fail=1; }
+    # The caption in the title band is Chinese (双击定位标题...): drawn with a
+    # Chinese face its characters differ from each other; drawn without one
+    # every character is the same empty box. The band's light pixels are cut
+    # into characters at blank columns, and the wide ones (over 8 pixels,
+    # the Chinese ones) must come in several different shapes.
+    shapes=$(convert "$out/window.png" -crop 300x16+14+11 +repage -colorspace gray -threshold 60% \
+      -compress none pbm:- | python3 -c '
+import sys
+t = sys.stdin.read().split()
+w, h = int(t[1]), int(t[2])
+px = [int(v) for v in t[3:]]          # 1 = black: the light text is 0
+ink = [[px[y * w + x] == 0 for y in range(h)] for x in range(w)]
+glyphs, cur = [], []
+for col in ink + [[False] * h]:
+    if any(col):
+        cur.append(tuple(col))
+    elif cur:
+        glyphs.append(tuple(cur)); cur = []
+print(len({g for g in glyphs if len(g) > 8}))')
+    [ "$shapes" -ge 5 ] || { echo "the Chinese caption is not drawn with a Chinese face ($shapes different characters)"; fail=1; }
     ;;
   title)
     d=$(changed 300x80+256+294)
