@@ -163,7 +163,7 @@ platform::Result<QByteArray> ReadMenuFileBytes(const QString& path)
     const QFileInfo fi(file);
     if (fi.isFile() && fi.size() > kMaxMenuFileBytes)
         return platform::fail(QCoreApplication::translate("MenuFile", "菜单文件 %1 太大（%2 字节，最多 %3 字节），无法读取。")
-                                  .arg(file)
+                                  .arg(platform::displayPath(file))
                                   .arg(fi.size())
                                   .arg(kMaxMenuFileBytes));
     platform::Result<QByteArray> bytes = platform::readWholeFile(file, kMaxMenuFileBytes, true);
