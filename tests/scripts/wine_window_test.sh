@@ -5,6 +5,7 @@
 #   wine_window_test.sh start   EDITOR.exe OUT      the 946x640 window with the kit's picture and Chinese text
 #   wine_window_test.sh title   EDITOR.exe OUT      a double click in the preview paints the title there
 #   wine_window_test.sh menu    EDITOR.exe OUT      a right click in the preview moves the menu there
+#   wine_window_test.sh bar     EDITOR.exe OUT      the timeout bar dragged with the left button moves up
 # The environment is wine-run.sh's (KESTOVAN_WINE64, KESTOVAN_WINESERVER,
 # KESTOVAN_WINEPREFIX, KESTOVAN_WINE_DLL_DIRS). Every Wine run has a time
 # limit and is ended by its process group; the prefix's wineserver is ended
@@ -54,6 +55,15 @@ case "$mode" in
   menu)
     xdotool mousemove $((X + 200)) $((Y + 420)); sleep 0.3
     xdotool click 3 ;;
+  bar)
+    # The sample kit's bar lies across the preview at client y 478.
+    xdotool mousemove $((X + 400)) $((Y + 478)); sleep 0.3
+    xdotool mousedown 1; sleep 0.2
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+      xdotool mousemove $((X + 400)) $((Y + 478 - step * 20)); sleep 0.05
+    done
+    sleep 0.2
+    xdotool mouseup 1 ;;
 esac
 sleep 2
 xdotool mousemove 0 0
@@ -106,6 +116,12 @@ print(len({g for g in glyphs if len(g) > 8}))')
   menu)
     d=$(changed 400x120+200+420)
     [ "$d" -gt 20 ] || { echo "the menu did not move to the right click ($d per mille changed)"; fail=1; }
+    ;;
+  bar)
+    # Gone from its old place, drawn 200 pixels higher.
+    old=$(changed 300x8+250+474)
+    new=$(changed 300x8+250+274)
+    [ "$old" -gt 200 ] && [ "$new" -gt 200 ] || { echo "the bar did not follow the drag (old place $old, new place $new per mille changed)"; fail=1; }
     ;;
 esac
 [ $fail -eq 0 ] || exit 1
