@@ -14,7 +14,9 @@ find_package(ZLIB REQUIRED)
 # drive Z: is the root of the file system.
 set(WINE_ROOT "Z:")
 
-add_library(kestovan_testsupport STATIC ${KESTOVAN_TESTSUPPORT_SOURCES})
+# The reference tool runs (gfxboot-font, cpio) are named by portable tests
+# that skip them where the tools are missing.
+add_library(kestovan_testsupport STATIC ${KESTOVAN_TESTSUPPORT_SOURCES} support/reference_tools.cpp)
 target_link_libraries(kestovan_testsupport PUBLIC kestovan_core gtest ZLIB::ZLIB)
 add_dependencies(kestovan_testsupport kestovan-sample-kit kestovan-theme)
 target_include_directories(kestovan_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support ${CMAKE_CURRENT_SOURCE_DIR}/support/gui)
@@ -67,3 +69,33 @@ target_compile_definitions(portable_process_test PRIVATE
 add_executable(kestovan-save-edits children/save_edits.cpp)
 target_link_libraries(kestovan-save-edits PRIVATE kestovan_core kestovan_resources)
 
+
+# The window under Wine on Xvfb, on Qt's windows platform, clicked with
+# xdotool: a prefix of its own (with a display, unlike the display-free
+# tests'), the sample kit in its data folder, one check at a time.
+set(WINE_WINDOW_ENV ${WINE_ENV})
+list(FILTER WINE_WINDOW_ENV EXCLUDE REGEX "^KESTOVAN_WINEPREFIX=")
+list(APPEND WINE_WINDOW_ENV "KESTOVAN_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-window-prefix")
+set(WINE_WINDOW_TEST bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine_window_test.sh)
+add_test(NAME wine_window_prepare
+  COMMAND ${WINE_WINDOW_TEST} prepare $<TARGET_FILE:kestovan-sample-kit> ${CMAKE_CURRENT_BINARY_DIR}/wine_window_prepare.out)
+set_tests_properties(wine_window_prepare PROPERTIES ENVIRONMENT "${WINE_WINDOW_ENV}" LABELS wine
+  FIXTURES_SETUP wine_window TIMEOUT 400)
+foreach(check start title menu bar)
+  add_test(NAME wine_window_${check}
+    COMMAND ${WINE_WINDOW_TEST} ${check} $<TARGET_FILE:kestovan-theme> ${CMAKE_CURRENT_BINARY_DIR}/wine_window_${check}.out)
+  set_tests_properties(wine_window_${check} PROPERTIES ENVIRONMENT "${WINE_WINDOW_ENV}" LABELS wine
+    FIXTURES_REQUIRED wine_window RESOURCE_LOCK wine_window_prefix TIMEOUT 300)
+endforeach()
+
+# The installer: made first (the `installer` target is not part of `all`),
+# then installed, started and uninstalled in a fresh prefix of the test's own.
+if(TARGET installer)
+  add_test(NAME wine_installer_build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target installer)
+  set_tests_properties(wine_installer_build PROPERTIES LABELS wine FIXTURES_SETUP wine_installer TIMEOUT 600)
+  add_test(NAME wine_installer
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/installer_test.sh ${KESTOVAN_INSTALLER_FILE}
+            ${CMAKE_CURRENT_BINARY_DIR}/wine_installer.out)
+  set_tests_properties(wine_installer PROPERTIES ENVIRONMENT "${WINE_ENV}" LABELS wine
+    FIXTURES_REQUIRED wine_installer TIMEOUT 900)
+endif()

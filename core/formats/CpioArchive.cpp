@@ -1,4 +1,5 @@
 #include "core/formats/CpioArchive.h"
+#include "core/platform/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -584,14 +585,14 @@ platform::Result<void> CheckExtractedTree(const QString& folder)
     std::error_code ec;
     const fs::file_status rootStatus = fs::symlink_status(root, ec);
     if (ec || !fs::is_directory(rootStatus))
-        return setError(QCoreApplication::translate("CpioArchive", "%1 不是文件夹").arg(folder));
+        return setError(QCoreApplication::translate("CpioArchive", "%1 不是文件夹").arg(platform::displayPath(folder)));
 
     fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
     if (ec)
-        return setError(QCoreApplication::translate("CpioArchive", "无法读取 %1").arg(folder));
+        return setError(QCoreApplication::translate("CpioArchive", "无法读取 %1").arg(platform::displayPath(folder)));
     for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
         if (ec)
-            return setError(QCoreApplication::translate("CpioArchive", "无法读取 %1").arg(folder));
+            return setError(QCoreApplication::translate("CpioArchive", "无法读取 %1").arg(platform::displayPath(folder)));
         const fs::path p = it->path();
         const QString rel = QDir(folder).relativeFilePath(QFile::decodeName(QByteArray::fromStdString(p.string())));
         const fs::file_status st = fs::symlink_status(p, ec);

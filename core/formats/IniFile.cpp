@@ -1,4 +1,5 @@
 #include "core/formats/IniFile.h"
+#include "core/platform/Paths.h"
 
 #include "core/platform/AtomicFile.h"
 #include "core/platform/TextCodec.h"
@@ -114,7 +115,7 @@ QString IniFile::Utf16RefusalText(const QString& path)
     return QCoreApplication::translate("IniFile", "文件 %1 是 UTF-16 编码的文本，本程序只能读写 UTF-8 或 GBK "
                                                   "编码的设置文件，没有改动它。请用文本编辑器把它另存为 UTF-8 "
                                                   "编码后重试。")
-        .arg(QDir::toNativeSeparators(path));
+        .arg(platform::displayPath(path));
 }
 
 bool IniFile::firstSectionHeader(qsizetype* open, qsizetype* close, QString* name) const

@@ -1,4 +1,5 @@
 #include "core/formats/MenuFile.h"
+#include "core/platform/Paths.h"
 
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Errors.h"
@@ -162,12 +163,12 @@ platform::Result<QByteArray> ReadMenuFileBytes(const QString& path)
     const QFileInfo fi(file);
     if (fi.isFile() && fi.size() > kMaxMenuFileBytes)
         return platform::fail(QCoreApplication::translate("MenuFile", "菜单文件 %1 太大（%2 字节，最多 %3 字节），无法读取。")
-                                  .arg(file)
+                                  .arg(platform::displayPath(file))
                                   .arg(fi.size())
                                   .arg(kMaxMenuFileBytes));
     platform::Result<QByteArray> bytes = platform::readWholeFile(file, kMaxMenuFileBytes, true);
     if (!bytes)
-        return platform::fail(QCoreApplication::translate("MenuFile", "无法读取菜单文件 %1。").arg(file)
+        return platform::fail(QCoreApplication::translate("MenuFile", "无法读取菜单文件 %1。").arg(platform::displayPath(file))
                               + QStringLiteral("\n\n") + bytes.error());
     return bytes;
 }
@@ -399,7 +400,7 @@ platform::Result<void> UpdateMenuFile(const QString& menuPath, const MenuChange&
 {
     const QString& path = menuPath;
     if (!QFileInfo(path).isFile())
-        return platform::fail(QCoreApplication::translate("MenuFile", "找不到菜单文件 %1。").arg(menuPath));
+        return platform::fail(QCoreApplication::translate("MenuFile", "找不到菜单文件 %1。").arg(platform::displayPath(menuPath)));
     const platform::Result<QByteArray> bytes = ReadMenuFileBytes(path);
     if (!bytes)
         return platform::fail(bytes.error());

@@ -1,4 +1,5 @@
 #include "core/formats/uIniFiles.h"
+#include "core/platform/Paths.h"
 
 #include "core/platform/Errors.h"
 #include "core/platform/Log.h"
@@ -170,7 +171,7 @@ platform::Result<void> WriteIniValue(const QString& fileName, const QString& sec
     const QString& path = fileName;
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return platform::fail(QCoreApplication::translate("Errors", "无法为文件 %2 创建文件夹 %1。").arg(folder, fileName));
+        return platform::fail(QCoreApplication::translate("Errors", "无法为文件 %2 创建文件夹 %1。").arg(platform::displayPath(folder), platform::displayPath(fileName)));
 
     QString text;
     switch (type) {

@@ -1,4 +1,5 @@
 #include "core/pictures/Pictures.h"
+#include "core/platform/Paths.h"
 
 #include "core/pictures/BmpCodec.h"
 #include "core/pictures/JpegCodec.h"
@@ -29,12 +30,12 @@ namespace {
 // or encoder's own reason follows.
 QString LoadFailure(const QString& path, const QString& why)
 {
-    return QCoreApplication::translate("Pictures", "无法载入图片“%1”：").arg(path) + why;
+    return QCoreApplication::translate("Pictures", "无法载入图片“%1”：").arg(platform::displayPath(path)) + why;
 }
 
 QString SaveFailure(const QString& path, const QString& why)
 {
-    return QCoreApplication::translate("Pictures", "无法保存图片“%1”：").arg(path) + why;
+    return QCoreApplication::translate("Pictures", "无法保存图片“%1”：").arg(platform::displayPath(path)) + why;
 }
 
 const unsigned char kJpegSignature[] = {0xFF, 0xD8, 0xFF};
@@ -116,7 +117,7 @@ platform::Result<QImage> decodePicture(const QByteArray& data, const QString& pa
 platform::Result<QByteArray> readPictureFile(const QString& path)
 {
     if (!QFile::exists(path))
-        return platform::fail(QCoreApplication::translate("Pictures", "图片“%1”不存在。").arg(path));
+        return platform::fail(QCoreApplication::translate("Pictures", "图片“%1”不存在。").arg(platform::displayPath(path)));
     platform::Result<QByteArray> data = platform::readWholeFile(path, kMaxPictureFileBytes, true);
     if (!data)
         return platform::fail(QCoreApplication::translate("Pictures", "无法读取图片“%1”（大于 %2 MiB 或不可读）。")

@@ -1,31 +1,32 @@
 #pragma once
+#include "core/platform/Paths.h"
 #include "core/platform/Result.h"
 
 #include <QCoreApplication>
 #include <QString>
 
 // The failure texts shared by the readers and writers: a text in the user's
-// language naming the file, then the system's own reason when there is one
+// language naming the file (as the system writes paths), then the system's own reason when there is one
 // (such as "No space left on device").
 inline QString UnableToWriteText(const QString& file, const QString& reason = QString())
 {
     return reason.isEmpty() ? QCoreApplication::translate("Errors", "无法写入文件 %1。").arg(file)
-                            : QCoreApplication::translate("Errors", "无法写入文件 %1：%2").arg(file, reason);
+                            : QCoreApplication::translate("Errors", "无法写入文件 %1：%2").arg(platform::displayPath(file), reason);
 }
 
 inline QString UnableToReadText(const QString& file, const QString& reason)
 {
-    return QCoreApplication::translate("Errors", "无法读取文件 %1：%2").arg(file, reason);
+    return QCoreApplication::translate("Errors", "无法读取文件 %1：%2").arg(platform::displayPath(file), reason);
 }
 
 inline QString TooLargeText(const QString& file)
 {
-    return QCoreApplication::translate("Errors", "文件 %1 太大。").arg(file);
+    return QCoreApplication::translate("Errors", "文件 %1 太大。").arg(platform::displayPath(file));
 }
 
 inline QString CannotCreateFolderText(const QString& folder)
 {
-    return QCoreApplication::translate("Errors", "无法创建文件夹 %1。").arg(folder);
+    return QCoreApplication::translate("Errors", "无法创建文件夹 %1。").arg(platform::displayPath(folder));
 }
 
 // A text that should hold a whole number and does not.

@@ -31,6 +31,10 @@ QString makeUniqueTempFile(const QString& prefix, bool keep);
 // an INI file in the roaming folder, %APPDATA%\Kestovan\ThemeEditor.ini.
 std::unique_ptr<QSettings> openEditorSettings();
 
+// A path as the system writes it, for messages to the user: backslashes on
+// Windows (C:\Users\...), unchanged on Linux. Code keeps "/" inside.
+QString displayPath(const QString& path);
+
 // Appends "/" when the path does not end with one.
 QString withSlash(const QString& path);
 

@@ -11,4 +11,10 @@ namespace platform {
 // Wayland and their plugins. Windows always has its window system.
 bool CheckWindowSystem(int argc, char** argv);
 
+// The Qt platform for a program that paints text on pictures and shows no
+// window (the sample-kit maker): Linux "offscreen", which needs no display;
+// Windows "windows", whose font database holds the system's faces (Qt's
+// offscreen platform finds no fonts there and paints boxes).
+const char* HeadlessPlatform();
+
 } // namespace platform

@@ -39,7 +39,7 @@ platform::Result<QString> FreshName(const QString& folder)
             && !QFileInfo::exists(folder + name + QStringLiteral(".png")))
             return name;
     }
-    return platform::fail(QCoreApplication::translate("TForm5", "无法在临时文件夹 %1 中创建文件。").arg(folder));
+    return platform::fail(QCoreApplication::translate("TForm5", "无法在临时文件夹 %1 中创建文件。").arg(platform::displayPath(folder)));
 }
 
 QString WithExtension(const QString& path, const QString& ext)

@@ -1,4 +1,5 @@
 #include "core/session/FontFile.h"
+#include "core/platform/Paths.h"
 
 #include "core/session/BootFontFit.h"
 
@@ -205,7 +206,7 @@ platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, dou
     const qint64 size = file.size();
     const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
     if (!bytes)
-        return platform::fail(QCoreApplication::translate("FontFile", "无法读取 %1：%2").arg(path, size > 0 ? file.errorString() : QCoreApplication::translate("FontFile", "文件是空的")));
+        return platform::fail(QCoreApplication::translate("FontFile", "无法读取 %1：%2").arg(platform::displayPath(path), size > 0 ? file.errorString() : QCoreApplication::translate("FontFile", "文件是空的")));
     const platform::Result<QList<char32_t>> chars = MenuFontCharacters(titles);
     if (!chars)
         return platform::fail(chars.error());
@@ -222,7 +223,7 @@ platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, dou
     r.characters = *chars;
     const platform::Result<RenderedBootFont> rendered = RenderBootFont(r);
     if (!rendered)
-        return platform::fail(QStringLiteral("%1: %2").arg(path, rendered.error()));
+        return platform::fail(QStringLiteral("%1: %2").arg(platform::displayPath(path), rendered.error()));
     // Only what the boot screen can reach goes into the file; the titles'
     // characters come first (BootFontFit.h).
     BuiltBootFont built;

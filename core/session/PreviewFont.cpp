@@ -1,4 +1,5 @@
 #include "core/session/PreviewFont.h"
+#include "core/platform/Paths.h"
 
 #include "core/platform/AtomicFile.h"
 #include "core/session/Workspace.h"
@@ -55,7 +56,7 @@ platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewF
     // a font under the final name is always whole.
     const QString work = target + QStringLiteral(".work");
     if (!QDir().mkpath(folder))
-        return platform::fail(QCoreApplication::translate("PreviewFont", "无法创建文件夹 %1").arg(folder));
+        return platform::fail(QCoreApplication::translate("PreviewFont", "无法创建文件夹 %1").arg(platform::displayPath(folder)));
     if (const platform::Result<void> written = platform::writeFileAtomic(work, built->bytes, false); !written)
         return platform::fail(written.error());
     // The characters given up for reach, when any, beside the font (the

@@ -1,4 +1,5 @@
 #include "core/session/SavePipeline.h"
+#include "core/platform/Paths.h"
 #include "core/session/GbkMap.h"
 
 #include "core/formats/BootFont.h"
@@ -219,7 +220,7 @@ platform::Result<StepOutcome> SavePipeline::BuildFont()
     }
     if (const platform::Result<void> checked = CheckBootFont(tmp); !checked) {
         ::unlink(Encoded(tmp).constData());
-        return StepOutcome(StepFailed(kFontStep, QCoreApplication::translate("SavePipeline", "%1（字体文件 %2）").arg(checked.error(), fontFile)));
+        return StepOutcome(StepFailed(kFontStep, QCoreApplication::translate("SavePipeline", "%1（字体文件 %2）").arg(checked.error(), platform::displayPath(fontFile))));
     }
     // The new font must leave the archive within the boot loader's buffer
     // (with the pictures made smaller when that is asked for).
@@ -425,7 +426,7 @@ StepOutcome SavePipeline::PackTheme()
         return fail(QCoreApplication::translate("SavePipeline", "无法读取成员清单：%1").arg(listBytes.error()));
     const QStringList members = ReadMemberList(*listBytes);
     if (members.isEmpty())
-        return fail(QCoreApplication::translate("SavePipeline", "成员清单 %1 没有列出任何成员").arg(listPath));
+        return fail(QCoreApplication::translate("SavePipeline", "成员清单 %1 没有列出任何成员").arg(platform::displayPath(listPath)));
 
     // Pictures the boot loader's decoder would draw black (progressive,
     // grey, 4:4:4 or 4:2:2, restart markers) are encoded again in the form
@@ -535,9 +536,9 @@ StepOutcome SavePipeline::CheckInputs()
             continue;
         QSize size;
         if (const platform::Result<void> opened = readable(file); !opened)
-            return refuse(QCoreApplication::translate("SavePipeline", "无法读取桌面图片 %1。").arg(file) + QStringLiteral("\n\n") + opened.error());
+            return refuse(QCoreApplication::translate("SavePipeline", "无法读取桌面图片 %1。").arg(platform::displayPath(file)) + QStringLiteral("\n\n") + opened.error());
         if (!ReadPictureSize(file, &size))
-            return refuse(QCoreApplication::translate("SavePipeline", "桌面图片 %1 不是可用的图片。").arg(file));
+            return refuse(QCoreApplication::translate("SavePipeline", "桌面图片 %1 不是可用的图片。").arg(platform::displayPath(file)));
     }
     const QString myset = kit.file(QStringLiteral("MYSET"));
     if (QFileInfo::exists(myset)) {
@@ -546,7 +547,7 @@ StepOutcome SavePipeline::CheckInputs()
     }
     const QString listPath = CaseFolder(m_request.modifyDir).file(QStringLiteral("list.txt"));
     if (const platform::Result<QByteArray> list = platform::readWholeFile(listPath, 1 << 20, true); !list)
-        return refuse(QCoreApplication::translate("SavePipeline", "无法读取主题的文件清单 %1。").arg(listPath) + QStringLiteral("\n\n") + list.error());
+        return refuse(QCoreApplication::translate("SavePipeline", "无法读取主题的文件清单 %1。").arg(platform::displayPath(listPath)) + QStringLiteral("\n\n") + list.error());
 
     return {};
 }

@@ -1,4 +1,5 @@
 #include "core/session/SevenZip.h"
+#include "core/platform/Paths.h"
 
 #include "core/platform/Log.h"
 #include "core/platform/Process.h"
@@ -212,7 +213,7 @@ platform::Result<void> ExtractArchive(const QString& archive, const QString& des
     }
 
     if (!QDir().mkpath(destFolder))
-        return platform::fail(QCoreApplication::translate("SevenZip", "无法创建文件夹 %1").arg(destFolder));
+        return platform::fail(QCoreApplication::translate("SevenZip", "无法创建文件夹 %1").arg(platform::displayPath(destFolder)));
     run.args = {QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-snl-"), QStringLiteral("-snh-"),
                 QStringLiteral("-y"), QStringLiteral("-o") + destFolder, QStringLiteral("--"), archive};
     run.maxOutput = 1 << 20;

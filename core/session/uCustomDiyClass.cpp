@@ -77,7 +77,7 @@ bool TCustomDiyClass::BeginToGetRes()
     const QString name = MakeTempFileName(QString(), false);
     if (name.isEmpty()) {
         FTempPath.clear();
-        FErrorMessage = QCoreApplication::translate("uCustomDiyClass", "无法在 %1 中取得临时文件夹的名字").arg(platform::tempFolder());
+        FErrorMessage = QCoreApplication::translate("uCustomDiyClass", "无法在 %1 中取得临时文件夹的名字").arg(platform::displayPath(platform::tempFolder()));
         return false;
     }
     FTempPath = platform::withSlash(name);

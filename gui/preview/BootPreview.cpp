@@ -93,7 +93,7 @@ platform::Result<void> BootPreviewWindow::start(const QString& kitDir)
     setWindowTitle(m_loader.isEmpty()
                        ? QCoreApplication::translate("BootPreview", "启动画面预览（isolinux 与 gfxboot.c32 代替工具包的引导程序）")
                        : QCoreApplication::translate("BootPreview", "启动画面预览（工具包的引导程序 GRUB4DOS：%1）")
-                             .arg(QDir::toNativeSeparators(m_loader)));
+                             .arg(platform::displayPath(m_loader)));
     if (const platform::Result<void> started = m_machine.start(tools, iso); !started)
         return cannotStart(started.error());
     m_timer.start();

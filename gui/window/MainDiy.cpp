@@ -289,7 +289,7 @@ QString TForm5::MissingKitFilesText(const QString& folder, const QStringList& mi
     text += tr("缺少 %n 个文件：", "followed by the names of the missing files", int(missing.size()));
     text += missing.join(tr("、", "between the names of two missing files"));
     text += QLatin1Char('\n');
-    text += tr("查找的文件夹：%1").arg(platform::withoutSlash(QDir::toNativeSeparators(folder)));
+    text += tr("查找的文件夹：%1").arg(platform::displayPath(platform::withoutSlash(folder)));
     text += QStringLiteral("\n\n");
     text += tr("可以这样继续：") + QLatin1Char('\n');
     text += tr("1. 把工具包的这些文件复制到上面的文件夹，再启动编辑器；") + QLatin1Char('\n');

@@ -273,14 +273,20 @@ TEST(IniValueTest, ReadOnlyFileMissingFolderAndUnwritablePath)
     const platform::Result<void> folderless =
         WriteIniValue(impossible, QStringLiteral("A"), QStringLiteral("k"), 1, IniValueType::ivInteger);
     ASSERT_FALSE(folderless) << "no error raised";
-    EXPECT_TRUE(folderless.error().contains(impossible)) << qPrintable(folderless.error());
+    // Paths in messages are written as the system writes them: on Windows
+    // with backslashes (C:\Users\...), never with the "/" the code uses.
+    const auto asSystemWrites = [](QString path) { return path.replace(QLatin1Char('/'), QDir::separator()); };
+    EXPECT_TRUE(folderless.error().contains(asSystemWrites(impossible))) << qPrintable(folderless.error());
+    if (QDir::separator() != QLatin1Char('/')) {
+        EXPECT_FALSE(folderless.error().contains(QLatin1Char('/'))) << qPrintable(folderless.error());
+    }
     const platform::Result<void> blocked = CfgWriteString(blocker + QStringLiteral("/gfxboot.cfg"),
                                                           QStringLiteral("Config"), QStringLiteral("k"), QStringLiteral("v"));
     ASSERT_FALSE(blocked) << "no error raised";
     // The file, and why: a file stands where its folder should be. The reason
     // is the system's own text ("Not a directory" on Linux; Windows words it
-    // its own way).
-    const QString prefix = QStringLiteral("无法写入文件 %1：").arg(blocker + QStringLiteral("/gfxboot.cfg"));
+    // its own way, from FormatMessage).
+    const QString prefix = QStringLiteral("无法写入文件 %1：").arg(asSystemWrites(blocker + QStringLiteral("/gfxboot.cfg")));
     EXPECT_TRUE(blocked.error().startsWith(prefix)) << qPrintable(blocked.error());
     EXPECT_GT(blocked.error().size(), prefix.size() + 3) << "no reason given: " << qPrintable(blocked.error());
 }

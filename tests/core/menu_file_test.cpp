@@ -268,7 +268,8 @@ TEST_F(MenuFileTest, UnreadableOrTooLargeMenuIsNamedAndKeptWhole)
 {
     const platform::Result<void> missing = UpdateMenuFile(path("MENU.LST"), MenuChange{1, 5});
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), QStringLiteral("找不到菜单文件 %1。").arg(path("MENU.LST")));
+    // The path as the system writes it (backslashes on Windows).
+    EXPECT_EQ(missing.error(), QStringLiteral("找不到菜单文件 %1。").arg(QDir::toNativeSeparators(path("MENU.LST"))));
     EXPECT_TRUE(files().isEmpty());
 
     // Over the limit: a sparse file is enough.
@@ -278,12 +279,12 @@ TEST_F(MenuFileTest, UnreadableOrTooLargeMenuIsNamedAndKeptWhole)
     s.Timeout = QStringLiteral("9");
     const platform::Result<void> read = ReadMenuValues(s, path("gfba"), path("MENU.LST"));
     EXPECT_FALSE(read);
-    EXPECT_TRUE(read.error().contains(path("MENU.LST"))) << read.error().toStdString();
+    EXPECT_TRUE(read.error().contains(QDir::toNativeSeparators(path("MENU.LST")))) << read.error().toStdString();
     EXPECT_TRUE(read.error().contains(QStringLiteral("太大"))) << read.error().toStdString();
     EXPECT_EQ(s.Timeout, QString());
     const platform::Result<void> large = UpdateMenuFile(path("MENU.LST"), MenuChange{1, 5});
     ASSERT_FALSE(large);
-    EXPECT_TRUE(large.error().contains(path("MENU.LST")) && large.error().contains(QStringLiteral("太大")))
+    EXPECT_TRUE(large.error().contains(QDir::toNativeSeparators(path("MENU.LST"))) && large.error().contains(QStringLiteral("太大")))
         << qPrintable(large.error());
     EXPECT_EQ(QFileInfo(path("MENU.LST")).size(), kMaxMenuFileBytes + 1);
 }
@@ -309,7 +310,7 @@ TEST_F(MenuFileTest, LinkedMenuFileHasItsTargetReplaced)
     ASSERT_TRUE(QFile::link(QStringLiteral("loop1"), path("loop2")));
     const platform::Result<void> loop = UpdateMenuFile(path("loop1"), MenuChange{1, 5});
     ASSERT_FALSE(loop);
-    EXPECT_TRUE(loop.error().contains(path("loop1"))) << qPrintable(loop.error());
+    EXPECT_TRUE(loop.error().contains(QDir::toNativeSeparators(path("loop1")))) << qPrintable(loop.error());
 }
 
 TEST_F(MenuFileTest, LargeHostileMenuValuesFile)

@@ -7,6 +7,7 @@
 #include "core/pictures/PngCodec.h"
 #include "tests/support/JpegLayout.h"
 
+#include <QDir>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -172,7 +173,7 @@ TEST_F(PicturesTest, TypeIsDecidedByTheFirstBytes)
         if (c.loads && img) {
             EXPECT_EQ(img->size(), QSize(8, 8));
         } else if (!c.loads) {
-            EXPECT_TRUE(img.error().contains(path)) << img.error().toStdString();
+            EXPECT_TRUE(img.error().contains(QDir::toNativeSeparators(path))) << img.error().toStdString();
         }
     }
     EXPECT_FALSE(IsJpegFile(dir.filePath(QStringLiteral("missing.jpg"))));
@@ -220,7 +221,7 @@ TEST_F(PicturesTest, DamagedAndOversizedPicturesGiveAClearError)
         const QString path = write(QString::fromLatin1(c.name), c.data);
         const platform::Result<QImage> img = LoadPicture(path);
         EXPECT_FALSE(img);
-        EXPECT_TRUE(img.error().contains(path)) << img.error().toStdString();
+        EXPECT_TRUE(img.error().contains(QDir::toNativeSeparators(path))) << img.error().toStdString();
         EXPECT_TRUE(img.error().contains(QString::fromUtf8(c.reason))) << img.error().toStdString();
     }
 }
@@ -494,7 +495,7 @@ TEST_F(PicturesTest, ConvertPictureFileWritesNothingForDamagedPictures)
         const QString dest = dir.filePath(QStringLiteral("never.jpg"));
         const platform::Result<void> converted = ConvertPictureFile(src, dest, 90);
         EXPECT_FALSE(converted);
-        EXPECT_TRUE(converted.error().contains(src)) << converted.error().toStdString();
+        EXPECT_TRUE(converted.error().contains(QDir::toNativeSeparators(src))) << converted.error().toStdString();
         EXPECT_FALSE(QFile::exists(dest));
     }
 }

@@ -204,7 +204,7 @@ TEST(Regressions, ShortOs2BmpHeaderAtTheEndOfTheFile)
     writeBytes(path, found);
     const platform::Result<QImage> img = LoadPicture(path);
     EXPECT_FALSE(img);
-    EXPECT_TRUE(img.error().contains(path)) << qPrintable(img.error());
+    EXPECT_TRUE(img.error().contains(QDir::toNativeSeparators(path))) << qPrintable(img.error());
 }
 
 // kill_during_save_test: a save killed while it copied a result into Custom

@@ -431,9 +431,10 @@ TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
     const QString missing = m_dir.filePath(QStringLiteral("Modify/gfxboot.cfg"));
     const platform::Result<void> saved = SaveThemeConfig(s, missing);
     ASSERT_FALSE(saved) << "no error raised";
-    // The file, and the system's own reason ("No such file or directory" on
-    // Linux; Windows words it its own way).
-    const QString prefix = QStringLiteral("无法写入文件 %1：").arg(missing);
+    // The file as the system writes paths (C:\Users\...\gfxboot.cfg on
+    // Windows), and the system's own reason ("No such file or directory" on
+    // Linux; FormatMessage's text on Windows).
+    const QString prefix = QStringLiteral("无法写入文件 %1：").arg(QDir::toNativeSeparators(missing));
     EXPECT_TRUE(saved.error().startsWith(prefix)) << qPrintable(saved.error());
     EXPECT_GT(saved.error().size(), prefix.size() + 3) << "no reason given: " << qPrintable(saved.error());
     const platform::Result<void> written = CfgWriteFloat(missing, QStringLiteral("Config"), QStringLiteral("k"), 1.5);

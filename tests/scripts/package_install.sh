@@ -45,7 +45,7 @@ if [ -n "${KESTOVAN_DEB:-}" ]; then
 else
   source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
   tree="$out/package"
-  KESTOVAN_PACKAGE_TREE="$tree" KESTOVAN_PACKAGE_OUT="$out/deb" \
+  KESTOVAN_PACKAGE_TREE="$tree" KESTOVAN_PACKAGE_OUT="$out/deb" KESTOVAN_PACKAGE_WINDOWS=0 \
     "$source_dir/scripts/package" > "$out/package.log" 2>&1 \
     || { echo "scripts/package failed:"; tail -40 "$out/package.log"; exit 1; }
   deb=$(ls "$out"/deb/*.deb)

@@ -2,6 +2,7 @@
 # Runs one cross-built Windows program under wine64 for the Windows tests.
 #   wine-run.sh SECONDS PROGRAM.exe [ARGS...]   run with a time limit
 #   wine-run.sh --prepare                       make the Wine prefix
+#   wine-run.sh --fonts                         the CJK face and the Chinese face names in it
 #   wine-run.sh --stop                          end the prefix's wineserver
 # The environment names wine64 (KESTOVAN_WINE64), wineserver
 # (KESTOVAN_WINESERVER), the prefix (KESTOVAN_WINEPREFIX) and the folders of
@@ -33,6 +34,9 @@ case "${1:-}" in
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     timeout -k 10 240 "$KESTOVAN_WINE64" wineboot -i >/dev/null 2>&1
+    exec bash "$0" --fonts
+    ;;
+  --fonts)
     # The CJK Hei face the sample kit and the font tests need, installed the
     # way a user installs a font: a file in the Windows fonts folder.
     fonts="$WINEPREFIX/drive_c/windows/Fonts"
@@ -40,6 +44,17 @@ case "${1:-}" in
     for f in /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf; do
       [ -f "$f" ] && cp "$f" "$fonts/"
     done
+    # A Chinese Windows has 黑体, 宋体, 微软雅黑 and 楷体 installed; this
+    # prefix stands them in with that face through Wine's own font
+    # replacements (a setting of Wine, not of the program).
+    reg="$WINEPREFIX/font-replacements.reg"
+    {
+      printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+      for name in 黑体 SimHei 宋体 SimSun 新宋体 NSimSun 微软雅黑 "Microsoft YaHei" 楷体 KaiTi; do
+        printf '"%s"="WenQuanYi Zen Hei"\r\n' "$name"
+      done
+    } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
+    timeout -k 10 60 "$KESTOVAN_WINE64" regedit /S 'Z:'"${reg//\//\\}" >/dev/null 2>&1
     exit 0
     ;;
   --stop)

@@ -2,6 +2,7 @@
 // pictures, the theme archive MSG (old binary cpio with its boot font, both
 // made in-process as the editor's save makes them), the two menu files,
 // MYSET and the encrypted catalogue Res.7z. Usage: kestovan-sample-kit DIR
+#include "core/platform/WindowSystem.h"
 #include "core/formats/CpioArchive.h"
 #include "core/pictures/Pictures.h"
 #include "core/session/FontFile.h"
@@ -228,7 +229,7 @@ int main(int argc, char** argv)
 {
     // Painting text needs a GUI application; no window is ever shown, so
     // no display is needed either.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", platform::HeadlessPlatform());
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 2 && (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h"))) {

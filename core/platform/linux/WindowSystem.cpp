@@ -212,4 +212,9 @@ bool CheckWindowSystem(int argc, char** argv)
     return false;
 }
 
+const char* HeadlessPlatform()
+{
+    return "offscreen";
+}
+
 } // namespace platform

@@ -9,4 +9,9 @@ bool CheckWindowSystem(int, char**)
     return true;
 }
 
+const char* HeadlessPlatform()
+{
+    return "windows";
+}
+
 } // namespace platform

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The editor's window under Wine on Xvfb, on Qt's windows platform, driven
+# with real mouse events (xdotool):
+#   wine_window_test.sh prepare KIT_MAKER.exe OUT   a fresh prefix, fonts, the sample kit in %APPDATA%\Kestovan
+#   wine_window_test.sh start   EDITOR.exe OUT      the 946x640 window with the kit's picture and Chinese text
+#   wine_window_test.sh title   EDITOR.exe OUT      a double click in the preview paints the title there
+#   wine_window_test.sh menu    EDITOR.exe OUT      a right click in the preview moves the menu there
+#   wine_window_test.sh bar     EDITOR.exe OUT      the timeout bar dragged with the left button moves up
+# The environment is wine-run.sh's (KESTOVAN_WINE64, KESTOVAN_WINESERVER,
+# KESTOVAN_WINEPREFIX, KESTOVAN_WINE_DLL_DIRS). Every Wine run has a time
+# limit and is ended by its process group; the prefix's wineserver is ended
+# at the end of each check.
+set -euo pipefail
+mode=$1; exe=$2; out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+run="$here/wine-run.sh"
+export WINEPREFIX="$KESTOVAN_WINEPREFIX" WINEDEBUG=-all
+rm -rf "$out"; mkdir -p "$out"
+
+if [ "$mode" = prepare ]; then
+  bash "$run" --prepare
+  appdata=$(bash "$run" 60 cmd /c 'echo %APPDATA%' | tr -d '\r')
+  bash "$run" 120 "$exe" "$appdata\\Kestovan" >"$out/kit.log" 2>&1
+  bash "$run" --stop
+  exit 0
+fi
+
+cat >"$out/inner.sh" <<'INNER'
+set -euo pipefail
+mode=$1; exe=$2; out=$3; run=$4
+unset WAYLAND_DISPLAY
+export WINEQT_QPA_PLATFORM=windows
+setsid bash "$run" 120 "$exe" >"$out/app.log" 2>&1 &
+pid=$!
+trap 'kill -- -"$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; timeout -k 5 30 "$KESTOVAN_WINESERVER" -k 2>/dev/null || true' EXIT
+
+# The editor's 946x640 window (Wine makes the X windows; their owner is not
+# the pid started here).
+# xwininfo's line for it ends with its place on the screen: +X+Y.
+line=""
+for _ in $(seq 1 600); do
+  line=$(xwininfo -root -tree 2>/dev/null | grep ' 946x640+' | head -1) && break
+  sleep 0.1
+done
+[ -n "$line" ] || { echo "no 946x640 window appeared" >&2; cat "$out/app.log" >&2; exit 1; }
+read -r X Y <<<"$(echo "$line" | grep -oE '\+[0-9]+\+[0-9]+ *$' | tr '+' ' ')"
+echo "$X $Y" >"$out/origin"
+xdotool mousemove 0 0
+sleep 2
+import -window root "$out/before.png"
+case "$mode" in
+  title)
+    xdotool mousemove $((X + 406)) $((Y + 334)); sleep 0.3
+    xdotool click --repeat 2 --delay 80 1 ;;
+  menu)
+    xdotool mousemove $((X + 200)) $((Y + 420)); sleep 0.3
+    xdotool click 3 ;;
+  bar)
+    # The sample kit's bar lies across the preview at client y 478.
+    xdotool mousemove $((X + 400)) $((Y + 478)); sleep 0.3
+    xdotool mousedown 1; sleep 0.2
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+      xdotool mousemove $((X + 400)) $((Y + 478 - step * 20)); sleep 0.05
+    done
+    sleep 0.2
+    xdotool mouseup 1 ;;
+esac
+sleep 2
+xdotool mousemove 0 0
+sleep 0.5
+import -window root "$out/after.png"
+INNER
+timeout -k 10 200 xvfb-run -a -s '-screen 0 1280x800x24' bash "$out/inner.sh" "$mode" "$exe" "$out" "$run"
+
+read -r x y <"$out/origin"
+convert "$out/before.png" -crop "946x640+$x+$y" +repage "$out/window-before.png"
+convert "$out/after.png" -crop "946x640+$x+$y" +repage "$out/window.png"
+# The share of pixels (per mille) of a region of the window that differ
+# between the two shots.
+changed() {
+  convert "$out/window-before.png" "$out/window.png" -crop "$1" +repage -compose difference -composite \
+    -threshold 10% -format '%[fx:int(mean*1000)]' info:
+}
+colours() { convert "$out/window.png" -crop "$1" +repage -colors 64 -unique-colors -format '%w' info:; }
+fail=0
+case "$mode" in
+  start)
+    # The preview shows the kit's background picture, not a flat colour.
+    c=$(colours 800x600+6+34)
+    [ "$c" -gt 8 ] || { echo "the preview looks empty ($c colours)"; fail=1; }
+    # The caption in the title band is Chinese (双击定位标题...): drawn with a
+    # Chinese face its characters differ from each other; drawn without one
+    # every character is the same empty box. The band's light pixels are cut
+    # into characters at blank columns, and the wide ones (over 8 pixels,
+    # the Chinese ones) must come in several different shapes.
+    shapes=$(convert "$out/window.png" -crop 300x16+14+11 +repage -colorspace gray -threshold 60% \
+      -compress none pbm:- | python3 -c '
+import sys
+t = sys.stdin.read().split()
+w, h = int(t[1]), int(t[2])
+px = [int(v) for v in t[3:]]          # 1 = black: the light text is 0
+ink = [[px[y * w + x] == 0 for y in range(h)] for x in range(w)]
+glyphs, cur = [], []
+for col in ink + [[False] * h]:
+    if any(col):
+        cur.append(tuple(col))
+    elif cur:
+        glyphs.append(tuple(cur)); cur = []
+print(len({g for g in glyphs if len(g) > 8}))')
+    [ "$shapes" -ge 5 ] || { echo "the Chinese caption is not drawn with a Chinese face ($shapes different characters)"; fail=1; }
+    ;;
+  title)
+    d=$(changed 300x80+256+294)
+    [ "$d" -gt 20 ] || { echo "no title painted around the double click ($d per mille changed)"; fail=1; }
+    ;;
+  menu)
+    d=$(changed 400x120+200+420)
+    [ "$d" -gt 20 ] || { echo "the menu did not move to the right click ($d per mille changed)"; fail=1; }
+    ;;
+  bar)
+    # Gone from its old place, drawn 200 pixels higher.
+    old=$(changed 300x8+250+474)
+    new=$(changed 300x8+250+274)
+    [ "$old" -gt 200 ] && [ "$new" -gt 200 ] || { echo "the bar did not follow the drag (old place $old, new place $new per mille changed)"; fail=1; }
+    ;;
+esac
+[ $fail -eq 0 ] || exit 1
+echo "1 passed, 0 failed"
