@@ -2,7 +2,8 @@
 // against the Linux build's save of the same edits (kestovan-save-edits, one
 // source built for both systems): the members of the saved theme archive
 // (back.jpg, gfxboot.cfg, 16x16.fnt) and the menu file byte for byte, and both
-// saved themes booted in QEMU to the same boot screen, pixel for pixel. The
+// saved themes booted in QEMU with GRUB4DOS to the same boot screen, pixel
+// for pixel. The
 // figures are printed.
 #include "archives.h"
 #include "kit.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -99,15 +101,19 @@ Booted Boot(const QString& kit, const QString& work)
     EXPECT_TRUE(saved) << saved.error().toStdString();
     if (!saved)
         return b;
-    platform::Result<boot::BootMenu> menu = boot::ReadBootMenu(saved->menuPath);
-    EXPECT_TRUE(menu) << menu.error().toStdString();
-    if (!menu)
+    // The saved menu booted as the kit boots it, with GRUB4DOS; its countdown
+    // is left out, so the screen settles and stays.
+    const platform::Result<QString> grldr = boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+    EXPECT_TRUE(grldr) << grldr.error().toStdString();
+    if (!grldr)
         return b;
-    // No countdown: the screen settles and stays.
-    menu->timeoutSeconds = 0;
+    QFile menuFile(saved->menuPath);
+    EXPECT_TRUE(menuFile.open(QIODevice::ReadOnly)) << saved->menuPath.toStdString();
+    const QByteArray menu = menuFile.readAll();
     const boot::BootTools tools = boot::FindBootTools();
     const QString iso = work + QStringLiteral("/boot.iso");
-    const platform::Result<void> made = boot::MakeBootDisc(tools, saved->archivePath, *menu, iso);
+    const platform::Result<void> made =
+        boot::MakeGrub4dosDisc(tools, *grldr, saved->archivePath, boot::MenuWithoutCountdown(menu), iso);
     EXPECT_TRUE(made) << made.error().toStdString();
     if (!made)
         return b;
