@@ -3,8 +3,7 @@
 // source built for both systems): the members of the saved theme archive
 // (back.jpg, gfxboot.cfg, 16x16.fnt) and the menu file byte for byte, and both
 // saved themes booted in QEMU with GRUB4DOS to the same boot screen, pixel
-// for pixel. The
-// figures are printed.
+// for pixel. The figures are printed.
 #include "archives.h"
 #include "kit.h"
 
