@@ -344,6 +344,9 @@ int main(int argc, char** argv)
     const platform::Result<QByteArray> usual = EncodeJpeg(photo, kUsualBackgroundQuality);
     if (!usual || !platform::writeFileAtomic(fitted.tempBackgroundNew, *usual, false))
         bench::Fail(QStringLiteral("the background could not be written"));
+    // As in the window, the session still holds the titled picture the
+    // background file was encoded from.
+    fitted.titledPicture = photo;
     fitted.optimisePictures = true;
     int quality = 0;
     int encodes = 0;

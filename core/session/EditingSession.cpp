@@ -479,6 +479,7 @@ SaveRequest EditingSession::saveRequest(const QString& entryText, const QString&
     request.appDataPath = m_files.appData;
     request.modifyDir = m_files.modifyDir;
     request.tempBackgroundNew = m_files.tempBackgroundNew;
+    request.titledPicture = m_title.picture();
     request.tempDesktopNew = m_files.tempDesktopNew;
     request.entryText = entryText;
     request.timeoutText = timeoutText;

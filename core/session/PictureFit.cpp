@@ -5,59 +5,84 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The encoder's quality as the logarithm of the percentage its base
+// quantisation tables are scaled by (50% at quality 75, 1% taken for 100,
+// where every step is 1). The logarithm of a JPEG's size falls close to
+// linearly in it, far closer than in the quality itself.
+double ScaleOf(int quality)
+{
+    const double percent = quality < 50 ? 5000.0 / quality : std::max(200.0 - 2.0 * quality, 1.0);
+    return std::log(percent);
+}
+
+// The highest quality whose scale is at least scale (so at most as large a
+// file as the scale predicts).
+int QualityAtScale(double scale)
+{
+    const double percent = std::exp(scale);
+    const double quality = percent > 100.0 ? 5000.0 / percent : (200.0 - percent) / 2.0;
+    return int(std::floor(quality + 1e-9));
+}
+
+// From the usual quality down to the one that fits, the logarithm of the size
+// falls by about this much per unit of scale (measured from quality 100 on
+// drawings and on photo-like noise: 0.32 to 0.54; the value that needed the
+// fewest encodes over them).
+constexpr double kTypicalSlope = 0.44;
+
+} // namespace
+
 JpegFit FitJpegQuality(const QImage& picture, qint64 room, int usualQuality, qint64 usualSize)
 {
     JpegFit best;
     if (room <= 0 || picture.isNull())
         return best;
-    // The bracket: fitQ fits (fitSize), overQ does not (overSize).
+    // Converted once here rather than by every encode.
+    const QImage pixels = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_RGB888
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_RGB32);
+    const double target = std::log(double(room));
+    // The bracket: fitQ fits, overQ does not; for each, the logarithm of its
+    // size less that of the room.
     int fitQ = 0;
-    qint64 fitSize = 0;
+    double fitFar = 0;
     int overQ = usualQuality;
-    qint64 overSize = std::max<qint64>(usualSize, room + 1);
-    // The lowest quality known not to fit before overQ (for the slope).
-    int aboveQ = usualQuality;
-    qint64 aboveSize = overSize;
+    double overFar = std::log(double(std::max<qint64>(usualSize, room + 1))) - target;
     int encodes = 0;
-    int next = std::min(75, usualQuality - 1);
-    while (encodes < kMaxFitEncodes && next >= kLowestFitQuality && next > fitQ && next < overQ) {
-        const platform::Result<QByteArray> jpeg = EncodeJpeg(picture, next);
+    int next = std::min(QualityAtScale(ScaleOf(overQ) + overFar / kTypicalSlope), overQ - 1);
+    next = std::max(next, kLowestFitQuality);
+    while (encodes < kMaxFitEncodes && next > fitQ && next < overQ) {
+        const platform::Result<QByteArray> jpeg = EncodeJpeg(pixels, next);
         ++encodes;
         if (!jpeg)
             break;
         const qint64 size = jpeg->size();
+        const double far = std::log(double(size)) - target;
         if (size <= room) {
             fitQ = next;
-            fitSize = size;
+            fitFar = far;
             best.quality = next;
             best.bytes = *jpeg;
         } else {
-            aboveQ = overQ;
-            aboveSize = overSize;
             overQ = next;
-            overSize = size;
+            overFar = far;
         }
         if (overQ - fitQ <= 1)
             break;
-        const double target = std::log(double(room));
-        double estimate = 0;
         if (fitQ > 0) {
-            // Between the two: interpolated on the logarithm of the size.
-            const double a = std::log(double(fitSize));
-            const double b = std::log(double(overSize));
-            estimate = fitQ + (overQ - fitQ) * (b > a ? (target - a) / (b - a) : 0.5);
-            next = std::clamp(int(std::floor(estimate)), fitQ + 1, overQ - 1);
+            // Between the two: interpolated on the scale.
+            const double a = ScaleOf(fitQ);
+            const double b = ScaleOf(overQ);
+            const double share = overFar > fitFar ? -fitFar / (overFar - fitFar) : 0.5;
+            next = std::clamp(QualityAtScale(a + (b - a) * share), fitQ + 1, overQ - 1);
         } else {
-            // Nothing fits yet: the slope between the two lowest qualities
-            // known not to fit carried further down, with a step of at
-            // least 5 so a flat stretch does not stall it.
-            const double here = std::log(double(overSize));
-            const double slope = aboveQ > overQ ? (std::log(double(aboveSize)) - here) / double(aboveQ - overQ) : 0.02;
-            estimate = overQ - (here - target) / std::max(slope, 0.005);
-            next = std::min(int(std::floor(estimate)), overQ - 5);
-            next = std::max(next, kLowestFitQuality);
-            if (next >= overQ)
-                break;
+            // Nothing fits yet: carried further down from the lowest quality
+            // known not to fit, at least 3 qualities lower.
+            next = std::min(QualityAtScale(ScaleOf(overQ) + overFar / kTypicalSlope), overQ - 3);
+            if (next < kLowestFitQuality)
+                next = overQ > kLowestFitQuality ? kLowestFitQuality : 0;
         }
     }
     best.encodes = encodes;

@@ -25,12 +25,13 @@ struct JpegFit {
 // find it, whose encoding has at most room bytes. usualSize is the size at
 // usualQuality, known from the file already (larger than room).
 //
-// The size of a JPEG falls smoothly as its quality falls, close to
-// exponentially over the qualities that matter: the first encode is at 75
-// (the encoders' usual default), and each further quality is interpolated
-// (or, below the lowest size seen, extrapolated) on the logarithm of the
-// size between the nearest quality known to fit and the nearest known not
-// to, then rounded toward fitting. The search ends when those two are
-// neighbours or the encodes are spent; the answer is the highest quality
-// seen to fit (usually the highest of all, else one or two below it).
+// The logarithm of a JPEG's size falls close to linearly in the logarithm
+// of the encoder's table scale (the percentage its quality stands for): the
+// first encode is where a typical slope from usualSize puts the room, and
+// each further quality is interpolated on that scale between the nearest
+// quality known to fit and the nearest known not to (or, while nothing fits,
+// carried further down at the typical slope), then rounded toward fitting.
+// The search ends when those two are neighbours or the encodes are spent;
+// the answer is the highest quality seen to fit (usually the highest of all,
+// else one or two below it).
 JpegFit FitJpegQuality(const QImage& picture, qint64 room, int usualQuality, qint64 usualSize);

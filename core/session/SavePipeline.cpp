@@ -334,15 +334,24 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
     const auto tooLarge = [&]() { return StepOutcome(platform::fail(ArchiveTooLargeText(size, members))); };
     if (back < 0)
         return tooLarge();
-    const QString source = QFileInfo(m_request.tempBackgroundNew).isFile() ? m_request.tempBackgroundNew
-                                                                            : theme.file(QStringLiteral("back.jpg"));
-    const platform::Result<QByteArray> bytes = platform::readWholeFile(source, 64ll << 20);
-    if (!bytes)
-        return tooLarge();
-    const platform::Result<QImage> picture = DecodeJpeg(*bytes);
+    const bool titled = QFileInfo(m_request.tempBackgroundNew).isFile();
+    const QString source = titled ? m_request.tempBackgroundNew : theme.file(QStringLiteral("back.jpg"));
+    qint64 usualSize = 0;
+    platform::Result<QImage> picture = platform::fail(QString());
+    if (titled && !m_request.titledPicture.isNull()) {
+        // The titled background is still in memory: no need to decode it.
+        usualSize = QFileInfo(source).size();
+        picture = m_request.titledPicture;
+    } else {
+        const platform::Result<QByteArray> bytes = platform::readWholeFile(source, 64ll << 20);
+        if (!bytes)
+            return tooLarge();
+        usualSize = bytes->size();
+        picture = DecodeJpeg(*bytes);
+    }
     if (!picture)
         return tooLarge();
-    JpegFit fit = FitJpegQuality(*picture, MemberRoom(members, back), kUsualBackgroundQuality, bytes->size());
+    JpegFit fit = FitJpegQuality(*picture, MemberRoom(members, back), kUsualBackgroundQuality, usualSize);
     m_fittedEncodes = fit.encodes;
     if (fit.quality == 0) {
         // back.jpg alone cannot make room: bar.jpg at the lowest quality too.
@@ -362,7 +371,7 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
                     return platform::fail(written.error());
                 m_fittedBar = barFile;
                 members[bar].size = smaller->size();
-                fit = FitJpegQuality(*picture, MemberRoom(members, back), kUsualBackgroundQuality, bytes->size());
+                fit = FitJpegQuality(*picture, MemberRoom(members, back), kUsualBackgroundQuality, usualSize);
                 m_fittedEncodes += fit.encodes + 1;
             }
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include "core/session/BootLimits.h"
 #include "core/session/FontFile.h"
 #include "core/formats/ThemeSettings.h"
@@ -48,6 +49,10 @@ struct SaveRequest {
     QString appDataPath;       // ends with "/"
     QString modifyDir;         // no trailing "/"
     QString tempBackgroundNew; // background with the title drawn; may be missing
+    // The pixels tempBackgroundNew was encoded from, when the caller still
+    // holds them (the session's titled picture): fitting the background then
+    // encodes from them instead of decoding the file again. Null: decoded.
+    QImage titledPicture;
     QString tempDesktopNew;    // chosen desktop picture; may be missing
     QString entryText;         // the default-entry edit (1-based number; empty: none)
     QString timeoutText;       // the timeout edit (empty: none)

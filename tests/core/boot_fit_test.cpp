@@ -146,8 +146,9 @@ TEST(FitBootFont, EveryMenuSizeOfTheFontDialogKeepsTheTitlesReachable)
             ASSERT_TRUE(font.load(built->bytes));
             EXPECT_TRUE(font.unreachable().isEmpty());
             for (const char32_t c : needed) {
-                if (!built->missing.contains(c))
+                if (!built->missing.contains(c)) {
                     EXPECT_TRUE(font.contains(c)) << std::hex << uint(c);
+                }
                 EXPECT_FALSE(built->leftOut.contains(c)) << std::hex << uint(c);
             }
             EXPECT_TRUE(font.missing(kKitTitles).isEmpty());
