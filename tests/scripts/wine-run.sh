@@ -44,6 +44,13 @@ case "${1:-}" in
     for f in /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf; do
       [ -f "$f" ] && cp "$f" "$fonts/"
     done
+    # Every Windows has Tahoma and MS Sans Serif, the faces its dialog font
+    # "MS Shell Dlg" stands for; Wine's own copies stand in for them. Without
+    # them Qt's font dialog finds that name with no face behind it and
+    # crashes on opening.
+    for f in tahoma.ttf tahomabd.ttf ms_sans_serif.ttf; do
+      cp /usr/share/wine/fonts/$f "$fonts/"
+    done
     # A Chinese Windows has 黑体, 宋体, 微软雅黑 and 楷体 installed; this
     # prefix stands them in with that face through Wine's own font
     # replacements (a setting of Wine, not of the program).

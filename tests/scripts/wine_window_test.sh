@@ -6,6 +6,11 @@
 #   wine_window_test.sh title   EDITOR.exe OUT      a double click in the preview paints the title there
 #   wine_window_test.sh menu    EDITOR.exe OUT      a right click in the preview moves the menu there
 #   wine_window_test.sh bar     EDITOR.exe OUT      the timeout bar dragged with the left button moves up
+#   wine_window_test.sh background EDITOR.exe OUT   a picture chosen through the file dialog becomes the preview
+#   wine_window_test.sh font    EDITOR.exe OUT      a face installed in the fonts folder, picked in the font dialog, paints the title
+#   wine_window_test.sh save    EDITOR.exe OUT      the save runs to its closing question and writes the kit's copies
+#   wine_window_test.sh restore EDITOR.exe OUT      after a title move, restore brings the factory preview back
+#   wine_window_test.sh move    EDITOR.exe OUT      the window's own caption drags the window
 # The environment is wine-run.sh's (KESTOVAN_WINE64, KESTOVAN_WINESERVER,
 # KESTOVAN_WINEPREFIX, KESTOVAN_WINE_DLL_DIRS). Every Wine run has a time
 # limit and is ended by its process group; the prefix's wineserver is ended
@@ -21,6 +26,10 @@ if [ "$mode" = prepare ]; then
   bash "$run" --prepare
   appdata=$(bash "$run" 60 cmd /c 'echo %APPDATA%' | tr -d '\r')
   bash "$run" 120 "$exe" "$appdata\\Kestovan" >"$out/kit.log" 2>&1
+  # The picture the background check chooses: 800x600 (so no size question),
+  # stripes of colours the kit's picture does not have.
+  convert -size 800x200 xc:'#d02020' xc:'#20d020' xc:'#2020d0' -append -quality 95 \
+    "$WINEPREFIX/drive_c/kestovan-stripes.jpg"
   bash "$run" --stop
   exit 0
 fi
@@ -48,6 +57,16 @@ echo "$X $Y" >"$out/origin"
 xdotool mousemove 0 0
 sleep 2
 import -window root "$out/before.png"
+# Waits (at most 30 s) for a shown window whose name matches $1.
+await() {
+  for _ in $(seq 1 300); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "no window named $1 appeared" >&2
+  return 1
+}
+click_at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; xdotool click 1; }
 case "$mode" in
   title)
     xdotool mousemove $((X + 406)) $((Y + 334)); sleep 0.3
@@ -64,6 +83,65 @@ case "$mode" in
     done
     sleep 0.2
     xdotool mouseup 1 ;;
+  background)
+    # 选择图片 in 背景设置, then the path typed into the file dialog.
+    click_at 876 73
+    await '打开图片文件'
+    sleep 1
+    import -window root "$out/dialog.png"
+    xdotool type --delay 40 'C:\kestovan-stripes.jpg'
+    sleep 0.3
+    xdotool key Return ;;
+  font)
+    # 标题字体 in 字体设置: the font dialog, the face typed into its family
+    # box (which selects it only when the list holds it), then the colour
+    # dialog as it comes.
+    click_at 876 191
+    await 'Font|字体'
+    sleep 1
+    import -window root "$out/dialog.png"
+    xdotool type --delay 40 'DejaVu Sans'
+    sleep 0.5
+    import -window root "$out/dialog-typed.png"
+    xdotool key Return
+    await 'Colo|颜色'
+    sleep 0.5
+    xdotool key Return ;;
+  save)
+    touch "$out/before-save"
+    click_at 876 491
+    # First the notice that the save takes a while (OK), then, once the
+    # save is done, the closing question; both are titled 信息提示.
+    await '信息提示'
+    sleep 0.5
+    import -window root "$out/notice.png"
+    xdotool key Return
+    for _ in $(seq 1 100); do
+      xdotool search --onlyvisible --name '信息提示' >/dev/null 2>&1 || break
+      sleep 0.1
+    done
+    await '信息提示'
+    sleep 1 ;;
+  restore)
+    xdotool mousemove $((X + 406)) $((Y + 334)); sleep 0.3
+    xdotool click --repeat 2 --delay 80 1
+    sleep 2
+    xdotool mousemove 0 0; sleep 0.5
+    import -window root "$out/moved.png"
+    click_at 876 456 ;;
+  move)
+    # The caption band right of the mouse read-out: pressed there, the
+    # window follows the pointer.
+    xdotool mousemove $((X + 600)) $((Y + 15)); sleep 0.3
+    xdotool mousedown 1; sleep 0.3
+    for step in 1 2 3 4 5 6 7 8; do
+      xdotool mousemove $((X + 600 + step * 15)) $((Y + 15 + step * 10)); sleep 0.1
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 1
+    line=$(xwininfo -root -tree 2>/dev/null | grep ' 946x640+' | head -1)
+    echo "$line" | grep -oE '\+[0-9]+\+[0-9]+ *$' | tr '+' ' ' >"$out/moved-origin" ;;
 esac
 sleep 2
 xdotool mousemove 0 0
@@ -122,6 +200,43 @@ print(len({g for g in glyphs if len(g) > 8}))')
     old=$(changed 300x8+250+474)
     new=$(changed 300x8+250+274)
     [ "$old" -gt 200 ] && [ "$new" -gt 200 ] || { echo "the bar did not follow the drag (old place $old, new place $new per mille changed)"; fail=1; }
+    ;;
+  background)
+    # The preview holds the three stripes now.
+    for row in "100 d02020" "300 20d020" "500 2020d0"; do
+      read -r yy want <<<"$row"
+      got=$(convert "$out/window.png" -crop "40x10+600+$((34 + yy))" +repage -scale 1x1! -format '%[hex:p{0,0}]' info:)
+      python3 - "$got" "$want" <<'PY' || { echo "the chosen picture is not in the preview (row $yy: $got, wanted $want)"; fail=1; }
+import sys
+g, w = sys.argv[1][:6], sys.argv[2]
+sys.exit(0 if all(abs(int(g[i:i+2], 16) - int(w[i:i+2], 16)) < 40 for i in (0, 2, 4)) else 1)
+PY
+    done
+    ;;
+  font)
+    # The title (Kestovan…, at 202,42 of the preview) drawn with another face.
+    d=$(changed 400x50+200+66)
+    [ "$d" -gt 20 ] || { echo "the title was not painted with the chosen face ($d per mille changed)"; fail=1; }
+    ;;
+  save)
+    kit=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -type d -name Kestovan | head -1)
+    # The kit's copies of the theme and the menu are written again.
+    for f in custom/message custom/menu.lst; do
+      newer=$(find "$kit" -maxdepth 2 -ipath "*/$f" -newer "$out/before-save" | wc -l)
+      [ "$newer" -eq 1 ] || { echo "the save did not write $f in $kit"; fail=1; }
+    done
+    ;;
+  restore)
+    convert "$out/moved.png" -crop "946x640+$x+$y" +repage "$out/window-moved.png"
+    moved=$(convert "$out/window-before.png" "$out/window-moved.png" -crop 800x600+6+34 +repage -compose difference \
+      -composite -threshold 10% -format '%[fx:int(mean*1000)]' info:)
+    back=$(changed 800x600+6+34)
+    [ "$moved" -gt 5 ] && [ "$back" -le 1 ] || { echo "restore did not bring the first preview back (title move changed $moved, after restore $back per mille)"; fail=1; }
+    ;;
+  move)
+    read -r nx ny <"$out/moved-origin"
+    [ $((nx - x)) -ge 110 ] && [ $((nx - x)) -le 130 ] && [ $((ny - y)) -ge 70 ] && [ $((ny - y)) -le 90 ] \
+      || { echo "the window did not follow the caption drag (from $x,$y to $nx,$ny)"; fail=1; }
     ;;
 esac
 [ $fail -eq 0 ] || exit 1
