@@ -28,14 +28,16 @@
 
 namespace {
 
-// The note of missing title characters: from behind the mouse read-out to the
-// right edge of the preview picture (6 + 800).
-constexpr int kMissingGlyphsLeft = 420;
+// The budget at the end of the read-out line, in two short lines: on the
+// title band above the preview's right end (6 + 800), left of the window's
+// own caption, which the chrome picture carries right of the preview.
 constexpr int kPreviewRight = 806;
-// The budget at the end of the read-out line: on the title band between the
-// preview's right edge and the close button, in two short lines.
-constexpr int kBudgetLeft = 810;
-constexpr int kBudgetRight = 912;
+constexpr int kBudgetLeft = 700;
+constexpr int kBudgetRight = kPreviewRight;
+// The note of missing title characters: from behind the mouse read-out to
+// the budget.
+constexpr int kMissingGlyphsLeft = 420;
+constexpr int kMissingGlyphsRight = kBudgetLeft - 6;
 
 // A picture file for a preview control; a damaged or missing file is the
 // picture loader's error. Pictures of the boot screen are decoded as the boot
@@ -127,9 +129,9 @@ void PreviewPane::BuildLayout(QWidget* panel)
     }
     lbl_MouseXY->adjustSize();
     // The note keeps to the title band above the preview picture, from
-    // behind the read-out to the picture's right edge; a longer text is cut
-    // there and shown whole in its tooltip.
-    lbl_MissingGlyphs = label(panel, kMissingGlyphsLeft, 11, kPreviewRight - kMissingGlyphsLeft, 17, QString());
+    // behind the read-out to the budget; a longer text is cut there and
+    // shown whole in its tooltip.
+    lbl_MissingGlyphs = label(panel, kMissingGlyphsLeft, 11, kMissingGlyphsRight - kMissingGlyphsLeft, 17, QString());
     lbl_MissingGlyphs->setFont(tahoma(14));
     {
         QPalette pal = lbl_MissingGlyphs->palette();

@@ -441,9 +441,9 @@ TEST(Preview, ADefaultTheMenuDoesNotHaveSelectsTheFirstEntryAsTheBootScreenDoes)
     EXPECT_EQ(band->y() - label->y(), -kBootMenuPadY);
 }
 
-// The budget at the end of the read-out line: on the title band between the
-// preview and the close button, whole, and drawn again when the menu font
-// changes (the font grows with its size).
+// The budget at the end of the read-out line: on the title band above the
+// preview's right end, whole, and drawn again when the menu font changes (the
+// font grows with its size).
 TEST(Preview, BudgetShowsTheArchiveSizeAndFollowsTheMenuFont)
 {
     FormFixture fx;
@@ -451,8 +451,10 @@ TEST(Preview, BudgetShowsTheArchiveSizeAndFollowsTheMenuFont)
     TForm5& f = fx.form();
     const EventLabel* budget = Control<EventLabel>(f, "lbl_Budget");
     ASSERT_TRUE(budget->isVisible());
-    EXPECT_GE(budget->geometry().left(), Control<EventLabel>(f, "img_Diy")->geometry().right());
-    EXPECT_LT(budget->geometry().right(), Control<EventLabel>(f, "img_Close")->geometry().left());
+    // On the title band above the preview: right of it the chrome picture
+    // carries the window's caption, which the budget must not cover.
+    EXPECT_LE(budget->geometry().right(), Control<EventLabel>(f, "img_Diy")->geometry().right());
+    EXPECT_GT(budget->geometry().left(), Control<EventLabel>(f, "lbl_MissingGlyphs")->geometry().right());
     EXPECT_LT(budget->geometry().bottom(), Control<EventLabel>(f, "img_Diy")->geometry().top());
     const auto lines = [&] { return budget->text().split(QLatin1Char('\n')); };
     const auto kib = [&] {
