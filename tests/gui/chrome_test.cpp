@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QDir>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -231,6 +232,38 @@ TEST_F(ChromeTest, AddOnButtonWithoutADialogDoesNothing)
     fx.click(Centre(f, Control<TImageButton>(f, "ImageButton1")));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+}
+
+// The close question as the real message box shows it: its buttons are named
+// in Chinese, as the program's texts name them, and its Cancel, clicked,
+// keeps the window.
+TEST_F(ChromeTest, CloseQuestionNamesItsButtonsInChinese)
+{
+    TForm5& f = fx.form();
+    dlg::setAutomaticAnswers(false);
+    QStringList names;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, &f, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        watcher.stop();
+        QAbstractButton* cancel = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            names << b->text();
+            if (box->buttonRole(b) == QMessageBox::RejectRole)
+                cancel = b;
+        }
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    watcher.start(5);
+    fx.click(Centre(f, Control<EventLabel>(f, "img_Close")));
+    dlg::setAutomaticAnswers(true);
+
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("取消"), QStringLiteral("确定")})) << names.join(u'|').toStdString();
+    EXPECT_TRUE(f.isVisible());
 }
 
 } // namespace
