@@ -337,21 +337,20 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
     const bool titled = QFileInfo(m_request.tempBackgroundNew).isFile();
     const QString source = titled ? m_request.tempBackgroundNew : theme.file(QStringLiteral("back.jpg"));
     qint64 usualSize = 0;
-    platform::Result<QImage> picture = platform::fail(QString());
+    QImage picture;
     if (titled && !m_request.titledPicture.isNull()) {
         // The titled background is still in memory: no need to decode it.
         usualSize = QFileInfo(source).size();
         picture = m_request.titledPicture;
     } else {
         const platform::Result<QByteArray> bytes = platform::readWholeFile(source, 64ll << 20);
-        if (!bytes)
+        const platform::Result<QImage> decoded = bytes ? DecodeJpeg(*bytes) : platform::fail(bytes.error());
+        if (!decoded)
             return tooLarge();
         usualSize = bytes->size();
-        picture = DecodeJpeg(*bytes);
+        picture = *decoded;
     }
-    if (!picture)
-        return tooLarge();
-    JpegFit fit = FitJpegQuality(*picture, MemberRoom(members, back), kUsualBackgroundQuality, usualSize);
+    JpegFit fit = FitJpegQuality(picture, MemberRoom(members, back), kUsualBackgroundQuality, usualSize);
     m_fittedEncodes = fit.encodes;
     if (fit.quality == 0) {
         // back.jpg alone cannot make room: bar.jpg at the lowest quality too.
@@ -371,7 +370,7 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
                     return platform::fail(written.error());
                 m_fittedBar = barFile;
                 members[bar].size = smaller->size();
-                fit = FitJpegQuality(*picture, MemberRoom(members, back), kUsualBackgroundQuality, usualSize);
+                fit = FitJpegQuality(picture, MemberRoom(members, back), kUsualBackgroundQuality, usualSize);
                 m_fittedEncodes += fit.encodes + 1;
             }
         }

@@ -154,9 +154,9 @@ read -r x y <"$out/origin"
 convert "$out/before.png" -crop "946x640+$x+$y" +repage "$out/window-before.png"
 convert "$out/after.png" -crop "946x640+$x+$y" +repage "$out/window.png"
 # The share of pixels (per mille) of a region of the window that differ
-# between the two shots.
+# between two shots (by default the first and the last).
 changed() {
-  convert "$out/window-before.png" "$out/window.png" -crop "$1" +repage -compose difference -composite \
+  convert "${2:-$out/window-before.png}" "${3:-$out/window.png}" -crop "$1" +repage -compose difference -composite \
     -threshold 10% -format '%[fx:int(mean*1000)]' info:
 }
 colours() { convert "$out/window.png" -crop "$1" +repage -colors 64 -unique-colors -format '%w' info:; }
@@ -228,8 +228,7 @@ PY
     ;;
   restore)
     convert "$out/moved.png" -crop "946x640+$x+$y" +repage "$out/window-moved.png"
-    moved=$(convert "$out/window-before.png" "$out/window-moved.png" -crop 800x600+6+34 +repage -compose difference \
-      -composite -threshold 10% -format '%[fx:int(mean*1000)]' info:)
+    moved=$(changed 800x600+6+34 "$out/window-before.png" "$out/window-moved.png")
     back=$(changed 800x600+6+34)
     [ "$moved" -gt 5 ] && [ "$back" -le 1 ] || { echo "restore did not bring the first preview back (title move changed $moved, after restore $back per mille)"; fail=1; }
     ;;
