@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -187,4 +188,14 @@ platform::Result<void> JpegFitsBootLoader(const QByteArray& b)
         at += 2 + length;
     }
     return broken("JPEG 文件已损坏");
+}
+
+qsizetype TitleCharactersAmong(const QString& titles, const QList<char32_t>& characters)
+{
+    const QSet<char32_t> among(characters.cbegin(), characters.cend());
+    QSet<char32_t> counted;
+    for (const char32_t c : titles.toUcs4())
+        if (among.contains(c))
+            counted.insert(c);
+    return counted.size();
 }

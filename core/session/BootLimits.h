@@ -49,6 +49,9 @@ struct ArchiveBudget {
     bool warn = false;
 };
 ArchiveBudget DescribeArchiveBudget(qint64 expectedBytes, bool optimisePictures, qsizetype unreachableTitleCharacters);
+// How many different characters of titles are among characters (those the
+// boot font lacks or cannot reach): the count the budget names.
+qsizetype TitleCharactersAmong(const QString& titles, const QList<char32_t>& characters);
 
 // The message that refuses an archive of archiveSize bytes: its size, the
 // largest members with theirs, and what makes them smaller.

@@ -351,14 +351,8 @@ void PreviewPane::ShowBudget()
     QList<char32_t> out = PreviewFontLeftOut(font);
     if (FMenuBootFont)
         out += FMenuBootFont->unreachable();
-    qsizetype unreachable = 0;
-    QList<char32_t> counted;
-    for (const char32_t c : Settings().MenuTitles.toUcs4())
-        if (out.contains(c) && !counted.contains(c)) {
-            counted.append(c);
-            ++unreachable;
-        }
-    const ArchiveBudget b = DescribeArchiveBudget(CpioBinArchiveSize(*members), FSession->optimisePictures(), unreachable);
+    const ArchiveBudget b = DescribeArchiveBudget(CpioBinArchiveSize(*members), FSession->optimisePictures(),
+                                                  TitleCharactersAmong(Settings().MenuTitles, out));
     lbl_Budget->setText(b.text);
     lbl_Budget->setToolTip(b.tip);
     QPalette pal = lbl_Budget->palette();
