@@ -2,35 +2,45 @@
 
 #include "core/formats/BootFont.h"
 #include "core/platform/AtomicFile.h"
+#include "core/platform/TextCodec.h"
 #include "core/session/CaseFolder.h"
-
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+namespace {
+
+// The system's GB18030 codec is there: Qt's own (which needs ICU) on Linux,
+// the code page on Windows. Without it the text functions fall back to other
+// encodings and no character would have a GBK code.
+bool HaveGbk()
+{
+    return platform::ToGb18030(QStringLiteral("\u4E2D")) == QByteArray("\xD6\xD0"); // 中
+}
+
+} // namespace
+
 QByteArray GbkMapFor(const BootFont& font)
 {
-    QStringEncoder gbk("GB18030", QStringEncoder::Flag::Stateless);
-    if (!gbk.isValid())
+    if (!HaveGbk())
         return {};
     std::vector<std::pair<quint16, quint16>> entries;
     for (const char32_t c : font.characters()) {
         // The two-byte GBK codes stand for characters of the basic plane.
         if (c < 0x80 || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF))
             continue;
-        const char16_t unit = char16_t(c);
-        const QByteArray code = gbk.encode(QStringView(&unit, 1));
-        if (gbk.hasError()) {
-            gbk.resetState();
-            continue;
-        }
+        const QString text{QChar(char16_t(c))};
+        const QByteArray code = platform::ToGb18030(text);
         if (code.size() != 2)
-            continue;
+            continue; // four bytes: GB18030 only; one: no code at all
         const auto lead = quint8(code[0]);
         const auto trail = quint8(code[1]);
         if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE || trail == 0x7F)
+            continue;
+        // A code page may map a character it lacks onto a look-alike; the
+        // code must read back as the character itself.
+        if (platform::FromGb18030(code) != text)
             continue;
         entries.emplace_back(quint16(lead << 8 | trail), quint16(c));
     }
@@ -55,9 +65,9 @@ platform::Result<void> WriteGbkMap(const QString& themeDir)
     bool named = false;
     for (const QByteArray& line : list->split('\n'))
         named = named || line.trimmed().compare(kGbkMapName, Qt::CaseInsensitive) == 0;
-    // Without a GBK codec (a Qt without ICU) the table the theme has stays:
-    // a stale table misses a few characters, an empty one all of them.
-    if (!named || !QStringEncoder("GB18030").isValid())
+    // Without a GBK codec the table the theme has stays: a stale table
+    // misses a few characters, an empty one all of them.
+    if (!named || !HaveGbk())
         return {};
     BootFont font;
     if (platform::Result<void> loaded = font.loadFile(theme.file(QStringLiteral("16x16.fnt"))); !loaded)

@@ -10,6 +10,8 @@
 #include "core/session/uCustomDiyClass.h"
 #include "core/platform/AtomicFile.h"
 #include "core/session/EditingSession.h"
+#include "core/session/GbkMap.h"
+#include "core/formats/BootFont.h"
 #include "core/session/PreviewGeometry.h"
 
 #include <QBuffer>
@@ -387,4 +389,24 @@ TEST_F(SessionTest, SaveAndRestoreRoundTrip)
     EXPECT_FALSE(session->customBackground());
     EXPECT_FALSE(QFileInfo::exists(session->files().tempBackgroundNew));
     EXPECT_EQ(session->settings().Timeout, QStringLiteral("9"));
+}
+
+// The GBK table the save packs is made with the system's own codec on either
+// system (the Windows build's Qt has no GBK codec of its own): the kit's
+// title characters get their GBK codes.
+TEST_F(SessionTest, TheGbkTableHasTheCodesOfTheTitleCharacters)
+{
+    BootFont font;
+    ASSERT_TRUE(font.loadFile(session->files().modifyDir + QStringLiteral("/16x16.fnt")));
+    const QByteArray map = GbkMapFor(font);
+    ASSERT_EQ(map.size() % 4, 0);
+    EXPECT_GT(map.size(), 4 * 3000);
+    // Code (lead, trail), then the character, low byte first.
+    for (const char* entry : {"\xD6\xD0\x2D\x4E", "\xA3\xA8\x08\xFF", "\xA1\xBE\x10\x30"}) {
+        const QByteArray e(entry, 4);
+        bool found = false;
+        for (qsizetype i = 0; i + 4 <= map.size() && !found; i += 4)
+            found = map.mid(i, 4) == e;
+        EXPECT_TRUE(found) << e.toHex().toStdString();
+    }
 }
