@@ -72,7 +72,9 @@ target_link_libraries(kestovan-save-edits PRIVATE kestovan_core kestovan_resourc
 
 # The window under Wine on Xvfb, on Qt's windows platform, clicked with
 # xdotool: a prefix of its own (with a display, unlike the display-free
-# tests'), the sample kit in its data folder, one check at a time.
+# tests'), the sample kit in its data folder, one check at a time. The checks
+# and the installer test do not start their virtual displays side by side:
+# two `xvfb-run -a` starting at once can pick the same display number.
 set(WINE_WINDOW_ENV ${WINE_ENV})
 list(FILTER WINE_WINDOW_ENV EXCLUDE REGEX "^KESTOVAN_WINEPREFIX=")
 list(APPEND WINE_WINDOW_ENV "KESTOVAN_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-window-prefix")
@@ -85,7 +87,7 @@ foreach(check start title menu bar background font save restore move)
   add_test(NAME wine_window_${check}
     COMMAND ${WINE_WINDOW_TEST} ${check} $<TARGET_FILE:kestovan-theme> ${CMAKE_CURRENT_BINARY_DIR}/wine_window_${check}.out)
   set_tests_properties(wine_window_${check} PROPERTIES ENVIRONMENT "${WINE_WINDOW_ENV}" LABELS wine
-    FIXTURES_REQUIRED wine_window RESOURCE_LOCK wine_window_prefix TIMEOUT 300)
+    FIXTURES_REQUIRED wine_window RESOURCE_LOCK "wine_window_prefix;virtual_display" TIMEOUT 300)
 endforeach()
 
 # The installer: made first (the `installer` target is not part of `all`),
@@ -97,5 +99,5 @@ if(TARGET installer)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/installer_test.sh ${KESTOVAN_INSTALLER_FILE}
             ${CMAKE_CURRENT_BINARY_DIR}/wine_installer.out)
   set_tests_properties(wine_installer PROPERTIES ENVIRONMENT "${WINE_ENV}" LABELS wine
-    FIXTURES_REQUIRED wine_installer TIMEOUT 900)
+    FIXTURES_REQUIRED wine_installer RESOURCE_LOCK virtual_display TIMEOUT 900)
 endif()

@@ -66,6 +66,7 @@ case "${1:-}" in
     ;;
   --stop)
     timeout -k 5 30 "$KESTOVAN_WINESERVER" -k || true
+    timeout -k 5 30 "$KESTOVAN_WINESERVER" -w || true
     exit 0
     ;;
 esac

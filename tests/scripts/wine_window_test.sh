@@ -39,9 +39,13 @@ set -euo pipefail
 mode=$1; exe=$2; out=$3; run=$4
 unset WAYLAND_DISPLAY
 export WINEQT_QPA_PLATFORM=windows
+# A wineserver of the prefix left from an earlier run is waited out first.
+timeout -k 5 30 "$KESTOVAN_WINESERVER" -w 2>/dev/null || true
 setsid bash "$run" 120 "$exe" >"$out/app.log" 2>&1 &
 pid=$!
-trap 'kill -- -"$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; timeout -k 5 30 "$KESTOVAN_WINESERVER" -k 2>/dev/null || true' EXIT
+# The prefix's wineserver is ended and waited for, so the next check does
+# not find it still shutting down.
+trap 'kill -- -"$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; timeout -k 5 30 "$KESTOVAN_WINESERVER" -k 2>/dev/null || true; timeout -k 5 30 "$KESTOVAN_WINESERVER" -w 2>/dev/null || true' EXIT
 
 # The editor's 946x640 window (Wine makes the X windows; their owner is not
 # the pid started here).
