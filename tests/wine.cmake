@@ -16,7 +16,8 @@ set(WINE_ROOT "Z:")
 
 # The reference tool runs (gfxboot-font, cpio) are named by portable tests
 # that skip them where the tools are missing.
-add_library(kestovan_testsupport STATIC ${KESTOVAN_TESTSUPPORT_SOURCES} support/reference_tools.cpp)
+add_library(kestovan_testsupport STATIC ${KESTOVAN_TESTSUPPORT_SOURCES} support/windows/SystemFeatures.cpp
+  support/reference_tools.cpp)
 target_link_libraries(kestovan_testsupport PUBLIC kestovan_core gtest ZLIB::ZLIB)
 add_dependencies(kestovan_testsupport kestovan-sample-kit kestovan-theme)
 target_include_directories(kestovan_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support ${CMAKE_CURRENT_SOURCE_DIR}/support/gui)
@@ -63,6 +64,12 @@ target_link_libraries(kestovan-process-probe PRIVATE kestovan_options Qt6::Core)
 add_dependencies(portable_process_test kestovan-process-probe)
 target_compile_definitions(portable_process_test PRIVATE
   KESTOVAN_PROCESS_PROBE_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-process-probe>")
+
+# Holds files open without sharing, as another program can (user_files_test).
+add_executable(kestovan-hold-file children/hold_file.cpp)
+target_link_options(kestovan-hold-file PRIVATE -municode)
+add_dependencies(user_files_test kestovan-hold-file)
+target_compile_definitions(user_files_test PRIVATE KESTOVAN_HOLD_FILE_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-hold-file>")
 
 # The save of the fixed edits (children/save_edits.cpp) for windows_save_test
 # of the Linux build, which runs it under Wine.

@@ -1,4 +1,5 @@
 #include "core/formats/CpioArchive.h"
+#include "core/platform/FileNames.h"
 #include "core/platform/Paths.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 
 #include <cctype>
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 
 namespace {
@@ -419,7 +419,7 @@ platform::Result<CpioInspection> ExtractCpioArchive(const QString& archive, cons
     }
     const QString root = QDir::cleanPath(folder);
     if (!QDir().mkpath(root))
-        return platform::fail(QCoreApplication::translate("CpioArchive", "无法解开：无法创建文件夹 %1").arg(root));
+        return platform::fail(QCoreApplication::translate("CpioArchive", "无法解开：无法创建文件夹 %1").arg(platform::displayPath(root)));
 
     QList<std::pair<QString, quint32>> folders;
     // newc and crc: links of one file that came without their data, by the
@@ -520,44 +520,38 @@ QByteArray WriteCpioBin(const QList<CpioBinEntry>& entries)
 
 platform::Result<QList<CpioBinEntry>> CpioBinEntriesFromFiles(const QString& folder, const QStringList& names)
 {
-    namespace fs = std::filesystem;
     QList<CpioBinEntry> entries;
-    // Files with more than one link, with the number they were given.
-    QList<std::pair<fs::path, quint32>> linked;
+    // Files with more than one link: their identity and the number they were
+    // given.
+    QHash<QByteArray, quint32> linked;
     quint32 nextInode = 0;
     for (const QString& name : names) {
         const QString path = folder + QLatin1Char('/') + name;
-        const fs::path native(path.toStdU16String());
         const QByteArray raw = name.toUtf8();
-        std::error_code ec;
-        const fs::file_status st = fs::symlink_status(native, ec);
-        if (ec || !fs::exists(st))
+        const platform::EntryStatus st = platform::entryStatus(path);
+        if (st.kind == platform::EntryKind::Missing)
             return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 不存在").arg(shown(raw)));
-        const bool isDir = fs::is_directory(st);
-        if (!isDir && !fs::is_regular_file(st))
+        const bool isDir = st.kind == platform::EntryKind::Folder;
+        if (!isDir && st.kind != platform::EntryKind::File)
             return platform::fail(QCoreApplication::translate("CpioArchive", "成员 %1 不是普通文件或文件夹").arg(shown(raw)));
         CpioBinEntry e;
         e.name = raw;
-        e.mode = (isDir ? kTypeDir : kTypeFile) | (quint32(st.permissions()) & 07777);
+        e.mode = (isDir ? kTypeDir : kTypeFile) | (st.permissions & 07777);
         const QFileInfo info(path);
         // Systems without owners give -2: the archive then says root.
         e.uid = info.ownerId() == uint(-2) ? 0 : info.ownerId();
         e.gid = info.groupId() == uint(-2) ? 0 : info.groupId();
         e.mtime = info.lastModified().toSecsSinceEpoch();
-        const std::uintmax_t links = fs::hard_link_count(native, ec);
-        e.nlink = ec ? 1 : quint32(links);
+        e.nlink = quint32(st.links);
         e.ino = nextInode;
         bool numbered = false;
-        if (e.nlink > 1 && !isDir) {
-            for (const auto& [other, number] : linked) {
-                if (fs::equivalent(other, native, ec) && !ec) {
-                    e.ino = number;
-                    numbered = true;
-                    break;
-                }
+        if (e.nlink > 1 && !isDir && !st.identity.isEmpty()) {
+            if (const auto it = linked.constFind(st.identity); it != linked.cend()) {
+                e.ino = it.value();
+                numbered = true;
+            } else {
+                linked.insert(st.identity, e.ino);
             }
-            if (!numbered)
-                linked.append({native, e.ino});
         }
         if (!numbered)
             ++nextInode;
@@ -577,32 +571,39 @@ platform::Result<QList<CpioBinEntry>> CpioBinEntriesFromFiles(const QString& fol
     return entries;
 }
 
-platform::Result<void> CheckExtractedTree(const QString& folder)
-{
-    namespace fs = std::filesystem;
-    const auto setError = [](const QString& text) { return platform::fail(text); };
-    const fs::path root(QFile::encodeName(folder).toStdString());
-    std::error_code ec;
-    const fs::file_status rootStatus = fs::symlink_status(root, ec);
-    if (ec || !fs::is_directory(rootStatus))
-        return setError(QCoreApplication::translate("CpioArchive", "%1 不是文件夹").arg(platform::displayPath(folder)));
+namespace {
 
-    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
-    if (ec)
-        return setError(QCoreApplication::translate("CpioArchive", "无法读取 %1").arg(platform::displayPath(folder)));
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            return setError(QCoreApplication::translate("CpioArchive", "无法读取 %1").arg(platform::displayPath(folder)));
-        const fs::path p = it->path();
-        const QString rel = QDir(folder).relativeFilePath(QFile::decodeName(QByteArray::fromStdString(p.string())));
-        const fs::file_status st = fs::symlink_status(p, ec);
-        if (ec)
-            return setError(QCoreApplication::translate("CpioArchive", "无法检查 \"%1\"").arg(rel));
-        if (!fs::is_regular_file(st) && !fs::is_directory(st))
-            return setError(QCoreApplication::translate("CpioArchive", "\"%1\" 不是普通文件或文件夹").arg(rel));
-        const fs::perms bits = st.permissions();
-        if ((bits & (fs::perms::set_uid | fs::perms::set_gid)) != fs::perms::none)
-            return setError(QCoreApplication::translate("CpioArchive", "\"%1\" 带有 set-user 或 set-group 位").arg(rel));
+// CheckExtractedTree below root, entry by entry (links not followed); rel is
+// the folder's path relative to the checked folder ("" at its top).
+platform::Result<void> checkFolderEntries(const QString& root, const QString& rel)
+{
+    const QString folder = rel.isEmpty() ? root : root + QLatin1Char('/') + rel;
+    const QDir dir(folder);
+    if (!dir.isReadable())
+        return platform::fail(QCoreApplication::translate("CpioArchive", "无法读取 %1").arg(platform::displayPath(folder)));
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        const QString name = rel.isEmpty() ? e : rel + QLatin1Char('/') + e;
+        const platform::EntryStatus st = platform::entryStatus(root + QLatin1Char('/') + name);
+        if (st.kind == platform::EntryKind::Missing)
+            return platform::fail(QCoreApplication::translate("CpioArchive", "无法检查 \"%1\"").arg(name));
+        if (st.kind != platform::EntryKind::File && st.kind != platform::EntryKind::Folder)
+            return platform::fail(QCoreApplication::translate("CpioArchive", "\"%1\" 不是普通文件或文件夹").arg(name));
+        if (st.permissions & 06000)
+            return platform::fail(QCoreApplication::translate("CpioArchive", "\"%1\" 带有 set-user 或 set-group 位").arg(name));
+        if (st.kind == platform::EntryKind::Folder) {
+            if (platform::Result<void> checked = checkFolderEntries(root, name); !checked)
+                return checked;
+        }
     }
     return {};
+}
+
+} // namespace
+
+platform::Result<void> CheckExtractedTree(const QString& folder)
+{
+    if (platform::entryKind(folder) != platform::EntryKind::Folder)
+        return platform::fail(QCoreApplication::translate("CpioArchive", "%1 不是文件夹").arg(platform::displayPath(folder)));
+    return checkFolderEntries(platform::withoutSlash(folder), QString());
 }

@@ -36,7 +36,7 @@ void removeStaleTemporaries(const QString& folder, const QString& name, Qt::Case
         for (qsizetype i = prefix.size(); i < e.size(); ++i)
             suffix = suffix && e[i].unicode() < 128 && e[i].isLetterOrNumber();
         if (suffix)
-            QFile::remove(dir.filePath(e));
+            (void)removeFile(dir.filePath(e)); // a leftover that stays is tried again next time
     }
 }
 
@@ -57,6 +57,8 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes, bool regu
         if (const Result<void> opened = openRegularFile(&f, path); !opened)
             return fail(opened.error());
     } else if (!f.open(QIODevice::ReadOnly)) {
+        if (heldByAnotherProgram(f.fileName()))
+            return fail(FileInUseText(f.fileName()));
         return fail(UnableToReadText(f.fileName(), f.errorString()));
     }
     if (f.size() > maxBytes)

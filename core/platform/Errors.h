@@ -10,13 +10,26 @@
 // (such as "No space left on device").
 inline QString UnableToWriteText(const QString& file, const QString& reason = QString())
 {
-    return reason.isEmpty() ? QCoreApplication::translate("Errors", "无法写入文件 %1。").arg(file)
+    return reason.isEmpty() ? QCoreApplication::translate("Errors", "无法写入文件 %1。").arg(platform::displayPath(file))
                             : QCoreApplication::translate("Errors", "无法写入文件 %1：%2").arg(platform::displayPath(file), reason);
 }
 
 inline QString UnableToReadText(const QString& file, const QString& reason)
 {
     return QCoreApplication::translate("Errors", "无法读取文件 %1：%2").arg(platform::displayPath(file), reason);
+}
+
+inline QString UnableToRemoveText(const QString& file, const QString& reason)
+{
+    return QCoreApplication::translate("Errors", "无法删除 %1：%2").arg(platform::displayPath(file), reason);
+}
+
+// A file another program holds open without sharing it (a picture viewer, an
+// editor, a virus scan): what to do about it, naming the file.
+inline QString FileInUseText(const QString& file)
+{
+    return QCoreApplication::translate("Errors", "文件 %1 正被另一个程序占用，无法使用。请关闭占用它的程序，然后再试一次。")
+        .arg(platform::displayPath(file));
 }
 
 inline QString TooLargeText(const QString& file)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/platform/Result.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
@@ -28,5 +29,42 @@ EntryKind entryKind(const QString& path);
 // Windows the folder takes the user's own temporary folder's access). Fails,
 // with the system's reason, when anything already has that name.
 Result<void> makeNewPrivateFolder(const QString& path);
+
+// What the system keeps of an entry, the path itself looked at (a link is not
+// followed).
+struct EntryStatus {
+    EntryKind kind = EntryKind::Missing;
+    // The permission bits with set-user, set-group and sticky (07777). Windows
+    // keeps no modes: files are 0644 (0444 when read-only), folders 0755.
+    quint32 permissions = 0;
+    quint64 links = 1; // names the file has (hard links)
+    // Equal for two paths of one file (device and inode; volume and file
+    // index); empty when unknown.
+    QByteArray identity;
+};
+EntryStatus entryStatus(const QString& path);
+
+// Removes the file or link at path (a link itself, never what it names; never
+// a folder). Nothing there counts as removed. A failure names the file and
+// the system's reason.
+Result<void> removeFile(const QString& path);
+
+// Removes path with everything below it: a folder and its contents, a file or
+// a link (links are removed, never followed). Nothing there counts as
+// removed. A failure names the first entry that stayed.
+Result<void> removeTree(const QString& path);
+
+// Gives the owner read and write access to every entry at and below folder
+// (and search access to folders), links not followed, so a tree extracted
+// with any modes can be edited, copied and removed (on Windows the
+// read-only attribute goes). Entries that cannot be changed are left as they
+// are: the steps that need them say so.
+void grantOwnerAccess(const QString& folder);
+
+// True while another program holds the file open without sharing it (on
+// Windows; never on Linux, whose files are not locked against opening). Asks
+// again for a short, bounded time before it says so, so a scan that ends in a
+// moment does not stop anything.
+bool heldByAnotherProgram(const QString& path);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "core/platform/FontList.h"
 
+#include "core/platform/AtomicFile.h"
+
 #include <QFile>
 
 #include <ft2build.h>
@@ -116,6 +118,22 @@ void appendFaceFamilies(FT_Face face, QStringList* names)
     }
 }
 
+// FreeType reads the font through the file opened here (by its UTF-16 name
+// on Windows), in the pieces it asks for: a font file is never passed on by
+// an 8-bit name, and a large one is not read whole.
+unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    auto* file = static_cast<QFile*>(stream->descriptor.pointer);
+    if (!file->seek(qint64(offset)))
+        return count == 0 ? 1 : 0; // a seek (count 0) reports failure with a non-zero result
+    if (count == 0)
+        return 0;
+    const qint64 n = file->read(reinterpret_cast<char*>(buffer), qint64(count));
+    return n < 0 ? 0 : static_cast<unsigned long>(n);
+}
+
+void closeStream(FT_Stream) {}
+
 } // namespace
 
 QStringList NameTableFamilies(const QString& file)
@@ -124,11 +142,23 @@ QStringList NameTableFamilies(const QString& file)
     if (file.isEmpty() || FT_Init_FreeType(&lib) != 0)
         return {};
     QStringList names;
-    const QByteArray path = QFile::encodeName(file);
+    QFile font;
+    if (!openRegularFile(&font, file) || font.size() <= 0) {
+        FT_Done_FreeType(lib);
+        return {};
+    }
+    FT_StreamRec stream{};
+    stream.size = static_cast<unsigned long>(font.size());
+    stream.descriptor.pointer = &font;
+    stream.read = readStream;
+    stream.close = closeStream;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
     FT_Long faces = 1;
     for (FT_Long i = 0; i < faces; ++i) {
         FT_Face face = nullptr;
-        if (FT_New_Face(lib, path.constData(), i, &face) != 0)
+        if (FT_Open_Face(lib, &args, i, &face) != 0)
             break;
         faces = face->num_faces;
         appendFaceFamilies(face, &names);

@@ -9,14 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <filesystem>
-
 namespace {
-
-std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
 
 bool hasWildcard(const QString& name)
 {
@@ -25,11 +18,10 @@ bool hasWildcard(const QString& name)
 
 bool removeEntry(const QString& path)
 {
-    std::error_code ec;
-    std::filesystem::remove_all(fsPath(path), ec);
-    if (ec)
-        qCDebug(lcTrace) << "cannot delete" << path << QString::fromStdString(ec.message());
-    return !ec;
+    const platform::Result<void> removed = platform::removeTree(path);
+    if (!removed)
+        qCDebug(lcTrace) << "cannot delete" << removed.error();
+    return removed.ok();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/pictures/Rendering.h"
 #include "core/session/uCustomDiyClass.h"
 #include "core/platform/AtomicFile.h"
+#include "core/platform/FileNames.h"
 #include "core/platform/Paths.h"
 #include "core/formats/BgrColor.h"
 #include "core/formats/MenuFile.h"
@@ -122,7 +123,7 @@ EditingSession::~EditingSession()
     removePending();
 }
 
-bool EditingSession::start()
+platform::Result<void> EditingSession::start()
 {
     QDir().mkpath(m_files.appData);
     // The current desktop picture starts as the factory one.
@@ -131,23 +132,34 @@ bool EditingSession::start()
         (void)platform::copyFileAtomic(m_files.factoryDesktop, m_files.desktop); // failing, tried again at the next start
         refreshMadeFiles();
     }
+    // The pictures the user chooses pass through this folder: it is new and
+    // private, never one that was already there (another user could have
+    // made it, or put links in it).
     const QString tmp = MakeTempFileName(QString(), false);
-    if (tmp.isEmpty())
-        return false;
+    platform::Result<void> made =
+        tmp.isEmpty() ? platform::fail(QCoreApplication::translate("TForm5", "无法取得临时文件名"))
+                      : platform::makeNewPrivateFolder(tmp);
+    if (!made)
+        return platform::fail(QCoreApplication::translate("TForm5", "无法在临时文件夹 %1 中创建工作文件夹 %2：%3")
+                                  .arg(platform::displayPath(platform::tempFolder()), platform::displayPath(tmp),
+                                       made.error()));
     m_files.tempPath = platform::withSlash(tmp);
-    QDir().mkpath(m_files.tempPath);
+    m_madeTempFolder = true;
     m_files.tempBackground = m_files.tempPath + QStringLiteral("Back.jpg");
     m_files.tempBackgroundNew = m_files.tempPath + QStringLiteral("Backnew.jpg");
     m_files.tempDesktopNew = m_files.tempPath + QStringLiteral("Desk.jpg");
-    return true;
+    return {};
 }
 
 void EditingSession::finish()
 {
     removePending();
     m_catalogue->EndToGetRes();
-    if (!m_files.tempPath.isEmpty())
+    // Only the folder start made is removed, once.
+    if (m_madeTempFolder) {
         ShellDelete(m_files.tempPath);
+        m_madeTempFolder = false;
+    }
 }
 
 PrepareOutcome EditingSession::prepare()
@@ -531,8 +543,12 @@ SaveOutcome EditingSession::save(const QString& entryText, const QString& timeou
 platform::Result<void> EditingSession::restore()
 {
     removePending();
-    RestoreWorkspaceFiles(m_files.appData, m_files.modifyDir,
-                          {m_files.tempBackgroundNew, m_files.tempBackground, m_files.tempDesktopNew});
+    const platform::Result<void> restored = RestoreWorkspaceFiles(
+        m_files.appData, m_files.modifyDir, {m_files.tempBackgroundNew, m_files.tempBackground, m_files.tempDesktopNew});
+    refreshMadeFiles();
+    if (!restored)
+        return platform::fail(QCoreApplication::translate("TForm5", "没有恢复默认主题。") + QStringLiteral("\n\n")
+                              + restored.error());
     m_customBackground = false;
     m_cleanIsFactory = false;
     m_clean = QImage();

@@ -130,10 +130,13 @@ public:
     bool customBackground() const { return m_customBackground; }
     QPoint lastTitlePoint() const { return m_lastTitlePoint; }
 
-    // The private temporary folder (false: it could not be made). The
-    // DeskTop.jpg of the kit starts as the factory one when missing.
-    bool start();
-    // Removes the private temporary folder and the catalogue's unpacked copy.
+    // Makes the private temporary folder: a new folder only this user can
+    // enter, under a name nothing had. Fails with the text to show when it
+    // cannot be made. The DeskTop.jpg of the kit starts as the factory one
+    // when missing.
+    platform::Result<void> start();
+    // Removes the private temporary folder (only when start made it) and the
+    // catalogue's unpacked copy.
     void finish();
 
     // Reference copy and working copy, the working background and the theme
@@ -213,6 +216,7 @@ private:
     std::unique_ptr<TCustomDiyClass> m_catalogue;
     KitFiles m_files;
     ThemeSettings m_settings;
+    bool m_madeTempFolder = false; // tempPath names a folder start made
     bool m_customBackground = false;
     QPoint m_lastTitlePoint{-1, -1};
     QImage m_clean;

@@ -74,7 +74,7 @@ platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewF
     if (const platform::Result<void> checked = CheckBootFont(work); !checked)
         result = platform::fail(checked.error());
     else if (!QFile::rename(work, target))
-        result = platform::fail(QCoreApplication::translate("PreviewFont", "无法把字体移到 %1").arg(target));
+        result = platform::fail(QCoreApplication::translate("PreviewFont", "无法把字体移到 %1").arg(platform::displayPath(target)));
     QFile::remove(work);
     return result;
 }

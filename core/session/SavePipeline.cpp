@@ -11,6 +11,7 @@
 #include "core/session/uCustomDiyClass.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Errors.h"
+#include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeConfig.h"
@@ -24,19 +25,12 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include <unistd.h>
-
 namespace {
 
 const QString kFontStep = QStringLiteral("生成字体");
 const QString kPackStep = QStringLiteral("打包主题");
 const QString kFontTemporary = QStringLiteral("16x16.fnt.new");
 const QString kArchiveTemporary = QStringLiteral("msg.ok.new");
-
-QByteArray Encoded(const QString& path)
-{
-    return QFile::encodeName(path);
-}
 
 // Removes every entry of path's folder whose name equals path's name in
 // another letter case; the entry spelled exactly as path stays.
@@ -48,7 +42,7 @@ void RemoveOtherSpellings(const QString& path)
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& e : entries) {
         if (e != name && e.compare(name, Qt::CaseInsensitive) == 0)
-            ::unlink(Encoded(dir.filePath(e)).constData());
+            (void)platform::removeFile(dir.filePath(e)); // the spelling on disk stays readable either way
     }
 }
 
@@ -139,7 +133,7 @@ void RemoveAllSpellings(const QString& path)
     const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& e : entries) {
         if (e.compare(name, Qt::CaseInsensitive) == 0 && !QFileInfo(dir.filePath(e)).isDir())
-            ::unlink(Encoded(dir.filePath(e)).constData());
+            (void)platform::removeFile(dir.filePath(e));
     }
 }
 
@@ -219,13 +213,13 @@ platform::Result<StepOutcome> SavePipeline::BuildFont()
             return platform::fail(written.error());
     }
     if (const platform::Result<void> checked = CheckBootFont(tmp); !checked) {
-        ::unlink(Encoded(tmp).constData());
+        (void)platform::removeFile(tmp);
         return StepOutcome(StepFailed(kFontStep, QCoreApplication::translate("SavePipeline", "%1（字体文件 %2）").arg(checked.error(), platform::displayPath(fontFile))));
     }
     // The new font must leave the archive within the boot loader's buffer
     // (with the pictures made smaller when that is asked for).
     if (StepOutcome fits = FitArchive(tmp); !fits) {
-        ::unlink(Encoded(tmp).constData());
+        (void)platform::removeFile(tmp);
         return fits;
     }
     const CaseFolder theme(dir);
@@ -377,7 +371,7 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
     }
     if (fit.quality == 0) {
         if (!m_fittedBar.isEmpty()) {
-            ::unlink(Encoded(m_fittedBar).constData());
+            (void)platform::removeFile(m_fittedBar);
             m_fittedBar.clear();
         }
         return platform::fail(QCoreApplication::translate("SavePipeline",
@@ -480,7 +474,7 @@ StepOutcome SavePipeline::PackTheme()
     if (!entries)
         return fail(QCoreApplication::translate("SavePipeline", "无法打包压缩包：%1。").arg(entries.error()));
     if (const platform::Result<void> written = platform::writeFileAtomic(tmp, WriteCpioBin(*entries), false); !written) {
-        ::unlink(Encoded(tmp).constData());
+        (void)platform::removeFile(tmp);
         return fail(written.error());
     }
 
@@ -494,12 +488,12 @@ StepOutcome SavePipeline::PackTheme()
         wrong = QCoreApplication::translate("SavePipeline", "新的压缩包里有 %1，而不是 %2")
                     .arg(inspection->members.join(QStringLiteral(", ")), members.join(QStringLiteral(", ")));
     if (!wrong.isEmpty()) {
-        ::unlink(Encoded(tmp).constData());
+        (void)platform::removeFile(tmp);
         return fail(wrong);
     }
     const qint64 packed = QFileInfo(tmp).size();
     if (packed > kBootArchiveMaxBytes) {
-        ::unlink(Encoded(tmp).constData());
+        (void)platform::removeFile(tmp);
         QList<PackedMember> sizes;
         for (const QString& name : members)
             sizes.append({name, QFileInfo(theme.file(name)).size()});
@@ -534,9 +528,9 @@ StepOutcome SavePipeline::CheckInputs()
     if (!m_request.tempBackgroundNew.isEmpty() && QFileInfo::exists(background)) {
         QSize size;
         if (const platform::Result<void> opened = readable(background); !opened)
-            return refuse(QCoreApplication::translate("SavePipeline", "无法读取新的背景图片 %1。").arg(background) + QStringLiteral("\n\n") + opened.error());
+            return refuse(QCoreApplication::translate("SavePipeline", "无法读取新的背景图片 %1。").arg(platform::displayPath(background)) + QStringLiteral("\n\n") + opened.error());
         if (!IsJpegFile(background) || !ReadPictureSize(background, &size))
-            return refuse(QCoreApplication::translate("SavePipeline", "新的背景图片 %1 不是可用的 JPEG 图片。").arg(background));
+            return refuse(QCoreApplication::translate("SavePipeline", "新的背景图片 %1 不是可用的 JPEG 图片。").arg(platform::displayPath(background)));
     }
     for (const QString& picture : {m_request.tempDesktopNew, kit.file(QStringLiteral("DeskTop.jpg"))}) {
         const QString& file = picture;
@@ -551,7 +545,7 @@ StepOutcome SavePipeline::CheckInputs()
     const QString myset = kit.file(QStringLiteral("MYSET"));
     if (QFileInfo::exists(myset)) {
         if (const platform::Result<void> opened = readable(myset); !opened)
-            return refuse(QCoreApplication::translate("SavePipeline", "无法读取设置文件 %1。").arg(myset) + QStringLiteral("\n\n") + opened.error());
+            return refuse(QCoreApplication::translate("SavePipeline", "无法读取设置文件 %1。").arg(platform::displayPath(myset)) + QStringLiteral("\n\n") + opened.error());
     }
     const QString listPath = CaseFolder(m_request.modifyDir).file(QStringLiteral("list.txt"));
     if (const platform::Result<QByteArray> list = platform::readWholeFile(listPath, 1 << 20, true); !list)
@@ -634,7 +628,7 @@ platform::Result<StepOutcome> SavePipeline::RunAll(
         {
             for (QString* f : {&p->m_fittedBackground, &p->m_fittedBar})
                 if (!f->isEmpty()) {
-                    ::unlink(Encoded(*f).constData());
+                    (void)platform::removeFile(*f);
                     f->clear();
                 }
         }
@@ -693,22 +687,34 @@ platform::Result<void> CommitItemSelection(TCustomDiyClass& catalogue)
     return {};
 }
 
-void RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir, const QStringList& tempPictures)
+platform::Result<void> RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir,
+                                             const QStringList& tempPictures)
 {
     for (const QString& picture : tempPictures) {
         if (!picture.isEmpty())
             RemoveAllSpellings(picture);
     }
-    RemoveAllSpellings(appDataPath + QStringLiteral("MSG.ok"));
-    DeleteFolderTree(modifyDir);
-    // The factory desktop picture replaces the current one in one step; when
-    // it cannot be copied no DeskTop.jpg is left (the next start copies it).
+    // The archive and the working copy must go: what stays of them would be
+    // taken for the edited theme at the next start.
     const CaseFolder kit(appDataPath);
+    RemoveAllSpellings(appDataPath + QStringLiteral("MSG.ok"));
+    if (const QString archive = kit.file(QStringLiteral("MSG.ok")); platform::entryKind(archive) != platform::EntryKind::Missing)
+        return platform::fail(UnableToRemoveText(archive, QCoreApplication::translate("SavePipeline", "文件仍在")));
+    if (platform::Result<void> removed = DeleteFolderTree(modifyDir); !removed)
+        return removed;
+    // The factory desktop picture replaces the current one in one step; when
+    // there is no factory picture no DeskTop.jpg is left (the next start
+    // copies it).
     const QString desktop = kit.file(QStringLiteral("DeskTop.jpg"));
-    if (platform::copyFileAtomic(kit.file(QStringLiteral("Desk.tmp")), desktop))
-        RemoveOtherSpellings(desktop);
-    else
+    const QString factory = kit.file(QStringLiteral("Desk.tmp"));
+    if (platform::entryKind(factory) == platform::EntryKind::Missing) {
         RemoveAllSpellings(desktop);
+        return {};
+    }
+    if (platform::Result<void> copied = platform::copyFileAtomic(factory, desktop); !copied)
+        return copied;
+    RemoveOtherSpellings(desktop);
+    return {};
 }
 
 platform::Result<bool> ResetItemsToFactory(TCustomDiyClass& catalogue)

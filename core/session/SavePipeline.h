@@ -185,7 +185,10 @@ platform::Result<void> CommitItemSelection(TCustomDiyClass& catalogue);
 // The file side of restoring the factory theme: the three temporary pictures,
 // DeskTop.jpg and MSG.ok are deleted, the working copy is removed, and the
 // factory desktop picture Desk.tmp becomes DeskTop.jpg again (atomically).
-void RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir, const QStringList& tempPictures);
+// Fails, naming the file, when MSG.ok or the working copy cannot be removed
+// or Desk.tmp cannot be copied: the restore is then not done.
+platform::Result<void> RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir,
+                                             const QStringList& tempPictures);
 
 // Gives every section of the catalogue its factory selection in MYSET and in
 // the matching Items, when the catalogue can be unpacked (false otherwise;

@@ -191,24 +191,24 @@ platform::Result<void> ExtractArchive(const QString& archive, const QString& des
     if (!listing || !listing->succeeded())
         return platform::fail(runFailure(listing));
     if (listing->out.size() >= kMaxListingBytes)
-        return platform::fail(QCoreApplication::translate("SevenZip", "%1：压缩包列出的项太多，什么也没有解开").arg(archive));
+        return platform::fail(QCoreApplication::translate("SevenZip", "%1：压缩包列出的项太多，什么也没有解开").arg(platform::displayPath(archive)));
     const QList<QMap<QString, QString>> items = parseListing(listing->out);
     if (items.size() > kMaxItems)
         return platform::fail(QCoreApplication::translate("SevenZip", "%1：压缩包超过 %2 项，什么也没有解开")
-                                .arg(archive)
+                                .arg(platform::displayPath(archive))
                                 .arg(kMaxItems));
     qint64 unpacked = 0;
     for (const auto& item : items) {
         const QString problem = itemProblem(item);
         if (!problem.isEmpty())
-            return platform::fail(QCoreApplication::translate("SevenZip", "%1：%2，什么也没有解开").arg(archive, problem));
+            return platform::fail(QCoreApplication::translate("SevenZip", "%1：%2，什么也没有解开").arg(platform::displayPath(archive), problem));
         bool sized = false;
         const qint64 size = item.value(QStringLiteral("Size")).toLongLong(&sized);
         if (sized && size > 0)
             unpacked += qMin(size, kMaxUnpackedBytes + 1);
         if (unpacked > kMaxUnpackedBytes)
             return platform::fail(QCoreApplication::translate("SevenZip", "%1：压缩包解开后超过 %2 MiB，什么也没有解开")
-                                    .arg(archive)
+                                    .arg(platform::displayPath(archive))
                                     .arg(kMaxUnpackedBytes / (1024 * 1024)));
     }
 
@@ -221,7 +221,7 @@ platform::Result<void> ExtractArchive(const QString& archive, const QString& des
     if (!extraction || !extraction->succeeded())
         return platform::fail(runFailure(extraction));
     if (const platform::Result<void> tree = CheckExtractedTree(destFolder); !tree)
-        return platform::fail(QCoreApplication::translate("SevenZip", "%1：%2").arg(archive, tree.error()));
+        return platform::fail(QCoreApplication::translate("SevenZip", "%1：%2").arg(platform::displayPath(archive), tree.error()));
     qCDebug(lcTrace) << "unpacked" << items.size() << "items of" << archive;
     return {};
 }

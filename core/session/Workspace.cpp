@@ -15,14 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <filesystem>
-
 namespace {
-
-QByteArray encoded(const QString& path)
-{
-    return QFile::encodeName(path);
-}
 
 QStringList folderEntries(const QString& folder)
 {
@@ -30,34 +23,25 @@ QStringList folderEntries(const QString& folder)
 }
 
 // Removes every entry of folder except the one named keep.
-void emptyFolderExcept(const QString& folder, const QString& keep)
+platform::Result<void> emptyFolderExcept(const QString& folder, const QString& keep)
 {
+    platform::Result<void> result;
     for (const QString& e : folderEntries(folder)) {
-        if (e != keep)
-            ShellDelete(folder + QLatin1Char('/') + e);
+        if (e == keep)
+            continue;
+        platform::Result<void> removed = platform::removeTree(folder + QLatin1Char('/') + e);
+        if (!removed && result)
+            result = std::move(removed);
     }
+    return result;
 }
 
-// Gives the owner read and write access to everything extracted (and search
-// access to folders), so the working copy can later be edited, copied and
-// deleted whatever modes the archive carried.
-void grantOwnerAccess(const QString& folder)
+// Makes folder (with the folders above it) when it is missing.
+platform::Result<void> makeFolder(const QString& folder)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path root(encoded(folder).toStdString());
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
-    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status st = it->symlink_status(ec);
-        if (ec)
-            break;
-        if (fs::is_directory(st))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        else if (fs::is_regular_file(st))
-            fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-        ec.clear();
-    }
+    if (platform::entryKind(folder) == platform::EntryKind::Folder || QDir().mkpath(folder))
+        return {};
+    return platform::fail(CannotCreateFolderText(folder));
 }
 
 } // namespace
@@ -88,62 +72,62 @@ platform::Result<void> ExtractResourceToFile(const QString& resourceName, const 
     return platform::writeFileAtomic(path, *bytes);
 }
 
-bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
+platform::Result<void> CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
 {
     const int slash = sourcePattern.lastIndexOf(QLatin1Char('/'));
     const QString srcFolder = slash > 0 ? sourcePattern.left(slash) : QStringLiteral(".");
     const QString pattern = slash >= 0 ? sourcePattern.mid(slash + 1) : sourcePattern;
     const QString dest = platform::withoutSlash(destFolder);
-    if (!QFileInfo(srcFolder).isDir())
-        return false;
-    if (!QDir().mkpath(dest))
-        return false;
+    if (platform::entryKind(srcFolder) != platform::EntryKind::Folder)
+        return platform::fail(QCoreApplication::translate("Workspace", "找不到文件夹 %1。").arg(platform::displayPath(srcFolder)));
+    if (platform::Result<void> made = makeFolder(dest); !made)
+        return made;
     const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern.isEmpty()
                                                                                     ? QStringLiteral("*")
                                                                                     : pattern),
                                 QRegularExpression::CaseInsensitiveOption);
-    bool ok = true;
     for (const QString& e : folderEntries(srcFolder)) {
         if (!re.match(e).hasMatch())
             continue;
         const QString src = srcFolder + QLatin1Char('/') + e;
         const QString dst = CaseFolder(dest).file(e);
         const platform::EntryKind kind = platform::entryKind(src);
-        if (kind == platform::EntryKind::Missing) {
-            ok = false;
-        } else if (kind == platform::EntryKind::Folder) {
-            ok = CopyFolderContents(src + QStringLiteral("/*"), dst) && ok;
+        if (kind == platform::EntryKind::Folder) {
+            if (platform::Result<void> copied = CopyFolderContents(src + QStringLiteral("/*"), dst); !copied)
+                return copied;
         } else if (kind == platform::EntryKind::File) {
-            if (const platform::Result<void> copied = platform::copyFileAtomic(src, dst); !copied) {
-                qCDebug(lcTrace) << "copy failed:" << copied.error();
-                ok = false;
-            }
+            if (const platform::Result<void> copied = platform::copyFileAtomic(src, dst); !copied)
+                return platform::fail(copied.error());
         } else {
             // Links and special files are never copied.
-            ok = false;
+            return platform::fail(QCoreApplication::translate("Workspace", "%1 不是普通文件或文件夹，没有复制。")
+                                      .arg(platform::displayPath(src)));
         }
     }
-    return ok;
+    return {};
 }
 
-void DeleteFolderTree(const QString& folder)
+platform::Result<void> DeleteFolderTree(const QString& folder)
 {
     const QString root = platform::withoutSlash(folder);
     const platform::EntryKind kind = platform::entryKind(root);
     if (root.isEmpty() || kind == platform::EntryKind::Missing)
-        return;
-    if (kind != platform::EntryKind::Folder) {
-        QFile::remove(root);
-        return;
-    }
+        return {};
+    if (kind != platform::EntryKind::Folder)
+        return platform::removeFile(root);
+    platform::Result<void> result;
     for (const QString& e : folderEntries(root)) {
         const QString p = root + QLatin1Char('/') + e;
-        if (platform::entryKind(p) == platform::EntryKind::Folder)
-            DeleteFolderTree(p);
-        else
-            QFile::remove(p);
+        platform::Result<void> removed = platform::entryKind(p) == platform::EntryKind::Folder ? DeleteFolderTree(p)
+                                                                                              : platform::removeFile(p);
+        if (!removed && result)
+            result = std::move(removed);
     }
-    QDir().rmdir(root);
+    if (!result)
+        return result;
+    if (!QDir().rmdir(root))
+        return platform::fail(UnableToRemoveText(root, QCoreApplication::translate("Workspace", "文件夹没有清空")));
+    return {};
 }
 
 quint64 FileSizeOrZero(const QString& path)
@@ -158,8 +142,8 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
 {
     const QString target = platform::withoutSlash(folder);
     const QString data = platform::withSlash(appDataPath);
-    if (!QDir().mkpath(target))
-        return platform::fail(CannotCreateFolderText(target));
+    if (platform::Result<void> made = makeFolder(target); !made)
+        return made;
     const CaseFolder kit(data);
     const CaseFolder theme(target);
 
@@ -167,7 +151,7 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
     if (!QFileInfo(source).isFile())
         source = kit.file(QStringLiteral("MSG"));
     if (!QFileInfo(source).isFile())
-        return platform::fail(QCoreApplication::translate("Workspace", "找不到主题文件 %1。").arg(data + QStringLiteral("MSG")));
+        return platform::fail(QCoreApplication::translate("Workspace", "找不到主题文件 %1。").arg(platform::displayPath(data + QStringLiteral("MSG"))));
 
     const QString copy = theme.file(QStringLiteral("MSG"));
     if (platform::Result<void> copied = platform::copyFileAtomic(source, copy); !copied)
@@ -181,7 +165,7 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
     const QString listName = QFileInfo(listPath).fileName();
     const platform::Result<CpioInspection> inspection = InspectCpioArchive(copy);
     if (!inspection)
-        return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 已损坏或不可信，没有解开。").arg(source)
+        return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 已损坏或不可信，没有解开。").arg(platform::displayPath(source))
                               + QStringLiteral("\n\n") + QCoreApplication::translate("Workspace", "压缩包%1。").arg(inspection.error()));
     const platform::Result<CpioInspection> extracted = ExtractCpioArchive(copy, target, {copyName, listName});
     platform::Result<void> listed;
@@ -192,17 +176,17 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
         listed = platform::writeFileAtomic(listPath, list);
     }
     if (!extracted || !listed) {
-        emptyFolderExcept(target, copyName);
-        return platform::fail(QCoreApplication::translate("Workspace", "无法解开主题文件 %1。").arg(source)
+        (void)emptyFolderExcept(target, copyName); // what stays is removed before the next unpack
+        return platform::fail(QCoreApplication::translate("Workspace", "无法解开主题文件 %1。").arg(platform::displayPath(source))
                               + QStringLiteral("\n\n")
                               + (extracted ? listed.error()
                                            : QCoreApplication::translate("Workspace", "压缩包%1。").arg(extracted.error())));
     }
 
-    grantOwnerAccess(target);
+    platform::grantOwnerAccess(target);
     if (const platform::Result<void> checked = CheckExtractedTree(target); !checked) {
-        emptyFolderExcept(target, copyName);
-        return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 解开后的内容不可信，已拒绝。").arg(source)
+        (void)emptyFolderExcept(target, copyName); // what stays is removed before the next unpack
+        return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 解开后的内容不可信，已拒绝。").arg(platform::displayPath(source))
                               + QStringLiteral("\n\n") + checked.error());
     }
     return {};
@@ -235,24 +219,41 @@ platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const
 {
     const QString def = platform::withoutSlash(defaultDir);
     const QString mod = platform::withoutSlash(modifyDir);
-    QDir().mkpath(mod);
+    if (platform::Result<void> made = makeFolder(mod); !made)
+        return made;
     const CaseFolder reference(def);
     const CaseFolder working(mod);
+    // A copy that stopped half way is not edited (its gfxboot.cfg might be
+    // missing and read as the default layout, which the next save would
+    // write): the start stops, naming the file.
+    const auto copyFailed = [](const platform::Result<void>& step) {
+        return platform::fail(QCoreApplication::translate("Workspace", "无法准备主题的工作副本。") + QStringLiteral("\n\n")
+                              + step.error());
+    };
 
     if (!reference.hasFile(QStringLiteral("back.jpg"))) {
-        ShellDelete(def + QStringLiteral("/*"));
-        ShellDelete(mod + QStringLiteral("/*"));
+        for (const QString& folder : {def, mod}) {
+            if (platform::Result<void> emptied = emptyFolderExcept(folder, QString()); !emptied)
+                return copyFailed(emptied);
+        }
         if (platform::Result<void> unpacked = UnpackThemeArchive(def, appDataPath); !unpacked)
             return unpacked;
         // Without a background picture there is nothing to edit: the theme is
         // refused, naming what it lacks and what it holds.
         if (!reference.hasFile(QStringLiteral("back.jpg")))
             return platform::fail(MissingBackgroundText(def));
-        CopyFolderContents(def + QStringLiteral("/*"), mod);
+        if (platform::Result<void> copied = CopyFolderContents(def + QStringLiteral("/*"), mod); !copied) {
+            (void)emptyFolderExcept(mod, QString()); // the next start copies it again
+            return copyFailed(copied);
+        }
     }
     if (!working.hasFile(QStringLiteral("back.jpg"))) {
-        ShellDelete(mod + QStringLiteral("/*"));
-        CopyFolderContents(def + QStringLiteral("/*"), mod);
+        if (platform::Result<void> emptied = emptyFolderExcept(mod, QString()); !emptied)
+            return copyFailed(emptied);
+        if (platform::Result<void> copied = CopyFolderContents(def + QStringLiteral("/*"), mod); !copied) {
+            (void)emptyFolderExcept(mod, QString()); // the next start copies it again
+            return copyFailed(copied);
+        }
     }
     return {};
 }

@@ -19,14 +19,15 @@ platform::Result<QByteArray> ReadResource(const QString& resourceName);
 
 // Copies every entry of the folder matching the pattern (such as "dir/*") into
 // destFolder, creating it. Files are replaced (an existing file of any letter
-// case is the one replaced), folders are copied with their contents. True when
-// everything was copied.
-bool CopyFolderContents(const QString& sourcePattern, const QString& destFolder);
+// case is the one replaced), folders are copied with their contents. Stops at
+// the first entry that cannot be copied (a link or special file is never
+// copied), with a failure naming it; what was copied before stays.
+platform::Result<void> CopyFolderContents(const QString& sourcePattern, const QString& destFolder);
 
 // Removes a folder and everything below it, entry by entry. An entry that
-// cannot be deleted stays, and so do the folders holding it. A missing folder
-// is left alone.
-void DeleteFolderTree(const QString& folder);
+// cannot be deleted stays, and so do the folders holding it; the failure
+// names the first of them. A missing folder is left alone.
+platform::Result<void> DeleteFolderTree(const QString& folder);
 
 // The size of the file at path (as its folder resolved it, see CaseFolder), or
 // 0 when there is none.
@@ -49,7 +50,9 @@ QString MissingBackgroundText(const QString& themeFolder);
 // unpacks the archive into DefaultDir and copies it to ModifyDir; when
 // ModifyDir lacks "back.jpg" empties it and copies DefaultDir again. A
 // failure when the unpacking failed or the archive holds no "back.jpg" (the
-// theme cannot be edited; ModifyDir stays empty).
+// theme cannot be edited; ModifyDir stays empty), or when a folder cannot be
+// made or emptied or a file cannot be copied (naming it; ModifyDir is emptied
+// again, so the next start copies it whole).
 platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir,
                                                const QString& modifyDir);
 

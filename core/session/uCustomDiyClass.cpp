@@ -80,20 +80,21 @@ bool TCustomDiyClass::BeginToGetRes()
         FErrorMessage = QCoreApplication::translate("uCustomDiyClass", "无法在 %1 中取得临时文件夹的名字").arg(platform::displayPath(platform::tempFolder()));
         return false;
     }
-    FTempPath = platform::withSlash(name);
     // The folder is made here, private to this user, and must be new: the
-    // archive is never unpacked into a folder someone else put in its place.
+    // archive is never unpacked into a folder someone else put in its place,
+    // and only a folder made here is ever removed again.
     if (const platform::Result<void> made = platform::makeNewPrivateFolder(name); !made) {
-        FErrorMessage = QCoreApplication::translate("uCustomDiyClass", "无法创建文件夹 %1：%2").arg(name, made.error());
+        FErrorMessage = QCoreApplication::translate("uCustomDiyClass", "无法创建文件夹 %1：%2").arg(platform::displayPath(name), made.error());
         return false;
     }
+    FTempPath = platform::withSlash(name);
     const QString archive = CaseFolder(FAppDataPath).file(QStringLiteral("Res.7z"));
     const platform::Result<void> extracted = ExtractArchive(archive, name, platform::resArchivePassword());
     FErrorMessage = extracted.error();
     const bool ok = extracted.ok();
     if (!ok) {
         qCDebug(lcTrace) << "catalogue not unpacked:" << FErrorMessage;
-        ShellDelete(name);
+        EndToGetRes();
     }
     return ok;
 }
@@ -103,6 +104,7 @@ void TCustomDiyClass::EndToGetRes()
     if (FTempPath.isEmpty())
         return;
     ShellDelete(platform::withoutSlash(FTempPath));
+    FTempPath.clear();
 }
 
 QString TCustomDiyClass::catalogueFile() const

@@ -262,9 +262,9 @@ bool TForm5::FormCreate()
     }
 
     // The private temporary folder; DeskTop.jpg starts as the factory one.
-    if (!FSession->start()) {
-        dlg::messageBox(this, tr("无法在临时文件夹 %1 中创建文件夹，程序即将退出！").arg(platform::tempFolder()),
-                        tr("提醒！"), dlg::Icon::Error, dlg::Ok);
+    if (const platform::Result<void> started = FSession->start(); !started) {
+        dlg::messageBox(this, started.error() + QStringLiteral("\n\n") + tr("程序即将退出！"), tr("提醒！"),
+                        dlg::Icon::Error, dlg::Ok);
         dlg::exitProcess(kExitStartFailed);
         return false;
     }

@@ -418,6 +418,14 @@
 <context>
     <name>Errors</name>
     <message>
+        <source>无法删除 %1：%2</source>
+        <translation>Unable to delete %1: %2</translation>
+    </message>
+    <message>
+        <source>文件 %1 正被另一个程序占用，无法使用。请关闭占用它的程序，然后再试一次。</source>
+        <translation>The file %1 is in use by another program and cannot be used. Close the program that holds it, then try again.</translation>
+    </message>
+    <message>
         <source>程序里缺少图片资源 %1。</source>
         <translation>The picture resource %1 is missing from the program.</translation>
     </message>
@@ -739,6 +747,10 @@
 </context>
 <context>
     <name>SavePipeline</name>
+    <message>
+        <source>文件仍在</source>
+        <translation>the file is still there</translation>
+    </message>
     <message>
         <source>生成字体</source>
         <translation>build the font</translation>
@@ -1119,6 +1131,22 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
 <context>
     <name>TForm5</name>
     <message>
+        <source>无法取得临时文件名</source>
+        <translation>no temporary name could be made</translation>
+    </message>
+    <message>
+        <source>无法在临时文件夹 %1 中创建工作文件夹 %2：%3</source>
+        <translation>The working folder %2 cannot be made in the temporary folder %1: %3</translation>
+    </message>
+    <message>
+        <source>没有恢复默认主题。</source>
+        <translation>The factory theme was not restored.</translation>
+    </message>
+    <message>
+        <source>程序即将退出！</source>
+        <translation>The program ends now.</translation>
+    </message>
+    <message>
         <source>自定义背景图片</source>
         <translatorcomment>A designed text: it stays as it is in every language (the window is laid out for it).</translatorcomment>
         <translation>自定义背景图片</translation>
@@ -1194,7 +1222,7 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
     </message>
     <message>
         <source>无法在临时文件夹 %1 中创建文件夹，程序即将退出！</source>
-        <translation>No folder can be made in the temporary folder %1; the program ends now.</translation>
+        <translation type="vanished">No folder can be made in the temporary folder %1; the program ends now.</translation>
     </message>
     <message>
         <source>找不到程序 7zz，无法读取附加组件目录 Res.7z。请安装 Debian 软件包 7zip。</source>
@@ -1349,6 +1377,22 @@ Choose Yes to save with the pictures optimised, No not to save.</translation>
 </context>
 <context>
     <name>Workspace</name>
+    <message>
+        <source>找不到文件夹 %1。</source>
+        <translation>The folder %1 is missing.</translation>
+    </message>
+    <message>
+        <source>%1 不是普通文件或文件夹，没有复制。</source>
+        <translation>%1 is not a regular file or folder; it was not copied.</translation>
+    </message>
+    <message>
+        <source>文件夹没有清空</source>
+        <translation>the folder is not empty</translation>
+    </message>
+    <message>
+        <source>无法准备主题的工作副本。</source>
+        <translation>The working copy of the theme cannot be made.</translation>
+    </message>
     <message>
         <source>找不到主题文件 %1。</source>
         <translation>The theme archive %1 is missing.</translation>

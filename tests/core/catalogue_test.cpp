@@ -5,6 +5,8 @@
 #include "core/platform/Settings.h"
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
+#include "tests/support/SystemFeatures.h"
+#include "core/platform/Paths.h"
 #include "core/platform/uCommonFunction.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -70,6 +73,8 @@ protected:
 
 TEST_F(CatalogueTest, FoldersFollowTheDataFolder)
 {
+    if (platform::userDataFolder() != kit.root() + QStringLiteral("/data"))
+        GTEST_SKIP() << "this system's data folder follows no environment variable (the other cases name the kit)";
     TCustomDiyClass c;
     EXPECT_EQ(c.AppDataPath(), data());
     EXPECT_EQ(c.CustomDiyPath(), data() + QStringLiteral("Custom/"));
@@ -80,7 +85,7 @@ TEST_F(CatalogueTest, FoldersFollowTheDataFolder)
 TEST_F(CatalogueTest, ReadsItemsFromTheEncryptedArchive)
 {
     makeArchive(platform::resArchivePassword());
-    TCustomDiyClass c;
+    TCustomDiyClass c(data());
     ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
     EXPECT_TRUE(c.ErrorMessage().isEmpty());
     EXPECT_TRUE(c.TempPath().startsWith(kit.tempPath() + QLatin1Char('/')));
@@ -151,7 +156,7 @@ TEST_F(CatalogueTest, EachUnpackingGetsItsOwnFolderAndNoneIsLeft)
     makeArchive(platform::resArchivePassword());
     QString first;
     {
-        TCustomDiyClass c;
+        TCustomDiyClass c(data());
         ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
         first = c.TempPath();
         ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
@@ -171,7 +176,7 @@ TEST_F(CatalogueTest, MissingCatalogueFileInTheArchive)
     const platform::Result<void> packed =
         MakeSevenZip(src, {QStringLiteral("pics")}, archive(), platform::resArchivePassword());
     ASSERT_TRUE(packed) << qPrintable(packed.error());
-    TCustomDiyClass c;
+    TCustomDiyClass c(data());
     ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
     EXPECT_EQ(c.Count(), 0);
     EXPECT_FALSE(c.GetItems());
@@ -182,7 +187,7 @@ TEST_F(CatalogueTest, MissingCatalogueFileInTheArchive)
 
 TEST_F(CatalogueTest, StoredChoice)
 {
-    TCustomDiyClass c;
+    TCustomDiyClass c(data());
     // No MYSET anywhere: nothing is selected.
     EXPECT_FALSE(c.Selected(QStringLiteral("Office")));
 
@@ -214,7 +219,7 @@ TEST_F(CatalogueTest, StoredChoice)
 TEST_F(CatalogueTest, StoringAChoiceCreatesTheDataFolder)
 {
     ASSERT_TRUE(QDir(data()).removeRecursively());
-    TCustomDiyClass c;
+    TCustomDiyClass c(data());
     ASSERT_TRUE(c.SetSelected(QStringLiteral("Office"), false));
     const QByteArray written = ReadTestFile(data() + QStringLiteral("MYSET"));
     EXPECT_TRUE(written.contains("[Kestovan]")) << written.constData();
@@ -233,6 +238,7 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
         QStringList mustNotExist;
     };
     const QString pw = platform::resArchivePassword();
+    bool linkMade = true; // false: this system made no link, the case is left out
     const QList<Case> cases{
         {"wrong password, encrypted names", [&] { makeArchive(QStringLiteral("NOT-THE-PASSWORD")); },
          QStringLiteral("密码错误或压缩包已损坏"), {}},
@@ -267,7 +273,9 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
          [&] {
              const QString src = writeSource(QStringLiteral("link"));
              WriteTestFile(outside + QStringLiteral("/target.txt"), "target");
-             QFile::link(outside, src + QStringLiteral("/pics/link"));
+             linkMade = MakeSymbolicLink(outside, src + QStringLiteral("/pics/link"));
+             if (!linkMade)
+                 return;
              const platform::Result<void> packed =
                  MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
                               {QStringLiteral("-snl")});
@@ -287,7 +295,12 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
         SCOPED_TRACE(c.what);
         QFile::remove(archive());
         c.make();
-        TCustomDiyClass cat;
+        if (!linkMade) {
+            std::printf("left out here (this system makes no symbolic links): %s\n", c.what);
+            linkMade = true;
+            continue;
+        }
+        TCustomDiyClass cat(data());
         EXPECT_FALSE(cat.BeginToGetRes());
         if (c.message.isEmpty())
             EXPECT_EQ(cat.ErrorMessage(), QString());
@@ -302,7 +315,7 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
     }
     // A sound archive afterwards works and clears the message.
     makeArchive(pw);
-    TCustomDiyClass cat;
+    TCustomDiyClass cat(data());
     EXPECT_TRUE(cat.BeginToGetRes()) << qPrintable(cat.ErrorMessage());
     EXPECT_TRUE(cat.ErrorMessage().isEmpty());
 }

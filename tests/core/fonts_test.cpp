@@ -1,7 +1,9 @@
 // Installed fonts through fontconfig: families in every language, the alias
 // table for Windows face names, and the face description of font files.
+#include "core/platform/FontList.h"
 #include "core/platform/Fonts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -81,6 +83,20 @@ TEST(FontsTest, NameTablesGiveTheSystemsDescriptionOfEveryFontFile)
         same += platform::NameTableFaceNames(info.path) == info.faceNames;
     }
     std::printf("%d of %d installed font files described alike\n", same, int(files.size()));
+}
+
+// A font file where users keep them: a folder and a name in Chinese with
+// spaces (on Windows such a name reaches no 8-bit file call).
+TEST(FontsTest, NameTableOfAFontFileWithAChineseName)
+{
+    const platform::FontFileInfo zenHei = zenHeiCollection();
+    ASSERT_FALSE(zenHei.path.isEmpty()) << "fonts-wqy-zenhei is not installed";
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/中文 字体-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("我的 黑体 字体.ttc"));
+    ASSERT_TRUE(QFile::copy(zenHei.path, copy));
+    EXPECT_EQ(platform::NameTableFaceNames(copy), zenHei.faceNames);
+    EXPECT_EQ(platform::NameTableFamilies(copy).value(0), QStringLiteral("WenQuanYi Zen Hei"));
 }
 
 TEST(FontsTest, FilesThatAreNoFontsHaveNoDescription)

@@ -1115,7 +1115,9 @@ TEST(RestoreWorkspaceFiles, RemovesTheWorkAndBringsBackTheFactoryDesktop)
     const QByteArray menu = ReadTestFile(ws.appData + QStringLiteral("MENU.LST"));
 
     for (int round = 0; round < 2; ++round) {
-        RestoreWorkspaceFiles(ws.appData, ws.modifyDir, {request.tempBackgroundNew, tempBack, request.tempDesktopNew});
+        const platform::Result<void> restored =
+            RestoreWorkspaceFiles(ws.appData, ws.modifyDir, {request.tempBackgroundNew, tempBack, request.tempDesktopNew});
+        EXPECT_TRUE(restored) << qPrintable(restored.error());
         EXPECT_FALSE(QFileInfo::exists(request.tempBackgroundNew));
         EXPECT_FALSE(QFileInfo::exists(request.tempDesktopNew));
         EXPECT_FALSE(QFileInfo::exists(tempBack));

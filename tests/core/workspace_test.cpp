@@ -2,6 +2,8 @@
 // GNU cpio (in every header format it writes) and unpacked in-process.
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
+#include "tests/support/SystemFeatures.h"
+#include "core/platform/Paths.h"
 #include "core/formats/CpioArchive.h"
 #include "core/session/CaseFolder.h"
 #include "core/session/Workspace.h"
@@ -15,10 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -176,6 +176,9 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
         std::function<void(const QString& archive)> make;
         QString reason;            // part of the error text
         QStringList mustNotExist;  // paths outside the folder
+        // Empty, or what the case needs that not every system gives: the
+        // case is left out (saying so) where it is missing.
+        QString needs = QString();
     };
     const QString h = kit.root() + QStringLiteral("/hostile");
     const QString in = h + QStringLiteral("/in");
@@ -205,12 +208,13 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
              QFile::remove(absTarget);
          },
          QStringLiteral("是绝对路径"),
-         {absTarget}},
+         {absTarget},
+         QStringLiteral("absolute paths starting with /")},
         {"a link member, then a file written through it",
          [&](const QString& a) {
              WriteTestFile(in + QStringLiteral("/back.jpg"), back);
              WriteTestFile(outsideFile, "evil");
-             QFile::link(h + QStringLiteral("/outside"), in + QStringLiteral("/themes"));
+             MakeSymbolicLink(h + QStringLiteral("/outside"), in + QStringLiteral("/themes"));
              const platform::Result<void> packed =
                  MakeCpioWithTool(in,
                                   {QStringLiteral("back.jpg"), QStringLiteral("themes"),
@@ -220,7 +224,8 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
              QFile::remove(outsideFile);
          },
          QStringLiteral("\"themes\" 不是普通文件或文件夹"),
-         {outsideFile}},
+         {outsideFile},
+         QStringLiteral("symbolic links")},
         {"a device node",
          [&](const QString& a) {
              const platform::Result<void> packed =
@@ -228,7 +233,8 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
          QStringLiteral("\"dev/null\" 不是普通文件或文件夹"),
-         {}},
+         {},
+         QStringLiteral("/dev/null")},
         {"a truncated archive",
          [&](const QString& a) {
              makeTheme(a, QByteArray(4000, 'b'));
@@ -279,8 +285,16 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
          {}},
     };
 
+    const bool links = MakeSymbolicLink(h, kit.root() + QStringLiteral("/link-probe"));
+    const QMap<QString, bool> given{{QStringLiteral("absolute paths starting with /"), absTarget.startsWith(QLatin1Char('/'))},
+                                    {QStringLiteral("symbolic links"), links},
+                                    {QStringLiteral("/dev/null"), QFileInfo::exists(QStringLiteral("/dev/null"))}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!c.needs.isEmpty() && !given.value(c.needs)) {
+            std::printf("left out here (this system has no %s): %s\n", qPrintable(c.needs), c.what);
+            continue;
+        }
         ShellDelete(h);
         ShellDelete(def());
         ShellDelete(mod());
@@ -288,7 +302,7 @@ TEST_F(WorkspaceTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
         const platform::Result<void> refused = prepare();
         EXPECT_FALSE(refused);
         const QString& err = refused.error();
-        EXPECT_TRUE(err.contains(data() + QStringLiteral("MSG"))) << qPrintable(err);
+        EXPECT_TRUE(err.contains(platform::displayPath(data() + QStringLiteral("MSG")))) << qPrintable(err);
         EXPECT_TRUE(err.contains(c.reason)) << qPrintable(err);
         // Only the archive copy itself is in the reference folder.
         EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
@@ -432,24 +446,27 @@ TEST_F(WorkspaceTest, ExtractedTreeCheck)
     const platform::Result<void> sound = CheckExtractedTree(t);
     EXPECT_TRUE(sound) << qPrintable(sound.error());
 
-    ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), t + QStringLiteral("/a/b/link")));
-    const platform::Result<void> link = CheckExtractedTree(t);
-    EXPECT_FALSE(link);
-    EXPECT_TRUE(link.error().contains(QStringLiteral("\"a/b/link\" 不是普通文件或文件夹"))) << qPrintable(link.error());
-    QFile::remove(t + QStringLiteral("/a/b/link"));
-
-    ASSERT_EQ(::mkfifo(QFile::encodeName(t + QStringLiteral("/pipe")).constData(), 0600), 0);
-    const platform::Result<void> pipe = CheckExtractedTree(t);
-    EXPECT_FALSE(pipe);
-    EXPECT_TRUE(pipe.error().contains(QStringLiteral("pipe"))) << qPrintable(pipe.error());
-    QFile::remove(t + QStringLiteral("/pipe"));
-
-    ASSERT_EQ(::chmod(QFile::encodeName(t + QStringLiteral("/d.txt")).constData(), 02755), 0);
-    const platform::Result<void> setId = CheckExtractedTree(t);
-    EXPECT_FALSE(setId);
-    EXPECT_TRUE(setId.error().contains(QStringLiteral("set-user 或 set-group"))) << qPrintable(setId.error());
-
     EXPECT_FALSE(CheckExtractedTree(t + QStringLiteral("/missing")));
+    EXPECT_FALSE(CheckExtractedTree(t + QStringLiteral("/d.txt")));
+
+    // What only some systems make: links, pipes and set-user bits.
+    if (MakeSymbolicLink(QStringLiteral("/etc"), t + QStringLiteral("/a/b/link"))) {
+        const platform::Result<void> link = CheckExtractedTree(t);
+        EXPECT_FALSE(link);
+        EXPECT_TRUE(link.error().contains(QStringLiteral("\"a/b/link\" 不是普通文件或文件夹"))) << qPrintable(link.error());
+        QFile::remove(t + QStringLiteral("/a/b/link"));
+    }
+    if (MakeNamedPipe(t + QStringLiteral("/pipe"))) {
+        const platform::Result<void> pipe = CheckExtractedTree(t);
+        EXPECT_FALSE(pipe);
+        EXPECT_TRUE(pipe.error().contains(QStringLiteral("pipe"))) << qPrintable(pipe.error());
+        QFile::remove(t + QStringLiteral("/pipe"));
+    }
+    if (SetModeBits(t + QStringLiteral("/d.txt"), 02755)) {
+        const platform::Result<void> setId = CheckExtractedTree(t);
+        EXPECT_FALSE(setId);
+        EXPECT_TRUE(setId.error().contains(QStringLiteral("set-user 或 set-group"))) << qPrintable(setId.error());
+    }
 }
 
 TEST_F(WorkspaceTest, DeleteFolderTreeRemovesNestedFolders)
@@ -459,11 +476,12 @@ TEST_F(WorkspaceTest, DeleteFolderTreeRemovesNestedFolders)
     ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/.hidden/e"), "e"));
     ASSERT_TRUE(WriteTestFile(t + QStringLiteral("/f.txt"), "f"));
     ASSERT_TRUE(WriteTestFile(scratch(QStringLiteral("outside/keep.txt")), "keep"));
-    ASSERT_TRUE(QFile::link(scratch(QStringLiteral("outside")), t + QStringLiteral("/a/link")));
-    DeleteFolderTree(t);
+    MakeSymbolicLink(scratch(QStringLiteral("outside")), t + QStringLiteral("/a/link")); // where links can be made
+    const platform::Result<void> removed = DeleteFolderTree(t);
+    EXPECT_TRUE(removed) << qPrintable(removed.error());
     EXPECT_FALSE(QFileInfo::exists(t));
     EXPECT_EQ(ReadTestFile(scratch(QStringLiteral("outside/keep.txt"))), QByteArray("keep"));
-    DeleteFolderTree(t); // a missing folder is left alone
+    EXPECT_TRUE(DeleteFolderTree(t)); // a missing folder is left alone
 }
 
 TEST_F(WorkspaceTest, DeleteFolderTreeKeepsAnUndeletableFileWithItsFolders)
@@ -476,18 +494,20 @@ TEST_F(WorkspaceTest, DeleteFolderTreeKeepsAnUndeletableFileWithItsFolders)
     const QString inner = t + QStringLiteral("/keep/inner");
     // An ordinary user cannot delete from a folder without write permission;
     // root can, so there the file is made immutable instead.
-    const bool root = ::geteuid() == 0;
+    const bool root = PermissionsDoNotApply();
     if (root) {
-        if (RunTool(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
+        if (!SetImmutable(locked, true))
             GTEST_SKIP() << "running as root on a file system without immutable files";
-    } else {
-        ASSERT_EQ(::chmod(QFile::encodeName(inner).constData(), 0555), 0);
+    } else if (!SetModeBits(inner, 0555)) {
+        GTEST_SKIP() << "this system keeps no permission bits and has no immutable files";
     }
-    DeleteFolderTree(t);
+    const platform::Result<void> removed = DeleteFolderTree(t);
     if (root)
-        RunTool(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
+        SetImmutable(locked, false);
     else
-        ::chmod(QFile::encodeName(inner).constData(), 0755);
+        SetModeBits(inner, 0755);
+    EXPECT_FALSE(removed);
+    EXPECT_TRUE(removed.error().contains(platform::displayPath(locked))) << qPrintable(removed.error());
     EXPECT_EQ(ReadTestFile(locked), QByteArray("locked"));
     EXPECT_TRUE(QFileInfo(inner).isDir());
     EXPECT_TRUE(QFileInfo(t).isDir());

@@ -146,6 +146,36 @@ bool TruncateTestFile(const QString& path, qint64 size)
 platform::Result<void> MakeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
                                         const QString& format)
 {
+    if (platform::FindProgram(QStringLiteral("cpio")).isEmpty()) {
+        // No cpio here (Windows): the same members in the same header format,
+        // made by BuildCpio from the files as cpio would read them.
+        const QMap<QString, CpioFormat> formats{{QStringLiteral("bin"), CpioFormat::BinLittle},
+                                                {QStringLiteral("odc"), CpioFormat::Odc},
+                                                {QStringLiteral("newc"), CpioFormat::Newc},
+                                                {QStringLiteral("crc"), CpioFormat::Crc}};
+        if (!formats.contains(format))
+            return platform::fail(QStringLiteral("no cpio for the format %1").arg(format));
+        QList<CpioMember> members;
+        for (const QString& name : names) {
+            const QFileInfo info(QDir(workDir).filePath(name));
+            CpioMember m;
+            m.name = name.toUtf8();
+            if (info.isSymbolicLink()) {
+                m.mode = 0120777;
+                m.data = QFile::encodeName(info.symLinkTarget());
+            } else if (info.isDir()) {
+                m.mode = 040755;
+            } else {
+                m.data = ReadTestFile(info.filePath());
+                if (!info.isFile())
+                    return platform::fail(QStringLiteral("cpio: %1: cannot read").arg(name));
+            }
+            members.append(m);
+        }
+        return WriteTestFile(archivePath, BuildCpio(members, formats.value(format)))
+                   ? platform::Result<void>()
+                   : platform::fail(QStringLiteral("cannot write %1").arg(archivePath));
+    }
     platform::ProgramRun run;
     run.program = QStringLiteral("cpio");
     run.args = {QStringLiteral("-o"), QStringLiteral("-H"), format};

@@ -23,7 +23,8 @@ QMap<QString, QByteArray> FolderFiles(const QString& root);
 
 // Runs "cpio -o -H <format>" in workDir with the given member names on its
 // standard input (one per line, as given) and writes the archive to
-// archivePath. Says why when cpio fails.
+// archivePath. Says why when cpio fails. Where no cpio is installed (the
+// Windows runs) the archive is made by BuildCpio from the same files instead.
 platform::Result<void> MakeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
                                         const QString& format = QStringLiteral("bin"));
 

@@ -78,7 +78,10 @@ QString SampleKitTemplate()
     return dir.path() + QStringLiteral("/Kestovan");
 }
 
+// Kits and temporary folders lie below a name as Chinese users give them
+// (Chinese characters and a space), so every test meets such paths.
 KitFolder::KitFolder(bool withKit)
+    : m_dir(QDir::tempPath() + QStringLiteral("/测试 工具包-XXXXXX"))
 {
     QDir().mkpath(dataPath());
     QDir().mkpath(root() + QStringLiteral("/config"));

@@ -2,7 +2,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A private copy of the sample kit for one test: a temporary folder used as
+// A private copy of the sample kit for one test: a temporary folder (its name
+// holds Chinese characters and a space) used as
 // XDG_DATA_HOME (the kit lies in <root>/data/Kestovan/), XDG_CONFIG_HOME and
 // TMPDIR (TMP and TEMP on Windows), so the program's data folder, settings and temporary folders all
 // live inside it. The kit is made once per test process with the real

@@ -4,9 +4,13 @@
 #include "core/platform/Errors.h"
 #include "core/platform/FileNames.h"
 
+#include "core/platform/windows/NativePath.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <windows.h>
 
@@ -14,10 +18,10 @@ namespace platform {
 
 namespace {
 
-std::wstring nativePath(const QString& path)
-{
-    return QDir::toNativeSeparators(path).toStdWString();
-}
+// How long a replacement waits for another program to let go of the target
+// (a virus scan, a picture viewer, an editor holding the file) before the
+// write is given up.
+constexpr int kHeldFileWaitMs = 3000;
 
 QString systemText(DWORD err)
 {
@@ -37,7 +41,7 @@ void clearReadOnly(const std::wstring& target)
 // target exists (it keeps the target's attributes and security), else (or
 // when the file system cannot replace) MoveFileExW, with write-through when
 // flush is asked for, so the rename is on disk when the call returns.
-DWORD replaceWith(const std::wstring& finished, const std::wstring& target, bool flush)
+DWORD replaceOnce(const std::wstring& finished, const std::wstring& target, bool flush)
 {
     if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
         clearReadOnly(target);
@@ -48,6 +52,34 @@ DWORD replaceWith(const std::wstring& finished, const std::wstring& target, bool
     if (MoveFileExW(finished.c_str(), target.c_str(), flags))
         return 0;
     return GetLastError();
+}
+
+// replaceOnce, tried again while another program holds the target open (the
+// system then says sharing or lock violation, or access denied for a file
+// open without delete sharing) for up to kHeldFileWaitMs. Gives the last
+// error; ERROR_SHARING_VIOLATION when the target was still held at the end.
+DWORD replaceWith(const std::wstring& finished, const std::wstring& target, bool flush)
+{
+    const QDeadlineTimer deadline(kHeldFileWaitMs);
+    for (;;) {
+        const DWORD err = replaceOnce(finished, target, flush);
+        const bool held = isSharingError(err)
+                          || (err == ERROR_ACCESS_DENIED && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES);
+        if (!held)
+            return err;
+        if (deadline.hasExpired())
+            return isSharingError(err) ? err : ERROR_SHARING_VIOLATION;
+        QThread::msleep(100);
+    }
+}
+
+// The failure of a write to target: the text asking to close the program
+// that holds it when it was held, else the system's reason.
+Failure writeFailure(const QString& target, DWORD err)
+{
+    if (isSharingError(err))
+        return fail(FileInUseText(target));
+    return fail(UnableToWriteText(target, systemText(err)));
 }
 
 } // namespace
@@ -115,7 +147,7 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
     }
     if (!ok) {
         DeleteFileW(tmp.c_str());
-        return fail(UnableToWriteText(target, systemText(err)));
+        return writeFailure(target, err);
     }
     return {};
 }
@@ -144,7 +176,7 @@ Result<void> moveFileAtomic(const QString& finished, const QString& path)
         err = replaceWith(finishedPath, nativePath(resolved), true);
     if (err != 0) {
         DeleteFileW(finishedPath.c_str());
-        return fail(UnableToWriteText(resolved, systemText(err)));
+        return writeFailure(resolved, err);
     }
     return {};
 }
@@ -156,8 +188,11 @@ Result<void> openRegularFile(QFile* f, const QString& path)
     const QFileInfo fi(target);
     if (fi.exists() && !fi.isFile())
         return fail(UnableToReadText(target, QCoreApplication::translate("Errors", "不是普通文件")));
-    if (!f->open(QIODevice::ReadOnly))
+    if (!f->open(QIODevice::ReadOnly)) {
+        if (heldByAnotherProgram(target))
+            return fail(FileInUseText(target));
         return fail(UnableToReadText(target, f->errorString()));
+    }
     return {};
 }
 

@@ -1,20 +1,15 @@
 #include "core/platform/FileNames.h"
 
+#include "core/platform/Errors.h"
+#include "core/platform/windows/NativePath.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <windows.h>
 
 namespace platform {
-
-namespace {
-
-std::wstring nativePath(const QString& path)
-{
-    return QDir::toNativeSeparators(path).toStdWString();
-}
-
-} // namespace
 
 // The Windows file systems ignore letter case themselves; what is left is to
 // give the name as the folder spells it, so that command texts and messages
@@ -58,6 +53,123 @@ Result<void> makeNewPrivateFolder(const QString& path)
     if (!CreateDirectoryW(nativePath(path).c_str(), nullptr))
         return fail(qt_error_string(int(GetLastError())));
     return {};
+}
+
+EntryStatus entryStatus(const QString& path)
+{
+    EntryStatus status;
+    status.kind = entryKind(path);
+    if (status.kind == EntryKind::Missing)
+        return status;
+    const std::wstring native = nativePath(path);
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (status.kind == EntryKind::Folder)
+        status.permissions = readOnly ? 0555 : 0755;
+    else
+        status.permissions = readOnly ? 0444 : 0644;
+    // The names and the identity of the file come from a handle that asks for
+    // no access (so a file held by another program still answers) and does not
+    // follow a link.
+    const HANDLE h = CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileInformationByHandle(h, &info)) {
+            status.links = info.nNumberOfLinks;
+            status.identity = QByteArray::number(quint64(info.dwVolumeSerialNumber)) + ':'
+                              + QByteArray::number((quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+        }
+        CloseHandle(h);
+    }
+    return status;
+}
+
+Result<void> removeFile(const QString& path)
+{
+    const std::wstring native = nativePath(path);
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {};
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(native.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    // A link to a folder is a folder entry of its own: removed as one, what it
+    // names stays.
+    const bool folderLink = (attributes & FILE_ATTRIBUTE_DIRECTORY) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY && !folderLink)
+        return fail(UnableToRemoveText(path, qt_error_string(int(ERROR_DIRECTORY_NOT_SUPPORTED))));
+    if (folderLink ? RemoveDirectoryW(native.c_str()) : DeleteFileW(native.c_str()))
+        return {};
+    const DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
+        return {};
+    if (isSharingError(err) || err == ERROR_ACCESS_DENIED) {
+        if (heldByAnotherProgram(path))
+            return fail(FileInUseText(path));
+        if (DeleteFileW(native.c_str()))
+            return {};
+    }
+    return fail(UnableToRemoveText(path, qt_error_string(int(err))));
+}
+
+Result<void> removeTree(const QString& path)
+{
+    const std::wstring native = nativePath(path);
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {};
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return removeFile(path);
+    Result<void> result;
+    const QStringList entries =
+        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        Result<void> removed = removeTree(path + QLatin1Char('/') + e);
+        if (!removed && result)
+            result = std::move(removed);
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(native.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    if (!RemoveDirectoryW(native.c_str()) && result)
+        return fail(UnableToRemoveText(path, qt_error_string(int(GetLastError()))));
+    return result;
+}
+
+void grantOwnerAccess(const QString& folder)
+{
+    const std::wstring native = nativePath(folder);
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(native.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries)
+        grantOwnerAccess(folder + QLatin1Char('/') + e);
+}
+
+bool heldByAnotherProgram(const QString& path)
+{
+    // Opened for reading and writing while sharing everything: only an open
+    // that shares nothing (or locks the file) refuses it. Asked again every
+    // 100 ms for up to three seconds.
+    const std::wstring native = nativePath(path);
+    for (int attempt = 0;; ++attempt) {
+        const HANDLE h = CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return false;
+        }
+        if (!isSharingError(GetLastError()))
+            return false;
+        if (attempt >= 30)
+            return true;
+        QThread::msleep(100);
+    }
 }
 
 } // namespace platform

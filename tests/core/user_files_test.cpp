@@ -1,0 +1,316 @@
+// The editing session on kits where users keep them: folders with Chinese
+// names and spaces, a path longer than the old 260-character limit, a
+// background picture with a Chinese name; the working folder it makes; copies
+// that fail half way; and (on Windows) files another program holds open.
+// Every case starts, prepares, saves and restores through EditingSession on a
+// copy of the sample kit made by the real kestovan-sample-kit.
+#include "archives.h"
+#include "kit.h"
+#include "SystemFeatures.h"
+
+#include "core/platform/Paths.h"
+#include "core/formats/CpioArchive.h"
+#include "core/session/CaseFolder.h"
+#include "core/session/EditingSession.h"
+#include "core/session/SavePipeline.h"
+#include "core/session/Workspace.h"
+#include "core/session/uCustomDiyClass.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Names as Chinese users give them: characters outside every 8-bit code page
+// but the Chinese ones, and spaces.
+const QString kKitFolderName = QStringLiteral("我的 启动盘");
+const QString kPictureName = QStringLiteral("我的 背景图片.jpg");
+
+// A folder of the given total length (at least), made of Chinese-named parts
+// below base.
+QString LongFolder(const QString& base, int length)
+{
+    QString path = base;
+    for (int i = 1; path.size() < length; ++i)
+        path += QStringLiteral("/第%1层 很长的文件夹名字用来超过路径长度的限制").arg(i);
+    return path;
+}
+
+class UserFilesTest : public ::testing::Test {
+protected:
+    KitFolder kit; // the sample kit, copied from here to where each case keeps it
+
+    // A copy of the sample kit in folder (made with the folders above it).
+    QString placeKit(const QString& folder)
+    {
+        EXPECT_TRUE(QDir().mkpath(folder)) << qPrintable(folder);
+        EXPECT_TRUE(CopyTree(kit.dataPath(), folder));
+        return platform::withSlash(folder);
+    }
+
+    // A JPEG picture with a Chinese name: the kit's factory background.
+    QString chineseNamedPicture(const QString& kitPath)
+    {
+        const QString picture = kit.root() + QStringLiteral("/图片 文件夹/") + kPictureName;
+        EXPECT_TRUE(WriteTestFile(picture, ReadTestFile(CaseFolder(kitPath).file(QStringLiteral("Back.tmp")))));
+        return picture;
+    }
+};
+
+// The text of a failed save.
+QString SaveFailure(const SaveOutcome& out)
+{
+    return out.error.isEmpty() ? out.result.error() : out.error;
+}
+
+TEST_F(UserFilesTest, KitsInChineseAndLongFoldersOpenSaveAndRestore)
+{
+    struct Case {
+        const char* what;
+        QString folder;
+    };
+    const QString base = kit.root() + QLatin1Char('/') + kKitFolderName;
+    const QList<Case> cases{
+        {"a folder with Chinese characters and a space", base + QStringLiteral("/张三 的工具包")},
+        {"a folder whose files' paths pass 260 characters", LongFolder(base + QStringLiteral("/长路径"), 270)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString kitPath = placeKit(c.folder);
+        ASSERT_GT(QString(kitPath + QStringLiteral("Modify/gfxboot.cfg")).size(), c.folder.size());
+        const QString picture = chineseNamedPicture(kitPath);
+        {
+            EditingSession session(kitPath);
+            const platform::Result<void> started = session.start();
+            ASSERT_TRUE(started) << qPrintable(started.error());
+            const PrepareOutcome prepared = session.prepare();
+            ASSERT_FALSE(prepared.refused) << qPrintable(prepared.refusal);
+            ASSERT_TRUE(QFileInfo(session.files().modifyDir + QStringLiteral("/back.jpg")).isFile());
+
+            const platform::Result<BackgroundChoice> chosen =
+                session.chooseBackground(picture, BackgroundTarget::Boot, {});
+            ASSERT_TRUE(chosen) << qPrintable(chosen.error());
+            EXPECT_EQ(chosen->step, BackgroundChoice::Step::Adopted);
+            const SaveOutcome saved = session.save(QStringLiteral("1"), QStringLiteral("7"));
+            ASSERT_FALSE(saved.failed()) << qPrintable(SaveFailure(saved));
+            const CaseFolder custom(kitPath + QStringLiteral("Custom"));
+            EXPECT_EQ(ReadTestFile(custom.file(QStringLiteral("MESSAGE"))),
+                      ReadTestFile(CaseFolder(kitPath).file(QStringLiteral("msg.ok"))));
+            EXPECT_TRUE(ReadTestFile(custom.file(QStringLiteral("MENU.LST"))).contains("timeout 7"));
+
+            const platform::Result<void> restored = session.restore();
+            ASSERT_TRUE(restored) << qPrintable(restored.error());
+            EXPECT_FALSE(QFileInfo::exists(session.files().modifyDir));
+            EXPECT_FALSE(QFileInfo::exists(kitPath + QStringLiteral("MSG.ok")));
+            session.finish();
+        }
+        // The restored kit opens again, from the factory theme.
+        EditingSession again(kitPath);
+        ASSERT_TRUE(again.start());
+        const PrepareOutcome prepared = again.prepare();
+        EXPECT_FALSE(prepared.refused) << qPrintable(prepared.refusal);
+        again.finish();
+    }
+}
+
+TEST_F(UserFilesTest, WorkingFolderIsNewAndPrivateAndOnlyItIsRemoved)
+{
+    const QString kitPath = placeKit(kit.root() + QLatin1Char('/') + kKitFolderName);
+    EditingSession session(kitPath);
+    const platform::Result<void> started = session.start();
+    ASSERT_TRUE(started) << qPrintable(started.error());
+    const QString temp = platform::withoutSlash(session.files().tempPath);
+    ASSERT_TRUE(QFileInfo(temp).isDir());
+    EXPECT_TRUE(temp.startsWith(kit.tempPath() + QLatin1Char('/'))) << qPrintable(temp);
+    // Only its owner may enter it, where the system keeps modes.
+    if (QFileInfo(kit.tempPath()).permission(QFile::ReadOther)) {
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ(QFileInfo(temp).permissions() & others, QFile::Permissions()) << "the working folder is not private";
+    }
+    session.finish();
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    // A folder of that name made by anyone else afterwards is not the
+    // session's to remove.
+    ASSERT_TRUE(WriteTestFile(temp + QStringLiteral("/theirs.txt"), "not the editor's"));
+    session.finish();
+    EXPECT_TRUE(QFileInfo::exists(temp + QStringLiteral("/theirs.txt")));
+}
+
+TEST_F(UserFilesTest, StartFailsNamingTheFolderWhenNoWorkingFolderCanBeMade)
+{
+    const QString kitPath = placeKit(kit.root() + QLatin1Char('/') + kKitFolderName);
+    // The temporary folder is a file: nothing can be made in it.
+    ASSERT_TRUE(QDir(kit.tempPath()).removeRecursively());
+    ASSERT_TRUE(WriteTestFile(kit.tempPath(), "a file, not a folder"));
+    EditingSession session(kitPath);
+    const platform::Result<void> started = session.start();
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(started.error().contains(platform::displayPath(kit.tempPath()))) << qPrintable(started.error());
+    EXPECT_TRUE(session.files().tempPath.isEmpty());
+    session.finish();
+    EXPECT_EQ(ReadTestFile(kit.tempPath()), "a file, not a folder");
+}
+
+TEST_F(UserFilesTest, CatalogueRemovesOnlyTheFolderItMade)
+{
+    const QString kitPath = placeKit(kit.root() + QLatin1Char('/') + kKitFolderName);
+    // A catalogue that cannot be unpacked: its folder goes at once, and
+    // whatever later takes that name stays.
+    ASSERT_TRUE(WriteTestFile(kitPath + QStringLiteral("Res.7z"), "7z\xBC\xAF\x27\x1C broken"));
+    TCustomDiyClass catalogue(kitPath);
+    EXPECT_FALSE(catalogue.BeginToGetRes());
+    EXPECT_EQ(QDir(kit.tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    const QString left = catalogue.TempPath();
+    EXPECT_TRUE(left.isEmpty()) << "the catalogue still names the folder it no longer has: " << qPrintable(left);
+    if (!left.isEmpty()) {
+        ASSERT_TRUE(WriteTestFile(left + QStringLiteral("theirs.txt"), "not the editor's"));
+        catalogue.EndToGetRes();
+        EXPECT_TRUE(QFileInfo::exists(left + QStringLiteral("theirs.txt")))
+            << "the catalogue removed a folder it did not make";
+    }
+}
+
+// The working copy that cannot be made whole stops the start, naming what
+// failed: a layout that was not copied is never read as the default one (and
+// saved so).
+TEST_F(UserFilesTest, WorkingCopyThatCannotBeMadeStopsTheStart)
+{
+    const QString kitPath = placeKit(kit.root() + QLatin1Char('/') + kKitFolderName);
+    const QString modify = kitPath + QStringLiteral("Modify");
+    // Something no user (root included) can make a folder of: a file in
+    // its place.
+    ASSERT_TRUE(WriteTestFile(modify, "a file where the working copy goes"));
+    EditingSession session(kitPath);
+    ASSERT_TRUE(session.start());
+    const PrepareOutcome prepared = session.prepare();
+    EXPECT_TRUE(prepared.refused);
+    EXPECT_TRUE(prepared.refusal.contains(platform::displayPath(modify))) << qPrintable(prepared.refusal);
+    session.finish();
+}
+
+TEST_F(UserFilesTest, CopyFailingHalfWayStopsTheStartAndLeavesNoHalfCopy)
+{
+    const QString kitPath = placeKit(kit.root() + QLatin1Char('/') + kKitFolderName);
+    {
+        EditingSession first(kitPath);
+        ASSERT_TRUE(first.start());
+        const PrepareOutcome firstPrepared = first.prepare();
+        ASSERT_FALSE(firstPrepared.refused) << qPrintable(firstPrepared.refusal);
+        first.finish();
+    }
+    // The working copy lost its background; a file in it that cannot be
+    // replaced or removed (immutable: root cannot change it either) stops the
+    // fresh copy half way.
+    const QString modify = kitPath + QStringLiteral("Modify");
+    ASSERT_TRUE(QFile::remove(CaseFolder(modify).file(QStringLiteral("back.jpg"))));
+    const QString locked = CaseFolder(modify).file(QStringLiteral("gfxboot.cfg"));
+    if (!SetImmutable(locked, true))
+        GTEST_SKIP() << "this file system has no immutable files (chattr +i failed)";
+    EditingSession session(kitPath);
+    ASSERT_TRUE(session.start());
+    const PrepareOutcome prepared = session.prepare();
+    SetImmutable(locked, false);
+    EXPECT_TRUE(prepared.refused);
+    EXPECT_TRUE(prepared.refusal.contains(platform::displayPath(locked))) << qPrintable(prepared.refusal);
+    EXPECT_FALSE(QFileInfo::exists(CaseFolder(modify).file(QStringLiteral("back.jpg"))))
+        << "a half-made working copy was left to be edited";
+    session.finish();
+    // Once the file can be changed again, the next start makes the copy.
+    EditingSession again(kitPath);
+    ASSERT_TRUE(again.start());
+    const PrepareOutcome redone = again.prepare();
+    EXPECT_FALSE(redone.refused) << qPrintable(redone.refusal);
+    again.finish();
+}
+
+TEST_F(UserFilesTest, RestoreThatCannotFinishSaysSo)
+{
+    const QString kitPath = placeKit(kit.root() + QLatin1Char('/') + kKitFolderName);
+    EditingSession session(kitPath);
+    ASSERT_TRUE(session.start());
+    const PrepareOutcome prepared = session.prepare();
+    ASSERT_FALSE(prepared.refused) << qPrintable(prepared.refusal);
+    // DeskTop.jpg cannot be replaced by the factory picture: a folder has its
+    // name.
+    const QString desktop = CaseFolder(kitPath).file(QStringLiteral("DeskTop.jpg"));
+    ASSERT_TRUE(QFile::remove(desktop));
+    ASSERT_TRUE(WriteTestFile(desktop + QStringLiteral("/inside.txt"), "a folder in the way"));
+    const platform::Result<void> restored = session.restore();
+    EXPECT_FALSE(restored) << "a restore that could not put DeskTop.jpg back was reported as done";
+    EXPECT_TRUE(restored.error().contains(platform::displayPath(desktop))) << qPrintable(restored.error());
+    session.finish();
+}
+
+// Another program holds each file the save writes, in turn, without sharing
+// it: the save waits a moment, then stops with a message naming the file and
+// asking to close that program; the last saved theme and the working copy
+// stay whole, and the save succeeds once the file is free.
+TEST_F(UserFilesTest, FilesHeldByAnotherProgramStopTheSaveAndLoseNothing)
+{
+    const QString holdFile = QStringLiteral(KESTOVAN_HOLD_FILE_EXE);
+    if (holdFile.isEmpty())
+        GTEST_SKIP() << "files are held open without sharing on Windows only (kestovan-hold-file)";
+    const QString kitPath = placeKit(kit.root() + QLatin1Char('/') + kKitFolderName);
+    EditingSession session(kitPath);
+    ASSERT_TRUE(session.start());
+    const PrepareOutcome prepared = session.prepare();
+    ASSERT_FALSE(prepared.refused) << qPrintable(prepared.refusal);
+    const SaveOutcome first = session.save(QStringLiteral("1"), QStringLiteral("5"));
+    ASSERT_FALSE(first.failed()) << qPrintable(SaveFailure(first));
+
+    const CaseFolder data(kitPath);
+    const CaseFolder custom(kitPath + QStringLiteral("Custom"));
+    const CaseFolder working(session.files().modifyDir);
+    const QStringList held{data.file(QStringLiteral("MENU.LST")), custom.file(QStringLiteral("MESSAGE")),
+                           working.file(QStringLiteral("gfxboot.cfg")), data.file(QStringLiteral("MYSET")),
+                           data.file(QStringLiteral("msg.ok")), custom.file(QStringLiteral("MENU.LST"))};
+    int timeout = 6;
+    for (const QString& file : held) {
+        SCOPED_TRACE(qPrintable(file));
+        QMap<QString, QByteArray> before;
+        for (const QString& f : held)
+            before.insert(f, ReadTestFile(f));
+        QProcess holder;
+        holder.start(holdFile, {QDir::toNativeSeparators(file)});
+        ASSERT_TRUE(holder.waitForStarted(30000));
+        ASSERT_TRUE(holder.waitForReadyRead(30000)) << holder.readAllStandardError().constData();
+        ASSERT_TRUE(holder.readAllStandardOutput().startsWith("HELD")) << holder.readAllStandardError().constData();
+
+        const SaveOutcome blocked = session.save(QStringLiteral("1"), QString::number(++timeout));
+        holder.write("\n");
+        holder.closeWriteChannel();
+        EXPECT_TRUE(holder.waitForFinished(30000));
+        EXPECT_TRUE(blocked.failed());
+        const QString text = SaveFailure(blocked);
+        EXPECT_TRUE(text.contains(platform::displayPath(file))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("正被另一个程序占用"))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("请关闭占用它的程序"))) << qPrintable(text);
+        // Nothing is lost: the held file and the files of the last save are
+        // whole (each either the old or the new file, no temporary left
+        // beside them), and the working copy still opens.
+        EXPECT_EQ(ReadTestFile(file), before.value(file)) << "the held file changed";
+        const QMap<QString, QByteArray> kitAfter = FolderFiles(kitPath);
+        for (auto it = kitAfter.cbegin(); it != kitAfter.cend(); ++it)
+            EXPECT_FALSE(QFileInfo(it.key()).fileName().startsWith(QLatin1Char('.'))) << qPrintable(it.key());
+        for (const QString& other : held)
+            EXPECT_FALSE(ReadTestFile(other).isEmpty()) << qPrintable(other);
+        EXPECT_TRUE(CheckExtractedTree(session.files().modifyDir));
+
+        // Free again: the same save goes through.
+        const SaveOutcome again = session.save(QStringLiteral("1"), QString::number(timeout));
+        EXPECT_FALSE(again.failed()) << qPrintable(SaveFailure(again));
+        EXPECT_TRUE(ReadTestFile(custom.file(QStringLiteral("MENU.LST"))).contains(
+            QStringLiteral("timeout %1").arg(timeout).toUtf8()));
+        EXPECT_EQ(ReadTestFile(custom.file(QStringLiteral("MESSAGE"))), ReadTestFile(data.file(QStringLiteral("msg.ok"))));
+    }
+    session.finish();
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+// What the tests do to files that only some systems allow: each gives false
+// where this system (or this file system) cannot, and the test then skips
+// that case, saying why. One file per system: linux/SystemFeatures.cpp,
+// windows/SystemFeatures.cpp.
+
+// A named pipe at path.
+bool MakeNamedPipe(const QString& path);
+
+// A symbolic link at link naming target.
+bool MakeSymbolicLink(const QString& target, const QString& link);
+
+// Sets the permission bits (with set-user and set-group) of path.
+bool SetModeBits(const QString& path, unsigned mode);
+
+// True when this process is not stopped by file permissions (root on Linux).
+bool PermissionsDoNotApply();
+
+// Makes a file or folder unchangeable even for root (chattr +i) or
+// changeable again; false where the file system has no such files.
+bool SetImmutable(const QString& path, bool immutable);

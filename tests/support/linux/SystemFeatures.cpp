@@ -1,0 +1,38 @@
+#include "SystemFeatures.h"
+
+#include "core/platform/Process.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool MakeNamedPipe(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool MakeSymbolicLink(const QString& target, const QString& link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+bool SetModeBits(const QString& path, unsigned mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+bool PermissionsDoNotApply()
+{
+    return ::geteuid() == 0;
+}
+
+bool SetImmutable(const QString& path, bool immutable)
+{
+    platform::ProgramRun run;
+    run.program = QStringLiteral("chattr");
+    run.args = {immutable ? QStringLiteral("+i") : QStringLiteral("-i"), path};
+    run.timeoutMs = 30000;
+    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    return r && r->succeeded();
+}
