@@ -418,6 +418,10 @@
 <context>
     <name>Errors</name>
     <message>
+        <source>同名的文件夹已存在</source>
+        <translation>a folder of that name is in the way</translation>
+    </message>
+    <message>
         <source>无法删除 %1：%2</source>
         <translation>Unable to delete %1: %2</translation>
     </message>

@@ -164,7 +164,8 @@ TEST_F(CatalogueTest, EachUnpackingGetsItsOwnFolderAndNoneIsLeft)
         EXPECT_TRUE(QFileInfo(c.TempPath() + QStringLiteral("Config.ini")).isFile());
         EXPECT_FALSE(QFileInfo::exists(first)); // the earlier folder is not left behind
         // The unpacking folder is private to this user.
-        EXPECT_FALSE(QFileInfo(c.TempPath()).permissions().testAnyFlags(QFile::ReadOther | QFile::ReadGroup));
+        if (KeepsPermissionBits())
+            EXPECT_FALSE(QFileInfo(c.TempPath()).permissions().testAnyFlags(QFile::ReadOther | QFile::ReadGroup));
     }
     EXPECT_EQ(tempEntries(), QStringList()); // the destructor removed the last one
 }
@@ -255,7 +256,8 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
                               {QStringLiteral("-spf")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("\"../evil.txt\" 的名字里有“..”"),
+         // 7zz lists the name with the system's separator.
+         QStringLiteral("evil.txt\" 的名字里有“..”"),
          {kit.tempPath() + QStringLiteral("/evil.txt")}},
         {"an absolute item",
          [&] {

@@ -129,7 +129,7 @@ TEST_F(UserFilesTest, WorkingFolderIsNewAndPrivateAndOnlyItIsRemoved)
     ASSERT_TRUE(QFileInfo(temp).isDir());
     EXPECT_TRUE(temp.startsWith(kit.tempPath() + QLatin1Char('/'))) << qPrintable(temp);
     // Only its owner may enter it, where the system keeps modes.
-    if (QFileInfo(kit.tempPath()).permission(QFile::ReadOther)) {
+    if (KeepsPermissionBits()) {
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
                                           | QFile::WriteOther | QFile::ExeOther;
         EXPECT_EQ(QFileInfo(temp).permissions() & others, QFile::Permissions()) << "the working folder is not private";

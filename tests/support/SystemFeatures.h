@@ -12,6 +12,10 @@ bool MakeNamedPipe(const QString& path);
 // A symbolic link at link naming target.
 bool MakeSymbolicLink(const QString& target, const QString& link);
 
+// True where the file system keeps permission bits (so "private to the
+// user" shows in them).
+bool KeepsPermissionBits();
+
 // Sets the permission bits (with set-user and set-group) of path.
 bool SetModeBits(const QString& path, unsigned mode);
 

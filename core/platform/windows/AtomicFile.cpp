@@ -104,6 +104,8 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
     const QString target = followLinks(resolveCi(path));
     if (target.isEmpty())
         return fail(UnableToWriteText(path, systemText(ERROR_CANT_RESOLVE_FILENAME)));
+    if (entryKind(target) == EntryKind::Folder)
+        return fail(UnableToWriteText(target, QCoreApplication::translate("Errors", "同名的文件夹已存在")));
     const QFileInfo fi(target);
     const QString folder = fi.absolutePath();
     const QString name = fi.fileName();
@@ -164,6 +166,10 @@ Result<void> moveFileAtomic(const QString& finished, const QString& path)
         if (!data)
             return fail(data.error());
         return writeFileAtomic(resolved, *data);
+    }
+    if (entryKind(resolved) == EntryKind::Folder) {
+        DeleteFileW(finishedPath.c_str());
+        return fail(UnableToWriteText(resolved, QCoreApplication::translate("Errors", "同名的文件夹已存在")));
     }
     DWORD err = 0;
     const HANDLE h = CreateFileW(finishedPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -97,7 +97,7 @@ Result<void> removeFile(const QString& path)
     // names stays.
     const bool folderLink = (attributes & FILE_ATTRIBUTE_DIRECTORY) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY && !folderLink)
-        return fail(UnableToRemoveText(path, qt_error_string(int(ERROR_DIRECTORY_NOT_SUPPORTED))));
+        return fail(UnableToRemoveText(path, qt_error_string(int(ERROR_DIRECTORY))));
     if (folderLink ? RemoveDirectoryW(native.c_str()) : DeleteFileW(native.c_str()))
         return {};
     const DWORD err = GetLastError();

@@ -17,6 +17,11 @@ bool MakeSymbolicLink(const QString& target, const QString& link)
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
+bool KeepsPermissionBits()
+{
+    return true;
+}
+
 bool SetModeBits(const QString& path, unsigned mode)
 {
     return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;

@@ -14,6 +14,11 @@ bool MakeSymbolicLink(const QString&, const QString&)
     return false;
 }
 
+bool KeepsPermissionBits()
+{
+    return false;
+}
+
 bool SetModeBits(const QString&, unsigned)
 {
     return false;
