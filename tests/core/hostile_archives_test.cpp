@@ -11,7 +11,9 @@
 #include "core/platform/Settings.h"
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
-#include "tests/support/reliability.h"
+#include "tests/support/SystemFeatures.h"
+#include "tests/support/trees.h"
+#include "core/platform/Paths.h"
 #include "core/formats/CpioArchive.h"
 #include "core/session/Workspace.h"
 #include "core/platform/uCommonFunction.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -67,7 +70,7 @@ protected:
         const platform::Result<void> refused = prepare();
         EXPECT_FALSE(refused);
         const QString& err = refused.error();
-        EXPECT_TRUE(err.contains(data() + archiveName)) << qPrintable(err);
+        EXPECT_TRUE(err.contains(platform::displayPath(data() + archiveName))) << qPrintable(err);
         EXPECT_TRUE(err.contains(reason)) << qPrintable(err);
         const TreeSnapshot after = SnapshotTree(kit.root());
         EXPECT_EQ(TreeChanges(before, after, {relData(QStringLiteral("Default")), relData(QStringLiteral("Modify"))}),
@@ -106,6 +109,9 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
         const char* what;
         std::function<void(const QString& archive)> make;
         QString reason;
+        // Empty, or what the case needs that not every system gives: the
+        // case is left out (saying so) where it is missing.
+        QString needs = QString();
     };
     // Cut points inside the kit's own archive: the first header, the first
     // name, the first member's data, and just before the trailer.
@@ -121,7 +127,8 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absFile);
          },
-         QStringLiteral("是绝对路径")},
+         QStringLiteral("是绝对路径"),
+         QStringLiteral("absolute paths starting with /")},
         {"a member climbing out with ..",
          [&](const QString& a) {
              WriteTestFile(work(QStringLiteral("dots/in/back.jpg")), back);
@@ -144,7 +151,7 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
              const QString in = work(QStringLiteral("link"));
              WriteTestFile(in + QStringLiteral("/back.jpg"), back);
              WriteTestFile(outside + QStringLiteral("/evil.txt"), "written through the link");
-             QFile::link(outside, in + QStringLiteral("/themes"));
+             MakeSymbolicLink(outside, in + QStringLiteral("/themes"));
              const platform::Result<void> packed =
                  MakeCpioWithTool(in,
                                   {QStringLiteral("back.jpg"), QStringLiteral("themes"),
@@ -153,7 +160,8 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(outside + QStringLiteral("/evil.txt"));
          },
-         QStringLiteral("\"themes\" 不是普通文件或文件夹")},
+         QStringLiteral("\"themes\" 不是普通文件或文件夹"),
+         QStringLiteral("symbolic links")},
         {"a link to a system file",
          [&](const QString& a) {
              WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"gfxboot.cfg", 0120777, "/etc/passwd"}},
@@ -166,7 +174,8 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
                  MakeCpioWithTool(QStringLiteral("/"), {QStringLiteral("dev/null")}, a, QStringLiteral("bin"));
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("\"dev/null\" 不是普通文件或文件夹")},
+         QStringLiteral("\"dev/null\" 不是普通文件或文件夹"),
+         QStringLiteral("/dev/null")},
         {"a block device",
          [&](const QString& a) { WriteTestFile(a, BuildCpio({{"back.jpg", 0060600, {}}}, CpioFormat::Crc)); },
          QStringLiteral("\"back.jpg\" 不是普通文件或文件夹")},
@@ -192,8 +201,16 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
         {"an empty file", [&](const QString& a) { WriteTestFile(a, QByteArray()); }, QStringLiteral("是空的")},
     };
 
+    const QMap<QString, bool> given{
+        {QStringLiteral("absolute paths starting with /"), absFile.startsWith(QLatin1Char('/'))},
+        {QStringLiteral("symbolic links"), MakeSymbolicLink(outside, kit.root() + QStringLiteral("/link-probe"))},
+        {QStringLiteral("/dev/null"), QFileInfo::exists(QStringLiteral("/dev/null"))}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!c.needs.isEmpty() && !given.value(c.needs)) {
+            std::printf("left out here (this system has no %s): %s\n", qPrintable(c.needs), c.what);
+            continue;
+        }
         QFile::remove(data() + QStringLiteral("MSG.ok"));
         c.make(data() + QStringLiteral("MSG"));
         expectRefused(QStringLiteral("MSG"), c.reason);
@@ -240,6 +257,7 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
         const char* what;
         std::function<void()> make;
         QString reason; // part of ErrorMessage
+        QString needs = QString(); // as in the theme archives' cases
     };
     const QList<Case> cases{
         {"an item climbing out with ..",
@@ -251,7 +269,8 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
                               {QStringLiteral("-spf")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("\"../evil.txt\" 的名字里有“..”")},
+         // 7zz lists the name with the system's separator.
+         QStringLiteral("evil.txt\" 的名字里有“..”")},
         {"an absolute item",
          [&] {
              const QString src = source(QStringLiteral("abs"));
@@ -262,17 +281,19 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absFile);
          },
-         QStringLiteral("是绝对路径")},
+         QStringLiteral("是绝对路径"),
+         QStringLiteral("absolute paths starting with /")},
         {"a link item",
          [&] {
              const QString src = source(QStringLiteral("link"));
-             QFile::link(outside, src + QStringLiteral("/pics/out"));
+             MakeSymbolicLink(outside, src + QStringLiteral("/pics/out"));
              const platform::Result<void> packed =
                  MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
                               {QStringLiteral("-snl")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
-         QStringLiteral("\"pics/out\" 是链接")},
+         QStringLiteral("\"pics/out\" 是链接"),
+         QStringLiteral("symbolic links")},
         {"a wrong password",
          [&] {
              const platform::Result<void> packed =
@@ -303,12 +324,19 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
          QStringLiteral("解开后超过 512 MiB")},
     };
 
+    const QMap<QString, bool> given{
+        {QStringLiteral("absolute paths starting with /"), absFile.startsWith(QLatin1Char('/'))},
+        {QStringLiteral("symbolic links"), MakeSymbolicLink(outside, kit.root() + QStringLiteral("/link-probe"))}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!c.needs.isEmpty() && !given.value(c.needs)) {
+            std::printf("left out here (this system has no %s): %s\n", qPrintable(c.needs), c.what);
+            continue;
+        }
         c.make();
         const TreeSnapshot before = SnapshotTree(kit.root());
         {
-            TCustomDiyClass cat;
+            TCustomDiyClass cat(data());
             EXPECT_FALSE(cat.BeginToGetRes());
             EXPECT_TRUE(cat.ErrorMessage().contains(c.reason)) << qPrintable(cat.ErrorMessage());
             EXPECT_FALSE(cat.ErrorMessage().contains(pw)) << "the password shows in the message";
@@ -322,7 +350,7 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
 
         // The kit's own catalogue works again with the same code path.
         ASSERT_TRUE(WriteTestFile(archive(), factoryRes));
-        TCustomDiyClass cat;
+        TCustomDiyClass cat(data());
         EXPECT_TRUE(cat.BeginToGetRes()) << qPrintable(cat.ErrorMessage());
         EXPECT_TRUE(cat.GetItems());
         cat.EndToGetRes();

@@ -2,6 +2,8 @@
 // all against the real system.
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
+#include "tests/support/SystemFeatures.h"
+#include "core/platform/Paths.h"
 #include "core/platform/Process.h"
 #include "core/platform/uCommonFunction.h"
 
@@ -30,6 +32,8 @@ bool processAlive(qint64 pid)
 class ProcessTest : public ::testing::Test {
 protected:
     KitFolder kit{false};
+    // The cases that run POSIX tools (sh, sleep, cat) need them installed.
+    static bool posixTools() { return !platform::FindProgram(QStringLiteral("sh")).isEmpty(); }
     QString work() const
     {
         const QString w = kit.root() + QStringLiteral("/work");
@@ -57,6 +61,8 @@ platform::ProgramRun Sh(const QString& script, const QString& folder, quint32 ti
 
 TEST_F(ProcessTest, ExitCodes)
 {
+    if (!posixTools())
+        GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     for (int code : {0, 1, 7, 255}) {
         const auto r = platform::RunProgram(Sh(QStringLiteral("exit %1").arg(code), work()));
         ASSERT_TRUE(r) << r.error().toStdString();
@@ -68,6 +74,8 @@ TEST_F(ProcessTest, ExitCodes)
 
 TEST_F(ProcessTest, ProgramThatCannotStartIsAFailureNamingIt)
 {
+    if (!posixTools())
+        GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     for (const QString& program : {QStringLiteral("no-such-program-anywhere"), QStringLiteral("/no/such/program")}) {
         const auto r = platform::RunProgram(Program(program, {QStringLiteral("--flag")}, work(), 1000));
         ASSERT_FALSE(r);
@@ -82,6 +90,8 @@ TEST_F(ProcessTest, ProgramThatCannotStartIsAFailureNamingIt)
 
 TEST_F(ProcessTest, ArgumentsReachTheProgramAsTheyAre)
 {
+    if (!posixTools())
+        GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     const QString dir = work();
     // Every argument is one word for the program, whatever it holds; nothing
     // in it is run.
@@ -99,6 +109,8 @@ TEST_F(ProcessTest, ArgumentsReachTheProgramAsTheyAre)
 
 TEST_F(ProcessTest, TimeOutKillsTheProcessAndItsChildren)
 {
+    if (!posixTools())
+        GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     const QString pidFile = work() + QStringLiteral("/pids");
     // The shell starts a long sleep in the background and waits for it.
     const auto r = platform::RunProgram(Sh(QStringLiteral("sleep 60 & echo $$ $! > %1; wait").arg(pidFile), work(), 300));
@@ -122,6 +134,8 @@ TEST_F(ProcessTest, TimeOutKillsTheProcessAndItsChildren)
 
 TEST_F(ProcessTest, WorkingFolder)
 {
+    if (!posixTools())
+        GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     const QString dir = work();
     const auto r = platform::RunProgram(Sh(QStringLiteral("pwd > here.txt"), dir));
     ASSERT_TRUE(r && r->succeeded());
@@ -130,6 +144,8 @@ TEST_F(ProcessTest, WorkingFolder)
 
 TEST_F(ProcessTest, StandardInputAndOutputFiles)
 {
+    if (!posixTools())
+        GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     const QString dir = work();
     ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/in.txt"), "theme\n"));
     ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/out.txt"), "an older and much longer content\n"));
@@ -146,6 +162,8 @@ TEST_F(ProcessTest, StandardInputAndOutputFiles)
 
 TEST_F(ProcessTest, ErrorOutputIsBoundedToItsEnd)
 {
+    if (!posixTools())
+        GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     platform::ProgramRun run =
         Sh(QStringLiteral("i=0; while [ $i -lt 3000 ]; do echo 'noise noise noise noise noise noise noise' >&2; "
                           "i=$((i+1)); done; echo LAST-LINE >&2; exit 4"),
@@ -160,6 +178,8 @@ TEST_F(ProcessTest, ErrorOutputIsBoundedToItsEnd)
 
 TEST_F(ProcessTest, FeedsStandardInputAndBoundsOutput)
 {
+    if (!posixTools())
+        GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     platform::ProgramRun run = Program(QStringLiteral("cat"), {}, work());
     run.stdinData = "line one\nline two\n";
     auto r = platform::RunProgram(run);
@@ -187,6 +207,8 @@ TEST_F(ProcessTest, FeedsStandardInputAndBoundsOutput)
 
 TEST_F(ProcessTest, HasNoTerminalToAskOn)
 {
+    if (!posixTools())
+        GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     // A program that would ask a person on the terminal finds none.
     const auto r = platform::RunProgram(Sh(QStringLiteral("exec 3</dev/tty && echo tty"), work()));
     ASSERT_TRUE(r);
@@ -235,7 +257,8 @@ TEST_F(ProcessTest, ShellDeleteRemovesLinksWithoutFollowingThem)
     ASSERT_TRUE(WriteTestFile(outside + QStringLiteral("/keep.txt"), "keep"));
     const QString d = base + QStringLiteral("/d");
     QDir().mkpath(d);
-    ASSERT_TRUE(QFile::link(outside, d + QStringLiteral("/link")));
+    if (!MakeSymbolicLink(outside, d + QStringLiteral("/link")))
+        GTEST_SKIP() << "this system makes no symbolic links here";
     EXPECT_TRUE(ShellDelete(d));
     EXPECT_FALSE(QFileInfo::exists(d));
     EXPECT_EQ(ReadTestFile(outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
@@ -257,6 +280,8 @@ TEST_F(ProcessTest, TemporaryNames)
 
 TEST_F(ProcessTest, SpecialFoldersAndPrograms)
 {
+    if (platform::userDataFolder() != kit.root() + QStringLiteral("/data"))
+        GTEST_SKIP() << "this system's data folder follows no environment variable";
     EXPECT_EQ(GetSpecialFolderPath(26), kit.root() + QStringLiteral("/data"));
     EXPECT_EQ(GetSpecialFolderPath(20), QStringLiteral("/usr/share/fonts"));
     EXPECT_EQ(GetSpecialFolderPath(5), QString());

@@ -23,64 +23,6 @@
 
 extern char** environ;
 
-TreeSnapshot SnapshotTree(const QString& root)
-{
-    TreeSnapshot snap;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString rel = QDir(root).relativeFilePath(path);
-        struct stat st {};
-        TreeEntry e;
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
-            e.kind = 'o';
-        } else if (S_ISLNK(st.st_mode)) {
-            e.kind = 'l';
-            e.content = QFile::encodeName(QFileInfo(path).symLinkTarget());
-        } else if (S_ISDIR(st.st_mode)) {
-            e.kind = 'd';
-        } else if (S_ISREG(st.st_mode)) {
-            e.kind = 'f';
-            e.size = st.st_size;
-            QFile f(path);
-            QCryptographicHash h(QCryptographicHash::Sha256);
-            if (f.open(QIODevice::ReadOnly))
-                h.addData(&f);
-            e.content = h.result();
-        } else {
-            e.kind = 'o';
-        }
-        snap.insert(rel, e);
-    }
-    return snap;
-}
-
-QStringList TreeChanges(const TreeSnapshot& before, const TreeSnapshot& after, const QStringList& allowed)
-{
-    auto isAllowed = [&](const QString& rel) {
-        for (const QString& a : allowed) {
-            if (rel == a || rel.startsWith(a + QLatin1Char('/')))
-                return true;
-        }
-        return false;
-    };
-    QStringList out;
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (isAllowed(it.key()))
-            continue;
-        if (!after.contains(it.key()))
-            out << QStringLiteral("removed: ") + it.key();
-        else if (!(after.value(it.key()) == it.value()))
-            out << QStringLiteral("changed: ") + it.key();
-    }
-    for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        if (!isAllowed(it.key()) && !before.contains(it.key()))
-            out << QStringLiteral("added: ") + it.key();
-    }
-    return out;
-}
-
 namespace {
 
 std::vector<QByteArray> environmentWith(const QStringList& env)
