@@ -113,7 +113,7 @@ TEST_F(ProcessTest, TimeOutKillsTheProcessAndItsChildren)
         GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     const QString pidFile = work() + QStringLiteral("/pids");
     // The shell starts a long sleep in the background and waits for it.
-    const auto r = platform::RunProgram(Sh(QStringLiteral("sleep 60 & echo $$ $! > %1; wait").arg(pidFile), work(), 300));
+    const auto r = platform::RunProgram(Sh(QStringLiteral("sleep 60 & echo $$ $! > '%1'; wait").arg(pidFile), work(), 300));
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->timedOut);
     EXPECT_EQ(r->exitCode, 258);
