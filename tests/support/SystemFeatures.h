@@ -6,6 +6,13 @@
 // that case, saying why. One file per system: linux/SystemFeatures.cpp,
 // windows/SystemFeatures.cpp.
 
+// Sets an environment variable of this process to the whole of value (on
+// Windows through the wide calls, so characters outside the code page stay);
+// a null value removes it. The current value, null when unset, comes from
+// EnvironmentText.
+void SetEnvironmentText(const char* name, const QString& value);
+QString EnvironmentText(const char* name);
+
 // A named pipe at path.
 bool MakeNamedPipe(const QString& path);
 

@@ -1,4 +1,5 @@
 #include "kit.h"
+#include "SystemFeatures.h"
 
 #include "core/platform/Process.h"
 
@@ -10,19 +11,16 @@
 
 namespace {
 
-QByteArray swapEnv(const char* name, const QByteArray& value)
+QString swapEnv(const char* name, const QString& value)
 {
-    const QByteArray old = qgetenv(name);
-    qputenv(name, value);
+    const QString old = EnvironmentText(name);
+    SetEnvironmentText(name, value);
     return old;
 }
 
-void restoreEnv(const char* name, const QByteArray& value)
+void restoreEnv(const char* name, const QString& value)
 {
-    if (value.isNull())
-        qunsetenv(name);
-    else
-        qputenv(name, value);
+    SetEnvironmentText(name, value);
 }
 
 } // namespace
@@ -88,12 +86,12 @@ KitFolder::KitFolder(bool withKit)
     QDir().mkpath(tempPath());
     if (withKit)
         CopyTree(SampleKitTemplate(), dataPath());
-    m_oldData = swapEnv("XDG_DATA_HOME", QFile::encodeName(root() + QStringLiteral("/data")));
-    m_oldConfig = swapEnv("XDG_CONFIG_HOME", QFile::encodeName(root() + QStringLiteral("/config")));
-    m_oldTmp = swapEnv("TMPDIR", QFile::encodeName(tempPath()));
+    m_oldData = swapEnv("XDG_DATA_HOME", root() + QStringLiteral("/data"));
+    m_oldConfig = swapEnv("XDG_CONFIG_HOME", root() + QStringLiteral("/config"));
+    m_oldTmp = swapEnv("TMPDIR", tempPath());
     // Windows takes its temporary folder from TMP (then TEMP).
-    m_oldTmpWin = swapEnv("TMP", QFile::encodeName(tempPath()));
-    m_oldTempWin = swapEnv("TEMP", QFile::encodeName(tempPath()));
+    m_oldTmpWin = swapEnv("TMP", QDir::toNativeSeparators(tempPath()));
+    m_oldTempWin = swapEnv("TEMP", QDir::toNativeSeparators(tempPath()));
 }
 
 KitFolder::~KitFolder()

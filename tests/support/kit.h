@@ -23,7 +23,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_oldData, m_oldConfig, m_oldTmp, m_oldTmpWin, m_oldTempWin;
+    QString m_oldData, m_oldConfig, m_oldTmp, m_oldTmpWin, m_oldTempWin;
 };
 
 // The folder holding the sample kit made for this process (made on first use).

@@ -67,8 +67,10 @@ DWORD replaceWith(const std::wstring& finished, const std::wstring& target, bool
                           || (err == ERROR_ACCESS_DENIED && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES);
         if (!held)
             return err;
+        // Access denied also means a target nobody holds but this user may
+        // not replace: that reason is kept.
         if (deadline.hasExpired())
-            return isSharingError(err) ? err : ERROR_SHARING_VIOLATION;
+            return isSharingError(err) || openRefusedBySharing(target) ? ERROR_SHARING_VIOLATION : err;
         QThread::msleep(100);
     }
 }

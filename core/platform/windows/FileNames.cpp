@@ -158,13 +158,7 @@ bool heldByAnotherProgram(const QString& path)
     // 100 ms for up to three seconds.
     const std::wstring native = nativePath(path);
     for (int attempt = 0;; ++attempt) {
-        const HANDLE h = CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-            return false;
-        }
-        if (!isSharingError(GetLastError()))
+        if (!openRefusedBySharing(native))
             return false;
         if (attempt >= 30)
             return true;

@@ -32,4 +32,18 @@ inline bool isSharingError(DWORD err)
     return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;
 }
 
+// True when opening the file at native (an extended-length or plain wide
+// path) for reading, sharing everything, is refused for sharing: another
+// program holds it open without sharing it (or locks it).
+inline bool openRefusedBySharing(const std::wstring& native)
+{
+    const HANDLE h = CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return isSharingError(GetLastError());
+}
+
 } // namespace platform

@@ -7,6 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+void SetEnvironmentText(const char* name, const QString& value)
+{
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, QFile::encodeName(value));
+}
+
+QString EnvironmentText(const char* name)
+{
+    return qEnvironmentVariableIsSet(name) ? QFile::decodeName(qgetenv(name)) : QString();
+}
+
 bool MakeNamedPipe(const QString& path)
 {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
