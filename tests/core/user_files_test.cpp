@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -292,6 +293,8 @@ TEST_F(UserFilesTest, FilesHeldByAnotherProgramStopTheSaveAndLoseNothing)
         EXPECT_TRUE(text.contains(platform::displayPath(file))) << qPrintable(text);
         EXPECT_TRUE(text.contains(QStringLiteral("正被另一个程序占用"))) << qPrintable(text);
         EXPECT_TRUE(text.contains(QStringLiteral("请关闭占用它的程序"))) << qPrintable(text);
+        if (file == held.first())
+            std::printf("the message of a save whose file is held:\n%s\n", text.toUtf8().constData());
         // Nothing is lost: the held file and the files of the last save are
         // whole (each either the old or the new file, no temporary left
         // beside them), and the working copy still opens.
