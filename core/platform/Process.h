@@ -58,4 +58,14 @@ void EndWithThisProcess(QProcess* process);
 // True while a process with that id runs (not yet ended or reaped).
 bool ProcessRunning(qint64 pid);
 
+// Ends the process with that id at once (SIGKILL, TerminateProcess), from
+// any thread; nothing happens for 0 or a process that is gone.
+void KillProcess(qint64 pid);
+
+// A path as an argument for another program that reads its arguments and
+// file names in the system's code page (QEMU on Windows): on Windows the short
+// (8.3) form when the path holds characters outside ASCII and the volume has
+// short names, else the path as it is.
+QString PathForProgram(const QString& path);
+
 } // namespace platform

@@ -55,4 +55,15 @@ bool ProcessRunning(qint64 pid)
     return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z' && text.at(close + 2) != 'X';
 }
 
+void KillProcess(qint64 pid)
+{
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+QString PathForProgram(const QString& path)
+{
+    return path;
+}
+
 } // namespace platform
