@@ -16,14 +16,13 @@ namespace boot {
 // The outside programs and boot files a boot needs.
 struct BootTools {
     QString qemu;        // qemu-system-x86_64
-    QString xorriso;
     QString isolinuxBin; // isolinux.bin
     QString modulesDir;  // the folder of ldlinux.c32, libcom32.c32, libutil.c32, gfxboot.c32
     // What is missing, each as "name (Debian package: pkg)".
     QStringList missing;
     bool ok() const { return missing.isEmpty(); }
-    // QEMU and xorriso, all a boot with a loader file of the kit needs.
-    bool canBootLoader() const { return !qemu.isEmpty() && !xorriso.isEmpty(); }
+    // QEMU, all a boot with a loader file of the kit needs.
+    bool canBootLoader() const { return !qemu.isEmpty(); }
     QStringList missingForLoader() const;
 };
 
@@ -49,9 +48,10 @@ platform::Result<BootMenu> ReadBootMenu(const QString& menuPath);
 // configuration again, so the boot screen comes back.
 QByteArray IsolinuxConfig(const BootMenu& menu);
 
-// Writes the boot disc image isoPath (through a staging folder beside it)
-// from the theme archive and the menu. A failure (xorriso's own text
-// included) when something is missing or fails.
+// Writes the boot disc image isoPath from the theme archive and the menu:
+// isolinux.bin as the no-emulation boot image with its boot information
+// table, the modules, isolinux.cfg and the archive as "msg" in /isolinux. A
+// failure when something is missing or cannot be read or written.
 platform::Result<void> MakeBootDisc(const BootTools& tools, const QString& archivePath, const BootMenu& menu,
                                     const QString& isoPath);
 
@@ -75,8 +75,8 @@ QByteArray MenuWithoutCountdown(const QByteArray& menu);
 
 // Writes a GRUB4DOS boot disc image: grldr as the no-emulation boot image,
 // the menu bytes as /menu.lst and the theme archive at the path its gfxmenu
-// line names. A failure (xorriso's own text included) when something is
-// missing or fails.
+// line names. A failure when something cannot be read or written, or the
+// menu names no archive.
 platform::Result<void> MakeGrub4dosDisc(const BootTools& tools, const QString& grldr, const QString& archivePath,
                                         const QByteArray& menu, const QString& isoPath);
 
