@@ -1,19 +1,27 @@
 // The boot disc image made in-process, read back by xorriso (the reference
-// ISO 9660 reader here): every folder and file with its own name, size and
-// bytes, the El Torito entry pointing at the boot file, and the boot
-// information table a loader such as isolinux reads itself with.
+// ISO 9660 reader and writer here): every folder and file with its own name,
+// size and bytes, the El Torito entry pointing at the boot file, the boot
+// information table a loader such as isolinux reads itself with, and the
+// boot screen our disc boots to against the one xorriso's disc boots to.
+#include "boot/BootDisc.h"
+#include "boot/BootMachine.h"
 #include "boot/IsoImage.h"
+#include "kit.h"
 #include "core/platform/Process.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -200,5 +208,91 @@ TEST(IsoImage, TreesThatCannotBeWrittenAreRefused)
         if (!image) {
             EXPECT_FALSE(image.error().isEmpty()) << c.what;
         }
+    }
+}
+
+// The sample kit's saved theme booted from our disc and from xorriso's disc
+// of the same files: the settled screens are the same to the byte, with the
+// kit's loader (GRUB4DOS) and with isolinux.
+TEST(IsoImage, OurDiscBootsToTheScreenXorrisosDiscOfTheSameFilesBootsTo)
+{
+    const boot::BootTools tools = boot::FindBootTools();
+    if (!HaveXorriso() || !tools.ok())
+        GTEST_SKIP() << "xorriso, QEMU or syslinux is not installed";
+    const platform::Result<QString> grldr = boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+    ASSERT_TRUE(grldr) << grldr.error().toStdString();
+    const QString kit = SampleKitTemplate();
+    const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(kit);
+    ASSERT_TRUE(theme) << theme.error().toStdString();
+    QFile menuFile(theme->menuPath);
+    ASSERT_TRUE(menuFile.open(QIODevice::ReadOnly));
+    // Without its countdown the screen stands still once drawn.
+    const QByteArray menu = boot::MenuWithoutCountdown(menuFile.readAll());
+    const platform::Result<QString> archiveOnDisc = boot::GfxmenuPath(menu);
+    ASSERT_TRUE(archiveOnDisc) << archiveOnDisc.error().toStdString();
+    platform::Result<boot::BootMenu> bootMenu = boot::ReadBootMenu(theme->menuPath);
+    ASSERT_TRUE(bootMenu) << bootMenu.error().toStdString();
+    bootMenu->timeoutSeconds = 0;
+
+    QTemporaryDir dir;
+    auto copy = [](const QString& from, const QString& to) {
+        return QDir().mkpath(QFileInfo(to).absolutePath()) && QFile::copy(from, to);
+    };
+    auto write = [](const QString& to, const QByteArray& bytes) {
+        QFile f(to);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    struct Host {
+        const char* name;
+        std::function<platform::Result<void>(const QString& iso)> ours;
+        std::function<bool(const QString& tree)> stage; // the same files in a folder
+        QStringList xorrisoBoot;
+    };
+    const Host hosts[] = {
+        {"GRUB4DOS",
+         [&](const QString& iso) { return boot::MakeGrub4dosDisc(tools, *grldr, theme->archivePath, menu, iso); },
+         [&](const QString& tree) {
+             return copy(*grldr, tree + QStringLiteral("/grldr")) && write(tree + QStringLiteral("/menu.lst"), menu)
+                 && copy(theme->archivePath, tree + *archiveOnDisc);
+         },
+         {QStringLiteral("-b"), QStringLiteral("grldr"), QStringLiteral("-no-emul-boot"),
+          QStringLiteral("-boot-load-size"), QStringLiteral("4"), QStringLiteral("-R"), QStringLiteral("-J")}},
+        {"isolinux",
+         [&](const QString& iso) { return boot::MakeBootDisc(tools, theme->archivePath, *bootMenu, iso); },
+         [&](const QString& tree) {
+             const QString d = tree + QStringLiteral("/isolinux/");
+             bool ok = copy(theme->archivePath, d + QStringLiteral("msg"))
+                 && copy(tools.isolinuxBin, d + QStringLiteral("isolinux.bin"))
+                 && write(d + QStringLiteral("isolinux.cfg"), boot::IsolinuxConfig(*bootMenu));
+             for (const char* m : {"ldlinux.c32", "libcom32.c32", "libutil.c32", "gfxboot.c32"})
+                 ok = ok && copy(tools.modulesDir + QLatin1Char('/') + QLatin1String(m), d + QLatin1String(m));
+             return ok;
+         },
+         {QStringLiteral("-b"), QStringLiteral("isolinux/isolinux.bin"), QStringLiteral("-c"),
+          QStringLiteral("isolinux/boot.cat"), QStringLiteral("-no-emul-boot"), QStringLiteral("-boot-load-size"),
+          QStringLiteral("4"), QStringLiteral("-boot-info-table")}},
+    };
+    for (const Host& host : hosts) {
+        SCOPED_TRACE(host.name);
+        const QString ours = dir.path() + QStringLiteral("/%1-ours.iso").arg(QLatin1String(host.name));
+        const QString theirs = dir.path() + QStringLiteral("/%1-xorriso.iso").arg(QLatin1String(host.name));
+        const QString tree = dir.path() + QStringLiteral("/%1-tree").arg(QLatin1String(host.name));
+        const platform::Result<void> made = host.ours(ours);
+        ASSERT_TRUE(made) << made.error().toStdString();
+        ASSERT_TRUE(host.stage(tree));
+        Xorriso(QStringList{QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+                            QStringLiteral("-o"), theirs}
+                + host.xorrisoBoot + QStringList{tree});
+        QImage frames[2];
+        for (int i = 0; i < 2; ++i) {
+            boot::BootMachine machine;
+            const platform::Result<void> started = machine.start(tools, i == 0 ? ours : theirs);
+            ASSERT_TRUE(started) << started.error().toStdString();
+            const boot::BootMachine::Wait w = machine.waitForScreen(30000, {}, 800);
+            ASSERT_TRUE(w.stable) << (i == 0 ? "ours " : "xorriso's ") << w.error.toStdString();
+            frames[i] = w.frame;
+        }
+        EXPECT_EQ(frames[0].size(), QSize(800, 600));
+        EXPECT_TRUE(frames[0] == frames[1]) << "the boot screens differ";
     }
 }
