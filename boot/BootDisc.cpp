@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 namespace boot {
@@ -38,7 +39,7 @@ QString firstFolderWith(const QStringList& folders, const QStringList& files)
 
 QString missingText(const QString& what, const QString& package)
 {
-    return QCoreApplication::translate("BootDisc", "%1（Debian 软件包 %2）").arg(what, package);
+    return platform::MissingProgramText(what, package);
 }
 
 // A title as one line of isolinux.cfg: control characters become blanks.
@@ -205,10 +206,28 @@ platform::Result<void> MakeGrub4dosDisc(const BootTools& tools, const QString& g
                      IsoBoot{QStringLiteral("/grldr"), 4, false}, isoPath);
 }
 
+QString BundledLoader()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {dir + QStringLiteral("/grldr"), dir + QStringLiteral("/../share/kestovan-theme/grldr")}) {
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).canonicalFilePath();
+    }
+    return {};
+}
+
 BootTools FindBootTools()
 {
     BootTools t;
-    t.qemu = platform::FindProgram(QStringLiteral("qemu-system-x86_64"));
+    // The QEMU the Windows package brings along lies in the folder "qemu"
+    // beside the program; elsewhere the system's own.
+    const QString name = QStringLiteral("qemu-system-x86_64");
+    if (QCoreApplication::instance())
+        t.qemu = QStandardPaths::findExecutable(name, {QCoreApplication::applicationDirPath() + QStringLiteral("/qemu")});
+    if (t.qemu.isEmpty())
+        t.qemu = platform::FindProgram(name);
     if (t.qemu.isEmpty())
         t.missing << missingText(QStringLiteral("qemu-system-x86_64"), QStringLiteral("qemu-system-x86"));
     const QString isolinux = firstFolderWith(

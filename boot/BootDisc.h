@@ -26,8 +26,10 @@ struct BootTools {
     QStringList missingForLoader() const;
 };
 
-// Looks the programs up on PATH and the boot files in the places Debian puts
-// them (KESTOVAN_SYSLINUX_DIR and KESTOVAN_ISOLINUX_DIR, when set, first).
+// Looks QEMU up in the folder "qemu" beside this program (where the Windows
+// package puts it), then beside it and on PATH; isolinux's boot files in the
+// places Debian puts them (KESTOVAN_SYSLINUX_DIR and KESTOVAN_ISOLINUX_DIR,
+// when set, first).
 BootTools FindBootTools();
 
 // The menu the boot screen shows: the titles in order, the default entry and
@@ -79,6 +81,11 @@ QByteArray MenuWithoutCountdown(const QByteArray& menu);
 // menu names no archive.
 platform::Result<void> MakeGrub4dosDisc(const BootTools& tools, const QString& grldr, const QString& archivePath,
                                         const QByteArray& menu, const QString& isoPath);
+
+// The GRUB4DOS grldr shipped with this program: beside it (the Windows
+// package, the build folder), else in its data folder
+// (../share/kestovan-theme, the Debian package). Empty when there is none.
+QString BundledLoader();
 
 // The kit's own boot loader for the boot preview of the kit in kitDir: the
 // file setting names (the settings file's BootLoader=) when it is one, else

@@ -25,21 +25,16 @@ BootRunner::~BootRunner()
     m_state->pid = 0;
 }
 
-platform::Result<void> BootRunner::MakeDisc(const BootPlan& plan, const QString& isoPath)
-{
-    if (plan.loader.isEmpty())
-        return MakeBootDisc(plan.tools, plan.archivePath, plan.menu, isoPath);
-    // The menu boots as the kit's loader reads it, countdown included.
-    return MakeGrub4dosDisc(plan.tools, plan.loader, plan.archivePath, plan.menuBytes, isoPath);
-}
-
 void BootRunner::run()
 {
     auto cannotStart = [this](const QString& why) {
         emit failed(QCoreApplication::translate("BootPreview", "无法启动虚拟机预览启动画面：\n") + why);
     };
     const QString iso = m_plan.workDir->path() + QStringLiteral("/boot.iso");
-    if (const platform::Result<void> disc = MakeDisc(m_plan, iso); !disc)
+    // The menu boots as the loader reads it, countdown included.
+    if (const platform::Result<void> disc =
+            MakeGrub4dosDisc(m_plan.tools, m_plan.loader, m_plan.archivePath, m_plan.menuBytes, iso);
+        !disc)
         return cannotStart(disc.error());
     if (m_state->closed)
         return;

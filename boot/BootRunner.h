@@ -17,10 +17,9 @@ namespace boot {
 // What a boot preview boots, gathered by quick checks before it starts.
 struct BootPlan {
     BootTools tools;
-    QString loader;        // the kit's loader (grldr); empty: isolinux stands in
+    QString loader;        // GRUB4DOS grldr
     QString archivePath;   // the theme archive
-    QByteArray menuBytes;  // the menu file as the loader reads it (with a loader)
-    BootMenu menu;         // its titles, default and countdown (for isolinux)
+    QByteArray menuBytes;  // the menu file as the loader reads it
     // The boot disc and the screen dumps are written here; it lives as long
     // as the machine's thread needs it.
     std::shared_ptr<QTemporaryDir> workDir;
@@ -45,10 +44,6 @@ class BootRunner final : public QObject {
 public:
     BootRunner(BootPlan plan, std::shared_ptr<BootRunState> state);
     ~BootRunner() override;
-
-    // Writes the boot disc of the plan (isolinux or the kit's loader) to
-    // isoPath.
-    static platform::Result<void> MakeDisc(const BootPlan& plan, const QString& isoPath);
 
 public slots:
     void run();

@@ -4,6 +4,7 @@
 #include "gui/controls/Dialogs.h"
 #include "core/formats/MenuFile.h"
 #include "core/platform/Paths.h"
+#include "core/platform/Process.h"
 #include "core/platform/Settings.h"
 #include "core/platform/uCommonFunction.h"
 
@@ -65,11 +66,15 @@ platform::Result<void> BootPreviewWindow::start(const QString& kitDir)
 {
     const boot::BootTools tools = boot::FindBootTools();
     // The kit's own loader when it has one (a stick's grldr, or the one the
-    // settings name), else isolinux as a stand-in.
-    const QString loader = boot::FindKitLoader(kitDir, platform::bootLoader());
-    const QStringList missing = loader.isEmpty() ? tools.missing : tools.missingForLoader();
+    // settings name), else the GRUB4DOS this program ships: the kit's kind
+    // of loader either way.
+    const QString kitsLoader = boot::FindKitLoader(kitDir, platform::bootLoader());
+    const QString loader = kitsLoader.isEmpty() ? boot::BundledLoader() : kitsLoader;
+    QStringList missing = tools.missingForLoader();
+    if (loader.isEmpty())
+        missing << platform::MissingProgramText(QStringLiteral("grldr"), QStringLiteral("kestovan-theme"));
     if (!missing.isEmpty())
-        return platform::fail(QCoreApplication::translate("BootPreview", "启动画面预览需要以下软件包，请先安装：\n")
+        return platform::fail(QCoreApplication::translate("BootPreview", "启动画面预览缺少以下程序：\n")
                               + missing.join(QLatin1Char('\n')));
     auto cannotPreview = [](const QString& why) {
         return platform::fail(QCoreApplication::translate("BootPreview", "无法预览启动画面：\n") + why);
@@ -87,23 +92,17 @@ platform::Result<void> BootPreviewWindow::start(const QString& kitDir)
     plan.tools = tools;
     plan.archivePath = theme->archivePath;
     plan.workDir = std::move(workDir);
-    if (loader.isEmpty()) {
-        const platform::Result<boot::BootMenu> menu = boot::ReadBootMenu(theme->menuPath);
-        if (!menu)
-            return cannotPreview(menu.error());
-        plan.menu = *menu;
-    } else {
-        const platform::Result<QByteArray> menu = ReadMenuFileBytes(theme->menuPath);
-        if (!menu)
-            return cannotPreview(menu.error());
-        if (const platform::Result<QString> onDisc = boot::GfxmenuPath(*menu); !onDisc)
-            return cannotPreview(onDisc.error());
-        plan.menuBytes = *menu;
-        plan.loader = loader;
-    }
-    m_loader = plan.loader;
-    setWindowTitle(m_loader.isEmpty()
-                       ? QCoreApplication::translate("BootPreview", "启动画面预览（isolinux 与 gfxboot.c32 代替工具包的引导程序）")
+    const platform::Result<QByteArray> menu = ReadMenuFileBytes(theme->menuPath);
+    if (!menu)
+        return cannotPreview(menu.error());
+    if (const platform::Result<QString> onDisc = boot::GfxmenuPath(*menu); !onDisc)
+        return cannotPreview(onDisc.error());
+    plan.menuBytes = *menu;
+    plan.loader = loader;
+    m_loader = loader;
+    setWindowTitle(kitsLoader.isEmpty()
+                       ? QCoreApplication::translate("BootPreview", "启动画面预览（本程序自带的 GRUB4DOS：%1）")
+                             .arg(platform::displayPath(m_loader))
                        : QCoreApplication::translate("BootPreview", "启动画面预览（工具包的引导程序 GRUB4DOS：%1）")
                              .arg(platform::displayPath(m_loader)));
 

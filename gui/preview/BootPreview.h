@@ -15,7 +15,8 @@ class QThread;
 // typed into the window passed on to the machine so the menu can be tried.
 // It boots with the kit's own loader (GRUB4DOS) when the kit has one (grldr
 // at the root of the stick that holds the kit, or the settings file's
-// BootLoader=), else with isolinux; its caption says which.
+// BootLoader=), else with the GRUB4DOS this program ships; its caption says
+// which.
 class BootPreviewWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -35,8 +36,7 @@ public:
 
     // QEMU's process id once it runs, else 0.
     qint64 machinePid() const { return m_state ? m_state->pid.load() : 0; }
-    // The kit's boot loader file the preview boots with; empty when isolinux
-    // stands in for it.
+    // The GRUB4DOS loader file the preview boots with.
     const QString& loader() const { return m_loader; }
 
 protected:

@@ -2,7 +2,8 @@
 // shows the live boot screen in a window of its own, passing keys on; a
 // missing package is named instead. The window's layout does not change. It
 // boots with the kit's own loader when the settings name one (or the kit's
-// stick has one at its root), else with isolinux; the caption says which.
+// stick has one at its root), else with the GRUB4DOS the program ships; the
+// caption says which. The window's event loop never waits for the machine.
 #include "archives.h"
 #include "editor_helpers.h"
 
@@ -106,8 +107,8 @@ qint64 MachinePid(BootPreviewWindow* window)
 
 TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
 {
-    if (!boot::FindBootTools().ok())
-        GTEST_SKIP() << "QEMU or syslinux is not installed";
+    if (!boot::FindBootTools().canBootLoader())
+        GTEST_SKIP() << "QEMU is not installed";
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
@@ -125,9 +126,12 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"))->text(), QStringLiteral("正在启动……"));
     const qint64 pid = MachinePid(window);
     ASSERT_GT(pid, 0);
-    // No loader of the kit's own: isolinux stands in, and the caption says so.
-    EXPECT_TRUE(window->loader().isEmpty()) << window->loader().toStdString();
-    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("isolinux"))) << window->windowTitle().toStdString();
+    // No loader of the kit's own: the GRUB4DOS the program ships (beside it),
+    // and the caption says so.
+    EXPECT_EQ(window->loader(), boot::BundledLoader());
+    EXPECT_FALSE(window->loader().isEmpty());
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("本程序自带的 GRUB4DOS")))
+        << window->windowTitle().toStdString();
 
     // The kit's theme counts down, so its screen keeps changing until a key
     // stops the countdown: wait for the boot screen program's screen, then

@@ -3,6 +3,7 @@
 #include "core/platform/Process.h"
 
 #include <QFile>
+#include <QCoreApplication>
 #include <QProcess>
 
 #include <csignal>
@@ -59,6 +60,11 @@ void KillProcess(qint64 pid)
 {
     if (pid > 0)
         ::kill(pid_t(pid), SIGKILL);
+}
+
+QString MissingProgramText(const QString& program, const QString& debianPackage)
+{
+    return QCoreApplication::translate("Process", "%1（Debian 软件包 %2）").arg(program, debianPackage);
 }
 
 QString PathForProgram(const QString& path)

@@ -3,6 +3,7 @@
 #include "core/platform/Process.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QProcess>
 
 #include <string>
@@ -134,6 +135,12 @@ void KillProcess(qint64 pid)
         TerminateProcess(h, 1);
         CloseHandle(h);
     }
+}
+
+QString MissingProgramText(const QString& program, const QString& debianPackage)
+{
+    Q_UNUSED(debianPackage);
+    return QCoreApplication::translate("Process", "%1（随本程序一起安装；请重新安装本程序）").arg(program);
 }
 
 QString PathForProgram(const QString& path)
