@@ -145,7 +145,8 @@ platform::Result<QJsonObject> BootMachine::command(const QString& execute, const
     if (!running())
         return platform::fail(QStringLiteral("QEMU is not running"));
     const QByteArray text = CommandText(execute, arguments);
-    if (m_process->write(text) != text.size())
+    // The command is written out now: no event loop runs here to flush it.
+    if (m_process->write(text) != text.size() || (m_process->bytesToWrite() > 0 && !m_process->waitForBytesWritten(10000)))
         return platform::fail(QStringLiteral("QMP: ") + m_process->errorString());
     // Events may come before the answer; the answer holds "return" or "error".
     for (;;) {
