@@ -20,6 +20,7 @@
 #include "bench/BenchSupport.h"
 #include "boot/BootDisc.h"
 #include "boot/BootMachine.h"
+#include "boot/BootRunner.h"
 #include "boot/CheckMenus.h"
 #include "core/pictures/Pictures.h"
 #include "core/platform/Paths.h"
@@ -30,10 +31,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -174,6 +177,52 @@ double BareMs(const boot::BootTools& tools, const QString& iso)
     return bench::Ms(b);
 }
 
+// The settled boot screen of a disc image.
+QImage SettledFrame(const boot::BootTools& tools, const QString& iso)
+{
+    boot::BootMachine machine;
+    if (const platform::Result<void> started = machine.start(tools, iso); !started)
+        bench::Fail(started.error());
+    const boot::BootMachine::Wait w = machine.waitForScreen(30000, {}, 800);
+    if (!w.stable)
+        bench::Fail(QStringLiteral("the boot screen did not settle: ") + w.error);
+    return w.frame;
+}
+
+// F5 as the preview window runs it: the runner on a thread of its own makes
+// the disc, starts QEMU and sends frames; ms from its start to the first
+// frame that is the settled boot screen.
+double PreviewMs(const boot::BootPlan& plan, const QImage& settled)
+{
+    auto state = std::make_shared<boot::BootRunState>();
+    QThread thread;
+    auto* runner = new boot::BootRunner(plan, state);
+    runner->moveToThread(&thread);
+    QEventLoop loop;
+    double ms = -1;
+    QElapsedTimer t;
+    QObject::connect(&thread, &QThread::started, runner, &boot::BootRunner::run);
+    // The runner (and its timer) ends on its own thread, as in the window.
+    QObject::connect(&thread, &QThread::finished, runner, &QObject::deleteLater);
+    QObject::connect(runner, &boot::BootRunner::frameShown, &loop, [&](const QImage& frame) {
+        if (ms < 0 && frame == settled) {
+            ms = bench::Ms(t);
+            loop.quit();
+        }
+    });
+    QObject::connect(runner, &boot::BootRunner::failed, &loop, [](const QString& why) { bench::Fail(why); });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    t.start();
+    thread.start();
+    loop.exec();
+    state->end();
+    thread.quit();
+    thread.wait();
+    if (ms < 0)
+        bench::Fail(QStringLiteral("the preview never showed the settled boot screen"));
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -247,5 +296,31 @@ int main(int argc, char** argv)
     std::printf("  ours: saved theme -> first settled boot screen (the boot disc included); floor: bare QEMU boot of\n"
                 "  the same disc to the boot loader's graphics mode; target ours <= %.0f ms.\n",
                 kTargetMs);
+
+    // F5: the preview's own path (its thread, the disc, QEMU, a screen dump
+    // every 100 ms) to the settled boot screen of the saved theme.
+    {
+        boot::BootPlan plan;
+        plan.tools = tools;
+        plan.loader = *grldr;
+        plan.archivePath = archive;
+        plan.menuBytes = boot::MenuWithoutCountdown(*savedMenu);
+        plan.workDir = std::make_shared<QTemporaryDir>(dir.path() + QStringLiteral("/preview-XXXXXX"));
+        const QString bare = dir.path() + QStringLiteral("/bare.iso");
+        if (const platform::Result<void> made =
+                boot::MakeGrub4dosDisc(tools, *grldr, archive, plan.menuBytes, bare);
+            !made)
+            bench::Fail(made.error());
+        const QImage settled = SettledFrame(tools, bare);
+        const auto [previewMs, floorMs] = bench::PairedRounds(
+            rounds, [&](int) { return PreviewMs(plan, settled); }, [&](int) { return BareMs(tools, bare); });
+        const double ours = bench::Median(previewMs);
+        const double floor = bench::Median(floorMs);
+        std::printf("  %-44s %9.0f %9.0f %7.2f %9s\n", "F5 preview, GRUB4DOS, SampleKit", ours, floor, ours / floor,
+                    ours <= kTargetMs ? "met" : "MISSED");
+        met = met && ours <= kTargetMs;
+        std::printf("  F5 preview: the preview's runner started -> the settled boot screen shown (disc, QEMU and\n"
+                    "  a screen dump every 100 ms on its own thread); floor as above.\n");
+    }
     return check && !met ? 1 : 0;
 }

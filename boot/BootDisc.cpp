@@ -1,5 +1,6 @@
 #include "boot/BootDisc.h"
 
+#include "boot/IsoImage.h"
 #include "core/platform/AtomicFile.h"
 #include "core/session/CaseFolder.h"
 #include "core/platform/Paths.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 namespace boot {
@@ -37,7 +39,7 @@ QString firstFolderWith(const QStringList& folders, const QStringList& files)
 
 QString missingText(const QString& what, const QString& package)
 {
-    return QCoreApplication::translate("BootDisc", "%1（Debian 软件包 %2）").arg(what, package);
+    return platform::MissingProgramText(what, package);
 }
 
 // A title as one line of isolinux.cfg: control characters become blanks.
@@ -51,22 +53,23 @@ QString oneLine(const QString& title)
     return t.trimmed();
 }
 
-// xorriso writes the image isoPath of the folder tree with the boot options.
-platform::Result<void> RunXorriso(const BootTools& tools, const QString& tree, const QString& isoPath,
-                                  const QStringList& bootOptions)
+// Reads a file the disc holds.
+platform::Result<QByteArray> ReadForDisc(const QString& path)
 {
-    QFile::remove(isoPath);
-    platform::ProgramRun run;
-    run.program = tools.xorriso;
-    run.args = QStringList{QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
-                           QStringLiteral("-o"), isoPath}
-        + bootOptions + QStringList{tree};
-    run.timeoutMs = 60000;
-    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
-    if (r && r->succeeded() && QFileInfo(isoPath).isFile())
-        return {};
-    return platform::fail(QCoreApplication::translate("BootDisc", "xorriso 未能生成启动光盘映像：")
-                          + (r ? QString::fromLocal8Bit(r->err).trimmed() : r.error()));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return platform::fail(QCoreApplication::translate("BootDisc", "无法读取 %1：%2")
+                                  .arg(QDir::toNativeSeparators(path), f.errorString()));
+    return f.readAll();
+}
+
+// Writes the image of the files to isoPath.
+platform::Result<void> WriteDisc(const QList<IsoFile>& files, const IsoBoot& boot, const QString& isoPath)
+{
+    const platform::Result<QByteArray> image = BuildIsoImage(files, boot);
+    if (!image)
+        return platform::fail(image.error());
+    return platform::writeFileAtomic(isoPath, *image);
 }
 
 // One line of a menu file as GRUB4DOS reads it: its command word (the first
@@ -129,8 +132,6 @@ QStringList BootTools::missingForLoader() const
     QStringList m;
     if (qemu.isEmpty())
         m << missingText(QStringLiteral("qemu-system-x86_64"), QStringLiteral("qemu-system-x86"));
-    if (xorriso.isEmpty())
-        m << missingText(QStringLiteral("xorriso"), QStringLiteral("xorriso"));
     return m;
 }
 
@@ -188,43 +189,47 @@ QByteArray MenuWithoutCountdown(const QByteArray& menu)
 platform::Result<void> MakeGrub4dosDisc(const BootTools& tools, const QString& grldr, const QString& archivePath,
                                         const QByteArray& menu, const QString& isoPath)
 {
-    if (!tools.canBootLoader())
-        return platform::fail(QCoreApplication::translate("BootDisc", "缺少启动预览所需的程序：")
-                              + tools.missingForLoader().join(QStringLiteral("、")));
+    Q_UNUSED(tools);
     const platform::Result<QString> archiveOnDisc = GfxmenuPath(menu);
     if (!archiveOnDisc)
         return platform::fail(archiveOnDisc.error());
-    const QString staging = isoPath + QStringLiteral(".tree");
-    QDir(staging).removeRecursively();
-    const QString archiveTarget = staging + *archiveOnDisc;
-    if (!QDir().mkpath(QFileInfo(archiveTarget).absolutePath()))
-        return platform::fail(QCoreApplication::translate("BootDisc", "无法创建文件夹 %1").arg(staging));
-    platform::Result<void> made;
-    for (const auto& [from, to] : {std::pair{grldr, staging + QStringLiteral("/grldr")},
-                                   std::pair{archivePath, archiveTarget}}) {
-        if (made && !QFile::copy(from, to))
-            made = platform::fail(QCoreApplication::translate("BootDisc", "无法复制 %1").arg(from));
+    const platform::Result<QByteArray> loader = ReadForDisc(grldr);
+    if (!loader)
+        return platform::fail(loader.error());
+    const platform::Result<QByteArray> archive = ReadForDisc(archivePath);
+    if (!archive)
+        return platform::fail(archive.error());
+    // GRUB4DOS looks for /menu.lst first.
+    return WriteDisc({{QStringLiteral("/grldr"), *loader},
+                      {QStringLiteral("/menu.lst"), menu},
+                      {*archiveOnDisc, *archive}},
+                     IsoBoot{QStringLiteral("/grldr"), 4, false}, isoPath);
+}
+
+QString BundledLoader()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {dir + QStringLiteral("/grldr"), dir + QStringLiteral("/../share/kestovan-theme/grldr")}) {
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).canonicalFilePath();
     }
-    if (made)
-        made = platform::writeFileAtomic(staging + QStringLiteral("/menu.lst"), menu);
-    if (made)
-        made = RunXorriso(tools, staging, isoPath,
-                          {QStringLiteral("-b"), QStringLiteral("grldr"), QStringLiteral("-no-emul-boot"),
-                           QStringLiteral("-boot-load-size"), QStringLiteral("4"), QStringLiteral("-R"),
-                           QStringLiteral("-J")});
-    QDir(staging).removeRecursively();
-    return made;
+    return {};
 }
 
 BootTools FindBootTools()
 {
     BootTools t;
-    t.qemu = platform::FindProgram(QStringLiteral("qemu-system-x86_64"));
+    // The QEMU the Windows package brings along lies in the folder "qemu"
+    // beside the program; elsewhere the system's own.
+    const QString name = QStringLiteral("qemu-system-x86_64");
+    if (QCoreApplication::instance())
+        t.qemu = QStandardPaths::findExecutable(name, {QCoreApplication::applicationDirPath() + QStringLiteral("/qemu")});
+    if (t.qemu.isEmpty())
+        t.qemu = platform::FindProgram(name);
     if (t.qemu.isEmpty())
         t.missing << missingText(QStringLiteral("qemu-system-x86_64"), QStringLiteral("qemu-system-x86"));
-    t.xorriso = platform::FindProgram(QStringLiteral("xorriso"));
-    if (t.xorriso.isEmpty())
-        t.missing << missingText(QStringLiteral("xorriso"), QStringLiteral("xorriso"));
     const QString isolinux = firstFolderWith(
         {qEnvironmentVariable("KESTOVAN_ISOLINUX_DIR"), QStringLiteral("/usr/lib/ISOLINUX"),
          QStringLiteral("/usr/lib/syslinux"), QStringLiteral("/usr/share/syslinux")},
@@ -283,33 +288,21 @@ platform::Result<void> MakeBootDisc(const BootTools& tools, const QString& archi
     if (!tools.ok())
         return platform::fail(QCoreApplication::translate("BootDisc", "缺少启动预览所需的程序：")
                               + tools.missing.join(QStringLiteral("、")));
-    const QString staging = isoPath + QStringLiteral(".tree");
-    QDir(staging).removeRecursively();
-    const QString dir = staging + QStringLiteral("/isolinux");
-    if (!QDir().mkpath(dir))
-        return platform::fail(QCoreApplication::translate("BootDisc", "无法创建文件夹 %1").arg(dir));
-    platform::Result<void> made;
-    auto copy = [&](const QString& from, const QString& name) {
-        if (QFile::copy(from, dir + QLatin1Char('/') + name))
-            return true;
-        made = platform::fail(QCoreApplication::translate("BootDisc", "无法复制 %1").arg(from));
-        return false;
-    };
-    bool ok = copy(archivePath, QStringLiteral("msg"))
-        && copy(tools.isolinuxBin, QStringLiteral("isolinux.bin"));
+    QList<IsoFile> files;
+    const QString dir = QStringLiteral("/isolinux/");
+    QList<std::pair<QString, QString>> copies{{archivePath, QStringLiteral("msg")},
+                                              {tools.isolinuxBin, QStringLiteral("isolinux.bin")}};
     for (const QString& m : kModules)
-        ok = ok && copy(tools.modulesDir + QLatin1Char('/') + m, m);
-    if (ok) {
-        made = platform::writeFileAtomic(dir + QStringLiteral("/isolinux.cfg"), IsolinuxConfig(menu));
-        ok = made.ok();
+        copies.append({tools.modulesDir + QLatin1Char('/') + m, m});
+    for (const auto& [from, name] : copies) {
+        const platform::Result<QByteArray> bytes = ReadForDisc(from);
+        if (!bytes)
+            return platform::fail(bytes.error());
+        files.append({dir + name, *bytes});
     }
-    if (ok)
-        made = RunXorriso(tools, staging, isoPath,
-                          {QStringLiteral("-b"), QStringLiteral("isolinux/isolinux.bin"), QStringLiteral("-c"),
-                           QStringLiteral("isolinux/boot.cat"), QStringLiteral("-no-emul-boot"),
-                           QStringLiteral("-boot-load-size"), QStringLiteral("4"), QStringLiteral("-boot-info-table")});
-    QDir(staging).removeRecursively();
-    return made;
+    files.append({dir + QStringLiteral("isolinux.cfg"), IsolinuxConfig(menu)});
+    // isolinux loads the rest of itself through the boot information table.
+    return WriteDisc(files, IsoBoot{dir + QStringLiteral("isolinux.bin"), 4, true}, isoPath);
 }
 
 QString FindKitLoader(const QString& kitDir, const QString& setting)

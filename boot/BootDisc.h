@@ -16,19 +16,20 @@ namespace boot {
 // The outside programs and boot files a boot needs.
 struct BootTools {
     QString qemu;        // qemu-system-x86_64
-    QString xorriso;
     QString isolinuxBin; // isolinux.bin
     QString modulesDir;  // the folder of ldlinux.c32, libcom32.c32, libutil.c32, gfxboot.c32
     // What is missing, each as "name (Debian package: pkg)".
     QStringList missing;
     bool ok() const { return missing.isEmpty(); }
-    // QEMU and xorriso, all a boot with a loader file of the kit needs.
-    bool canBootLoader() const { return !qemu.isEmpty() && !xorriso.isEmpty(); }
+    // QEMU, all a boot with a loader file of the kit needs.
+    bool canBootLoader() const { return !qemu.isEmpty(); }
     QStringList missingForLoader() const;
 };
 
-// Looks the programs up on PATH and the boot files in the places Debian puts
-// them (KESTOVAN_SYSLINUX_DIR and KESTOVAN_ISOLINUX_DIR, when set, first).
+// Looks QEMU up in the folder "qemu" beside this program (where the Windows
+// package puts it), then beside it and on PATH; isolinux's boot files in the
+// places Debian puts them (KESTOVAN_SYSLINUX_DIR and KESTOVAN_ISOLINUX_DIR,
+// when set, first).
 BootTools FindBootTools();
 
 // The menu the boot screen shows: the titles in order, the default entry and
@@ -49,9 +50,10 @@ platform::Result<BootMenu> ReadBootMenu(const QString& menuPath);
 // configuration again, so the boot screen comes back.
 QByteArray IsolinuxConfig(const BootMenu& menu);
 
-// Writes the boot disc image isoPath (through a staging folder beside it)
-// from the theme archive and the menu. A failure (xorriso's own text
-// included) when something is missing or fails.
+// Writes the boot disc image isoPath from the theme archive and the menu:
+// isolinux.bin as the no-emulation boot image with its boot information
+// table, the modules, isolinux.cfg and the archive as "msg" in /isolinux. A
+// failure when something is missing or cannot be read or written.
 platform::Result<void> MakeBootDisc(const BootTools& tools, const QString& archivePath, const BootMenu& menu,
                                     const QString& isoPath);
 
@@ -75,10 +77,15 @@ QByteArray MenuWithoutCountdown(const QByteArray& menu);
 
 // Writes a GRUB4DOS boot disc image: grldr as the no-emulation boot image,
 // the menu bytes as /menu.lst and the theme archive at the path its gfxmenu
-// line names. A failure (xorriso's own text included) when something is
-// missing or fails.
+// line names. A failure when something cannot be read or written, or the
+// menu names no archive.
 platform::Result<void> MakeGrub4dosDisc(const BootTools& tools, const QString& grldr, const QString& archivePath,
                                         const QByteArray& menu, const QString& isoPath);
+
+// The GRUB4DOS grldr shipped with this program: beside it (the Windows
+// package, the build folder), else in its data folder
+// (../share/kestovan-theme, the Debian package). Empty when there is none.
+QString BundledLoader();
 
 // The kit's own boot loader for the boot preview of the kit in kitDir: the
 // file setting names (the settings file's BootLoader=) when it is one, else

@@ -5,8 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QThread>
 
 namespace boot {
@@ -44,7 +48,16 @@ BootMachine::~BootMachine()
     stop();
 }
 
-platform::Result<void> BootMachine::start(const BootTools& tools, const QString& isoPath)
+QByteArray BootMachine::CommandText(const QString& execute, const QJsonObject& arguments)
+{
+    QJsonObject message{{QStringLiteral("execute"), execute}};
+    if (!arguments.isEmpty())
+        message.insert(QStringLiteral("arguments"), arguments);
+    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+}
+
+platform::Result<void> BootMachine::start(const BootTools& tools, const QString& isoPath,
+                                          const std::function<void(qint64)>& launched)
 {
     stop();
     if (tools.qemu.isEmpty())
@@ -53,54 +66,55 @@ platform::Result<void> BootMachine::start(const BootTools& tools, const QString&
     m_dir = std::make_unique<QTemporaryDir>(platform::tempFolder() + QStringLiteral("/kestovan-boot-XXXXXX"));
     if (!m_dir->isValid())
         return platform::fail(QCoreApplication::translate("BootMachine", "无法创建临时文件夹：") + m_dir->errorString());
-    const QString sock = m_dir->path() + QStringLiteral("/qmp.sock");
-    m_process.setProgram(tools.qemu);
-    m_process.setArguments({QStringLiteral("-accel"), QStringLiteral("tcg"), QStringLiteral("-m"), QStringLiteral("256"),
-                            QStringLiteral("-display"), QStringLiteral("none"), QStringLiteral("-vga"),
-                            QStringLiteral("std"), QStringLiteral("-cdrom"), isoPath, QStringLiteral("-boot"),
-                            QStringLiteral("d"), QStringLiteral("-net"), QStringLiteral("none"),
-                            QStringLiteral("-monitor"), QStringLiteral("none"), QStringLiteral("-serial"),
-                            QStringLiteral("none"), QStringLiteral("-parallel"), QStringLiteral("none"),
-                            QStringLiteral("-qmp"), QStringLiteral("unix:%1,server,nowait").arg(sock)});
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.setStandardInputFile(QProcess::nullDevice());
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(tools.qemu);
+    // QMP talks on QEMU's standard input and output; its messages go to
+    // standard error.
+    m_process->setArguments({QStringLiteral("-accel"), QStringLiteral("tcg"), QStringLiteral("-m"), QStringLiteral("256"),
+                             QStringLiteral("-display"), QStringLiteral("none"), QStringLiteral("-vga"),
+                             QStringLiteral("std"), QStringLiteral("-cdrom"), platform::PathForProgram(isoPath),
+                             QStringLiteral("-boot"), QStringLiteral("d"), QStringLiteral("-net"), QStringLiteral("none"),
+                             QStringLiteral("-monitor"), QStringLiteral("none"), QStringLiteral("-serial"),
+                             QStringLiteral("none"), QStringLiteral("-parallel"), QStringLiteral("none"),
+                             QStringLiteral("-qmp"), QStringLiteral("stdio")});
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
     // QEMU ends with the program that started it, even when that one is
-    // killed and never gets to stop it.
-    platform::EndWithThisProcess(&m_process);
+    // killed and never gets to stop it; on Windows it gets no console window.
+    platform::EndWithThisProcess(m_process.get());
     m_startedAt = nowMs();
-    m_process.start();
-    if (!m_process.waitForStarted(10000))
-        return platform::fail(QCoreApplication::translate("BootMachine", "无法启动 QEMU：") + m_process.errorString());
-    m_pid = m_process.processId();
-
-    // The socket appears once QEMU has set the machine up.
-    QElapsedTimer t;
-    t.start();
-    while (!m_socket.connectTo(sock)) {
-        if (m_process.state() != QProcess::Running || t.elapsed() > 10000) {
-            m_process.waitForFinished(100);
-            const QString why = QCoreApplication::translate("BootMachine", "QEMU 未能启动：")
-                + QString::fromLocal8Bit(m_process.readAll()).trimmed();
-            stop();
-            return platform::fail(why);
-        }
-        QThread::msleep(10);
-    }
-    QByteArray greeting;
-    if (!readLine(&greeting, 5000)) {
+    m_process->start(QIODevice::ReadWrite);
+    if (!m_process->waitForStarted(10000)) {
+        const QString why = QCoreApplication::translate("BootMachine", "无法启动 QEMU：") + m_process->errorString();
         stop();
-        return platform::fail(QStringLiteral("QEMU did not answer on its QMP socket"));
+        return platform::fail(why);
     }
-    if (const platform::Result<QByteArray> reply = command(R"({"execute":"qmp_capabilities"})"); !reply) {
+    m_pid = m_process->processId();
+    if (launched)
+        launched(m_pid);
+
+    // QEMU greets once it has set the machine up.
+    QByteArray greeting;
+    if (!readLine(&greeting, 30000) || !greeting.contains("\"QMP\"")) {
+        m_process->waitForFinished(200);
+        const QString why = QCoreApplication::translate("BootMachine", "QEMU 未能启动：") + qemuErrors();
+        stop();
+        return platform::fail(why);
+    }
+    if (const platform::Result<QJsonObject> reply = command(QStringLiteral("qmp_capabilities")); !reply) {
         stop();
         return platform::fail(reply.error());
     }
     return {};
 }
 
+QString BootMachine::qemuErrors()
+{
+    return m_process ? QString::fromLocal8Bit(m_process->readAllStandardError()).trimmed() : QString();
+}
+
 bool BootMachine::running() const
 {
-    return m_process.state() == QProcess::Running && m_socket.isOpen();
+    return m_process && m_process->state() == QProcess::Running;
 }
 
 bool BootMachine::readLine(QByteArray* line, int timeoutMs)
@@ -114,35 +128,54 @@ bool BootMachine::readLine(QByteArray* line, int timeoutMs)
             m_buffer.remove(0, nl + 1);
             return true;
         }
-        const int left = timeoutMs - int(t.elapsed());
-        if (left <= 0 || !m_socket.readSome(&m_buffer, left))
+        if (!m_process)
             return false;
+        m_buffer += m_process->readAllStandardOutput();
+        if (m_buffer.contains('\n'))
+            continue;
+        const int left = timeoutMs - int(t.elapsed());
+        if (left <= 0 || m_process->state() != QProcess::Running)
+            return false;
+        m_process->waitForReadyRead(left);
     }
 }
 
-platform::Result<QByteArray> BootMachine::command(const QByteArray& json)
+platform::Result<QJsonObject> BootMachine::command(const QString& execute, const QJsonObject& arguments)
 {
-    if (!m_socket.isOpen())
+    if (!running())
         return platform::fail(QStringLiteral("QEMU is not running"));
-    if (const QString error = m_socket.writeAll(json + '\n'); !error.isEmpty())
-        return platform::fail(QStringLiteral("QMP: ") + error);
+    const QByteArray text = CommandText(execute, arguments);
+    // The command is written out now: no event loop runs here to flush it.
+    if (m_process->write(text) != text.size() || (m_process->bytesToWrite() > 0 && !m_process->waitForBytesWritten(10000)))
+        return platform::fail(QStringLiteral("QMP: ") + m_process->errorString());
     // Events may come before the answer; the answer holds "return" or "error".
     for (;;) {
         QByteArray line;
         if (!readLine(&line, 10000))
-            return platform::fail(QStringLiteral("QMP: no answer from QEMU"));
-        if (line.contains("\"return\""))
-            return line;
-        if (line.contains("\"error\""))
+            return platform::fail(QStringLiteral("QMP: no answer from QEMU ") + qemuErrors());
+        QJsonParseError parsed{};
+        const QJsonObject answer = QJsonDocument::fromJson(line, &parsed).object();
+        if (parsed.error != QJsonParseError::NoError)
+            continue;
+        if (answer.contains(QStringLiteral("return")))
+            return answer.value(QStringLiteral("return")).toObject();
+        if (answer.contains(QStringLiteral("error")))
             return platform::fail(QStringLiteral("QMP: ") + QString::fromUtf8(line));
     }
 }
 
 platform::Result<QImage> BootMachine::screen()
 {
+    if (!m_dir)
+        return platform::fail(QStringLiteral("QEMU is not running"));
     const QString file = m_dir->path() + QStringLiteral("/screen.ppm");
-    const QByteArray cmd = R"({"execute":"screendump","arguments":{"filename":")" + file.toUtf8() + R"("}})";
-    if (const platform::Result<QByteArray> reply = command(cmd); !reply)
+    QFile::remove(file);
+    // The folder exists, so it has a short form; the file does not yet.
+    const QString fileForQemu = platform::PathForProgram(QDir::toNativeSeparators(m_dir->path()))
+        + QDir::toNativeSeparators(QStringLiteral("/screen.ppm"));
+    if (const platform::Result<QJsonObject> reply =
+            command(QStringLiteral("screendump"), QJsonObject{{QStringLiteral("filename"), fileForQemu}});
+        !reply)
         return platform::fail(reply.error());
     QImage img;
     if (!img.load(file, "PPM"))
@@ -196,22 +229,23 @@ BootMachine::Wait BootMachine::waitForScreen(int timeoutMs, const std::function<
 
 platform::Result<void> BootMachine::sendKey(const QString& qcode)
 {
-    const QByteArray cmd =
-        R"({"execute":"send-key","arguments":{"keys":[{"type":"qcode","data":")" + qcode.toLatin1() + R"("}]}})";
-    if (const platform::Result<QByteArray> reply = command(cmd); !reply)
+    const QJsonObject key{{QStringLiteral("type"), QStringLiteral("qcode")}, {QStringLiteral("data"), qcode}};
+    if (const platform::Result<QJsonObject> reply =
+            command(QStringLiteral("send-key"), QJsonObject{{QStringLiteral("keys"), QJsonArray{key}}});
+        !reply)
         return platform::fail(reply.error());
     return {};
 }
 
 void BootMachine::stop()
 {
-    m_socket.close();
     m_buffer.clear();
-    if (m_pid > 0) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-        m_pid = 0;
+    if (m_process) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
+        m_process.reset();
     }
+    m_pid = 0;
     m_dir.reset();
 }
 

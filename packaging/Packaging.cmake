@@ -46,6 +46,13 @@ foreach(page ${KESTOVAN_EXE_NAME} kestovan-sample-kit)
   endif()
 endforeach()
 
+# GRUB4DOS's grldr, which the boot preview boots the saved theme with when the
+# kit has none of its own (looked for in ../share/kestovan-theme from the
+# program), with its licence and where its source is.
+install(FILES ${KESTOVAN_PACKAGING_DIR}/grub4dos/grldr DESTINATION ${CMAKE_INSTALL_DATADIR}/${KESTOVAN_EXE_NAME})
+install(FILES ${KESTOVAN_PACKAGING_DIR}/grub4dos/COPYING ${KESTOVAN_PACKAGING_DIR}/grub4dos/README.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${KESTOVAN_EXE_NAME}/grub4dos)
+
 # Debian package: kestovan-theme_<version>_<arch>.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${KESTOVAN_EXE_NAME})
@@ -68,14 +75,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries (Qt 6 widgets, gui and core, libjpeg-turbo, libpng,
 # fontconfig, FreeType and the C/C++ run-times) come from dpkg-shlibdeps; the
-# X11 and offscreen platform plugins ship inside libqt6gui6. The one program
-# the editor runs is named here: 7zz (7zip). The theme archive and the boot
-# font are made in-process.
+# X11 and offscreen platform plugins ship inside libqt6gui6. The programs
+# the editor runs are named here: 7zz (7zip) and QEMU for the boot preview
+# (F5, --boot-preview), which boots the saved theme with the shipped grldr.
+# The theme archive, the boot font and the boot disc are made in-process.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "7zip")
-# The boot preview (F5, --boot-preview) boots the saved theme in QEMU from an
-# isolinux disc made with xorriso.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei, qemu-system-x86, syslinux-common, isolinux, xorriso")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "7zip, qemu-system-x86")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland, xvfb")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

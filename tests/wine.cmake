@@ -107,4 +107,14 @@ if(TARGET installer)
             ${CMAKE_CURRENT_BINARY_DIR}/wine_installer.out)
   set_tests_properties(wine_installer PROPERTIES ENVIRONMENT "${WINE_ENV}" LABELS wine
     FIXTURES_REQUIRED wine_installer RESOURCE_LOCK virtual_display TIMEOUT 900)
+  # F5 in the installed editor: the QEMU it ships boots the saved theme of a
+  # kit in a folder with a Chinese name; a prefix of the check's own.
+  set(WINE_BOOT_ENV ${WINE_ENV})
+  list(FILTER WINE_BOOT_ENV EXCLUDE REGEX "^KESTOVAN_WINEPREFIX=")
+  list(APPEND WINE_BOOT_ENV "KESTOVAN_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-boot-prefix")
+  add_test(NAME wine_boot_preview
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine_boot_preview_test.sh ${KESTOVAN_INSTALLER_FILE}
+            ${CMAKE_CURRENT_BINARY_DIR}/wine_boot_preview.out)
+  set_tests_properties(wine_boot_preview PROPERTIES ENVIRONMENT "${WINE_BOOT_ENV}" LABELS "wine;boot"
+    FIXTURES_REQUIRED wine_installer RESOURCE_LOCK virtual_display TIMEOUT 900)
 endif()

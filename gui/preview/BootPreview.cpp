@@ -4,6 +4,7 @@
 #include "gui/controls/Dialogs.h"
 #include "core/formats/MenuFile.h"
 #include "core/platform/Paths.h"
+#include "core/platform/Process.h"
 #include "core/platform/Settings.h"
 #include "core/platform/uCommonFunction.h"
 
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -40,25 +42,39 @@ BootPreviewWindow::BootPreviewWindow(QWidget* parent)
     m_status->setContentsMargins(6, 4, 6, 4);
     layout->addWidget(m_screen);
     layout->addWidget(m_status);
-    m_timer.setInterval(100);
-    connect(&m_timer, &QTimer::timeout, this, &BootPreviewWindow::refresh);
 }
 
 BootPreviewWindow::~BootPreviewWindow()
 {
-    m_timer.stop();
-    m_machine.stop();
+    endMachine();
+}
+
+void BootPreviewWindow::endMachine()
+{
+    m_running = false;
+    if (m_state)
+        m_state->end();
+    if (m_thread) {
+        // The thread ends once its current step returns (QEMU is gone, so
+        // any wait for it ends); it then deletes the runner and itself.
+        m_thread->quit();
+        m_thread = nullptr;
+    }
 }
 
 platform::Result<void> BootPreviewWindow::start(const QString& kitDir)
 {
     const boot::BootTools tools = boot::FindBootTools();
     // The kit's own loader when it has one (a stick's grldr, or the one the
-    // settings name), else isolinux as a stand-in.
-    const QString loader = boot::FindKitLoader(kitDir, platform::bootLoader());
-    const QStringList missing = loader.isEmpty() ? tools.missing : tools.missingForLoader();
+    // settings name), else the GRUB4DOS this program ships: the kit's kind
+    // of loader either way.
+    const QString kitsLoader = boot::FindKitLoader(kitDir, platform::bootLoader());
+    const QString loader = kitsLoader.isEmpty() ? boot::BundledLoader() : kitsLoader;
+    QStringList missing = tools.missingForLoader();
+    if (loader.isEmpty())
+        missing << platform::MissingProgramText(QStringLiteral("grldr"), QStringLiteral("kestovan-theme"));
     if (!missing.isEmpty())
-        return platform::fail(QCoreApplication::translate("BootPreview", "启动画面预览需要以下软件包，请先安装：\n")
+        return platform::fail(QCoreApplication::translate("BootPreview", "启动画面预览缺少以下程序：\n")
                               + missing.join(QLatin1Char('\n')));
     auto cannotPreview = [](const QString& why) {
         return platform::fail(QCoreApplication::translate("BootPreview", "无法预览启动画面：\n") + why);
@@ -69,48 +85,56 @@ platform::Result<void> BootPreviewWindow::start(const QString& kitDir)
     auto cannotStart = [](const QString& why) {
         return platform::fail(QCoreApplication::translate("BootPreview", "无法启动虚拟机预览启动画面：\n") + why);
     };
-    m_dir = std::make_unique<QTemporaryDir>(platform::tempFolder() + QStringLiteral("/kestovan-preview-XXXXXX"));
-    const QString iso = m_dir->path() + QStringLiteral("/boot.iso");
-    if (!m_dir->isValid())
-        return cannotStart(m_dir->errorString());
-    if (loader.isEmpty()) {
-        const platform::Result<boot::BootMenu> menu = boot::ReadBootMenu(theme->menuPath);
-        if (!menu)
-            return cannotPreview(menu.error());
-        if (const platform::Result<void> disc = boot::MakeBootDisc(tools, theme->archivePath, *menu, iso); !disc)
-            return cannotStart(disc.error());
-        m_loader.clear();
-    } else {
-        // The menu boots as the kit's loader reads it, countdown included.
-        const platform::Result<QByteArray> menu = ReadMenuFileBytes(theme->menuPath);
-        if (!menu)
-            return cannotPreview(menu.error());
-        if (const platform::Result<void> disc = boot::MakeGrub4dosDisc(tools, loader, theme->archivePath, *menu, iso);
-            !disc)
-            return cannotStart(disc.error());
-        m_loader = loader;
-    }
-    setWindowTitle(m_loader.isEmpty()
-                       ? QCoreApplication::translate("BootPreview", "启动画面预览（isolinux 与 gfxboot.c32 代替工具包的引导程序）")
+    auto workDir = std::make_shared<QTemporaryDir>(platform::tempFolder() + QStringLiteral("/kestovan-preview-XXXXXX"));
+    if (!workDir->isValid())
+        return cannotStart(workDir->errorString());
+    boot::BootPlan plan;
+    plan.tools = tools;
+    plan.archivePath = theme->archivePath;
+    plan.workDir = std::move(workDir);
+    const platform::Result<QByteArray> menu = ReadMenuFileBytes(theme->menuPath);
+    if (!menu)
+        return cannotPreview(menu.error());
+    if (const platform::Result<QString> onDisc = boot::GfxmenuPath(*menu); !onDisc)
+        return cannotPreview(onDisc.error());
+    plan.menuBytes = *menu;
+    plan.loader = loader;
+    m_loader = loader;
+    setWindowTitle(kitsLoader.isEmpty()
+                       ? QCoreApplication::translate("BootPreview", "启动画面预览（本程序自带的 GRUB4DOS：%1）")
+                             .arg(platform::displayPath(m_loader))
                        : QCoreApplication::translate("BootPreview", "启动画面预览（工具包的引导程序 GRUB4DOS：%1）")
                              .arg(platform::displayPath(m_loader)));
-    if (const platform::Result<void> started = m_machine.start(tools, iso); !started)
-        return cannotStart(started.error());
-    m_timer.start();
+
+    // The disc, QEMU, QMP and every screen dump run on a thread of their
+    // own; the window only shows what comes back.
+    m_state = std::make_shared<boot::BootRunState>();
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("BootPreviewMachine"));
+    auto* runner = new boot::BootRunner(std::move(plan), m_state);
+    runner->moveToThread(m_thread);
+    connect(m_thread, &QThread::started, runner, &boot::BootRunner::run);
+    connect(m_thread, &QThread::finished, runner, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    connect(runner, &boot::BootRunner::frameShown, this, &BootPreviewWindow::showFrame);
+    connect(runner, &boot::BootRunner::failed, this, &BootPreviewWindow::showFailure);
+    connect(this, &BootPreviewWindow::keyForMachine, runner, &boot::BootRunner::pressKey);
+    m_running = true;
+    m_thread->start();
     return {};
 }
 
-void BootPreviewWindow::refresh()
+void BootPreviewWindow::showFrame(const QImage& frame)
 {
-    const platform::Result<QImage> frame = m_machine.screen();
-    if (!frame) {
-        m_timer.stop();
-        m_status->setText(QCoreApplication::translate("BootPreview", "虚拟机已停止：") + frame.error());
-        return;
-    }
-    if (frame->size() != m_screen->size())
-        m_screen->setFixedSize(frame->size());
-    m_screen->setPixmap(QPixmap::fromImage(*frame));
+    if (frame.size() != m_screen->size())
+        m_screen->setFixedSize(frame.size());
+    m_screen->setPixmap(QPixmap::fromImage(frame));
+}
+
+void BootPreviewWindow::showFailure(const QString& why)
+{
+    m_running = false;
+    m_status->setText(why);
 }
 
 QString BootPreviewWindow::KeyName(int key, const QString& text)
@@ -145,17 +169,17 @@ QString BootPreviewWindow::KeyName(int key, const QString& text)
 void BootPreviewWindow::keyPressEvent(QKeyEvent* e)
 {
     const QString name = KeyName(e->key(), e->text());
-    if (name.isEmpty() || !m_machine.running() || !m_machine.sendKey(name)) {
+    if (name.isEmpty() || !m_running) {
         QWidget::keyPressEvent(e);
         return;
     }
+    emit keyForMachine(name);
     e->accept();
 }
 
 void BootPreviewWindow::closeEvent(QCloseEvent* e)
 {
-    m_timer.stop();
-    m_machine.stop();
+    endMachine();
     QWidget::closeEvent(e);
 }
 

@@ -1,52 +1,63 @@
 #pragma once
-#include "boot/BootMachine.h"
+#include "boot/BootRunner.h"
 #include "core/platform/Result.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
+
+class QThread;
 
 // A window that shows the real boot screen of a kit's last saved theme: the
 // theme archive and menu booted in QEMU, the screen shown live, the keys
 // typed into the window passed on to the machine so the menu can be tried.
 // It boots with the kit's own loader (GRUB4DOS) when the kit has one (grldr
 // at the root of the stick that holds the kit, or the settings file's
-// BootLoader=), else with isolinux; its caption says which.
+// BootLoader=), else with the GRUB4DOS this program ships; its caption says
+// which.
 class BootPreviewWindow final : public QWidget {
     Q_OBJECT
 public:
     explicit BootPreviewWindow(QWidget* parent = nullptr);
     ~BootPreviewWindow() override;
 
-    // Makes the boot disc of the kit's saved theme and starts the machine.
-    // A failure (Chinese text first, then the system's own) when a package
-    // is missing or something fails; the window then shows nothing.
+    // Checks that the kit's saved theme can boot, then makes its boot disc
+    // and starts the machine on a thread of its own; the window shows
+    // "正在启动……" until the first frame comes. A failure (Chinese text
+    // first, then the system's own) when a package is missing or the theme
+    // cannot be read; the window then shows nothing. A failure of the disc or
+    // the machine later is shown in the window.
     platform::Result<void> start(const QString& kitDir);
 
     // The QEMU key name of a key, or empty when the machine has none.
     static QString KeyName(int key, const QString& text);
 
-    // The machine, for a look at its process.
-    const boot::BootMachine& machine() const { return m_machine; }
-    // The kit's boot loader file the preview boots with; empty when isolinux
-    // stands in for it.
+    // QEMU's process id once it runs, else 0.
+    qint64 machinePid() const { return m_state ? m_state->pid.load() : 0; }
+    // The GRUB4DOS loader file the preview boots with.
     const QString& loader() const { return m_loader; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
+signals:
+    // A key for the machine, passed to the thread that runs it.
+    void keyForMachine(const QString& qcode);
+
 private:
-    void refresh();
+    void showFrame(const QImage& frame);
+    void showFailure(const QString& why);
+    // Ends the machine by its process id and lets its thread end.
+    void endMachine();
 
     QLabel* m_screen = nullptr;
     QLabel* m_status = nullptr;
-    QTimer m_timer;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    boot::BootMachine m_machine;
+        std::shared_ptr<boot::BootRunState> m_state;
+    QThread* m_thread = nullptr;
+    bool m_running = false;
     QString m_loader;
 };
 

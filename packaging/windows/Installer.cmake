@@ -16,7 +16,13 @@ set(KESTOVAN_INSTALLER_DLL_DIRS
   /usr/lib/gcc/x86_64-w64-mingw32/12-posix
   /usr/x86_64-w64-mingw32/lib)
 
-if(KESTOVAN_MAKENSIS AND KESTOVAN_WINDOWS_SDK_DIR)
+# QEMU for Windows (the boot preview's virtual machine), unpacked by
+# scripts/windows; the installer puts it in the folder "qemu" beside the
+# editor, with its licence texts.
+set(KESTOVAN_WINDOWS_QEMU_DIR "" CACHE PATH "QEMU for Windows, shipped in the installer")
+if(KESTOVAN_MAKENSIS AND KESTOVAN_WINDOWS_SDK_DIR AND NOT EXISTS "${KESTOVAN_WINDOWS_QEMU_DIR}/qemu-system-x86_64.exe")
+  message(STATUS "No QEMU for Windows (KESTOVAN_WINDOWS_QEMU_DIR): no installer target")
+elseif(KESTOVAN_MAKENSIS AND KESTOVAN_WINDOWS_SDK_DIR)
   add_custom_command(
     OUTPUT ${KESTOVAN_INSTALLER_FILE}
     COMMAND ${CMAKE_COMMAND}
@@ -30,6 +36,8 @@ if(KESTOVAN_MAKENSIS AND KESTOVAN_WINDOWS_SDK_DIR)
       -DNSI=${KESTOVAN_INSTALLER_DIR}/kestovan-theme.nsi
       -DINSTALLER_FILE=${KESTOVAN_INSTALLER_FILE}
       -DPROJECT_VERSION=${PROJECT_VERSION}
+      -DQEMU_DIR=${KESTOVAN_WINDOWS_QEMU_DIR}
+      -DGRUB4DOS_DIR=${CMAKE_SOURCE_DIR}/packaging/grub4dos
       -P ${CMAKE_SOURCE_DIR}/packaging/windows/Stage.cmake
     COMMAND ${KESTOVAN_MAKENSIS} -V2 -NOCD ${KESTOVAN_INSTALLER_DIR}/kestovan-theme.nsi
     DEPENDS kestovan-theme kestovan-sample-kit

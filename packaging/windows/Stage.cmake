@@ -2,14 +2,18 @@
 # by the `installer` target): the editor, the sample-kit maker, 7zz.exe, the
 # Qt plugins the window needs, and every DLL these load that is not part of
 # Windows itself (Qt, libjpeg-turbo, libpng, FreeType, zlib and the
-# compiler's run-time), found by reading the programs' import tables.
+# compiler's run-time), found by reading the programs' import tables; QEMU
+# for Windows in the folder "qemu" (its program, DLLs, firmware and licence
+# texts) and GRUB4DOS's grldr with its licence, for the boot preview.
 # Then writes the installer's NSIS script from its template, with the list
 # of files the uninstaller removes (exactly those installed, so a folder the
 # user chose that holds other files keeps them).
 # Expects: STAGE, PROGRAMS (;-list), SEVEN_ZIP, QT_PLUGINS_DIR, DLL_DIRS
-# (;-list), OBJDUMP, TEMPLATE, NSI, INSTALLER_FILE, PROJECT_VERSION.
+# (;-list), OBJDUMP, TEMPLATE, NSI, INSTALLER_FILE, PROJECT_VERSION, QEMU_DIR,
+# GRUB4DOS_DIR.
 cmake_minimum_required(VERSION 3.22)
-foreach(var STAGE PROGRAMS SEVEN_ZIP QT_PLUGINS_DIR DLL_DIRS OBJDUMP TEMPLATE NSI INSTALLER_FILE PROJECT_VERSION)
+foreach(var STAGE PROGRAMS SEVEN_ZIP QT_PLUGINS_DIR DLL_DIRS OBJDUMP TEMPLATE NSI INSTALLER_FILE PROJECT_VERSION
+            QEMU_DIR GRUB4DOS_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "Stage.cmake: ${var} is not set")
   endif()
@@ -18,6 +22,11 @@ endforeach()
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}")
 file(COPY ${PROGRAMS} "${SEVEN_ZIP}" DESTINATION "${STAGE}")
+# QEMU as it comes: its DLLs stay in its folder, and its notes on where its
+# source is (README.md, recipe/) go along with its licences.
+file(COPY "${QEMU_DIR}/" DESTINATION "${STAGE}/qemu")
+file(COPY "${GRUB4DOS_DIR}/grldr" DESTINATION "${STAGE}")
+file(COPY "${GRUB4DOS_DIR}/COPYING" "${GRUB4DOS_DIR}/README.md" DESTINATION "${STAGE}/grub4dos")
 
 # Plugins go into folders beside the program, where Qt looks for them first:
 # the window's platform (the sample-kit maker paints on it too), its style,
@@ -90,9 +99,22 @@ message(STATUS "Staged ${count} DLLs in ${STAGE}; Windows provides: ${unresolved
 file(GLOB_RECURSE staged RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT staged)
 set(KESTOVAN_INSTALLER_DELETES "")
+set(folders "")
 foreach(f ${staged})
+  get_filename_component(folder "${f}" DIRECTORY)
+  while(folder AND NOT folder IN_LIST folders)
+    list(APPEND folders "${folder}")
+    get_filename_component(folder "${folder}" DIRECTORY)
+  endwhile()
   string(REPLACE "/" "\\" f "${f}")
   string(APPEND KESTOVAN_INSTALLER_DELETES "  Delete \"$INSTDIR\\${f}\"\n")
+endforeach()
+# Then the folders, the deepest first (RMDir leaves a folder that still holds
+# files of the user's).
+list(SORT folders ORDER DESCENDING)
+foreach(folder ${folders})
+  string(REPLACE "/" "\\" folder "${folder}")
+  string(APPEND KESTOVAN_INSTALLER_DELETES "  RMDir \"$INSTDIR\\${folder}\"\n")
 endforeach()
 set(KESTOVAN_INSTALLER_STAGE "${STAGE}")
 set(KESTOVAN_INSTALLER_FILE "${INSTALLER_FILE}")

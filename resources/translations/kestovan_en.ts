@@ -71,8 +71,8 @@
 <context>
     <name>BootDisc</name>
     <message>
-        <source>%1（Debian 软件包 %2）</source>
-        <translation>%1 (Debian package %2)</translation>
+        <source>无法读取 %1：%2</source>
+        <translation>Cannot read %1: %2</translation>
     </message>
     <message>
         <source>找不到菜单文件 %1</source>
@@ -93,10 +93,6 @@
     <message>
         <source>无法复制 %1</source>
         <translation>Unable to copy %1</translation>
-    </message>
-    <message>
-        <source>xorriso 未能生成启动光盘映像：</source>
-        <translation>xorriso could not make the boot disc image: </translation>
     </message>
     <message>
         <source>文件夹 %1 中没有主题文件（MSG 或 Custom/MESSAGE）和菜单文件 MENU.LST</source>
@@ -199,9 +195,9 @@
         <translation>The real boot screen in a virtual machine. The arrow keys choose a menu entry, Enter starts it; closing the window ends the preview.</translation>
     </message>
     <message>
-        <source>启动画面预览需要以下软件包，请先安装：
+        <source>启动画面预览缺少以下程序：
 </source>
-        <translation>The boot screen preview needs these packages; install them first:
+        <translation>The boot screen preview is missing these programs:
 </translation>
     </message>
     <message>
@@ -221,8 +217,8 @@
         <translation>The virtual machine stopped: </translation>
     </message>
     <message>
-        <source>启动画面预览（isolinux 与 gfxboot.c32 代替工具包的引导程序）</source>
-        <translation>Boot screen preview (isolinux and gfxboot.c32 standing in for the kit&apos;s boot loader)</translation>
+        <source>启动画面预览（本程序自带的 GRUB4DOS：%1）</source>
+        <translation>Boot screen preview (the GRUB4DOS shipped with this program: %1)</translation>
     </message>
     <message>
         <source>启动画面预览（工具包的引导程序 GRUB4DOS：%1）</source>
@@ -731,7 +727,38 @@
     </message>
 </context>
 <context>
+    <name>IsoImage</name>
+    <message>
+        <source>启动光盘映像中的文件没有名称</source>
+        <translation>A file on the boot disc image has no name</translation>
+    </message>
+    <message>
+        <source>启动光盘映像中的路径重复：%1</source>
+        <translation>A path occurs twice on the boot disc image: %1</translation>
+    </message>
+    <message>
+        <source>启动光盘映像中没有引导文件 %1</source>
+        <translation>The boot disc image holds no boot file %1</translation>
+    </message>
+    <message>
+        <source>引导文件太短，放不下引导信息表：%1</source>
+        <translation>The boot file is too short for a boot information table: %1</translation>
+    </message>
+    <message>
+        <source>启动光盘映像中的名称太长：%1</source>
+        <translation>A name on the boot disc image is too long: %1</translation>
+    </message>
+</context>
+<context>
     <name>Process</name>
+    <message>
+        <source>%1（Debian 软件包 %2）</source>
+        <translation>%1 (Debian package %2)</translation>
+    </message>
+    <message>
+        <source>%1（随本程序一起安装；请重新安装本程序）</source>
+        <translation>%1 (installed with this program; please install this program again)</translation>
+    </message>
     <message>
         <source>无法启动程序 %1：%2</source>
         <translation>The program %1 cannot be started: %2</translation>

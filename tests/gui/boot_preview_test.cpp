@@ -2,13 +2,15 @@
 // shows the live boot screen in a window of its own, passing keys on; a
 // missing package is named instead. The window's layout does not change. It
 // boots with the kit's own loader when the settings name one (or the kit's
-// stick has one at its root), else with isolinux; the caption says which.
+// stick has one at its root), else with the GRUB4DOS the program ships; the
+// caption says which. The window's event loop never waits for the machine.
 #include "archives.h"
 #include "editor_helpers.h"
 
 #include "gui/preview/BootPreview.h"
 #include "boot/BootDisc.h"
 #include "gui/controls/Dialogs.h"
+#include "core/platform/Process.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,10 +19,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <sys/mount.h>
 
 namespace dlg = platform::dialogs;
@@ -62,27 +67,71 @@ QImage SettledScreen(BootPreviewWindow* window, const QImage& before = {})
     return {};
 }
 
+// The largest gap between two turns of the window's event loop while it
+// lives: a timer asks for a tick every 10 ms and the time between ticks is
+// kept. A window that waits for the virtual machine shows as a long gap.
+class EventLoopGaps {
+public:
+    EventLoopGaps()
+    {
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_largest = std::max(m_largest, m_clock.restart());
+            ++m_ticks;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 largestMs() const { return m_largest; }
+    int ticks() const { return m_ticks; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_largest = 0;
+    int m_ticks = 0;
+};
+
+// QEMU's process id once the preview's machine runs.
+qint64 MachinePid(BootPreviewWindow* window)
+{
+    QElapsedTimer t;
+    t.start();
+    while (window->machinePid() == 0 && t.elapsed() < 30000)
+        QTest::qWait(20);
+    return window->machinePid();
+}
+
 } // namespace
 
 TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
 {
-    if (!boot::FindBootTools().ok())
-        GTEST_SKIP() << "QEMU, xorriso or syslinux is not installed";
+    if (!boot::FindBootTools().canBootLoader())
+        GTEST_SKIP() << "QEMU is not installed";
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     TForm5& f = fx.form();
     const QRect layout = f.geometry();
 
+    // The window's event loop keeps turning while the disc is made, QEMU
+    // starts and every screen dump is read.
+    EventLoopGaps gaps;
     QTest::keyClick(&f, Qt::Key_F5);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
     BootPreviewWindow* window = OpenPreview();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(f.geometry(), layout);
-    const qint64 pid = window->machine().pid();
+    // Until the first frame the preview says it is starting.
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"))->text(), QStringLiteral("正在启动……"));
+    const qint64 pid = MachinePid(window);
     ASSERT_GT(pid, 0);
-    // No loader of the kit's own: isolinux stands in, and the caption says so.
-    EXPECT_TRUE(window->loader().isEmpty()) << window->loader().toStdString();
-    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("isolinux"))) << window->windowTitle().toStdString();
+    // No loader of the kit's own: the GRUB4DOS the program ships (beside it),
+    // and the caption says so.
+    EXPECT_EQ(window->loader(), boot::BundledLoader());
+    EXPECT_FALSE(window->loader().isEmpty());
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("本程序自带的 GRUB4DOS")))
+        << window->windowTitle().toStdString();
 
     // The kit's theme counts down, so its screen keeps changing until a key
     // stops the countdown: wait for the boot screen program's screen, then
@@ -107,10 +156,13 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
     ASSERT_FALSE(up.isNull());
     // The change lies in the menu, not in the picture's corners.
     EXPECT_EQ(up.copy(0, 0, 100, 100), down.copy(0, 0, 100, 100));
+    std::printf("[ figures ] event loop during F5: largest gap %lld ms over %d ticks\n",
+                static_cast<long long>(gaps.largestMs()), gaps.ticks());
+    EXPECT_LE(gaps.largestMs(), 100) << "the window waited for the virtual machine";
 
     window->close();
     QTest::qWait(50);
-    EXPECT_NE(::kill(pid_t(pid), 0), 0) << "QEMU still runs after the window closed";
+    EXPECT_FALSE(platform::ProcessRunning(pid)) << "QEMU still runs after the window closed";
 }
 
 TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
@@ -118,7 +170,7 @@ TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
     const platform::Result<QString> grldr = boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
     ASSERT_TRUE(grldr) << grldr.error().toStdString();
     if (!boot::FindBootTools().canBootLoader())
-        GTEST_SKIP() << "QEMU or xorriso is not installed";
+        GTEST_SKIP() << "QEMU is not installed";
     FormFixture fx;
     // The settings file as the editor reads it (Qt keeps the folder it found
     // first in a process); the key goes again when the test ends.
@@ -142,7 +194,7 @@ TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
     EXPECT_EQ(window->loader(), *grldr);
     EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("GRUB4DOS"))) << window->windowTitle().toStdString();
     EXPECT_TRUE(window->windowTitle().contains(*grldr)) << window->windowTitle().toStdString();
-    const qint64 pid = window->machine().pid();
+    const qint64 pid = MachinePid(window);
     ASSERT_GT(pid, 0);
 
     // GRUB4DOS shows the theme's boot screen and counts down; a key stops
@@ -169,7 +221,7 @@ TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
 
     window->close();
     QTest::qWait(50);
-    EXPECT_NE(::kill(pid_t(pid), 0), 0) << "QEMU still runs after the window closed";
+    EXPECT_FALSE(platform::ProcessRunning(pid)) << "QEMU still runs after the window closed";
 }
 
 TEST(BootPreview, TheKitsLoaderIsTheOneTheSettingsNameElseTheStickRootsGrldr)
@@ -215,7 +267,8 @@ TEST(BootPreview, AMissingPackageIsNamed)
     const QList<dlg::Shown> shown = dlg::takeShownMessages();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.front().text.contains(QStringLiteral("qemu-system-x86"))) << shown.front().text.toStdString();
-    EXPECT_TRUE(shown.front().text.contains(QStringLiteral("xorriso"))) << shown.front().text.toStdString();
+    // The disc is made in-process: no disc-writing program is asked for.
+    EXPECT_FALSE(shown.front().text.contains(QStringLiteral("xorriso"))) << shown.front().text.toStdString();
     EXPECT_EQ(OpenPreview(), nullptr);
 }
 

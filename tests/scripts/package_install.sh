@@ -99,7 +99,7 @@ xcb=$(dpkg-query -S '*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null | sed -n 1p
   || bad "no package holds the X11 platform plugin"
 [ -z "${xcb:-}" ] || has_dep "$xcb" || bad "Depends lacks $xcb (the X11 platform plugin)"
 program_pkgs=()
-for prog in 7zz; do
+for prog in 7zz qemu-system-x86_64; do
   path=$(command -v "$prog") || { bad "$prog is not installed here"; continue; }
   pkg=$(owner "$path") || { bad "no package owns $path"; continue; }
   program_pkgs+=("$pkg")
@@ -111,9 +111,8 @@ while read -r dep; do
     || bad "Depends names $dep, which the program neither loads nor runs"
 done <<<"$depends"
 dpkg-deb --field "$deb" Recommends | grep -qw fonts-wqy-zenhei || bad "Recommends lacks fonts-wqy-zenhei"
-for p in qemu-system-x86 syslinux-common isolinux xorriso; do
-  dpkg-deb --field "$deb" Recommends | grep -qw "$p" || bad "Recommends lacks $p"
-done
+# The boot preview's disc is made in-process: no disc-writing program.
+dpkg-deb --field "$deb" Depends Recommends | grep -qw xorriso && bad "the package still asks for xorriso"
 
 # --- Its files ---------------------------------------------------------------
 root="$out/root"
@@ -122,6 +121,10 @@ dpkg -x "$deb" "$root"
 (cd "$root" && find . -type f | sort) > "$out/files.txt"
 bin="$root/usr/bin/kestovan-theme"
 [ -x "$bin" ] || bad "usr/bin/kestovan-theme is missing or not executable"
+# GRUB4DOS's grldr for the boot preview, with its licence.
+cmp -s "$root/usr/share/kestovan-theme/grldr" "$(dirname "$0")/../../packaging/grub4dos/grldr" \
+  || bad "usr/share/kestovan-theme/grldr is missing or not the shipped one"
+[ -f "$root/usr/share/doc/kestovan-theme/grub4dos/COPYING" ] || bad "GRUB4DOS's licence is missing"
 
 check_desktop_tree() { # $1: a root; $2: what it is
   local base=$1 what=$2

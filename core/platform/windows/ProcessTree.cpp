@@ -2,7 +2,11 @@
 
 #include "core/platform/Process.h"
 
+#include <QDir>
+#include <QCoreApplication>
 #include <QProcess>
+
+#include <string>
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -121,6 +125,41 @@ bool ProcessRunning(qint64 pid)
     const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
     CloseHandle(h);
     return running;
+}
+
+void KillProcess(qint64 pid)
+{
+    if (pid <= 0)
+        return;
+    if (const HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid))) {
+        TerminateProcess(h, 1);
+        CloseHandle(h);
+    }
+}
+
+QString MissingProgramText(const QString& program, const QString& debianPackage)
+{
+    Q_UNUSED(debianPackage);
+    return QCoreApplication::translate("Process", "%1（随本程序一起安装；请重新安装本程序）").arg(program);
+}
+
+QString PathForProgram(const QString& path)
+{
+    bool ascii = true;
+    for (const QChar c : path)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return path;
+    const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
+    const DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (size == 0)
+        return path;
+    std::wstring shortPath(size, L'\0');
+    const DWORD got = GetShortPathNameW(wide.c_str(), shortPath.data(), size);
+    if (got == 0 || got >= size)
+        return path;
+    shortPath.resize(got);
+    return QString::fromStdWString(shortPath);
 }
 
 } // namespace platform
