@@ -69,10 +69,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries (Qt 6 widgets, gui and core, libjpeg-turbo, libpng,
 # fontconfig, FreeType and the C/C++ run-times) come from dpkg-shlibdeps; the
 # X11 and offscreen platform plugins ship inside libqt6gui6. The one program
-# the editor runs is named here: 7zz (7zip). The theme archive and the boot
-# font are made in-process.
+# the editor runs is named here: 7zz (7zip), and the package of Qt's own
+# translations, whose qtbase_zh_CN.qm puts Qt's dialogs and standard buttons
+# in Chinese. The theme archive and the boot font are made in-process.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "7zip")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "7zip, qt6-translations-l10n")
 # The boot preview (F5, --boot-preview) boots the saved theme in QEMU from an
 # isolinux disc made with xorriso.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei, qemu-system-x86, syslinux-common, isolinux, xorriso")
