@@ -318,13 +318,14 @@ TEST(QtDialogs, SpeakTheProgramsLanguage)
         // Each modal dialog as it comes: its title and buttons are read, then
         // its accepting button is clicked.
         QList<QStringList> seen;
-        QWidget* last = nullptr;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
+            // (One message box may take the place of the one before it in
+            // memory: each is marked when read.)
             QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog || dialog == last || !dialog->isVisible())
+            if (!dialog || dialog->property("kestovanRead").toBool() || !dialog->isVisible())
                 return;
-            last = dialog;
+            dialog->setProperty("kestovanRead", true);
             QStringList texts;
             if (!qobject_cast<QMessageBox*>(dialog))
                 texts << dialog->windowTitle();
