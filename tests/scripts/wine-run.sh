@@ -56,8 +56,9 @@ case "${1:-}" in
     fi
     # cmd writes in the console's code page (GBK on a Chinese Windows).
     profile=$(timeout -k 10 60 "$KESTOVAN_WINE64" cmd /c 'echo %USERPROFILE%' | iconv -f GB18030 -t UTF-8 | tr -d '\r')
-    if [ "$profile" != "C:\users\${USER:-}" ]; then
-      echo "wine-run.sh: the profile folder is '$profile', not C:\users\${USER:-}" >&2
+    want_profile='C:\users\'"${USER:-}"
+    if [ "$profile" != "$want_profile" ]; then
+      echo "wine-run.sh: the profile folder is '$profile', not $want_profile" >&2
       exit 1
     fi
     echo "Wine prefix: code page $acp, profile $profile"

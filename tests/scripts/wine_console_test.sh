@@ -4,7 +4,7 @@
 # The editor is built for the window subsystem (no console window opens
 # when the Start menu starts it); the kit maker stays a console program.
 # Started from a console (wine gives the program the Unix terminal or pipe
-# as its console), --version and --help print there and end with 0, and a
+# as its console; in a terminal and through pipes here), --version and --help print there and end with 0, and a
 # wrong option prints its error on standard error and ends with 2. Every run
 # has wine-run.sh's time limit.
 set -euo pipefail
@@ -39,7 +39,16 @@ help=$(text "$out/help.out")
 [ "$(cat "$out/help.rc")" = 0 ] && grep -q -- '--kit' <<<"$help" && grep -q '用法' <<<"$help" \
   || { echo "--help: exit $(cat "$out/help.rc"), printed:"; echo "$help"; fail=1; }
 bad=$(text "$out/bad.err")
-[ "$(cat "$out/bad.rc")" = 2 ] && grep -q -- '--no-such-option' <<<"$bad" && [ ! -s "$out/bad.out" ] \
+[ "$(cat "$out/bad.rc")" = 2 ] && grep -q 'no-such-option' <<<"$bad" && [ ! -s "$out/bad.out" ] \
   || { echo "a wrong option: exit $(cat "$out/bad.rc"), on standard error:"; echo "$bad"; fail=1; }
+
+# The same in a terminal (a pseudo-terminal made by script(1)): the text
+# arrives through Wine's console, not a pipe.
+rc=0
+timeout -k 5 90 script -qec "bash '$run' 60 '$exe' --version" /dev/null >"$out/terminal.raw" 2>&1 </dev/null || rc=$?
+# Wine's console draws a space as a cursor step (ESC [ 1 C).
+terminal=$(sed -e 's/\x1b\[1C/ /g' -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$out/terminal.raw" | tr -d '\r')
+[ "$rc" = 0 ] && [[ "$terminal" =~ kestovan-theme\ [0-9]+\.[0-9]+ ]] \
+  || { echo "--version in a terminal: exit $rc, printed '$terminal'"; fail=1; }
 [ $fail -eq 0 ] || exit 1
 echo "1 passed, 0 failed"
