@@ -31,7 +31,7 @@ rm -rf "$out"; mkdir -p "$out"
 # The kits and files of the checks, as the editor is given them.
 cn_kit='C:\我的 启动盘\工具包 一'
 long_kit='C:\长路径 测试'
-for n in 1 2 3 4 5 6 7; do
+for n in 1 2 3 4 5 6 7 8; do
   long_kit+="\\第${n}层 文件夹的名字很长很长 让工具包的完整路径超过二百六十个字符"
 done
 picture='C:\图片 素材\条纹 背景.jpg'
@@ -202,6 +202,11 @@ sleep 2
 xdotool mousemove 0 0
 sleep 0.5
 import -window root "$out/after.png"
+# The windows on the screen then (a refusal shows a message box over the
+# editor's window).
+for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+  xdotool getwindowname "$w" 2>/dev/null || true
+done >"$out/windows.txt"
 INNER
 PICTURE="$picture" timeout -k 10 200 xvfb-run -a -s '-screen 0 1280x800x24' \
   bash "$out/inner.sh" "$mode" "$exe" "$out" "$run" "${args[@]}"
@@ -294,5 +299,9 @@ PY
       || { echo "the window did not follow the caption drag (from $x,$y to $nx,$ny)"; fail=1; }
     ;;
 esac
-[ $fail -eq 0 ] || exit 1
+if [ $fail -ne 0 ]; then
+  echo "windows shown at the end (the screen: $out/after.png):"
+  sed 's/^/  /' "$out/windows.txt"
+  exit 1
+fi
 echo "1 passed, 0 failed"
