@@ -64,11 +64,20 @@ export WINEQT_QPA_PLATFORM=windows
 setsid timeout -k 10 120 "$KESTOVAN_WINE64" "C:\\Program Files\\Kestovan Theme Editor\\kestovan-theme.exe" >"$out/app.log" 2>&1 &
 pid=$!
 trap 'kill -- -"$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
+# The editor's 946x640 window, shown under its caption 自定义背景图片. (A
+# refusal to open the kit makes the window too, but shows only its message
+# box.)
 for _ in $(seq 1 600); do
   if xwininfo -root -tree 2>/dev/null | grep -q ' 946x640+'; then
-    sleep 1
+    sleep 2
     import -window root "$out/screen.png"
-    exit 0
+    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      xdotool getwindowname "$w" 2>/dev/null || true
+    done >"$out/windows.txt"
+    grep -qx '自定义背景图片' "$out/windows.txt" && exit 0
+    echo "the installed editor's window is not shown; windows shown (the screen: $out/screen.png):" >&2
+    sed 's/^/  /' "$out/windows.txt" >&2
+    exit 1
   fi
   sleep 0.1
 done
