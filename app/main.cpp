@@ -18,6 +18,9 @@ int main(int argc, char** argv)
     // answered on the terminal, with no display needed.
     StartOptions options = ParseStartOptions(RawArguments(argc, argv));
     if (options.action != StartOptions::Action::Run && options.action != StartOptions::Action::BootPreview) {
+        // On Windows the editor is a window program: these answers go to the
+        // console it was typed into.
+        platform::AttachParentConsole();
         QCoreApplication app(argc, argv);
         platform::InstallTranslations();
         options = ParseStartOptions(RawArguments(argc, argv));

@@ -77,10 +77,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # fontconfig, FreeType and the C/C++ run-times) come from dpkg-shlibdeps; the
 # X11 and offscreen platform plugins ship inside libqt6gui6. The programs
 # the editor runs are named here: 7zz (7zip) and QEMU for the boot preview
-# (F5, --boot-preview), which boots the saved theme with the shipped grldr.
-# The theme archive, the boot font and the boot disc are made in-process.
+# (F5, --boot-preview), which boots the saved theme with the shipped grldr;
+# and the package of Qt's own translations, whose qtbase_zh_CN.qm puts Qt's
+# dialogs and standard buttons in Chinese. The theme archive, the boot font
+# and the boot disc are made in-process.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "7zip, qemu-system-x86")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "7zip, qemu-system-x86, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland, xvfb")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -41,7 +41,13 @@ set(WINE_ENV
   # The offscreen platform has no fonts on Windows; the windows platform
   # needs no display for pictures and text (Wine's own, without a window).
   "WINEQT_QPA_PLATFORM=windows"
-  "LC_ALL=C.UTF-8")
+  # A Chinese Windows: the zh_CN locale (Debian's locales-all) gives Wine's
+  # Chinese language and ANSI code page 936; the account 张三 puts the
+  # profile, and with it %APPDATA% and %TEMP%, under C:\users\张三.
+  "LANG=zh_CN.UTF-8"
+  "LC_ALL=zh_CN.UTF-8"
+  "USER=张三"
+  "LOGNAME=张三")
 
 add_test(NAME wine_prefix COMMAND ${WINE_RUN} --prepare)
 add_test(NAME wine_stop COMMAND ${WINE_RUN} --stop)
@@ -90,12 +96,21 @@ add_test(NAME wine_window_prepare
   COMMAND ${WINE_WINDOW_TEST} prepare $<TARGET_FILE:kestovan-sample-kit> ${CMAKE_CURRENT_BINARY_DIR}/wine_window_prepare.out)
 set_tests_properties(wine_window_prepare PROPERTIES ENVIRONMENT "${WINE_WINDOW_ENV}" LABELS wine
   FIXTURES_SETUP wine_window TIMEOUT 400)
-foreach(check start title menu bar background font save restore move)
+foreach(check start kit longkit title menu bar background font save restore move)
   add_test(NAME wine_window_${check}
     COMMAND ${WINE_WINDOW_TEST} ${check} $<TARGET_FILE:kestovan-theme> ${CMAKE_CURRENT_BINARY_DIR}/wine_window_${check}.out)
   set_tests_properties(wine_window_${check} PROPERTIES ENVIRONMENT "${WINE_WINDOW_ENV}" LABELS wine
     FIXTURES_REQUIRED wine_window RESOURCE_LOCK "wine_window_prefix;virtual_display" TIMEOUT 300)
 endforeach()
+
+# The editor is a window program that answers --version, --help and wrong
+# options on the console it was started from; the kit maker is a console
+# program.
+find_program(KESTOVAN_MINGW_OBJDUMP NAMES ${CMAKE_C_COMPILER_TARGET}-objdump x86_64-w64-mingw32-objdump objdump)
+add_test(NAME wine_console
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine_console_test.sh $<TARGET_FILE:kestovan-theme>
+          $<TARGET_FILE:kestovan-sample-kit> ${KESTOVAN_MINGW_OBJDUMP} ${CMAKE_CURRENT_BINARY_DIR}/wine_console.out)
+set_tests_properties(wine_console PROPERTIES ENVIRONMENT "${WINE_ENV}" LABELS wine FIXTURES_REQUIRED wine TIMEOUT 300)
 
 # The installer: made first (the `installer` target is not part of `all`),
 # then installed, started and uninstalled in a fresh prefix of the test's own.

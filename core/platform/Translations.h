@@ -8,7 +8,10 @@ namespace platform {
 // only when the settings file asks for it (Language=en): then the compiled
 // translation ":/i18n/kestovan_<language>.qm" is installed on the
 // application. Without the key, or for a language without a translation, the
-// Chinese texts stay. Callable again (tests switch languages); needs the
+// Chinese texts stay. Qt's own texts (its dialogs and standard buttons)
+// follow: Qt's Chinese translation (qtbase_zh_CN.qm from Qt's translations
+// folder, see QtTranslationFolders) while the program speaks Chinese, none
+// with Language=en. Callable again (tests switch languages); needs the
 // application object. Returns the language installed, empty for Chinese.
 QString InstallTranslations();
 

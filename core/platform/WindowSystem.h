@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 namespace platform {
 
 // Start failures that Qt reports only by aborting inside QApplication's
@@ -16,5 +18,18 @@ bool CheckWindowSystem(int argc, char** argv);
 // Windows "windows", whose font database holds the system's faces (Qt's
 // offscreen platform finds no fonts there and paints boxes).
 const char* HeadlessPlatform();
+
+// The folders Qt's own translations (qtbase_<language>.qm) are looked for
+// in, first to last. Linux: Qt's translations folder of the system
+// (QLibraryInfo). Windows: the folder "translations" beside the program,
+// where the installer puts them and the build copies them.
+QStringList QtTranslationFolders();
+
+// Text programs write to standard output and error reaches the console the
+// program was started from. A Windows program built for the window
+// subsystem starts without a console and its standard streams lead nowhere:
+// it attaches to the parent's console when there is one and reopens the
+// streams on it. Linux: nothing to do. Call before the first output.
+void AttachParentConsole();
 
 } // namespace platform

@@ -1,11 +1,9 @@
 #include "gui/controls/Dialogs.h"
 
 #include <QColorDialog>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
-#include <QPushButton>
 
 #include <cstdio>
 #include <deque>
@@ -68,16 +66,13 @@ int messageBox(QWidget* owner, const QString& text, const QString& caption, Icon
     if (s.automatic)
         return firstButton(buttons);
     QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, owner);
-    // The buttons are named in the program's language, as the texts that
-    // refer to them ("单击“确定”继续", "选择“是(Y)”…") name them; Qt's own
-    // names would be English.
-    const auto add = [&box](QMessageBox::StandardButton button, const char* name) {
-        box.addButton(button)->setText(QCoreApplication::translate("Dialogs", name));
-    };
-    if (buttons & Ok) add(QMessageBox::Ok, "确定");
-    if (buttons & Yes) add(QMessageBox::Yes, "是(&Y)");
-    if (buttons & No) add(QMessageBox::No, "否(&N)");
-    if (buttons & Cancel) add(QMessageBox::Cancel, "取消");
+    // Qt names the standard buttons in the program's language (its own
+    // translation, platform::InstallTranslations): 确定, 是(Y), 否(N), 取消,
+    // as the texts that refer to them name them.
+    if (buttons & Ok) box.addButton(QMessageBox::Ok);
+    if (buttons & Yes) box.addButton(QMessageBox::Yes);
+    if (buttons & No) box.addButton(QMessageBox::No);
+    if (buttons & Cancel) box.addButton(QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::Ok: return Ok;
     case QMessageBox::Yes: return Yes;

@@ -1,6 +1,6 @@
 # Gathers what the Windows installer holds into one folder (run with cmake -P
 # by the `installer` target): the editor, the sample-kit maker, 7zz.exe, the
-# Qt plugins the window needs, and every DLL these load that is not part of
+# Qt plugins the window needs, Qt's Chinese translation, and every DLL these load that is not part of
 # Windows itself (Qt, libjpeg-turbo, libpng, FreeType, zlib and the
 # compiler's run-time), found by reading the programs' import tables; QEMU
 # for Windows in the folder "qemu" (its program, DLLs, firmware and licence
@@ -8,12 +8,12 @@
 # Then writes the installer's NSIS script from its template, with the list
 # of files the uninstaller removes (exactly those installed, so a folder the
 # user chose that holds other files keeps them).
-# Expects: STAGE, PROGRAMS (;-list), SEVEN_ZIP, QT_PLUGINS_DIR, DLL_DIRS
-# (;-list), OBJDUMP, TEMPLATE, NSI, INSTALLER_FILE, PROJECT_VERSION, QEMU_DIR,
-# GRUB4DOS_DIR.
+# Expects: STAGE, PROGRAMS (;-list), SEVEN_ZIP, QT_PLUGINS_DIR, QT_TRANSLATIONS
+# (;-list of .qm files), DLL_DIRS (;-list), OBJDUMP, TEMPLATE, NSI,
+# INSTALLER_FILE, PROJECT_VERSION, QEMU_DIR, GRUB4DOS_DIR.
 cmake_minimum_required(VERSION 3.22)
-foreach(var STAGE PROGRAMS SEVEN_ZIP QT_PLUGINS_DIR DLL_DIRS OBJDUMP TEMPLATE NSI INSTALLER_FILE PROJECT_VERSION
-            QEMU_DIR GRUB4DOS_DIR)
+foreach(var STAGE PROGRAMS SEVEN_ZIP QT_PLUGINS_DIR QT_TRANSLATIONS DLL_DIRS OBJDUMP TEMPLATE NSI INSTALLER_FILE
+            PROJECT_VERSION QEMU_DIR GRUB4DOS_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "Stage.cmake: ${var} is not set")
   endif()
@@ -43,6 +43,10 @@ foreach(plugin ${plugins})
   file(COPY "${QT_PLUGINS_DIR}/${plugin}" DESTINATION "${STAGE}/${folder}")
   list(APPEND modules "${QT_PLUGINS_DIR}/${plugin}")
 endforeach()
+
+# Qt's own translations (its dialogs and buttons in Chinese) go into the
+# folder "translations" beside the program, where the editor loads them from.
+file(COPY ${QT_TRANSLATIONS} DESTINATION "${STAGE}/translations")
 
 # The DLLs named in the import tables, followed through the DLLs found,
 # looked up in DLL_DIRS without regard to letter case (import tables write

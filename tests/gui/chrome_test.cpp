@@ -1,6 +1,7 @@
 // The main window's chrome on a sample kit: hover pictures and the hand
 // cursor of the picture buttons, moving the borderless window with the mouse,
 // and the add-on button that opens the item dialog modally.
+#include "archives.h"
 #include "controls.h"
 #include "form_fixture.h"
 
@@ -10,11 +11,18 @@
 #include "gui/items/Select.h"
 #include "core/session/uCustomDiyClass.h"
 #include "gui/controls/Dialogs.h"
+#include "core/platform/Translations.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
@@ -235,11 +243,13 @@ TEST_F(ChromeTest, AddOnButtonWithoutADialogDoesNothing)
 }
 
 // The close question as the real message box shows it: its buttons are named
-// in Chinese, as the program's texts name them, and its Cancel, clicked,
-// keeps the window.
+// in Chinese (Qt's own translation, installed as the program installs it),
+// as the program's texts name them, and its Cancel, clicked, keeps the
+// window.
 TEST_F(ChromeTest, CloseQuestionNamesItsButtonsInChinese)
 {
     TForm5& f = fx.form();
+    platform::InstallTranslations();
     dlg::setAutomaticAnswers(false);
     QStringList names;
     QTimer watcher;
@@ -264,6 +274,100 @@ TEST_F(ChromeTest, CloseQuestionNamesItsButtonsInChinese)
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("取消"), QStringLiteral("确定")})) << names.join(u'|').toStdString();
     EXPECT_TRUE(f.isVisible());
+}
+
+// Qt's own dialogs as the program shows them: the font dialog, then the
+// colour dialog, then message boxes, opened for real and answered by
+// clicking their buttons. Their titles and buttons speak the program's
+// language: Chinese from Qt's translation by default, Qt's English with
+// Language=en.
+TEST(QtDialogs, SpeakTheProgramsLanguage)
+{
+    struct Case {
+        QByteArray settings;
+        QStringList fontDialog, colourDialog, okCancel, yesNo; // title and buttons, sorted
+    };
+    const Case cases[] = {
+        {{},
+         {QStringLiteral("取消"), QStringLiteral("确定"), QStringLiteral("选择字体")},
+         {QStringLiteral("取消"), QStringLiteral("确定"), QStringLiteral("选择颜色")},
+         {QStringLiteral("取消"), QStringLiteral("确定")},
+         {QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}},
+        {"[General]\nLanguage=en\n",
+         {QStringLiteral("Cancel"), QStringLiteral("OK"), QStringLiteral("Select Font")},
+         {QStringLiteral("Cancel"), QStringLiteral("OK"), QStringLiteral("Select Color")},
+         {QStringLiteral("Cancel"), QStringLiteral("OK")},
+         {QStringLiteral("&No"), QStringLiteral("&Yes")}},
+    };
+    // The settings folder in use before, given back at the end.
+    const QString original = QFileInfo(QFileInfo(QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                                            QStringLiteral("Kestovan"), QStringLiteral("ThemeEditor"))
+                                                      .fileName())
+                                           .absolutePath())
+                                 .absolutePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings.isEmpty() ? "no settings" : c.settings.constData());
+        QTemporaryDir config;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        if (!c.settings.isEmpty()) {
+            ASSERT_TRUE(WriteTestFile(config.path() + QStringLiteral("/Kestovan/ThemeEditor.conf"), c.settings));
+        }
+        platform::InstallTranslations();
+        dlg::setAutomaticAnswers(false);
+
+        // Each modal dialog as it comes: its title and buttons are read, then
+        // its accepting button is clicked.
+        QList<QStringList> seen;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            // (One message box may take the place of the one before it in
+            // memory: each is marked when read.)
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->property("kestovanRead").toBool() || !dialog->isVisible())
+                return;
+            dialog->setProperty("kestovanRead", true);
+            QStringList texts;
+            if (!qobject_cast<QMessageBox*>(dialog))
+                texts << dialog->windowTitle();
+            QAbstractButton* accept = nullptr;
+            for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
+                for (QAbstractButton* b : box->buttons()) {
+                    texts << b->text();
+                    const QDialogButtonBox::ButtonRole role = box->buttonRole(b);
+                    if (role == QDialogButtonBox::AcceptRole || role == QDialogButtonBox::YesRole)
+                        accept = b;
+                }
+            }
+            texts.sort();
+            seen << texts;
+            if (accept)
+                QTest::mouseClick(accept, Qt::LeftButton);
+            else
+                dialog->close();
+        });
+        watcher.start(5);
+        FontChoice font;
+        font.family = QStringLiteral("DejaVu Sans");
+        font.pointSize = 12;
+        EXPECT_TRUE(dlg::chooseFont(nullptr, font));
+        EXPECT_EQ(dlg::messageBox(nullptr, QStringLiteral("继续？"), QStringLiteral("信息提示"), dlg::Icon::Question,
+                                  dlg::Ok | dlg::Cancel),
+                  dlg::Ok);
+        EXPECT_EQ(dlg::messageBox(nullptr, QStringLiteral("保存？"), QStringLiteral("信息提示"), dlg::Icon::Question,
+                                  dlg::Yes | dlg::No),
+                  dlg::Yes);
+        watcher.stop();
+        dlg::setAutomaticAnswers(true);
+        dlg::takeShownMessages();
+
+        ASSERT_EQ(seen.size(), 4);
+        EXPECT_EQ(seen[0], c.fontDialog) << seen[0].join(u'|').toStdString();
+        EXPECT_EQ(seen[1], c.colourDialog) << seen[1].join(u'|').toStdString();
+        EXPECT_EQ(seen[2], c.okCancel) << seen[2].join(u'|').toStdString();
+        EXPECT_EQ(seen[3], c.yesNo) << seen[3].join(u'|').toStdString();
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, original);
+    platform::InstallTranslations();
 }
 
 } // namespace

@@ -105,10 +105,19 @@ for prog in 7zz qemu-system-x86_64; do
   program_pkgs+=("$pkg")
   has_dep "$pkg" || bad "Depends lacks $pkg (for $prog)"
 done
+# The file it reads: Qt's Chinese translation (its dialogs and buttons).
+data_pkgs=()
+translations=$(qtpaths6 --query QT_INSTALL_TRANSLATIONS 2>/dev/null || echo /usr/share/qt6/translations)
+for file in "$translations/qtbase_zh_CN.qm"; do
+  [ -f "$file" ] || { bad "$file is not installed here"; continue; }
+  pkg=$(owner "$file") || { bad "no package owns $file"; continue; }
+  data_pkgs+=("$pkg")
+  has_dep "$pkg" || bad "Depends lacks $pkg (for $file)"
+done
 # And nothing else: each dependency is one of those.
 while read -r dep; do
-  printf '%s\n' "${needed_pkgs[@]}" "${program_pkgs[@]}" "${xcb:-}" | grep -qx "$dep" \
-    || bad "Depends names $dep, which the program neither loads nor runs"
+  printf '%s\n' "${needed_pkgs[@]}" "${program_pkgs[@]}" "${data_pkgs[@]}" "${xcb:-}" | grep -qx "$dep" \
+    || bad "Depends names $dep, which the program neither loads, reads nor runs"
 done <<<"$depends"
 dpkg-deb --field "$deb" Recommends | grep -qw fonts-wqy-zenhei || bad "Recommends lacks fonts-wqy-zenhei"
 # The boot preview's disc is made in-process: no disc-writing program.

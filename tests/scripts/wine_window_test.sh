@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # The editor's window under Wine on Xvfb, on Qt's windows platform, driven
-# with real mouse events (xdotool):
-#   wine_window_test.sh prepare KIT_MAKER.exe OUT   a fresh prefix, fonts, the sample kit in %APPDATA%\Kestovan
-#   wine_window_test.sh start   EDITOR.exe OUT      the 946x640 window with the kit's picture and Chinese text
+# with real mouse events (xdotool), in a prefix set up as a Chinese Windows
+# (wine-run.sh --prepare: code page 936, the account 张三):
+#   wine_window_test.sh prepare KIT_MAKER.exe OUT   a fresh prefix, fonts, the kits and the picture below
+#   wine_window_test.sh start   EDITOR.exe OUT      started as the Start menu starts it (no options) on the kit in
+#                                                   the account's data folder C:\users\张三\AppData\Roaming\Kestovan:
+#                                                   the 946x640 window with the kit's picture and Chinese text
+#   wine_window_test.sh kit     EDITOR.exe OUT      the same with --kit on a kit in a folder named in Chinese with spaces
+#   wine_window_test.sh longkit EDITOR.exe OUT      the same with --kit on a kit whose folder's path passes 260 characters
 #   wine_window_test.sh title   EDITOR.exe OUT      a double click in the preview paints the title there
 #   wine_window_test.sh menu    EDITOR.exe OUT      a right click in the preview moves the menu there
 #   wine_window_test.sh bar     EDITOR.exe OUT      the timeout bar dragged with the left button moves up
-#   wine_window_test.sh background EDITOR.exe OUT   a picture chosen through the file dialog becomes the preview
-#   wine_window_test.sh font    EDITOR.exe OUT      a face installed in the fonts folder, picked in the font dialog, paints the title
+#   wine_window_test.sh background EDITOR.exe OUT   a picture with a Chinese name, chosen through the file dialog, becomes the preview
+#   wine_window_test.sh font    EDITOR.exe OUT      a face installed from a font file with a Chinese name, picked in the
+#                                                   font dialog (titled in Chinese: Qt's translation), paints the title
 #   wine_window_test.sh save    EDITOR.exe OUT      the save runs to its closing question and writes the kit's copies
 #   wine_window_test.sh restore EDITOR.exe OUT      after a title move, restore brings the factory preview back
 #   wine_window_test.sh move    EDITOR.exe OUT      the window's own caption drags the window
 # The environment is wine-run.sh's (KESTOVAN_WINE64, KESTOVAN_WINESERVER,
-# KESTOVAN_WINEPREFIX, KESTOVAN_WINE_DLL_DIRS). Every Wine run has a time
-# limit and is ended by its process group; the prefix's wineserver is ended
-# at the end of each check.
+# KESTOVAN_WINEPREFIX, KESTOVAN_WINE_DLL_DIRS, the locale and USER). Every
+# Wine run has a time limit and is ended by its process group; the prefix's
+# wineserver is ended at the end of each check.
 set -euo pipefail
 mode=$1; exe=$2; out=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,26 +28,61 @@ run="$here/wine-run.sh"
 export WINEPREFIX="$KESTOVAN_WINEPREFIX" WINEDEBUG=-all
 rm -rf "$out"; mkdir -p "$out"
 
+# The kits and files of the checks, as the editor is given them.
+cn_kit='C:\我的 启动盘\工具包 一'
+long_kit='C:\长路径 测试'
+for n in 1 2 3 4 5 6 7 8; do
+  long_kit+="\\第${n}层 文件夹的名字很长很长 让工具包的完整路径超过二百六十个字符"
+done
+picture='C:\图片 素材\条纹 背景.jpg'
+font_file='衬线 字体.ttf'
+# Where a C: path lies in the prefix's folder.
+unix_path() { local p=${1#C:\\}; echo "$WINEPREFIX/drive_c/${p//\\//}"; }
+
 if [ "$mode" = prepare ]; then
   bash "$run" --prepare
-  appdata=$(bash "$run" 60 cmd /c 'echo %APPDATA%' | tr -d '\r')
-  bash "$run" 120 "$exe" "$appdata\\Kestovan" >"$out/kit.log" 2>&1
+  # cmd writes in the console's code page: GBK.
+  appdata=$(bash "$run" 60 cmd /c 'echo %APPDATA%' | iconv -f GB18030 -t UTF-8 | tr -d '\r')
+  case "$appdata" in *'\users\'"$USER"'\'*) ;; *) echo "the data folder $appdata is not in the account $USER" >&2; exit 1 ;; esac
+  [ "${#long_kit}" -gt 260 ] || { echo "the long kit path has only ${#long_kit} characters" >&2; exit 1; }
+  # The kit maker makes the sample kit in the account's data folder, where
+  # the editor started without options looks for it.
+  bash "$run" 120 "$exe" "$appdata\\Kestovan" >"$out/kit.log" 2>&1 || { cat "$out/kit.log" >&2; exit 1; }
+  data=$(unix_path "$appdata\\Kestovan")
+  [ -f "$data/MENU.LST" ] || { echo "the kit maker made no kit in $appdata\\Kestovan" >&2; cat "$out/kit.log" >&2; exit 1; }
+  # The same kit in a folder named in Chinese with spaces, and in one whose
+  # path passes 260 characters.
+  for kit in "$cn_kit" "$long_kit"; do
+    target=$(unix_path "$kit")
+    mkdir -p "$target"
+    cp -a "$data/." "$target/"
+  done
   # The picture the background check chooses: 800x600 (so no size question),
   # stripes of colours the kit's picture does not have.
-  convert -size 800x200 xc:'#d02020' xc:'#20d020' xc:'#2020d0' -append -quality 95 \
-    "$WINEPREFIX/drive_c/kestovan-stripes.jpg"
+  target=$(unix_path "$picture")
+  mkdir -p "$(dirname "$target")"
+  convert -size 800x200 xc:'#d02020' xc:'#20d020' xc:'#2020d0' -append -quality 95 "$target"
+  # The face the font check picks, installed from a file named in Chinese.
+  cp /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf "$WINEPREFIX/drive_c/windows/Fonts/$font_file"
   bash "$run" --stop
   exit 0
 fi
 
+args=()
+case "$mode" in
+  kit) args=(--kit "$cn_kit") ;;
+  longkit) args=(--kit "$long_kit") ;;
+esac
+
 cat >"$out/inner.sh" <<'INNER'
 set -euo pipefail
 mode=$1; exe=$2; out=$3; run=$4
+shift 4
 unset WAYLAND_DISPLAY
 export WINEQT_QPA_PLATFORM=windows
 # A wineserver of the prefix left from an earlier run is waited out first.
 timeout -k 5 30 "$KESTOVAN_WINESERVER" -w 2>/dev/null || true
-setsid bash "$run" 120 "$exe" >"$out/app.log" 2>&1 &
+setsid bash "$run" 120 "$exe" "$@" >"$out/app.log" 2>&1 &
 pid=$!
 # The prefix's wineserver is ended and waited for, so the next check does
 # not find it still shutting down.
@@ -55,7 +96,17 @@ for _ in $(seq 1 600); do
   line=$(xwininfo -root -tree 2>/dev/null | grep ' 946x640+' | head -1) && break
   sleep 0.1
 done
-[ -n "$line" ] || { echo "no 946x640 window appeared" >&2; cat "$out/app.log" >&2; exit 1; }
+if [ -z "$line" ]; then
+  # What shows instead (a refusal's message box): its shot and the names of
+  # the windows.
+  import -window root "$out/failed.png" || true
+  echo "no 946x640 window appeared; windows shown:" >&2
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    echo "  $(xdotool getwindowname "$w" 2>/dev/null)" >&2
+  done
+  cat "$out/app.log" >&2
+  exit 1
+fi
 read -r X Y <<<"$(echo "$line" | grep -oE '\+[0-9]+\+[0-9]+ *$' | tr '+' ' ')"
 echo "$X $Y" >"$out/origin"
 xdotool mousemove 0 0
@@ -93,22 +144,22 @@ case "$mode" in
     await '打开图片文件'
     sleep 1
     import -window root "$out/dialog.png"
-    xdotool type --delay 40 'C:\kestovan-stripes.jpg'
+    xdotool type --delay 40 "$PICTURE"
     sleep 0.3
     xdotool key Return ;;
   font)
-    # 标题字体 in 字体设置: the font dialog, the face typed into its family
-    # box (which selects it only when the list holds it), then the colour
-    # dialog as it comes.
+    # 标题字体 in 字体设置: the font dialog, titled in Chinese by Qt's
+    # translation, the face typed into its family box (which selects it
+    # only when the list holds it), then the colour dialog as it comes.
     click_at 876 191
-    await 'Font|字体'
+    await '选择字体'
     sleep 1
     import -window root "$out/dialog.png"
-    xdotool type --delay 40 'DejaVu Sans'
+    xdotool type --delay 40 'DejaVu Serif'
     sleep 0.5
     import -window root "$out/dialog-typed.png"
     xdotool key Return
-    await 'Colo|颜色'
+    await '选择颜色'
     sleep 0.5
     xdotool key Return ;;
   save)
@@ -151,8 +202,14 @@ sleep 2
 xdotool mousemove 0 0
 sleep 0.5
 import -window root "$out/after.png"
+# The windows on the screen then (a refusal shows a message box over the
+# editor's window).
+for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+  xdotool getwindowname "$w" 2>/dev/null || true
+done >"$out/windows.txt"
 INNER
-timeout -k 10 200 xvfb-run -a -s '-screen 0 1280x800x24' bash "$out/inner.sh" "$mode" "$exe" "$out" "$run"
+PICTURE="$picture" timeout -k 10 200 xvfb-run -a -s '-screen 0 1280x800x24' \
+  bash "$out/inner.sh" "$mode" "$exe" "$out" "$run" "${args[@]}"
 
 read -r x y <"$out/origin"
 convert "$out/before.png" -crop "946x640+$x+$y" +repage "$out/window-before.png"
@@ -166,7 +223,7 @@ changed() {
 colours() { convert "$out/window.png" -crop "$1" +repage -colors 64 -unique-colors -format '%w' info:; }
 fail=0
 case "$mode" in
-  start)
+  start|kit|longkit)
     # The preview shows the kit's background picture, not a flat colour.
     c=$(colours 800x600+6+34)
     [ "$c" -gt 8 ] || { echo "the preview looks empty ($c colours)"; fail=1; }
@@ -242,5 +299,9 @@ PY
       || { echo "the window did not follow the caption drag (from $x,$y to $nx,$ny)"; fail=1; }
     ;;
 esac
-[ $fail -eq 0 ] || exit 1
+if [ $fail -ne 0 ]; then
+  echo "windows shown at the end (the screen: $out/after.png):"
+  sed 's/^/  /' "$out/windows.txt"
+  exit 1
+fi
 echo "1 passed, 0 failed"

@@ -218,3 +218,15 @@ const char* HeadlessPlatform()
 }
 
 } // namespace platform
+
+namespace platform {
+
+QStringList QtTranslationFolders()
+{
+    return {QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+}
+
+// A terminal's program writes to the terminal it was started from as it is.
+void AttachParentConsole() {}
+
+} // namespace platform

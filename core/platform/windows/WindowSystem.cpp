@@ -1,5 +1,12 @@
 #include "core/platform/WindowSystem.h"
 
+#include <QDir>
+#include <QLibraryInfo>
+
+#include <cstdio>
+#include <iterator>
+#include <windows.h>
+
 namespace platform {
 
 // Every Windows session has its window system, and the Windows platform
@@ -12,6 +19,42 @@ bool CheckWindowSystem(int, char**)
 const char* HeadlessPlatform()
 {
     return "windows";
+}
+
+QStringList QtTranslationFolders()
+{
+    QStringList folders;
+    // The program's folder, read from the system (the application object
+    // may not exist yet).
+    wchar_t exe[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, exe, DWORD(std::size(exe)));
+    if (n > 0 && n < std::size(exe)) {
+        const QString path = QString::fromWCharArray(exe, int(n));
+        folders << QDir::fromNativeSeparators(path).section(QLatin1Char('/'), 0, -2) + QStringLiteral("/translations");
+    }
+    folders << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    folders.removeDuplicates();
+    return folders;
+}
+
+void AttachParentConsole()
+{
+    // A stream that already leads somewhere (a file or pipe the caller
+    // redirected it to, or a console program's own console) is kept.
+    const auto leadsSomewhere = [](DWORD which) {
+        const HANDLE h = GetStdHandle(which);
+        return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+    };
+    const bool out = leadsSomewhere(STD_OUTPUT_HANDLE);
+    const bool err = leadsSomewhere(STD_ERROR_HANDLE);
+    if (out && err)
+        return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return; // started from the Start menu or Explorer: no console to write to
+    if (!out)
+        _wfreopen(L"CONOUT$", L"w", stdout);
+    if (!err)
+        _wfreopen(L"CONOUT$", L"w", stderr);
 }
 
 } // namespace platform
