@@ -1,6 +1,7 @@
 #include "app/StartOptions.h"
 
 #include "core/platform/Paths.h"
+#include "core/platform/WindowSystem.h"
 #include "core/platform/uCommonFunction.h"
 
 #include <QCommandLineParser>
@@ -116,10 +117,7 @@ QString DefaultKitFolder()
 
 QStringList RawArguments(int argc, char** argv)
 {
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    return args;
+    return platform::CommandLineArguments(argc, argv);
 }
 
 StartOptions ParseStartOptions(const QStringList& arguments)

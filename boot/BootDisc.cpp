@@ -59,7 +59,7 @@ platform::Result<QByteArray> ReadForDisc(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return platform::fail(QCoreApplication::translate("BootDisc", "无法读取 %1：%2")
-                                  .arg(QDir::toNativeSeparators(path), f.errorString()));
+                                  .arg(platform::displayPath(path), f.errorString()));
     return f.readAll();
 }
 
@@ -251,7 +251,7 @@ platform::Result<BootMenu> ReadBootMenu(const QString& menuPath)
 {
     const QString& path = menuPath;
     if (!QFileInfo(path).isFile())
-        return platform::fail(QCoreApplication::translate("BootDisc", "找不到菜单文件 %1").arg(menuPath));
+        return platform::fail(QCoreApplication::translate("BootDisc", "找不到菜单文件 %1").arg(platform::displayPath(menuPath)));
     const platform::Result<QByteArray> bytes = ReadMenuFileBytes(path);
     if (!bytes)
         return platform::fail(bytes.error());
@@ -260,7 +260,7 @@ platform::Result<BootMenu> ReadBootMenu(const QString& menuPath)
     for (const QString& t : scan.titles)
         m.titles << oneLine(t);
     if (m.titles.isEmpty())
-        return platform::fail(QCoreApplication::translate("BootDisc", "菜单文件 %1 中没有菜单项").arg(menuPath));
+        return platform::fail(QCoreApplication::translate("BootDisc", "菜单文件 %1 中没有菜单项").arg(platform::displayPath(menuPath)));
     const qint64 entry = scan.defaultEntry.numeric ? scan.defaultEntry.number : 0;
     m.defaultEntry = int(std::clamp<qint64>(entry, 0, m.titles.size() - 1));
     m.timeoutSeconds = scan.timeout.numeric ? int(std::min<qint64>(scan.timeout.number, 99999)) : 0;
@@ -334,7 +334,7 @@ platform::Result<SavedTheme> FindSavedTheme(const QString& kitDir)
     if (theme.archivePath.isEmpty() || theme.menuPath.isEmpty())
         return platform::fail(
             QCoreApplication::translate("BootDisc", "文件夹 %1 中没有主题文件（MSG 或 Custom/MESSAGE）和菜单文件 MENU.LST")
-                .arg(QDir::toNativeSeparators(kitDir)));
+                .arg(platform::displayPath(kitDir)));
     return theme;
 }
 

@@ -1,6 +1,7 @@
 #include "core/platform/Process.h"
 
 #include "core/platform/Log.h"
+#include "core/platform/Paths.h"
 #include "core/platform/ProcessTree.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ Result<ProgramOutcome> RunProgram(const ProgramRun& run)
         return fail(startFailureText(program, QCoreApplication::translate("Process", "没有给出程序")));
     if (!run.stdinFile.isEmpty() && !QFileInfo(run.stdinFile).isFile())
         return fail(startFailureText(program,
-                                     QCoreApplication::translate("Process", "找不到输入文件 %1").arg(run.stdinFile)));
+                                     QCoreApplication::translate("Process", "找不到输入文件 %1").arg(displayPath(run.stdinFile))));
 
     ProgramOutcome result;
     const bool feedInput = run.stdinFile.isEmpty();

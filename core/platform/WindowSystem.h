@@ -32,4 +32,10 @@ QStringList QtTranslationFolders();
 // streams on it. Linux: nothing to do. Call before the first output.
 void AttachParentConsole();
 
+// The program's command line, before the application object exists. Linux:
+// argv as the file system's bytes. Windows: the wide command line the
+// system keeps (argv holds it in the ANSI code page, which cannot carry every
+// folder name).
+QStringList CommandLineArguments(int argc, char** argv);
+
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "core/pictures/Orientation.h"
 #include "core/pictures/Pictures.h"
 #include "core/pictures/PngCodec.h"
+#include "core/platform/Paths.h"
 #include "tests/support/JpegLayout.h"
 
 #include <QDir>
@@ -539,7 +540,11 @@ TEST_F(PicturesTest, DecoderReasonsAreInTheUsersLanguage)
         QCoreApplication::removeTranslator(&english);
         ASSERT_FALSE(translated);
         EXPECT_TRUE(translated.error().contains(QString::fromUtf8(c.english))) << translated.error().toStdString();
-        EXPECT_FALSE(hasHan(translated.error())) << translated.error().toStdString();
+        // The file's own path (a Chinese account's temporary folder) is no
+        // text of the program's.
+        QString text = translated.error();
+        text.remove(platform::displayPath(path));
+        EXPECT_FALSE(hasHan(text)) << translated.error().toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/platform/WindowSystem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -228,5 +229,13 @@ QStringList QtTranslationFolders()
 
 // A terminal's program writes to the terminal it was started from as it is.
 void AttachParentConsole() {}
+
+QStringList CommandLineArguments(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QFile::decodeName(argv[i]);
+    return args;
+}
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iterator>
 #include <windows.h>
+#include <shellapi.h>
 
 namespace platform {
 
@@ -55,6 +56,22 @@ void AttachParentConsole()
         _wfreopen(L"CONOUT$", L"w", stdout);
     if (!err)
         _wfreopen(L"CONOUT$", L"w", stderr);
+}
+
+QStringList CommandLineArguments(int argc, char** argv)
+{
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    QStringList args;
+    if (!wide) {
+        for (int i = 0; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        return args;
+    }
+    for (int i = 0; i < count; ++i)
+        args << QString::fromWCharArray(wide[i]);
+    LocalFree(wide);
+    return args;
 }
 
 } // namespace platform
