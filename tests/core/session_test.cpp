@@ -403,13 +403,14 @@ TEST_F(SessionTest, SaveAndRestoreRoundTrip)
 TEST_F(SessionTest, TheSaveWorksOnItsRequestAndTheSessionStoresWhatItReturns)
 {
     TCustomDiyClass& catalogue = session->catalogue();
-    const QList<ItemChoice> chosen = {{QStringLiteral("浏览器主页"), false}, {QStringLiteral("装机必备软件"), true}};
-    auto setItems = [&](const QList<ItemChoice>& choices, int extra) {
+    using Choices = QList<std::pair<QString, bool>>;
+    const Choices chosen = {{QStringLiteral("浏览器主页"), false}, {QStringLiteral("装机必备软件"), true}};
+    auto setItems = [&](const Choices& choices, int extra) {
         catalogue.Items().clear();
-        for (const ItemChoice& c : choices) {
+        for (const auto& [name, selected] : choices) {
             TItemRec item;
-            item.Name = c.name;
-            item.Selected = c.selected;
+            item.Name = name;
+            item.Selected = selected;
             catalogue.Items().push_back(item);
         }
         for (int i = 0; i < extra; ++i) {
@@ -424,7 +425,7 @@ TEST_F(SessionTest, TheSaveWorksOnItsRequestAndTheSessionStoresWhatItReturns)
 
     // The window's thread changes the ticks and rebuilds the list, again and
     // again, while the save runs.
-    const QList<ItemChoice> flipped = {{QStringLiteral("浏览器主页"), true}, {QStringLiteral("装机必备软件"), false}};
+    const Choices flipped = {{QStringLiteral("浏览器主页"), true}, {QStringLiteral("装机必备软件"), false}};
     setItems(flipped, 0);
     std::atomic<bool> done = false;
     SaveOutcome outcome;
