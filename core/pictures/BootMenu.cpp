@@ -13,6 +13,39 @@ int BootMenuShownEntries(int count, int screenHeight, int menuY, int fontHeight)
     return std::max(1, std::min(count, below / step + 1));
 }
 
+int BootMenuShownEntries(int count, int screenHeight, QPoint corner, int fontHeight, int bandsWidth, const QRect& bar)
+{
+    const int shown = BootMenuShownEntries(count, screenHeight, corner.y(), fontHeight);
+    const int bandHeight = fontHeight + 2 * kBootMenuPadY;
+    const bool belowFirst = bar.top() >= corner.y() + bandHeight;
+    const bool acrossColumns = bar.left() < corner.x() + bandsWidth && bar.left() + bar.width() > corner.x();
+    if (bar.isEmpty() || !belowFirst || !acrossColumns)
+        return shown;
+    const int step = std::max(1, fontHeight * 2);
+    return std::max(1, std::min(shown, (bar.top() - corner.y() - bandHeight) / step + 1));
+}
+
+int BootMenuBandsWidth(const BootFont& font, const QStringList& titles, int room)
+{
+    int width = 0;
+    for (const QString& t : titles)
+        width = std::max(width, font.textWidth(BootMenuCutTitle(font, t, room)));
+    return titles.isEmpty() ? 0 : width + 2 * kBootMenuPadX;
+}
+
+QRect BootScreenBar(QPoint at, QSize size, QSize screen)
+{
+    int w = std::clamp(size.width(), 0, std::max(0, screen.width()));
+    const int h = std::clamp(size.height(), 0, std::max(0, screen.height()));
+    if (at.x() < 0 || at.y() < 0 || at.y() + h > screen.height())
+        return {};
+    if (at.x() + w > screen.width())
+        w = std::max(0, screen.width() - at.x());
+    if (w <= 0 || h <= 0)
+        return {};
+    return QRect(at, QSize(w, h));
+}
+
 int BootMenuFirstShown(int first, int selected, int shown)
 {
     if (selected < first)
@@ -43,7 +76,7 @@ QString BootMenuCutTitle(const BootFont& font, const QString& title, int room)
 }
 
 BootMenuPicture DrawBootMenu(const BootFont& font, const QStringList& allTitles, int selected, QRgb color,
-                             QPoint corner, QSize screen)
+                             QPoint corner, QSize screen, const QRect& bar)
 {
     BootMenuPicture m;
     if (font.isNull() || allTitles.isEmpty())
@@ -51,7 +84,8 @@ BootMenuPicture DrawBootMenu(const BootFont& font, const QStringList& allTitles,
     const int count = int(allTitles.size());
     const int step = font.height() * 2;
     const int room = screen.width() - corner.x() - kBootMenuPadX;
-    m.shown = BootMenuShownEntries(count, screen.height(), corner.y(), font.height());
+    m.shown = BootMenuShownEntries(count, screen.height(), corner, font.height(),
+                                   BootMenuBandsWidth(font, allTitles, room), bar);
     const bool inMenu = selected >= 0 && selected < count;
     m.first = BootMenuFirstShown(0, inMenu ? selected : 0, m.shown);
     QStringList titles;

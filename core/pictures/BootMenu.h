@@ -10,10 +10,12 @@
 // titles); each entry's text 7 pixels right of and 5 pixels below the corner
 // of its band; the selected entry's band (text width + 14 by font height +
 // 10) darkened by black at transparency 160 of 256. The screen holds as many
-// entries as fit between the menu's top and its bottom edge; the selected
-// one is kept on it, and triangles left of the menu mark that more entries
-// lie above or below. A title is cut behind its last character that fits
-// the screen, its band at the screen's edge.
+// entries as fit between the menu's top and its bottom edge, or, when the
+// timeout bar lies below the first entry's band and across the menu's
+// columns, between the menu's top and the bar's top (the list never runs
+// under the bar); the selected one is kept on it, and triangles left of the
+// menu mark that more entries lie above or below. A title is cut behind its
+// last character that fits the screen, its band at the screen's edge.
 inline constexpr int kBootMenuPadX = 7;
 inline constexpr int kBootMenuPadY = 5;
 inline constexpr int kBootMenuShadeLevel = 160; // of 256: how much of the background stays
@@ -28,6 +30,22 @@ inline constexpr int kBootMenuMarkHeight = 5;
 // + 10 high, one every two font heights) ends above the screen's bottom edge
 // when the first stands at menuY; at least one, at most count.
 int BootMenuShownEntries(int count, int screenHeight, int menuY, int fontHeight);
+
+// The same for a menu whose corner is at corner and whose widest band is
+// bandsWidth wide (the widest shown title + 2 * kBootMenuPadX), with the
+// timeout bar at bar (boot screen pixels, empty: no bar): when the bar's top
+// lies at or below the first band's bottom and the bar shares a column with
+// the bands, only the entries whose band ends at or above the bar's top.
+int BootMenuShownEntries(int count, int screenHeight, QPoint corner, int fontHeight, int bandsWidth, const QRect& bar);
+
+// The width of the widest band of titles, each cut to room (BootMenuCutTitle).
+int BootMenuBandsWidth(const BootFont& font, const QStringList& titles, int room);
+
+// The timeout bar as the boot screen program lays it out: at at, of the
+// given size cut to the screen's width (a bar wider than the screen, or
+// reaching past its right edge, ends at the edge); empty when it draws none
+// (no size, left of or above the screen, or below its bottom edge).
+QRect BootScreenBar(QPoint at, QSize size, QSize screen);
 
 // The first entry on the screen once the selection is at selected, coming
 // from first: it moves as little as it must for selected to be among the
@@ -57,9 +75,10 @@ struct BootMenuPicture {
 };
 
 // The menu whose corner (menu_start_x, menu_start_y as the theme program
-// reads them) lies at corner on a screen of the given size.
+// reads them) lies at corner on a screen of the given size, with the timeout
+// bar at bar (BootScreenBar; empty: none).
 BootMenuPicture DrawBootMenu(const BootFont& font, const QStringList& titles, int selected, QRgb color, QPoint corner,
-                             QSize screen);
+                             QSize screen, const QRect& bar = QRect());
 
 // A background pixel under the selection band, as the boot screen shows it.
 QRgb ShadeUnderBand(QRgb background);

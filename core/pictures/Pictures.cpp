@@ -209,28 +209,27 @@ QImage PictureToJpeg(const QImage& picture, int width, int height)
 
 namespace {
 
-// Rows handed from the PNG decoding thread to the JPEG encoder.
+// Rows handed from the PNG decoding thread to the JPEG encoder. The pipe
+// holds its own share of the picture the rows are decoded into, so the rows
+// stay alive until the encoder is done with them, also when the decoder
+// fails and returns while the encoder still reads rows it was given.
 struct RowPipe {
     std::mutex mutex;
     std::condition_variable changed;
     bool started = false;
     bool finished = false; // the decoder has returned
-    bool alpha = false;
-    int width = 0, height = 0, stride = 0;
-    const uchar* bits = nullptr;
+    QImage picture;        // set once started; only read from on this side
+    int height = 0;
     int rows = 0;
 };
 
-void pipeStarted(void* ctx, int width, int height, int stride, bool alpha, const uchar* bits)
+void pipeStarted(void* ctx, const QImage& picture)
 {
     auto* pipe = static_cast<RowPipe*>(ctx);
     std::lock_guard lock(pipe->mutex);
     pipe->started = true;
-    pipe->width = width;
-    pipe->height = height;
-    pipe->stride = stride;
-    pipe->alpha = alpha;
-    pipe->bits = bits;
+    pipe->picture = picture;
+    pipe->height = picture.height();
     pipe->changed.notify_all();
 }
 
@@ -302,21 +301,27 @@ platform::Result<void> ConvertPictureFile(const QString& source, const QString& 
 
     bool streamed = false;
     platform::Result<QByteArray> jpeg = platform::fail(QString());
+    QImage rows;
     {
         std::unique_lock lock(pipe.mutex);
         pipe.changed.wait(lock, [&] { return pipe.started || pipe.finished; });
-        streamed = pipe.started && !pipe.alpha;
+        streamed = pipe.started && pipe.picture.format() == QImage::Format_RGB888;
+        if (streamed)
+            rows = pipe.picture;
     }
     if (streamed) {
-        // The rows are read in place while the decoder fills the rows below.
-        QImage rows(pipe.bits, pipe.width, pipe.height, pipe.stride, QImage::Format_RGB888);
+        // The rows are read in place while the decoder fills the rows below,
+        // through a view of them; rows, the pipe's share of the picture, keeps
+        // their memory alive until the encoder is done. The JPEG states 96
+        // dpi whatever the PNG says, as the other conversions do.
+        QImage view(rows.constBits(), rows.width(), rows.height(), rows.bytesPerLine(), QImage::Format_RGB888);
         const int dpm = qRound(96 / 0.0254);
-        rows.setDotsPerMeterX(dpm);
-        rows.setDotsPerMeterY(dpm);
+        view.setDotsPerMeterX(dpm);
+        view.setDotsPerMeterY(dpm);
         JpegRowGate gate;
         gate.wait = pipeWait;
         gate.ctx = &pipe;
-        jpeg = EncodeJpeg(rows, quality, &gate);
+        jpeg = EncodeJpeg(view, quality, &gate);
     }
     decoder.join();
 

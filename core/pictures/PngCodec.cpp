@@ -28,7 +28,10 @@ constexpr png_uint_32 kMaxSide = 30000;
 constexpr png_alloc_size_t kMaxChunkBytes = 16u * 1024 * 1024;
 constexpr png_uint_32 kMaxCachedChunks = 1000;
 
-using AllocateRows = unsigned char* (*)(void* ctx, int width, int height, int alpha, int* stride);
+// Makes the picture the rows are decoded into, with the resolution given
+// (0: none stated); its rows' memory, or null when there is not enough.
+using AllocateRows = unsigned char* (*)(void* ctx, int width, int height, int alpha, int dotsPerMeterX,
+                                        int dotsPerMeterY, int* stride);
 
 struct PngJob {
     const unsigned char* data = nullptr;
@@ -128,7 +131,10 @@ int runDecode(PngJob* job)
         png_error(png, kLayoutText);
 
     int stride = 0;
-    unsigned char* bits = job->allocate(job->ctx, int(width), int(height), job->hasAlpha, &stride);
+    unsigned char* bits = job->allocate(job->ctx, int(width), int(height), job->hasAlpha,
+                                        job->hasDensity ? int(job->dotsPerMeterX < 1000000u ? job->dotsPerMeterX : 1000000u) : 0,
+                                        job->hasDensity ? int(job->dotsPerMeterY < 1000000u ? job->dotsPerMeterY : 1000000u) : 0,
+                                        &stride);
     if (!bits)
         png_error(png, kNoMemoryText);
     for (int pass = 0; pass < passes; ++pass) {
@@ -151,16 +157,23 @@ struct Allocation {
     const PngProgress* progress = nullptr;
 };
 
-unsigned char* allocateImage(void* ctx, int width, int height, int alpha, int* stride)
+unsigned char* allocateImage(void* ctx, int width, int height, int alpha, int dotsPerMeterX, int dotsPerMeterY,
+                             int* stride)
 {
     auto* a = static_cast<Allocation*>(ctx);
-    *a->img = QImage(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
-    if (a->img->isNull())
+    QImage& img = *a->img;
+    img = QImage(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    if (img.isNull())
         return nullptr;
-    *stride = int(a->img->bytesPerLine());
-    unsigned char* bits = a->img->bits();
+    // Everything that changes the picture's own data happens before a copy
+    // of it is handed on: a change later would copy the whole picture away
+    // from the rows being decoded.
+    img.setDotsPerMeterX(dotsPerMeterX > 0 ? dotsPerMeterX : qRound(96 / 0.0254));
+    img.setDotsPerMeterY(dotsPerMeterY > 0 ? dotsPerMeterY : qRound(96 / 0.0254));
+    *stride = int(img.bytesPerLine());
+    unsigned char* bits = img.bits();
     if (a->progress && a->progress->started)
-        a->progress->started(a->progress->ctx, width, height, *stride, alpha != 0, bits);
+        a->progress->started(a->progress->ctx, img);
     return bits;
 }
 
@@ -207,13 +220,6 @@ platform::Result<QImage> DecodePng(const QByteArray& data, const PngProgress* pr
     if (!runDecode(&job))
         return platform::fail(
             QCoreApplication::translate("PngCodec", "PNG 图片已损坏或不受支持：%1").arg(ReasonText(job.message)));
-    if (job.hasDensity) {
-        img.setDotsPerMeterX(int(qMin<png_uint_32>(job.dotsPerMeterX, 1000000)));
-        img.setDotsPerMeterY(int(qMin<png_uint_32>(job.dotsPerMeterY, 1000000)));
-    } else {
-        img.setDotsPerMeterX(qRound(96 / 0.0254));
-        img.setDotsPerMeterY(qRound(96 / 0.0254));
-    }
     return img;
 }
 

@@ -17,13 +17,16 @@
 platform::Result<QImage> DecodePng(const QByteArray& data, const struct PngProgress* progress = nullptr);
 
 // Lets another thread read the rows of a picture while it is decoded.
-// started is called once the picture's memory exists, before any row is
-// decoded (alpha tells whether it is ARGB32 rather than RGB888); rowsDone is
-// called with the number of rows at the top that are final. For an
-// interlaced picture the rows are final only at the end. Both run on the
-// decoding thread and must return quickly without throwing.
+// started is called once the picture exists (its resolution set), before any
+// row is decoded; it is ARGB32 when it has transparency, else RGB888. The
+// receiver may keep the picture (a shared copy that keeps its rows alive
+// after DecodePng has returned, also when decoding then fails) and read rows
+// from it with constScanLine; it must not change it. rowsDone is called with
+// the number of rows at the top that are final. For an interlaced picture
+// the rows are final only at the end. Both run on the decoding thread and
+// must return quickly without throwing.
 struct PngProgress {
-    void (*started)(void* ctx, int width, int height, int stride, bool alpha, const uchar* bits) = nullptr;
+    void (*started)(void* ctx, const QImage& picture) = nullptr;
     void (*rowsDone)(void* ctx, int rows) = nullptr;
     void* ctx = nullptr;
 };

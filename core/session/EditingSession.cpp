@@ -495,7 +495,7 @@ SaveRequest EditingSession::saveRequest(const QString& entryText, const QString&
     request.tempDesktopNew = m_files.tempDesktopNew;
     request.entryText = entryText;
     request.timeoutText = timeoutText;
-    request.catalogue = m_catalogue.get();
+    request.itemChoices = ItemChoicesOf(*m_catalogue);
     request.optimisePictures = m_optimisePictures;
     request.pictureOptimisationChoice = m_optimisePictures;
     return request;
@@ -517,10 +517,14 @@ SaveOutcome EditingSession::runSave(SaveRequest request)
     out.tooLarge = pipeline.ArchiveTooLarge();
     out.notes = pipeline.Notes();
     out.warnings = pipeline.Warnings();
-    // What the menu file now holds is what a later save compares with.
-    out.defaultEntry = pipeline.request().settings.DefaultEntry;
-    out.timeout = pipeline.request().settings.Timeout;
-    out.menuUpdated = true;
+    // What the menu file now holds is what a later save compares with; the
+    // window's thread stores it (saveDone). A save that ended before the
+    // menu step left the menu file as it was: nothing to store.
+    out.menuUpdated = pipeline.MenuUpdated();
+    if (out.menuUpdated) {
+        out.defaultEntry = pipeline.request().settings.DefaultEntry;
+        out.timeout = pipeline.request().settings.Timeout;
+    }
     return out;
 }
 

@@ -82,7 +82,8 @@ struct SaveOutcome {
     // The archive would not fit the boot loader's buffer and the pictures
     // were not optimised: the same save with optimisePictures may fit it.
     bool tooLarge = false;
-    // What the menu file holds after the save (set when the menu step ran).
+    // What the menu file holds after the save (set, with menuUpdated, only
+    // when the menu step wrote the menu file).
     QString defaultEntry;
     QString timeout;
     bool menuUpdated = false;
@@ -194,8 +195,11 @@ public:
     bool optimisePictures() const { return m_optimisePictures; }
     void setOptimisePictures(bool on) { m_optimisePictures = on; }
 
-    // The save: the request for the pipeline, the pipeline itself (on any
-    // thread: it touches no session state), and its outcome taken back.
+    // The save: the request for the pipeline (values copied from the
+    // session, the item choices among them), the pipeline itself (on any
+    // thread: it reads only its request and writes only files, never the
+    // session or its catalogue), and its outcome taken back, the menu values
+    // it returns stored in the session's settings.
     SaveRequest saveRequest(const QString& entryText, const QString& timeoutText);
     static SaveOutcome runSave(SaveRequest request);
     void saveDone(const SaveOutcome& outcome);

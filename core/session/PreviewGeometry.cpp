@@ -69,6 +69,15 @@ QRect BarRect(const ThemeSettings& s)
                  Trunc(s.TimeoutBarHeight * kPreviewHeight / s.CustomHeight));
 }
 
+QRect BootScreenBarRect(const ThemeSettings& s)
+{
+    // gfxboot.cfg holds the position with its fraction, which the boot
+    // screen program cuts off, as it does the size.
+    const QPointF at = BarPositionToTheme(s);
+    return BootScreenBar(QPoint(Trunc(at.x()), Trunc(at.y())), QSize(Trunc(s.TimeoutBarWidth), Trunc(s.TimeoutBarHeight)),
+                         QSize(Trunc(s.CustomWidth), Trunc(s.CustomHeight)));
+}
+
 QRect MenuBandRect(QPoint label, const QRect& band, const ThemeSettings& s)
 {
     const double sx = kPreviewWidth / s.CustomWidth;

@@ -38,6 +38,10 @@ QPointF BarPositionToTheme(const ThemeSettings& s); // from TimeoutBarX, Timeout
 // size scaled to the preview.
 QRect BarRect(const ThemeSettings& s);
 
+// The timeout bar on the boot screen, in its pixels, as the boot screen
+// program lays it out from what the save writes (BootScreenBar).
+QRect BootScreenBarRect(const ThemeSettings& s);
+
 // Where a bar dragged with the grab offset (TimeoutBarX, TimeoutBarY) goes
 // when the cursor is at screen x (left) or screen y (top); nothing when that
 // would take it out of the preview (it then stays where it was).

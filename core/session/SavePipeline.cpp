@@ -568,6 +568,7 @@ platform::Result<void> SavePipeline::UpdateMenu()
         m_request.settings.DefaultEntry = QString::number(*change->defaultEntry);
     if (change->timeout)
         m_request.settings.Timeout = QString::number(*change->timeout);
+    m_menuUpdated = true;
     m_warnings.clear();
     if (const platform::Result<QByteArray> saved =
             ReadMenuFileBytes(CaseFolder(m_request.appDataPath).file(QStringLiteral("MENU.LST"))))
@@ -598,22 +599,38 @@ platform::Result<void> SavePipeline::InstallResults()
 
 platform::Result<void> SavePipeline::CommitItems()
 {
-    if (m_request.catalogue) {
-        if (platform::Result<void> stored =
-                m_request.catalogue->SetPictureOptimisation(m_request.pictureOptimisationChoice);
-            !stored)
-            return stored;
-        return CommitItemSelection(*m_request.catalogue);
-    }
+    // A catalogue object of this save's own, for its MYSET writers; the
+    // window's catalogue is never touched from here.
     if (platform::Result<void> stored =
             TCustomDiyClass(m_request.appDataPath).SetPictureOptimisation(m_request.pictureOptimisationChoice);
         !stored)
         return stored;
-    const platform::Result<bool> copied =
-        InstallCopy(CaseFolder(m_request.appDataPath).file(QStringLiteral("MYSET")),
-                    CaseFolder(m_request.appDataPath + QStringLiteral("Custom")).file(QStringLiteral("MYSET")));
-    if (!copied)
-        return platform::fail(copied.error());
+    return StoreItemChoices(m_request.appDataPath, m_request.itemChoices);
+}
+
+QList<ItemChoice> ItemChoicesOf(const TCustomDiyClass& catalogue)
+{
+    QList<ItemChoice> choices;
+    for (const TItemRec& item : catalogue.Items())
+        choices.push_back({item.Name, item.Selected});
+    return choices;
+}
+
+platform::Result<void> StoreItemChoices(const QString& appDataPath, const QList<ItemChoice>& choices)
+{
+    TCustomDiyClass mySet(appDataPath);
+    for (const ItemChoice& choice : choices) {
+        if (platform::Result<void> stored = mySet.SetSelected(choice.name, choice.selected); !stored)
+            return stored;
+    }
+    // Custom exists once a save has made it; before that there is nothing to
+    // keep in step with.
+    if (QFileInfo(mySet.CustomDiyPath()).isDir()) {
+        const platform::Result<bool> copied = InstallCopy(CaseFolder(mySet.AppDataPath()).file(QStringLiteral("MYSET")),
+                                                          CaseFolder(mySet.CustomDiyPath()).file(QStringLiteral("MYSET")));
+        if (!copied)
+            return platform::fail(copied.error());
+    }
     return {};
 }
 
@@ -672,19 +689,7 @@ platform::Result<StepOutcome> SavePipeline::RunAll(
 
 platform::Result<void> CommitItemSelection(TCustomDiyClass& catalogue)
 {
-    for (const TItemRec& item : catalogue.Items()) {
-        if (platform::Result<void> stored = catalogue.SetSelected(item.Name, item.Selected); !stored)
-            return stored;
-    }
-    // Custom exists once a save has made it; before that there is nothing to
-    // keep in step with.
-    if (QFileInfo(catalogue.CustomDiyPath()).isDir()) {
-        const platform::Result<bool> copied = InstallCopy(CaseFolder(catalogue.AppDataPath()).file(QStringLiteral("MYSET")),
-                                                          CaseFolder(catalogue.CustomDiyPath()).file(QStringLiteral("MYSET")));
-        if (!copied)
-            return platform::fail(copied.error());
-    }
-    return {};
+    return StoreItemChoices(catalogue.AppDataPath(), ItemChoicesOf(catalogue));
 }
 
 platform::Result<void> RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir,

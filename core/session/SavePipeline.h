@@ -44,6 +44,14 @@ platform::Result<void> CommitTemporary(const QString& tmp, const QString& dst);
 // Removes a file of the given name in every letter case spelling.
 void RemoveAllSpellings(const QString& path);
 
+// One add-on item's choice as the save stores it in MYSET.
+struct ItemChoice {
+    QString name;
+    bool selected = false;
+};
+
+// The request is a set of values: the save may run on any thread, and reads
+// nothing that belongs to the window's thread.
 struct SaveRequest {
     ThemeSettings settings;
     QString appDataPath;       // ends with "/"
@@ -56,7 +64,8 @@ struct SaveRequest {
     QString tempDesktopNew;    // chosen desktop picture; may be missing
     QString entryText;         // the default-entry edit (1-based number; empty: none)
     QString timeoutText;       // the timeout edit (empty: none)
-    TCustomDiyClass* catalogue = nullptr; // its Items are stored; may be null
+    // The catalogue's item choices as the request was made; stored in MYSET.
+    QList<ItemChoice> itemChoices;
     QString previewFontFolder; // fonts the preview built (PreviewFont.h); may be empty
     // This save encodes back.jpg (and bar.jpg when that is not enough) at the
     // highest quality that keeps the archive within the boot loader's buffer.
@@ -126,7 +135,8 @@ public:
     // Custom is made; DeskTop.jpg, Custom/Desk.jpg, Custom/MESSAGE and
     // Custom/MENU.LST are replaced.
     platform::Result<void> InstallResults();
-    // The item choice into MYSET and MYSET into Custom.
+    // The item choices of the request and the "图片优化" choice into MYSET,
+    // and MYSET into Custom.
     platform::Result<void> CommitItems();
 
     // Every step in order on the calling thread, CheckInputs first, the font
@@ -152,6 +162,9 @@ public:
     // the pictures were not to be optimised (a save with optimisePictures
     // may then fit it).
     bool ArchiveTooLarge() const { return m_tooLarge; }
+    // True once UpdateMenu has written the menu file: the request's settings
+    // then hold its default entry and timeout.
+    bool MenuUpdated() const { return m_menuUpdated; }
     // The JPEG quality back.jpg was fitted with (0: not fitted).
     int FittedQuality() const { return m_fittedQuality; }
     // How many encodes fitting it took (0: not fitted).
@@ -171,6 +184,7 @@ private:
     // back.jpg) and the working bar.jpg.
     StepOutcome FitPictures(const QList<PackedMember>& members, qint64 size);
     bool m_archiveChecked = false;
+    bool m_menuUpdated = false;
     bool m_tooLarge = false;
     int m_fittedQuality = 0;
     int m_fittedEncodes = 0;
@@ -181,6 +195,14 @@ private:
 // Stores each element of the catalogue's Items as its choice in MYSET, then
 // copies MYSET into Custom. Fails at the first file that cannot be written.
 platform::Result<void> CommitItemSelection(TCustomDiyClass& catalogue);
+
+// The choices of the catalogue's Items, as a save request carries them.
+QList<ItemChoice> ItemChoicesOf(const TCustomDiyClass& catalogue);
+
+// Stores each choice in the MYSET of the data folder appDataPath (a name
+// that cannot be a MYSET key is left out), then copies MYSET into Custom
+// when Custom exists. Fails at the first file that cannot be written.
+platform::Result<void> StoreItemChoices(const QString& appDataPath, const QList<ItemChoice>& choices);
 
 // The file side of restoring the factory theme: the three temporary pictures,
 // DeskTop.jpg and MSG.ok are deleted, the working copy is removed, and the

@@ -19,12 +19,12 @@ void EventLabel::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
         m_pressedLeft = true;
-    emit mousePressed(e->button());
+    emit mousePressed(e->button(), e->globalPosition().toPoint());
 }
 
-void EventLabel::mouseMoveEvent(QMouseEvent*)
+void EventLabel::mouseMoveEvent(QMouseEvent* e)
 {
-    emit mouseMoved();
+    emit mouseMoved(e->globalPosition().toPoint());
 }
 
 void EventLabel::mouseReleaseEvent(QMouseEvent* e)
@@ -32,7 +32,7 @@ void EventLabel::mouseReleaseEvent(QMouseEvent* e)
     const bool wasLeft = m_pressedLeft && e->button() == Qt::LeftButton;
     if (e->button() == Qt::LeftButton)
         m_pressedLeft = false;
-    emit mouseReleased(e->button());
+    emit mouseReleased(e->button(), e->globalPosition().toPoint());
     if (wasLeft && rect().contains(e->position().toPoint()))
         emit clicked();
 }
@@ -41,9 +41,9 @@ void EventLabel::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) {
         m_pressedLeft = true;
-        emit doubleClicked();
+        emit doubleClicked(e->globalPosition().toPoint());
     } else {
-        emit mousePressed(e->button());
+        emit mousePressed(e->button(), e->globalPosition().toPoint());
     }
 }
 

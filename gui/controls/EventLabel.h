@@ -4,7 +4,10 @@
 
 // A picture or text control that reports its mouse events as signals, the way
 // the window's event handlers expect them: press, move, release, click, double
-// click, enter and leave. With autoSize it takes the size of its picture.
+// click, enter and leave. Press, move, release and double click carry the
+// event's position on the screen (global), so a handler places things where
+// the mouse was when the event happened, not where the cursor is by the time
+// the handler runs. With autoSize it takes the size of its picture.
 class EventLabel final : public QLabel {
     Q_OBJECT
 public:
@@ -16,11 +19,11 @@ public:
     void setPicture(const QPixmap& pm);
 
 signals:
-    void mousePressed(Qt::MouseButton button);
-    void mouseMoved();
-    void mouseReleased(Qt::MouseButton button);
+    void mousePressed(Qt::MouseButton button, QPoint global);
+    void mouseMoved(QPoint global);
+    void mouseReleased(Qt::MouseButton button, QPoint global);
     void clicked();
-    void doubleClicked();
+    void doubleClicked(QPoint global);
     void entered();
     void left();
 

@@ -3,7 +3,6 @@
 #include "core/formats/BgrColor.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDialog>
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -359,7 +358,7 @@ void TImageButton::MouseDown(Qt::MouseButton button)
     }
 }
 
-void TImageButton::MouseUp(Qt::MouseButton button)
+void TImageButton::MouseUp(Qt::MouseButton button, QPoint global)
 {
     QPointer<TImageButton> self(this);
     emit mouseUp(button);
@@ -371,14 +370,15 @@ void TImageButton::MouseUp(Qt::MouseButton button)
     else if (m_buttonDown)
         m_state = bsDown;
     repaintControl();
-    UpdateHoverState();
+    UpdateHoverState(global);
 }
 
-void TImageButton::UpdateHoverState()
+void TImageButton::UpdateHoverState(QPoint global)
 {
     if (!isEnabled())
         return;
-    const QWidget* underCursor = QApplication::widgetAt(QCursor::pos());
+    // Where the release happened, not where the cursor is by now.
+    const QWidget* underCursor = QApplication::widgetAt(global);
     m_mouseInControl = underCursor == this;
     if (m_mouseInControl)
         MouseEnter();
@@ -447,7 +447,7 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event)
                 return;
         }
     }
-    MouseUp(button);
+    MouseUp(button, event->globalPosition().toPoint());
 }
 
 void TImageButton::mouseMoveEvent(QMouseEvent*)

@@ -148,13 +148,13 @@ protected:
 private:
     void Click();
     void MouseDown(Qt::MouseButton button);
-    void MouseUp(Qt::MouseButton button);
+    void MouseUp(Qt::MouseButton button, QPoint global);
     void MouseEnter();
     void MouseLeave();
     void applyDownRule(bool value);
     void FitToNormalPicture();
     void ReleaseGroup();
-    void UpdateHoverState();
+    void UpdateHoverState(QPoint global);
     void repaintControl();
     void fitToPicture(const QPixmap& picture);
     void syncGeometry();

@@ -127,7 +127,7 @@ void AttachHoverPictures(EventLabel* picture, const QString& normalName, const Q
     });
 }
 
-bool MoveWindowWithMouse(QWidget* window)
+bool MoveWindowWithMouse(QWidget* window, QPoint pressGlobal)
 {
     if (!window)
         return false;
@@ -138,6 +138,6 @@ bool MoveWindowWithMouse(QWidget* window)
         return true;
     // No interactive move on this platform: the window follows the mouse.
     delete g_manualMove;
-    g_manualMove = new ManualWindowMove(window, QCursor::pos());
+    g_manualMove = new ManualWindowMove(window, pressGlobal);
     return true;
 }

@@ -30,6 +30,7 @@ void ResetCursor();
 // Moves a borderless window with the mouse, as a press on a title bar would:
 // releases the mouse capture and asks the platform for its interactive move.
 // Where the platform has none (startSystemMove refused), the window follows
-// the mouse by itself until the button is released. The press position is
-// the cursor's position at the call. True when a move started.
-bool MoveWindowWithMouse(QWidget* window);
+// the mouse by itself until the button is released, keeping the offset of
+// pressGlobal, the press event's position on the screen. True when a move
+// started.
+bool MoveWindowWithMouse(QWidget* window, QPoint pressGlobal);

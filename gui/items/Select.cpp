@@ -224,7 +224,8 @@ void Tfrm_Select::BuildLayout()
     connect(img_ContinueSupport, &EventLabel::clicked, this, [this] { Guarded([this] { img_CloseClick(); }); });
     connect(img_CancelSupport, &EventLabel::clicked, this, [this] { Guarded([this] { img_CancelSupportClick(); }); });
     // The title picture moves the dialog as a title bar would.
-    connect(img_Top, &EventLabel::mousePressed, this, [this] { MoveWindowWithMouse(this); });
+    connect(img_Top, &EventLabel::mousePressed, this,
+            [this](Qt::MouseButton, QPoint global) { MoveWindowWithMouse(this, global); });
 
     // Place the aligned controls for the designed size.
     QResizeEvent e(size(), size());

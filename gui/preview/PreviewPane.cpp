@@ -79,13 +79,14 @@ PreviewPane::PreviewPane(QWidget* panel, QObject* parent)
         if (const platform::Result<void> shown = ShowBootMenu(); !shown)
             qCDebug(lcTrace) << "boot menu not drawn:" << shown.error();
     });
-    connect(img_Diy, &EventLabel::doubleClicked, this, [this] { emit doubleClicked(img_Diy); });
-    connect(lbl_grldrMenu, &EventLabel::doubleClicked, this, [this] { emit doubleClicked(lbl_grldrMenu); });
+    connect(img_Diy, &EventLabel::doubleClicked, this, [this](QPoint global) { emit doubleClicked(img_Diy, global); });
+    connect(lbl_grldrMenu, &EventLabel::doubleClicked, this,
+            [this](QPoint global) { emit doubleClicked(lbl_grldrMenu, global); });
     for (EventLabel* l : {img_Diy, lbl_grldrMenu}) {
         connect(l, &EventLabel::mousePressed, this, &PreviewPane::mousePressed);
         connect(l, &EventLabel::mouseMoved, this, &PreviewPane::mouseMoved);
     }
-    connect(img_Bar, &EventLabel::mousePressed, this, &PreviewPane::barPressed);
+    connect(img_Bar, &EventLabel::mousePressed, this, [this](Qt::MouseButton, QPoint global) { emit barPressed(global); });
     connect(img_Bar, &EventLabel::mouseMoved, this, &PreviewPane::barMoved);
     connect(img_Bar, &EventLabel::mouseReleased, this, &PreviewPane::barReleased);
 }
@@ -142,12 +143,14 @@ void PreviewPane::BuildLayout(QWidget* panel)
     // (it takes the mouse itself, for its tooltip). Without a note it is
     // hidden and leaves the band to the window.
     lbl_MissingGlyphs->hide();
-    connect(lbl_MissingGlyphs, &EventLabel::mousePressed, this, [panel] { MoveWindowWithMouse(panel->window()); });
+    connect(lbl_MissingGlyphs, &EventLabel::mousePressed, this,
+            [panel](Qt::MouseButton, QPoint global) { MoveWindowWithMouse(panel->window(), global); });
 
     lbl_Budget = label(panel, kBudgetLeft, 4, kBudgetRight - kBudgetLeft, 28, QString());
     lbl_Budget->setFont(tahoma(11));
     lbl_Budget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(lbl_Budget, &EventLabel::mousePressed, this, [panel] { MoveWindowWithMouse(panel->window()); });
+    connect(lbl_Budget, &EventLabel::mousePressed, this,
+            [panel](Qt::MouseButton, QPoint global) { MoveWindowWithMouse(panel->window(), global); });
 
     // Object names let tests and accessibility tools find every control.
     const std::pair<QObject*, const char*> names[] = {
@@ -293,8 +296,15 @@ platform::Result<void> PreviewPane::ShowBootMenu()
     // GRUB4DOS selects the first entry for a default the menu does not have
     // (measured with default 40 of 6 entries), and without a default line.
     const int entry = numeric && selected >= 0 && selected < titles.size() ? selected : 0;
+    // The list ends above the timeout bar when the bar lies across it.
+    ThemeSettings barAt = s;
+    if (FDraggedBar) {
+        barAt.TimeoutBarX = FDraggedBar->x();
+        barAt.TimeoutBarY = FDraggedBar->y();
+    }
     const BootMenuPicture menu = DrawBootMenu(*FMenuBootFont, titles, entry, color->rgb(),
-                                              QPoint(Trunc(corner.x()), Trunc(corner.y())), screen);
+                                              QPoint(Trunc(corner.x()), Trunc(corner.y())), screen,
+                                              BootScreenBarRect(barAt));
     const QImage shown = MenuPreviewPicture(menu.text, corner, lbl_grldrMenu->pos(), screen,
                                             QSize(kPreviewWidth, kPreviewHeight), origin);
     lbl_grldrMenu->setPixmap(QPixmap::fromImage(shown));
@@ -454,10 +464,7 @@ void PreviewPane::MoveMenu(QPoint place)
     lbl_grldrMenu->move(place);
     // How many entries fit below the menu and where titles are cut depend on
     // its place: drawn again there.
-    if (const platform::Result<void> shown = ShowBootMenu(); !shown)
-        qCDebug(lcTrace) << "boot menu not drawn:" << shown.error();
-    PlaceMenuMark(MenuMarkBand());
-    PlaceMenuMore();
+    RedrawBootMenu();
 }
 
 void PreviewPane::ShowReadout(QPoint pixel)
@@ -473,5 +480,25 @@ QPoint PreviewPane::BarPlace() const
 
 void PreviewPane::MoveBar(QPoint place)
 {
+    if (place == img_Bar->pos())
+        return;
     img_Bar->move(place);
+    // How many entries the list shows depends on where the bar lies: while
+    // it is dragged, the settings hold the grab, the bar's place is its own.
+    FDraggedBar = place;
+    RedrawBootMenu();
+}
+
+void PreviewPane::BarDropped()
+{
+    FDraggedBar.reset();
+    RedrawBootMenu();
+}
+
+void PreviewPane::RedrawBootMenu()
+{
+    if (const platform::Result<void> shown = ShowBootMenu(); !shown)
+        qCDebug(lcTrace) << "boot menu not drawn:" << shown.error();
+    PlaceMenuMark(MenuMarkBand());
+    PlaceMenuMore();
 }

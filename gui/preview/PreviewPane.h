@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class BootFont;
 class EditingSession;
@@ -77,16 +78,19 @@ public:
     // The timeout bar's place, and the bar at a new place.
     QPoint BarPlace() const;
     void MoveBar(QPoint place);
+    // The drag of the bar has ended (its place is in the settings again).
+    void BarDropped();
 
 signals:
     // A double click on the picture or the menu label (sender: the control).
-    void doubleClicked(QObject* sender);
+    // Every signal carries the event's position on the screen.
+    void doubleClicked(QObject* sender, QPoint global);
     // A press and a move on the picture or the menu label.
-    void mousePressed(Qt::MouseButton button);
-    void mouseMoved();
+    void mousePressed(Qt::MouseButton button, QPoint global);
+    void mouseMoved(QPoint global);
     // Press, move and release on the timeout bar.
-    void barPressed();
-    void barMoved();
+    void barPressed(QPoint global);
+    void barMoved(QPoint global);
     void barReleased();
 
 private:
@@ -116,6 +120,10 @@ private:
     std::unique_ptr<BootFont> FMenuBootFont;
     QString FMenuBootFontPath;
     QRect FMenuMarkBand; // the band in boot screen pixels, relative to the menu's corner
+    // The bar's place while it is dragged (the settings then hold the grab).
+    std::optional<QPoint> FDraggedBar;
+    // The menu drawn again, with its selection band and marks.
+    void RedrawBootMenu();
     QPoint FMenuMoreOffset; // the marks' corner from the menu label's
     // Places the marks of more entries above and below (after the label moved).
     void PlaceMenuMore();

@@ -48,7 +48,8 @@ void SaveController::Run(SaveRequest request)
 void SaveController::Finish()
 {
     FDestroyed = true;
-    // A save under way works on the session's catalogue: it ends first.
+    // A save under way writes into the session's working folder, which
+    // ending removes: the save ends first.
     if (FSaveWatcher)
         FSaveWatcher->waitForFinished();
 }

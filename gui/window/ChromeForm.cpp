@@ -12,7 +12,7 @@ void TForm5::ConnectChrome()
     // A press with any button on the chrome, the caption label or the window's
     // own surface moves the window as a title bar would.
     for (EventLabel* l : {img_background, lbl_Caption})
-        connect(l, &EventLabel::mousePressed, this, [this] { StartWindowMove(); });
+        connect(l, &EventLabel::mousePressed, this, [this](Qt::MouseButton, QPoint global) { StartWindowMove(global); });
 
     struct Hover {
         EventLabel* control;
@@ -29,21 +29,21 @@ void TForm5::ConnectChrome()
         AttachHoverPictures(h.control, QString::fromLatin1(h.normal), QString::fromLatin1(h.hover));
 }
 
-void TForm5::StartWindowMove()
+void TForm5::StartWindowMove(QPoint pressGlobal)
 {
     // The platform's interactive move, or, where it has none, the window
     // follows the mouse until the button is released.
-    MoveWindowWithMouse(this);
+    MoveWindowWithMouse(this, pressGlobal);
 }
 
 void TForm5::mousePressEvent(QMouseEvent* e)
 {
     // The window's own surface acts as a caption, with or without Ctrl held.
-    StartWindowMove();
+    StartWindowMove(e->globalPosition().toPoint());
     e->accept();
 }
 
-QPoint TForm5::CursorClientPoint() const
+QPoint TForm5::ClientPoint(QPoint global) const
 {
-    return mapFromGlobal(QCursor::pos());
+    return mapFromGlobal(global);
 }

@@ -194,17 +194,24 @@ void TForm5::ConnectEvents()
     };
     connect(img_Close, &EventLabel::clicked, this, on([this] { img_CloseClick(); }));
     // The preview's picture and menu label, and its timeout bar.
-    connect(FPreview, &PreviewPane::doubleClicked, this, [this](QObject* sender) {
+    connect(FPreview, &PreviewPane::doubleClicked, this, [this](QObject* sender, QPoint global) {
         if (!FSave->Running())
-            Guarded(this, [&] { img_DiyDblClick(sender); });
+            Guarded(this, [&] { img_DiyDblClick(sender, global); });
     });
-    connect(FPreview, &PreviewPane::mousePressed, this, [this](Qt::MouseButton b) {
+    connect(FPreview, &PreviewPane::mousePressed, this, [this](Qt::MouseButton b, QPoint global) {
         if (!FSave->Running())
-            Guarded(this, [&] { img_DiyMouseDown(b); });
+            Guarded(this, [&] { img_DiyMouseDown(b, global); });
     });
-    connect(FPreview, &PreviewPane::mouseMoved, this, [this] { Guarded(this, [&] { img_DiyMouseMove(); }); });
-    connect(FPreview, &PreviewPane::barPressed, this, on([this] { img_BarMouseDown(); }));
-    connect(FPreview, &PreviewPane::barMoved, this, on([this] { img_BarMouseMove(); }));
+    connect(FPreview, &PreviewPane::mouseMoved, this,
+            [this](QPoint global) { Guarded(this, [&] { img_DiyMouseMove(global); }); });
+    connect(FPreview, &PreviewPane::barPressed, this, [this](QPoint global) {
+        if (!FSave->Running())
+            Guarded(this, [&] { img_BarMouseDown(global); });
+    });
+    connect(FPreview, &PreviewPane::barMoved, this, [this](QPoint global) {
+        if (!FSave->Running())
+            Guarded(this, [&] { img_BarMouseMove(global); });
+    });
     connect(FPreview, &PreviewPane::barReleased, this, on([this] { img_BarMouseUp(); }));
     connect(img_PreView, &EventLabel::clicked, this, on([this] { img_PreViewClick(); }));
     connect(img_SelectImage, &EventLabel::clicked, this, on([this] { return img_SelectImageClick(); }));
@@ -326,7 +333,8 @@ void TForm5::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
-    // A save under way works on the session's catalogue: it ends first.
+    // A save under way writes into the session's working folder, which
+    // ending removes: the save ends first.
     FSave->Finish();
     FPreview->Finish();
     // The session stays (its file names still answer), its files are gone.

@@ -102,11 +102,12 @@ public:
     platform::Result<void> chk_StartupBackgroundClick();
     platform::Result<void> chk_PEbackgroundClick();
     // placement
-    void img_DiyDblClick(QObject* sender);
-    void img_DiyMouseDown(Qt::MouseButton button);
-    void img_DiyMouseMove();
-    void img_BarMouseDown();
-    void img_BarMouseMove();
+    // The handlers of the mouse take the event's position on the screen.
+    void img_DiyDblClick(QObject* sender, QPoint global);
+    void img_DiyMouseDown(Qt::MouseButton button, QPoint global);
+    void img_DiyMouseMove(QPoint global);
+    void img_BarMouseDown(QPoint global);
+    void img_BarMouseMove(QPoint global);
     void img_BarMouseUp();
     void img_PreViewClick();
     // backgrounds
@@ -132,10 +133,10 @@ private:
     void ConnectChrome();
     // The one place that disables what may not run while a save runs.
     void SetBusy(bool busy);
-    void StartWindowMove();
+    void StartWindowMove(QPoint pressGlobal);
     void setSelectDialog(Tfrm_Select* dlg) { FSelect = dlg; }
-    // The client point of the mouse cursor (handlers read the cursor, not the event).
-    QPoint CursorClientPoint() const;
+    // The client point of a position on the screen.
+    QPoint ClientPoint(QPoint global) const;
 
     // ---- Steps of the handlers' work ----
     // workspace: false when the theme was refused (the message was shown and

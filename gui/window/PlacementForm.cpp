@@ -5,15 +5,14 @@
 #include "gui/controls/Dialogs.h"
 #include "gui/preview/PreviewPane.h"
 
-#include <QCursor>
 #include <QLineEdit>
 
-void TForm5::img_DiyDblClick(QObject* sender)
+void TForm5::img_DiyDblClick(QObject* sender, QPoint global)
 {
     if (DesktopMode())
         return;
     if (sender) {
-        FPreview->ShowTitledPicture(FSession->placeTitle(CursorClientPoint(), edt_grldrTitle->text()));
+        FPreview->ShowTitledPicture(FSession->placeTitle(ClientPoint(global), edt_grldrTitle->text()));
         return;
     }
     const std::optional<QImage> titled = FSession->placeTitleAgain(edt_grldrTitle->text());
@@ -27,32 +26,33 @@ void TForm5::img_DiyDblClick(QObject* sender)
 
 void TForm5::img_PreViewClick()
 {
-    img_DiyDblClick(nullptr);
+    img_DiyDblClick(nullptr, QPoint());
 }
 
-void TForm5::img_DiyMouseDown(Qt::MouseButton button)
+void TForm5::img_DiyMouseDown(Qt::MouseButton button, QPoint global)
 {
     if (DesktopMode() || button != Qt::RightButton)
         return;
-    FPreview->MoveMenu(FSession->placeMenu(CursorClientPoint()));
+    FPreview->MoveMenu(FSession->placeMenu(ClientPoint(global)));
 }
 
-void TForm5::img_DiyMouseMove()
+void TForm5::img_DiyMouseMove(QPoint global)
 {
-    FPreview->ShowReadout(FSession->readout(CursorClientPoint()));
+    FPreview->ShowReadout(FSession->readout(ClientPoint(global)));
 }
 
-void TForm5::img_BarMouseDown()
+void TForm5::img_BarMouseDown(QPoint global)
 {
-    FSession->beginBarDrag(QCursor::pos(), FPreview->BarPlace());
+    FSession->beginBarDrag(global, FPreview->BarPlace());
 }
 
-void TForm5::img_BarMouseMove()
+void TForm5::img_BarMouseMove(QPoint global)
 {
-    FPreview->MoveBar(FSession->moveBar(QCursor::pos(), FPreview->BarPlace()));
+    FPreview->MoveBar(FSession->moveBar(global, FPreview->BarPlace()));
 }
 
 void TForm5::img_BarMouseUp()
 {
     FSession->endBarDrag(FPreview->BarPlace());
+    FPreview->BarDropped();
 }

@@ -9,7 +9,6 @@
 #include "gui/controls/Dialogs.h"
 #include "core/formats/ThemeConfig.h"
 
-#include <QCursor>
 #include <QLineEdit>
 #include <QTest>
 
@@ -99,8 +98,7 @@ int RunSaveDriver()
     Control<QLineEdit>(form, "edt_defaultItem")->setText(QStringLiteral("2"));
     // A new title, placed by a double click on the preview: a new back.jpg.
     Control<QLineEdit>(form, "edt_grldrTitle")->setText(QStringLiteral("Kestovan 启动菜单"));
-    QCursor::setPos(form.mapToGlobal(QPoint(260, 140)));
-    form.img_DiyDblClick(Control<EventLabel>(form, "img_Diy"));
+    form.img_DiyDblClick(Control<EventLabel>(form, "img_Diy"), form.mapToGlobal(QPoint(260, 140)));
 
     dlg::queueMessageAnswer(dlg::Ok); // "the save takes a while"
     dlg::queueMessageAnswer(dlg::No); // stay in the editor afterwards

@@ -367,6 +367,94 @@ TEST(BootMenu, TheScreenHoldsTheEntriesThatFitAboveItsBottomEdge)
             << c.count << " entries at " << c.menuY << " on " << c.screenHeight;
 }
 
+// The list never runs under the timeout bar: a bar below the first band and
+// sharing a column with the bands ends the list above its top; anywhere else
+// the list is as long as the screen allows.
+TEST(BootMenu, ABarAcrossTheListEndsItAboveTheBar)
+{
+    // 30 entries at (227, 132), font 18 high: bands 28 high, one every 36;
+    // bands 160 wide (227 to 386); 13 fit above the screen's bottom.
+    struct Case {
+        const char* name;
+        QRect bar;
+        int shown;
+    };
+    const Case cases[] = {
+        {"no bar", QRect(), 13},
+        {"across, at 440", QRect(243, 440, 300, 10), 8},      // (440 - 132 - 28) / 36 + 1
+        {"across, on a band's bottom", QRect(243, 160 + 36, 300, 10), 2},
+        {"across, one above", QRect(243, 160 + 35, 300, 10), 1},
+        {"on the first band's bottom", QRect(243, 160, 300, 10), 1},
+        {"on the first band", QRect(243, 159, 300, 10), 13},   // not below it: as without
+        {"above the menu", QRect(243, 40, 300, 10), 13},
+        {"below the list", QRect(243, 592, 300, 8), 13},     // the 13th band ends at 592
+        {"on the last band", QRect(243, 590, 300, 10), 12},
+        {"right of the bands", QRect(387, 300, 300, 10), 13},
+        {"touching the bands' right column", QRect(386, 300, 300, 10), 4},
+        {"left of the bands", QRect(0, 300, 227, 10), 13},
+        {"touching the bands' left column", QRect(0, 300, 228, 10), 4},
+        {"one column wide", QRect(300, 300, 1, 10), 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BootMenuShownEntries(30, 600, QPoint(227, 132), 18, 160, c.bar), c.shown) << c.name;
+    // A short menu stays whole above a bar below it.
+    EXPECT_EQ(BootMenuShownEntries(6, 600, QPoint(227, 132), 18, 160, QRect(243, 440, 300, 10)), 6);
+}
+
+// The bar as the boot screen program lays it out from gfxboot.cfg.
+TEST(BootMenu, TheBarIsWhereTheBootScreenDrawsIt)
+{
+    const QSize screen(800, 600);
+    struct Case {
+        const char* name;
+        QPoint at;
+        QSize size;
+        QRect bar;
+    };
+    const Case cases[] = {
+        {"inside", {243, 440}, {300, 10}, QRect(243, 440, 300, 10)},
+        {"past the right edge: cut", {600, 440}, {300, 10}, QRect(600, 440, 200, 10)},
+        {"wider than the screen", {0, 440}, {1000, 10}, QRect(0, 440, 800, 10)},
+        {"on the bottom edge", {243, 590}, {300, 10}, QRect(243, 590, 300, 10)},
+        {"past the bottom edge", {243, 591}, {300, 10}, QRect()},
+        {"left of the screen", {-1, 440}, {300, 10}, QRect()},
+        {"above the screen", {243, -1}, {300, 10}, QRect()},
+        {"right of the screen", {800, 440}, {300, 10}, QRect()},
+        {"no width", {243, 440}, {0, 10}, QRect()},
+        {"no height", {243, 440}, {300, 0}, QRect()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BootScreenBar(c.at, c.size, screen), c.bar) << c.name;
+}
+
+// The menu's picture ends above a bar across the list, with the selected
+// entry on it and the marks of more entries in the first and last band.
+TEST(BootMenu, TheMenuPictureEndsAboveABarAcrossTheList)
+{
+    BootFont font;
+    ASSERT_TRUE(font.load(HandFont({U'A', U'B'}, 3, 4)));
+    ASSERT_EQ(font.height(), 8); // bands 18 high, one every 16 pixels
+    QStringList titles;
+    for (int i = 0; i < 30; ++i)
+        titles << QStringLiteral("AB");
+    ASSERT_EQ(BootMenuBandsWidth(font, titles, 100), 10 + 2 * kBootMenuPadX);
+    const QRgb color = qRgb(0, 200, 0);
+    // Bands from x 10 to 34; a bar at y 60 across them: (60 - 0 - 18) / 16
+    // + 1 = 3 entries, where the screen alone holds 12.
+    const QRect across(20, 60, 50, 5);
+    const BootMenuPicture m = DrawBootMenu(font, titles, 29, color, QPoint(10, 0), QSize(100, 200), across);
+    EXPECT_EQ(m.shown, 3);
+    EXPECT_EQ(m.first, 27);
+    EXPECT_EQ(m.text.height(), 2 * 16 + 8);
+    EXPECT_EQ(m.band, QRect(0, 2 * 16, 10 + 2 * kBootMenuPadX, 18));
+    EXPECT_LE(m.band.bottom() + 1, across.top());
+    ASSERT_EQ(m.marks.height(), 2 * 16 + 18);
+    // Beside the bands the bar leaves the list as the screen allows.
+    const BootMenuPicture beside = DrawBootMenu(font, titles, 29, color, QPoint(10, 0), QSize(100, 200),
+                                                QRect(35, 60, 50, 5));
+    EXPECT_EQ(beside.shown, (200 - 18) / 16 + 1);
+}
+
 TEST(BootMenu, TheSelectedEntryStaysOnTheScreen)
 {
     struct Case {

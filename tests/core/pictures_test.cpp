@@ -501,6 +501,98 @@ TEST_F(PicturesTest, ConvertPictureFileWritesNothingForDamagedPictures)
     }
 }
 
+// A PNG without transparency is streamed: its rows go into the JPEG encoder
+// while the decoder still runs. Broken at many places after rows have been
+// handed over (cut short, or a row the decoder cannot undo), each conversion
+// fails naming the file and writes nothing, and the encoder never reads rows
+// the decoder has let go of. The encoder's reads happen inside the JPEG
+// library, which the sanitizers do not see into; a picture over 32 MiB has
+// memory of its own that is given back to the system as soon as it is freed,
+// so a read after the decoder let go of it ends the test.
+TEST_F(PicturesTest, ConvertPictureFileFailsCleanlyWhenAStreamedPngBreaks)
+{
+    // Noise in the first noisyRows rows, so the compressed rows spread
+    // evenly over the file and a cut lands after a known share of them;
+    // zeros below. Row badRow, when given, has a filter type no decoder
+    // knows.
+    auto pngOf = [](int w, int h, int noisyRows, int badRow) {
+        QByteArray scanlines((w * 3 + 1) * qsizetype(h), '\0');
+        quint32 seed = 12345;
+        for (int y = 0; y < noisyRows; ++y) {
+            char* row = scanlines.data() + qsizetype(y) * (w * 3 + 1);
+            for (int i = 1; i <= w * 3; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                row[i] = char(seed >> 24);
+            }
+        }
+        if (badRow >= 0)
+            scanlines[qsizetype(badRow) * (w * 3 + 1)] = char(9);
+        QByteArray ihdr = be32(quint32(w)) + be32(quint32(h));
+        ihdr += char(8); // bit depth
+        ihdr += char(2); // RGB
+        ihdr += QByteArray(3, '\0');
+        // Chunks of 8 KiB, as writers split the pixel data.
+        const QByteArray z = qCompress(scanlines, 1).mid(4);
+        QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr);
+        for (qsizetype at = 0; at < z.size(); at += 8192)
+            png += pngChunk("IDAT", z.mid(at, 8192));
+        return png + pngChunk("IEND", {});
+    };
+
+    struct Case {
+        QString name;
+        QByteArray data;
+    };
+    std::vector<Case> cases;
+    // 1600 x 160 in noise, cut short at 48 places from the first rows to
+    // inside the end chunk.
+    const QByteArray whole = pngOf(1600, 160, 160, -1);
+    for (int i = 1; i <= 48; ++i) {
+        const qsizetype at = 200 + (whole.size() - 201) * i / 48;
+        cases.push_back({QStringLiteral("cut-%1.png").arg(at), whole.left(at)});
+    }
+    // A row the decoder cannot undo, around the bands of 16 rows the encoder
+    // is woken for, and the last row.
+    for (const int row : {1, 15, 16, 17, 31, 32, 33, 47, 48, 80, 96, 143, 144, 159})
+        cases.push_back({QStringLiteral("row-%1.png").arg(row), pngOf(1600, 160, 160, row)});
+    // Rows that decode but whose chunk fails its check.
+    QByteArray badCrc = whole;
+    const qsizetype third = badCrc.indexOf("IDAT", badCrc.size() / 3);
+    ASSERT_GT(third, 0);
+    badCrc[third + 4 + 100] = char(badCrc[third + 4 + 100] ^ 0x55);
+    cases.push_back({QStringLiteral("crc.png"), badCrc});
+    // 4000 x 3000 (36 MB of rows), broken right behind the first bands.
+    for (const int row : {16, 17, 18, 20, 32, 33, 34})
+        cases.push_back({QStringLiteral("large-row-%1.png").arg(row), pngOf(4000, 3000, 40, row)});
+    const QByteArray large = pngOf(4000, 3000, 40, -1);
+    for (const int kib : {40, 80, 120, 200, 320})
+        cases.push_back({QStringLiteral("large-cut-%1k.png").arg(kib), large.left(kib * 1024)});
+
+    // The sound picture converts, the same as step by step.
+    {
+        const QString src = write(QStringLiteral("whole.png"), whole);
+        const QString dest = dir.filePath(QStringLiteral("whole.jpg"));
+        const platform::Result<void> converted = ConvertPictureFile(src, dest, 90);
+        ASSERT_TRUE(converted) << converted.error().toStdString();
+        const platform::Result<QImage> picture = LoadPicture(src);
+        ASSERT_TRUE(picture);
+        const platform::Result<QByteArray> expected =
+            EncodeJpeg(PictureToJpeg(*picture, picture->width(), picture->height()), 90);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(read(dest), *expected);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString src = write(c.name, c.data);
+        const QString dest = dir.filePath(QStringLiteral("never.jpg"));
+        const platform::Result<void> converted = ConvertPictureFile(src, dest, 90);
+        ASSERT_FALSE(converted);
+        EXPECT_TRUE(converted.error().contains(QDir::toNativeSeparators(src))) << converted.error().toStdString();
+        EXPECT_FALSE(QFile::exists(dest));
+        QFile::remove(src);
+    }
+}
+
 // The reasons of the picture readers are the program's own texts: Chinese,
 // and English with the English translation, with no library words left in.
 TEST_F(PicturesTest, DecoderReasonsAreInTheUsersLanguage)

@@ -1031,7 +1031,7 @@ TEST(SavePipeline, LinkedResultFilesHaveTheirTargetsReplaced)
     item.Selected = false;
     catalogue.Items().push_back(item);
     SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("5"));
-    request.catalogue = &catalogue;
+    request.itemChoices = ItemChoicesOf(catalogue);
     const StepOutcome r = ws.Save(request);
     ASSERT_TRUE(r.ok()) << r.error().toStdString();
 
@@ -1061,7 +1061,7 @@ TEST(SavePipeline, ItemChoiceGoesIntoMysetAndCustom)
     item.Selected = false;
     catalogue.Items().push_back(item);
     SaveRequest request = ws.Request();
-    request.catalogue = &catalogue;
+    request.itemChoices = ItemChoicesOf(catalogue);
 
     ASSERT_TRUE(ws.Save(request).ok());
     const QString myset = QString::fromUtf8(ReadTestFile(ws.appData + QStringLiteral("MYSET")));

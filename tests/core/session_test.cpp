@@ -24,6 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 QByteArray Bytes(const QString& path)
@@ -389,6 +393,78 @@ TEST_F(SessionTest, SaveAndRestoreRoundTrip)
     EXPECT_FALSE(session->customBackground());
     EXPECT_FALSE(QFileInfo::exists(session->files().tempBackgroundNew));
     EXPECT_EQ(session->settings().Timeout, QStringLiteral("9"));
+}
+
+// The save runs off the window's thread on its request alone: the item
+// choices stored are those of the moment the request was made, whatever the
+// window's thread does with its catalogue meanwhile, and the menu values come
+// back in the outcome for the window's thread to store, only when the save
+// wrote the menu file.
+TEST_F(SessionTest, TheSaveWorksOnItsRequestAndTheSessionStoresWhatItReturns)
+{
+    TCustomDiyClass& catalogue = session->catalogue();
+    using Choices = QList<std::pair<QString, bool>>;
+    const Choices chosen = {{QStringLiteral("浏览器主页"), false}, {QStringLiteral("装机必备软件"), true}};
+    auto setItems = [&](const Choices& choices, int extra) {
+        catalogue.Items().clear();
+        for (const auto& [name, selected] : choices) {
+            TItemRec item;
+            item.Name = name;
+            item.Selected = selected;
+            catalogue.Items().push_back(item);
+        }
+        for (int i = 0; i < extra; ++i) {
+            TItemRec item;
+            item.Name = QStringLiteral("后来的项目%1").arg(i);
+            catalogue.Items().push_back(item);
+        }
+    };
+    setItems(chosen, 0);
+    const QString timeoutBefore = session->settings().Timeout;
+    const SaveRequest request = session->saveRequest(QStringLiteral("3"), QStringLiteral("7"));
+
+    // The window's thread changes the ticks and rebuilds the list, again and
+    // again, while the save runs.
+    const Choices flipped = {{QStringLiteral("浏览器主页"), true}, {QStringLiteral("装机必备软件"), false}};
+    setItems(flipped, 0);
+    std::atomic<bool> done = false;
+    SaveOutcome outcome;
+    std::thread worker([&] {
+        outcome = EditingSession::runSave(request);
+        done = true;
+    });
+    for (int round = 0; !done; ++round) {
+        setItems(flipped, round % 40);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    ASSERT_FALSE(outcome.failed()) << qPrintable(outcome.error + outcome.result.error());
+    const QString myset = QString::fromUtf8(Bytes(kit.file(QStringLiteral("MYSET"))));
+    EXPECT_TRUE(myset.contains(QStringLiteral("浏览器主页=0"))) << myset.toStdString();
+    EXPECT_TRUE(myset.contains(QStringLiteral("装机必备软件=1"))) << myset.toStdString();
+    EXPECT_FALSE(myset.contains(QStringLiteral("后来的项目"))) << myset.toStdString();
+    EXPECT_EQ(Bytes(kit.file(QStringLiteral("Custom/MYSET"))), Bytes(kit.file(QStringLiteral("MYSET"))));
+    // The session's values change only when its thread takes the outcome.
+    EXPECT_TRUE(outcome.menuUpdated);
+    EXPECT_EQ(outcome.defaultEntry, QStringLiteral("2"));
+    EXPECT_EQ(outcome.timeout, QStringLiteral("7"));
+    EXPECT_EQ(session->settings().Timeout, timeoutBefore);
+    session->saveDone(outcome);
+    EXPECT_EQ(session->settings().DefaultEntry, QStringLiteral("2"));
+    EXPECT_EQ(session->settings().Timeout, QStringLiteral("7"));
+
+    // A save refused before the menu step returns no menu values, and the
+    // session keeps its own.
+    for (const auto& [entry, timeout] : {std::pair{QStringLiteral("x"), QStringLiteral("5")},
+                                         std::pair{QStringLiteral("1"), QStringLiteral("九")}}) {
+        SCOPED_TRACE(entry.toStdString() + " " + timeout.toStdString());
+        const SaveOutcome refused = EditingSession::runSave(session->saveRequest(entry, timeout));
+        EXPECT_TRUE(refused.failed());
+        EXPECT_FALSE(refused.menuUpdated);
+        session->saveDone(refused);
+        EXPECT_EQ(session->settings().DefaultEntry, QStringLiteral("2"));
+        EXPECT_EQ(session->settings().Timeout, QStringLiteral("7"));
+    }
 }
 
 // The GBK table the save packs is made with the system's own codec on either

@@ -501,7 +501,15 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     BootFont font;
     const platform::Result<void> fontRead = font.loadFile(members + QStringLiteral("/16x16.fnt"));
     ASSERT_TRUE(fontRead) << fontRead.error().toStdString();
-    const int shownEntries = BootMenuShownEntries(int(scan.titles.size()), screen.height(), menuAt.y(), font.height());
+    // The list ends above the bar when the bar lies below its first band and
+    // across its columns.
+    const QRect barOnScreen = BootScreenBar(themeBar.topLeft(), themeBar.size(), screen);
+    const int bandsWidth = BootMenuBandsWidth(font, scan.titles, screen.width() - menuAt.x() - kBootMenuPadX);
+    const bool listEndsAboveBar = !barOnScreen.isEmpty()
+        && barOnScreen.top() >= menuAt.y() + font.height() + 2 * kBootMenuPadY
+        && barOnScreen.left() < menuAt.x() + bandsWidth && barOnScreen.right() >= menuAt.x();
+    const int shownEntries = BootMenuShownEntries(int(scan.titles.size()), screen.height(), menuAt, font.height(),
+                                                  bandsWidth, barOnScreen);
     const boot::BootTools tools = boot::FindBootTools();
     const auto settled = [&](const QImage& frame) {
         if (frame.size() != screen)
@@ -553,6 +561,12 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     EXPECT_GE(t.text.top(), themeTextArea.top());
     EXPECT_LE(t.text.top(), themeTextArea.top() + 6);
     EXPECT_GT(t.textPixels, 100) << "the boot screen shows little text in the chosen colour";
+    // No entry runs under a bar that lies across the list: the last band on
+    // the screen ends above the bar's top.
+    if (listEndsAboveBar) {
+        EXPECT_LE(t.text.bottom() + 1 + kBootMenuPadY, barOnScreen.top())
+            << "menu text " << RectText(t.text).toStdString() << ", bar " << RectText(barOnScreen).toStdString();
+    }
     if (HasFailure())
         SavePictures(c.name, QStringLiteral("theme"), w.frame, themeBack, t.diff);
 
@@ -660,6 +674,17 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
         SavePictures(c.name, QStringLiteral("preview"), shot, preview, p.diff);
 }
 
+// The bar dragged by a person until its corner is at client point to.
+void DragBar(FormFixture& fx, QPoint to)
+{
+    const QRect bar = Control<EventLabel>(fx.form(), "img_Bar")->geometry();
+    const QPoint grab(20, 5);
+    fx.press(bar.topLeft() + grab);
+    fx.drag(to + grab);
+    fx.release(to + grab);
+    ASSERT_EQ(Control<EventLabel>(fx.form(), "img_Bar")->pos(), to);
+}
+
 const BootCase kCases[] = {
     {"SampleKitUntouched", [](FormFixture&) {}, {}, Twin::Isolinux},
     {"MenuPlacedColouredAndSized",
@@ -667,14 +692,14 @@ const BootCase kCases[] = {
          fx.click({140, 180}, Qt::RightButton);
          ChooseMenuFont(fx, 16, QColor(255, 214, 40));
      }},
-    {"BarDragged",
-     [](FormFixture& fx) {
-         const QRect bar = Control<EventLabel>(fx.form(), "img_Bar")->geometry();
-         const QPoint grab(20, 5);
-         fx.press(bar.topLeft() + grab);
-         fx.drag(QPoint(300, 560) + grab);
-         fx.release(QPoint(300, 560) + grab);
-     }},
+    {"BarDragged", [](FormFixture& fx) { DragBar(fx, QPoint(300, 560)); }},
+    // Long menus with the bar inside the list's height: across the list, with
+    // the last entry selected (the list ends above the bar, marks above it),
+    // and beside the list (the list runs past the bar as it would without).
+    {"ThirtyTitlesBarAcrossTheList", [](FormFixture& fx) { DragBar(fx, QPoint(200, 330)); },
+     [](const QByteArray&) { return boot::MenuOfLength(30, 29); }},
+    {"ThirtyTitlesBarBesideTheList", [](FormFixture& fx) { DragBar(fx, QPoint(430, 330)); },
+     [](const QByteArray&) { return boot::MenuOfLength(30, 19); }},
     {"Background1024x768",
      [](FormFixture& fx) {
          QImage pic(1024, 768, QImage::Format_RGB32);
@@ -815,10 +840,11 @@ TEST(BootCheckKeys, TheSelectedEntryStaysOnTheScreenAsKeysMoveIt)
         const char* key;
         int selected; // the screen then equals the one booted with this default, when >= 0
     };
-    // 10 entries fit: Down from the 20th scrolls by one, Page Down by a
-    // screen to the last entry, Home to the top, Page Down one screen from
-    // there (the 11th is the bottom one), End to the last.
-    const Step steps[] = {{"down", 20}, {"pgdn", 29}, {"home", 0}, {"pgdn", 10}, {"end", 29}};
+    // 6 entries fit above the sample kit's bar, which lies across the list:
+    // Down from the 20th scrolls by one, Page Down by a screen (to the 27th),
+    // Home to the top, Page Down one screen from there (the 7th is the
+    // bottom one), End to the last.
+    const Step steps[] = {{"down", 20}, {"pgdn", 26}, {"home", 0}, {"pgdn", 6}, {"end", 29}};
     for (const Step& step : steps) {
         const QImage now = press(step.key);
         EXPECT_EQ(now, screenOf(step.selected)) << step.key << " should select entry " << step.selected;

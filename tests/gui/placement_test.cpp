@@ -8,6 +8,9 @@
 #include "gui/controls/Dialogs.h"
 
 #include <QCheckBox>
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -229,6 +232,53 @@ TEST(Placement, PressAndReleaseOnTheBarWithoutMovingKeepsItsPlace)
     EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->geometry(), start);
     EXPECT_EQ(f.Settings().TimeoutBarX, start.left());
     EXPECT_EQ(f.Settings().TimeoutBarY, start.top());
+}
+
+// The title, the menu, the bar and the read-out go where the mouse event
+// happened, wherever the cursor is by the time the window handles it (after a
+// delay, or on a system that does not say where the cursor is): the cursor is
+// put elsewhere before every event is delivered.
+TEST(Placement, EverythingIsPlacedWhereTheEventHappenedNotWhereTheCursorIs)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& f = fx.form();
+    const auto cursorAway = [&] { QCursor::setPos(f.mapToGlobal(QPoint(700, 580))); };
+
+    cursorAway();
+    fx.doubleClick({406, 334});
+    EXPECT_EQ(f.Settings().TitleX, 400);
+    EXPECT_EQ(f.Settings().TitleY, 300);
+    EXPECT_EQ(f.LastTitlePoint(), QPoint(406, 334));
+
+    cursorAway();
+    fx.click({100, 200}, Qt::RightButton);
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(), QPoint(100, 200));
+    EXPECT_EQ(f.Settings().MenuX, 100);
+    EXPECT_EQ(f.Settings().MenuY, 200);
+
+    const QRect start = Control<EventLabel>(f, "img_Bar")->geometry();
+    const QPoint grab(10, 5);
+    cursorAway();
+    fx.press(start.topLeft() + grab);
+    for (const QPoint to : {QPoint(200, 300), QPoint(240, 320)}) {
+        cursorAway();
+        fx.drag(to + grab);
+        EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->pos(), to);
+    }
+    cursorAway();
+    fx.release(QPoint(240, 320) + grab);
+    EXPECT_EQ(f.Settings().TimeoutBarX, 240);
+    EXPECT_EQ(f.Settings().TimeoutBarY, 320);
+
+    // A move over the picture, as the window system delivers it.
+    cursorAway();
+    auto* picture = Control<EventLabel>(f, "img_Diy");
+    const QPoint global = f.mapToGlobal(QPoint(406, 350));
+    QMouseEvent move(QEvent::MouseMove, QPointF(picture->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(picture, &move);
+    EXPECT_EQ(Control<EventLabel>(f, "lbl_MouseXY")->text(), QStringLiteral("(400,316)"));
 }
 
 TEST(Placement, NothingIsPlacedInDesktopMode)

@@ -7,6 +7,7 @@
 
 #include "boot/CheckMenus.h"
 #include "core/formats/BootFont.h"
+#include "core/formats/MenuFile.h"
 #include "core/pictures/BootMenu.h"
 #include "core/session/PreviewGeometry.h"
 #include "gui/controls/EventLabel.h"
@@ -394,13 +395,21 @@ TEST(Preview, ALongMenuShowsTheEntriesThatFitWithMarksAndFollowsTheMenuWhenItMov
     auto* label = Control<EventLabel>(f, "lbl_grldrMenu");
     auto* more = Control<EventLabel>(f, "lbl_MenuMore");
     auto* band = Control<EventLabel>(f, "lbl_MenuMark");
+    // The sample kit's bar lies across the list: the list ends above it.
     auto shownFor = [&](const ThemeSettings& s) {
-        return BootMenuShownEntries(30, 600, Trunc(MenuPositionToTheme(s).y()), font.height());
+        const QPointF corner = MenuPositionToTheme(s);
+        const QStringList titles = MenuTitleList(s.MenuTitles);
+        return BootMenuShownEntries(30, 600, QPoint(Trunc(corner.x()), Trunc(corner.y())), font.height(),
+                                    BootMenuBandsWidth(font, titles, 800 - Trunc(corner.x()) - kBootMenuPadX),
+                                    BootScreenBarRect(s));
     };
+    const int toBottom = BootMenuShownEntries(30, 600, Trunc(MenuPositionToTheme(f.Settings()).y()), font.height());
 
-    // The entries that fit between the menu's top and the screen's bottom,
-    // the selected one among them (the last shown), marks left of the menu.
+    // The entries that fit between the menu's top and the bar's top, the
+    // selected one among them (the last shown), marks left of the menu.
     const int shown = shownFor(f.Settings());
+    ASSERT_LT(shown, toBottom);
+    EXPECT_LE(label->y() + label->height() + kBootMenuPadY, Control<EventLabel>(f, "img_Bar")->y());
     ASSERT_GT(shown, 2);
     ASSERT_LT(shown, 30);
     EXPECT_EQ(label->height(), (shown - 1) * step + font.height());
@@ -422,6 +431,26 @@ TEST(Preview, ALongMenuShowsTheEntriesThatFitWithMarksAndFollowsTheMenuWhenItMov
     EXPECT_EQ(band->y() - label->y(), (lower - 1) * step - kBootMenuPadY);
     EXPECT_TRUE(more->isVisible());
     EXPECT_EQ(more->y() - label->y(), -kBootMenuPadY);
+
+    // The bar dragged beside the list: the list runs to the screen's bottom
+    // again, while the bar moves and after it is let go; back across the
+    // list, the list ends above it again.
+    auto* bar = Control<EventLabel>(f, "img_Bar");
+    const QPoint grab(20, 5);
+    const QPoint home = bar->pos();
+    const QPoint beside(label->x() + label->width() + 40, label->y() + 3 * step);
+    const int lowerToBottom = BootMenuShownEntries(30, 600, Trunc(MenuPositionToTheme(f.Settings()).y()), font.height());
+    fx.press(home + grab);
+    fx.drag(beside + grab);
+    ASSERT_EQ(bar->pos(), beside);
+    EXPECT_EQ(label->height(), (lowerToBottom - 1) * step + font.height());
+    fx.release(beside + grab);
+    EXPECT_EQ(shownFor(f.Settings()), lowerToBottom);
+    EXPECT_EQ(label->height(), (lowerToBottom - 1) * step + font.height());
+    fx.press(beside + grab);
+    fx.drag(home + grab);
+    fx.release(home + grab);
+    EXPECT_EQ(label->height(), (lower - 1) * step + font.height());
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 

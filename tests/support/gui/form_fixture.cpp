@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace dlg = platform::dialogs;
@@ -52,6 +53,8 @@ QPoint FormFixture::centerOf(QWidget* w)
 
 QWidget* FormFixture::moveTo(QPoint client)
 {
+    // Hover looks follow the cursor (its enter and leave events): this one
+    // move does take the real cursor there.
     const QPoint global = m_form->mapToGlobal(client);
     QCursor::setPos(global);
     QWidget* w = widgetAtClient(client);
@@ -61,13 +64,13 @@ QWidget* FormFixture::moveTo(QPoint client)
 
 void FormFixture::click(QPoint client, Qt::MouseButton button)
 {
-    QWidget* w = moveTo(client);
+    QWidget* w = widgetAtClient(client);
     QTest::mouseClick(w, button, Qt::NoModifier, w->mapFrom(m_form.get(), client));
 }
 
 void FormFixture::doubleClick(QPoint client)
 {
-    QWidget* w = moveTo(client);
+    QWidget* w = widgetAtClient(client);
     const QPoint p = w->mapFrom(m_form.get(), client);
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, p);
@@ -75,7 +78,7 @@ void FormFixture::doubleClick(QPoint client)
 
 void FormFixture::press(QPoint client, Qt::MouseButton button)
 {
-    QWidget* w = moveTo(client);
+    QWidget* w = widgetAtClient(client);
     m_pressed = w;
     QTest::mousePress(w, button, Qt::NoModifier, w->mapFrom(m_form.get(), client));
 }
@@ -93,7 +96,6 @@ QWidget* FormFixture::grabberOr(const QPoint& client)
 void FormFixture::release(QPoint client, Qt::MouseButton button)
 {
     const QPoint global = m_form->mapToGlobal(client);
-    QCursor::setPos(global);
     QWidget* w = grabberOr(client);
     m_pressed = nullptr;
     QTest::mouseRelease(w, button, Qt::NoModifier, w->mapFromGlobal(global));
@@ -102,7 +104,6 @@ void FormFixture::release(QPoint client, Qt::MouseButton button)
 void FormFixture::drag(QPoint to)
 {
     const QPoint global = m_form->mapToGlobal(to);
-    QCursor::setPos(global);
     QWidget* w = grabberOr(to);
     QMouseEvent move(QEvent::MouseMove, QPointF(w->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);

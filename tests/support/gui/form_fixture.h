@@ -25,9 +25,12 @@ public:
     int exitCode() const { return m_exitCode; } // -1 while the process was not ended
 
     // Moves the mouse cursor to a client point of the window (as a person
-    // moving the mouse there) and returns the widget under it.
+    // moving the mouse there; hover looks follow the cursor) and returns the
+    // widget under it.
     QWidget* moveTo(QPoint client);
     // Real mouse events at a client point, on the widget that lies there.
+    // These leave the real cursor where it is: the window takes every
+    // position from the event.
     void click(QPoint client, Qt::MouseButton button = Qt::LeftButton);
     // The centre of w in the form's client coordinates.
     QPoint centerOf(QWidget* w);
