@@ -196,9 +196,9 @@ StartOptions ParseStartOptions(const QStringList& arguments)
         const QFileInfo info(QDir::current(), given);
         const QString path = QDir::cleanPath(info.absoluteFilePath());
         if (!info.exists())
-            return Failure(T::tr("工具包文件夹 %1 不存在。").arg(path));
+            return Failure(T::tr("工具包文件夹 %1 不存在。").arg(platform::displayPath(path)));
         if (!info.isDir())
-            return Failure(T::tr("%1 不是文件夹；--kit 要的是工具包文件夹。").arg(path));
+            return Failure(T::tr("%1 不是文件夹；--kit 要的是工具包文件夹。").arg(platform::displayPath(path)));
         out.kitFolder = platform::withSlash(path);
     }
     return out;

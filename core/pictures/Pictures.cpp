@@ -121,7 +121,7 @@ platform::Result<QByteArray> readPictureFile(const QString& path)
     platform::Result<QByteArray> data = platform::readWholeFile(path, kMaxPictureFileBytes, true);
     if (!data)
         return platform::fail(QCoreApplication::translate("Pictures", "无法读取图片“%1”（大于 %2 MiB 或不可读）。")
-                                  .arg(path)
+                                  .arg(platform::displayPath(path))
                                   .arg(kMaxPictureFileBytes / (1024 * 1024))
                               + QLatin1Char('\n') + data.error());
     return data;

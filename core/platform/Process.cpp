@@ -31,7 +31,7 @@ void keepHead(QByteArray& buf, const QByteArray& chunk, qint64 max)
 
 QString startFailureText(const QString& program, const QString& reason)
 {
-    return QCoreApplication::translate("Process", "无法启动程序 %1：%2").arg(program, reason);
+    return QCoreApplication::translate("Process", "无法启动程序 %1：%2").arg(displayPath(program), reason);
 }
 
 } // namespace

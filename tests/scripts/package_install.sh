@@ -198,8 +198,9 @@ check_desktop_tree() { # $1: a root; $2: what it is
   fi
 }
 check_desktop_tree "$root/usr" "package"
-# Only the files named here; nothing of the build or the tests.
-unexpected=$(grep -vE '^\./usr/(bin/kestovan-theme|bin/kestovan-sample-kit|share/applications/kestovan-theme\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/kestovan-theme\.png|share/man/man1/kestovan-(theme|sample-kit)\.1\.gz|share/doc/kestovan-theme/.*)$' "$out/files.txt" || true)
+# Only the files named here (the boot preview's GRUB4DOS loader among them);
+# nothing of the build or the tests.
+unexpected=$(grep -vE '^\./usr/(bin/kestovan-theme|bin/kestovan-sample-kit|share/applications/kestovan-theme\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/kestovan-theme\.png|share/man/man1/kestovan-(theme|sample-kit)\.1\.gz|share/kestovan-theme/grldr|share/doc/kestovan-theme/.*)$' "$out/files.txt" || true)
 [ -z "$unexpected" ] || bad "unexpected files in the package: $unexpected"
 
 # --- The installed programs: a sample kit, then the editor on it ---------------

@@ -60,6 +60,13 @@ platform::Result<platform::ProgramOutcome> Wine(const QString& prefix, const QSt
     qputenv("KESTOVAN_WINEPREFIX", QFile::encodeName(prefix));
     qputenv("KESTOVAN_WINE64", KESTOVAN_WINE64);
     qputenv("KESTOVAN_WINESERVER", KESTOVAN_WINESERVER);
+    // A Chinese user's Windows, as every Wine test has it: code page 936 and
+    // the profile (AppData, Temp) under a Chinese account name. Only the
+    // runner's environment changes; this process keeps its own locale.
+    qputenv("LANG", "zh_CN.UTF-8");
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    qputenv("USER", "张三");
+    qputenv("LOGNAME", "张三");
     qputenv("KESTOVAN_WINE_DLL_DIRS",
             QFile::encodeName(sdk + QStringLiteral("/qt6-mingw/bin:") + sdk
                               + QStringLiteral("/prefix/bin:/usr/lib/gcc/x86_64-w64-mingw32/12-posix:"
