@@ -228,7 +228,8 @@ protected:
                 EXPECT_FALSE(result.startsWith(QStringLiteral("ok"))) << qPrintable(result);
                 EXPECT_TRUE(result.contains(c.expected)) << qPrintable(result);
                 if (!result.startsWith(QStringLiteral("refused"))) {
-                    EXPECT_TRUE(result.contains(QDir::toNativeSeparators(work)) || result.contains(work))
+                    // Written as the system writes paths (backslashes on Windows).
+                    EXPECT_TRUE(result.contains(QDir::toNativeSeparators(work)))
                         << "the message names the file: " << qPrintable(result);
                 }
             }
