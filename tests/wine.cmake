@@ -17,7 +17,7 @@ set(WINE_ROOT "Z:")
 # The reference tool runs (gfxboot-font, cpio) are named by portable tests
 # that skip them where the tools are missing.
 add_library(kestovan_testsupport STATIC ${KESTOVAN_TESTSUPPORT_SOURCES} support/windows/SystemFeatures.cpp
-  support/reference_tools.cpp)
+  support/windows/ProbeFonts.cpp support/reference_tools.cpp)
 target_link_libraries(kestovan_testsupport PUBLIC kestovan_core gtest ZLIB::ZLIB)
 add_dependencies(kestovan_testsupport kestovan-sample-kit kestovan-theme)
 target_include_directories(kestovan_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support ${CMAKE_CURRENT_SOURCE_DIR}/support/gui)
@@ -26,6 +26,12 @@ target_compile_definitions(kestovan_testsupport PUBLIC
   KESTOVAN_FIXTURES_DIR="${WINE_ROOT}${CMAKE_SOURCE_DIR}/tests/fixtures"
   KESTOVAN_SAMPLE_KIT_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-sample-kit>"
   KESTOVAN_APP_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-theme>")
+# The probe fonts of the font tests are made from this machine's DejaVu Sans
+# Mono (Debian package fonts-dejavu-core), read through drive Z:.
+find_file(KESTOVAN_PROBE_FONT_SOURCE DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH
+  NO_CMAKE_FIND_ROOT_PATH)
+target_compile_definitions(kestovan_testsupport PRIVATE
+  KESTOVAN_PROBE_FONT_SOURCE="${WINE_ROOT}${KESTOVAN_PROBE_FONT_SOURCE}")
 
 # The Wine runner: a private prefix, the kit's and the compiler's DLLs and
 # the build folder (7zz.exe) on WINEPATH, a time limit on every run.
@@ -70,6 +76,13 @@ target_link_libraries(kestovan-process-probe PRIVATE kestovan_options Qt6::Core)
 add_dependencies(portable_process_test kestovan-process-probe)
 target_compile_definitions(portable_process_test PRIVATE
   KESTOVAN_PROCESS_PROBE_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-process-probe>")
+
+# The steps of one picture in a process of its own (hostile_pictures_test).
+add_executable(kestovan-picture-child children/picture_child.cpp)
+target_link_libraries(kestovan-picture-child PRIVATE kestovan_testsupport kestovan_resources)
+add_dependencies(hostile_pictures_test kestovan-picture-child)
+target_compile_definitions(hostile_pictures_test PRIVATE
+  KESTOVAN_PICTURE_CHILD_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-picture-child>")
 
 # Holds files open without sharing, as another program can (user_files_test).
 add_executable(kestovan-hold-file children/hold_file.cpp)

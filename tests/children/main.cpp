@@ -11,10 +11,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const char* entry = argc > 1 ? argv[1] : "";
-    if (std::strcmp(entry, "picture") == 0)
-        return RunPictureSteps();
     if (std::strcmp(entry, "save-driver") == 0)
         return RunSaveDriver();
-    std::fprintf(stderr, "usage: %s picture|save-driver\n", argv[0]);
+    std::fprintf(stderr, "usage: %s save-driver\n", argv[0]);
     return 2;
 }

@@ -2,18 +2,21 @@
 // user chose: the type test by the first bytes, the bounded read, the decode
 // (a JPEG at a reduced scale, BMP and PNG in full), the conversion to JPEG
 // and the scaling to the boot screen. Every case runs in a child process of
-// its own (the "picture" entry of the test helper program) so its peak
-// memory is measured alone; it must stay under 512 MB and end with the
-// picture or with a message that names the file and the reason.
+// its own (kestovan-picture-child) so its peak memory is measured alone; it
+// must stay under 512 MB and end with the picture or with a message that
+// names the file and the reason. The files lie in a folder whose name holds
+// Chinese characters and a space.
 #include "core/pictures/JpegCodec.h"
 #include "core/pictures/Pictures.h"
 #include "core/pictures/Rendering.h"
 #include "core/platform/AtomicFile.h"
-#include "tests/support/reliability.h"
+#include "core/platform/Process.h"
+#include "tests/support/SystemFeatures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -28,13 +31,12 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <sys/stat.h>
 #include <png.h>
 
 namespace {
 
 constexpr long kPeakLimitKiB = 512 * 1024;
-const char kChildPath[] = "KESTOVAN_HOSTILE_PICTURE"; // read by the "picture" entry of kestovan-test-child
+const char kChildPath[] = "KESTOVAN_HOSTILE_PICTURE"; // read by kestovan-picture-child
 const char kChildSwap[] = "KESTOVAN_HOSTILE_SWAP";
 const char kChildWork[] = "KESTOVAN_HOSTILE_WORK";
 
@@ -162,42 +164,78 @@ struct Case {
     QString expected; // "ok WxH", or a part of the message
 };
 
+// What one child run gave: how it ended and its output.
+struct ChildOutcome {
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = -1;
+    QByteArray output; // standard output, then standard error
+};
+
+// Runs kestovan-picture-child with the case in its environment (set in this
+// process for the run, then removed) and a time limit.
+ChildOutcome RunPictureChild(const QString& chosen, const QString& swap, const QString& work)
+{
+    SetEnvironmentText(kChildPath, chosen);
+    SetEnvironmentText(kChildSwap, swap);
+    SetEnvironmentText(kChildWork, work);
+    platform::ProgramRun run;
+    run.program = QStringLiteral(KESTOVAN_PICTURE_CHILD_EXE);
+    run.timeoutMs = 180000; // a child that waits on a pipe or a device fails here, not after ten minutes
+    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    for (const char* name : {kChildPath, kChildSwap, kChildWork})
+        SetEnvironmentText(name, QString());
+    ChildOutcome out;
+    if (!r) {
+        out.output = r.error().toUtf8();
+        return out;
+    }
+    out.started = true;
+    out.timedOut = r->timedOut;
+    out.exitCode = r->exitCode;
+    out.output = r->out + r->err;
+    return out;
+}
+
 class HostilePicturesTest : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
+    // Chinese characters and a space in the name, as a user's folders have.
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/图片 测试-XXXXXX")};
 
     void run(const QList<Case>& cases)
     {
+        ASSERT_TRUE(dir.isValid());
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            const QString work = dir.filePath(QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('_')));
+            // The case's own folder, named after it in letters a file name may
+            // hold on every system.
+            const QString work = dir.filePath(
+                QString::fromLatin1(c.what).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_")));
             ASSERT_TRUE(QDir().mkpath(work));
             const QString chosen = work + QStringLiteral("/chosen.pic");
             c.make(chosen, work);
-            const ChildRun r =
-                RunChild(QStringLiteral(KESTOVAN_TEST_CHILD_EXE), {QStringLiteral("picture")},
-                         {QString::fromLatin1(kChildPath) + QLatin1Char('=') + chosen,
-                          QString::fromLatin1(kChildSwap) + QLatin1Char('=') + c.swap,
-                          QString::fromLatin1(kChildWork) + QLatin1Char('=') + work},
-                         180000); // a child that waits on a pipe or a device fails here, not after ten minutes
-            ASSERT_TRUE(r.started);
-            EXPECT_EQ(r.signal, 0) << "the child was ended by a signal:\n" << r.output.constData();
-            EXPECT_EQ(r.exitCode, 0) << r.output.constData();
+            const ChildOutcome r = RunPictureChild(chosen, c.swap, work);
+            ASSERT_TRUE(r.started) << r.output.constData();
+            EXPECT_FALSE(r.timedOut) << "the child did not end in time:\n" << r.output.constData();
+            EXPECT_EQ(r.exitCode, 0) << "the child failed or was ended by a signal (128 + signal):\n"
+                                     << r.output.constData();
             const qsizetype at = r.output.indexOf("RESULT ");
             ASSERT_GE(at, 0) << r.output.constData();
-            const QString result = QString::fromUtf8(r.output.mid(at + 7).split('\n').first());
+            const QString result = QString::fromUtf8(r.output.mid(at + 7).split('\n').first()).trimmed();
             if (c.expected.startsWith(QStringLiteral("ok"))) {
                 EXPECT_EQ(result, c.expected);
             } else {
                 EXPECT_FALSE(result.startsWith(QStringLiteral("ok"))) << qPrintable(result);
                 EXPECT_TRUE(result.contains(c.expected)) << qPrintable(result);
                 if (!result.startsWith(QStringLiteral("refused"))) {
-                    EXPECT_TRUE(result.contains(work)) << "the message names the file: " << qPrintable(result);
+                    // Written as the system writes paths (backslashes on Windows).
+                    EXPECT_TRUE(result.contains(QDir::toNativeSeparators(work)))
+                        << "the message names the file: " << qPrintable(result);
                 }
             }
             const qsizetype peakAt = r.output.indexOf("PEAK ");
             ASSERT_GE(peakAt, 0) << r.output.constData();
-            const long peak = r.output.mid(peakAt + 5).split('\n').first().toLong();
+            const long peak = r.output.mid(peakAt + 5).split('\n').first().trimmed().toLong();
             std::printf("  %-50s peak %4ld MiB  %s\n", c.what, peak / 1024,
                         qPrintable(result.size() > 100 ? QStringLiteral("...") + result.right(97) : result));
             if (UnderAddressSanitizer())
@@ -275,14 +313,9 @@ TEST_F(HostilePicturesTest, DamagedOversizedAndChangingFilesGiveAMessageWithinTh
          QStringLiteral("JPEG 图片已损坏或不受支持")},
         // no content
         {"a zero-byte file", put(QByteArray()), {}, QStringLiteral("refused: not a bmp, jpg or png picture")},
-        {"a named pipe", [](const QString& chosen, const QString&) { ::mkfifo(QFile::encodeName(chosen).constData(), 0600); },
-         {}, QStringLiteral("refused: not a bmp, jpg or png picture")},
         // files that change between the type test and the decode
         {"a PNG emptied after the type test", put(png), QStringLiteral("empty"), QStringLiteral("文件是空的")},
         {"a JPEG removed after the type test", put(jpeg), QStringLiteral("remove"), QStringLiteral("无法读取文件")},
-        {"a PNG that becomes an endless device", put(png), QStringLiteral("endless"),
-         QStringLiteral("不是普通文件")},
-        {"a JPEG that becomes a named pipe", put(jpeg), QStringLiteral("pipe"), QStringLiteral("不是普通文件")},
         {"a BMP replaced by text", putAndSpare(bmp24(32, 16, 16), "plain text, not a picture"),
          QStringLiteral("replace:spare"), QStringLiteral("不是 JPEG、BMP 或 PNG 图片")},
         {"a PNG replaced by a giant JPEG header", putAndSpare(png, withFrameSize(jpeg, 65535, 65535)),
@@ -295,6 +328,28 @@ TEST_F(HostilePicturesTest, DamagedOversizedAndChangingFilesGiveAMessageWithinTh
         {"a BMP replaced by a progressive JPEG of 8000x8000",
          putAndSpare(bmp24(32, 16, 16), progressiveBomb(8000, 8000, 2)), QStringLiteral("replace:spare"),
          QStringLiteral("ok 8000x8000")},
+    };
+    run(cases);
+}
+
+// A chosen name that leads to a named pipe or to a device that never ends,
+// from the start or after the type test: a message, not a wait for ever.
+TEST_F(HostilePicturesTest, PipesAndEndlessDevicesGiveAMessage)
+{
+    ASSERT_TRUE(dir.isValid());
+    if (!MakeNamedPipe(dir.filePath(QStringLiteral("pipe-probe"))))
+        GTEST_SKIP() << "this system makes no named pipes or links to devices in its file system";
+    const QByteArray jpeg = jpegOf(gradient(640, 480));
+    const QByteArray png = pngOf(gradient(64, 48));
+    const auto put = [](const QByteArray& bytes) {
+        return [bytes](const QString& chosen, const QString&) { ASSERT_TRUE(writeFile(chosen, bytes)); };
+    };
+    const QList<Case> cases{
+        {"a named pipe", [](const QString& chosen, const QString&) { ASSERT_TRUE(MakeNamedPipe(chosen)); }, {},
+         QStringLiteral("refused: not a bmp, jpg or png picture")},
+        {"a PNG that becomes an endless device", put(png), QStringLiteral("endless"),
+         QStringLiteral("不是普通文件")},
+        {"a JPEG that becomes a named pipe", put(jpeg), QStringLiteral("pipe"), QStringLiteral("不是普通文件")},
     };
     run(cases);
 }

@@ -1,8 +1,10 @@
 // The display-free save: folder listing, the font search, the boot font built
 // from hostile font file names, the font file check, and whole saves on a
-// copy of the sample kit (archives read back with GNU cpio), including failing
-// steps that must keep the last good results whole.
+// copy of the sample kit (archives read back with the in-process reader),
+// including failing steps that must keep the last good results whole. The
+// probe fonts lie in a folder whose name holds Chinese characters and a space.
 #include "JpegLayout.h"
+#include "SystemFeatures.h"
 #include "archives.h"
 #include "jpegbytes.h"
 #include "kit.h"
@@ -10,6 +12,7 @@
 #include "reference_tools.h"
 
 #include "core/formats/BootFont.h"
+#include "core/formats/CpioArchive.h"
 #include "core/pictures/JpegCodec.h"
 #include "core/session/uCustomDiyClass.h"
 #include "core/session/CaseFolder.h"
@@ -38,9 +41,6 @@
 #include <functional>
 #include <string_view>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // Probe fonts, each with a typeface only it carries. The hostile names would
@@ -64,7 +64,7 @@ const Probe kProbes[] = {
 
 QTemporaryDir& ProbeDir()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/探针 字体-XXXXXX"));
     return dir;
 }
 
@@ -84,8 +84,9 @@ public:
             const platform::Result<void> probe = WriteProbeFont(ProbePath(p.file), QString::fromUtf8(p.family));
             ASSERT_TRUE(probe) << qPrintable(probe.error());
         }
-        ASSERT_TRUE(AddFontFolderToFontconfig(ProbeDir().path()));
+        ASSERT_TRUE(InstallFontFolder(ProbeDir().path()));
     }
+    void TearDown() override { UninstallFontFolder(ProbeDir().path()); }
 };
 
 [[maybe_unused]] ::testing::Environment* const kProbeEnvironment =
@@ -190,30 +191,52 @@ public:
     bool prepared = false;
 };
 
-// cpio with args, the archive on its standard input; its standard output.
-QByteArray RunCpio(const QStringList& args, const QByteArray& archive)
+// A saved archive read back with the in-process reader (the byte-for-byte
+// comparison with GNU cpio is ArchiveAndFontAreWhatTheReferenceProgramsMake):
+// its member names in order, and the members unpacked.
+struct ReadArchive {
+    QStringList members;
+    QMap<QString, QByteArray> files;
+};
+
+ReadArchive ReadBack(const QByteArray& archive)
 {
-    platform::ProgramRun run;
-    run.program = QStringLiteral("cpio");
-    run.args = args;
-    run.stdinData = archive;
-    run.timeoutMs = 60000;
-    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
-    EXPECT_TRUE(r) << r.error().toStdString();
-    if (!r)
-        return {};
-    EXPECT_EQ(r->exitCode, 0) << r->err.toStdString();
-    return r->out;
+    ReadArchive out;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("archive.cpio"));
+    const QString folder = dir.filePath(QStringLiteral("members"));
+    EXPECT_TRUE(WriteTestFile(file, archive));
+    const platform::Result<CpioInspection> read = ExtractCpioArchive(file, folder);
+    EXPECT_TRUE(read) << read.error().toStdString();
+    if (!read)
+        return out;
+    EXPECT_EQ(read->format, QStringLiteral("bin"));
+    out.members = read->members;
+    out.files = FolderFiles(folder);
+    return out;
 }
 
 QStringList CpioListing(const QByteArray& archive)
 {
-    return QString::fromUtf8(RunCpio({QStringLiteral("-t")}, archive)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return ReadBack(archive).members;
 }
 
 QByteArray ArchiveMember(const QByteArray& archive, const QString& member)
 {
-    return RunCpio({QStringLiteral("-i"), QStringLiteral("--to-stdout"), member}, archive);
+    const ReadArchive read = ReadBack(archive);
+    EXPECT_TRUE(read.files.contains(member)) << member.toStdString() << " is not in the archive";
+    return read.files.value(member);
+}
+
+// Renames a file of folder to another spelling of its name, through a third
+// name: a rename that changes only the letter case is not carried out by
+// every file system layer (Wine's keeps the old spelling). True when the
+// folder then lists the new spelling.
+bool RenameInFolder(const QString& folder, const QString& from, const QString& to)
+{
+    const QString between = QStringLiteral("renaming.tmp");
+    return QFile::rename(folder + from, folder + between) && QFile::rename(folder + between, folder + to)
+        && QDir(folder).entryList(QDir::Files).contains(to);
 }
 
 QStringList ListLines(const QString& path)
@@ -227,10 +250,10 @@ template <typename F>
 void WithoutPrograms(F&& body)
 {
     QTemporaryDir empty;
-    const QByteArray old = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(empty.path()));
+    const QString old = EnvironmentText("PATH");
+    SetEnvironmentText("PATH", empty.path());
     body();
-    qputenv("PATH", old);
+    SetEnvironmentText("PATH", old);
 }
 
 } // namespace
@@ -255,8 +278,11 @@ TEST(ListFolderEntries, MasksKindsPrefixAndRefusals)
     ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/.hidden"), "x"));
     ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/sub.ttf")));
     ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/sub.ttf/inner.ttf"), "x"));
-    ASSERT_EQ(::symlink("gone", QFile::encodeName(dir + QStringLiteral("/dead.ttf")).constData()), 0);
-    ASSERT_EQ(::symlink("a.ttf", QFile::encodeName(dir + QStringLiteral("/link.ttf")).constData()), 0);
+    // Links (a dead one and one to a font file) where this system makes them.
+    const bool links = MakeSymbolicLink(QStringLiteral("gone"), dir + QStringLiteral("/dead.ttf"));
+    if (links) {
+        ASSERT_TRUE(MakeSymbolicLink(QStringLiteral("a.ttf"), dir + QStringLiteral("/link.ttf")));
+    }
 
     const QString p = dir + QLatin1Char('/');
     const ListCase cases[] = {
@@ -284,8 +310,10 @@ TEST(ListFolderEntries, MasksKindsPrefixAndRefusals)
         const QString folder = dir + QString::fromUtf8(c.folderSuffix);
         const QString mask = QString::fromUtf8(c.mask);
         QStringList expected;
-        for (const char* name : c.expected)
-            expected << (c.prefix ? p : QString()) + QString::fromUtf8(name);
+        for (const char* name : c.expected) {
+            if (links || std::string_view(name) != "link.ttf")
+                expected << (c.prefix ? p : QString()) + QString::fromUtf8(name);
+        }
         EXPECT_EQ(ListFolderEntries(folder, mask, c.prefix, c.kind), expected)
             << "folder suffix '" << c.folderSuffix << "' mask '" << c.mask << "' kind " << c.kind;
     }
@@ -342,7 +370,7 @@ TEST(FindFontFile, RulesOfTheSearch)
     }
 }
 
-TEST(FindFontFile, InstalledFontsThroughFontconfig)
+TEST(FindFontFile, InstalledFontsOfTheSystem)
 {
     // The Hei face of the kit's gfxboot.cfg is found through its alias, and
     // the installed collection by any of its names.
@@ -614,7 +642,7 @@ TEST(SavePipeline, FailingFontBuildKeepsTheFontAndTheLastGoodResults)
     ASSERT_TRUE(ws.Save(ws.Request()).ok());
     const QMap<QString, QByteArray> data = FolderFiles(ws.appData);
     ASSERT_FALSE(data.isEmpty());
-    // The font file fontconfig listed at start is gone by the time of the
+    // The font file the font list held at start is gone by the time of the
     // save: there is nothing to build the font from.
     const QString doomed = ProbePath("doomed.ttf");
     ASSERT_TRUE(QFile::remove(doomed));
@@ -788,7 +816,7 @@ TEST(SavePipeline, AFontStepThatFailedIsTakenUpInTheNextSession)
     SaveRequest fontChange = ws.Request();
     fontChange.settings.MenuFontSize = 13;
     fontChange.settings.MenuFont = QStringLiteral("Kestovan Probe F");
-    // The font file fontconfig listed is gone when the font tool runs.
+    // The font file the font list held is gone when the font tool runs.
     const QString doomed = ProbePath("doomed.ttf");
     ASSERT_TRUE(QFile::remove(doomed));
     bool failedFontRan = false;
@@ -883,6 +911,10 @@ TEST(SavePipeline, ArchiveAndFontAreWhatTheReferenceProgramsMake)
     // font gfxboot-font builds from the same face, size, bold and titles, and
     // its msg.ok the archive "cpio -o -H bin --reproducible" makes of the
     // working copy's members in list.txt.
+    for (const char* tool : {"gfxboot-font", "cpio"}) {
+        if (platform::FindProgram(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (it has no Windows build): the comparison runs on Linux";
+    }
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
     SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("9"));
@@ -925,7 +957,7 @@ TEST(SavePipeline, ResultsKeepOneSpellingPerFile)
     ASSERT_TRUE(ws.prepared);
     // Files left in other spellings by earlier runs or by the kit.
     ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("MSG.ok"), "old archive"));
-    ASSERT_TRUE(QFile::rename(ws.appData + QStringLiteral("MENU.LST"), ws.appData + QStringLiteral("Menu.lst")));
+    ASSERT_TRUE(RenameInFolder(ws.appData, QStringLiteral("MENU.LST"), QStringLiteral("Menu.lst")));
     ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("Custom/message"), "old"));
     ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("Custom/Message"), "older"));
     ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("Custom/myset"), "old"));
@@ -961,9 +993,7 @@ TEST(SavePipeline, EveryInputIsCheckedBeforeAnythingIsReplaced)
          [](KitWorkspace&, SaveRequest& r) { r.entryText = QStringLiteral("x"); }, "默认启动"},
         {"a menu file over the size limit",
          [](KitWorkspace& ws, SaveRequest&) {
-             ASSERT_EQ(::truncate(QFile::encodeName(ws.appData + QStringLiteral("MENU.LST")).constData(),
-                                  kMaxMenuFileBytes + 1),
-                       0);
+             ASSERT_TRUE(QFile(ws.appData + QStringLiteral("MENU.LST")).resize(kMaxMenuFileBytes + 1));
          },
          "MENU.LST"},
         {"a menu file that is a folder",
@@ -1010,22 +1040,25 @@ TEST(SavePipeline, LinkedResultFilesHaveTheirTargetsReplaced)
     // (MENU.LST through a chain of two).
     const QString elsewhere = ws.kit.root() + QStringLiteral("/elsewhere/");
     ASSERT_TRUE(QDir().mkpath(elsewhere));
+    if (!MakeSymbolicLink(QStringLiteral("probe"), elsewhere + QStringLiteral("link-probe")))
+        GTEST_SKIP() << "this system makes no symbolic links here";
+    ASSERT_TRUE(QFile::remove(elsewhere + QStringLiteral("link-probe")));
     ASSERT_TRUE(QDir().mkpath(ws.appData + QStringLiteral("Custom")));
     const QByteArray menu = ReadTestFile(ws.appData + QStringLiteral("MENU.LST"));
     auto linkTo = [&](const QString& file, const QString& target, const QByteArray& content) {
         ASSERT_TRUE(WriteTestFile(elsewhere + target, content));
         QFile::remove(ws.appData + file);
-        ASSERT_TRUE(QFile::link(elsewhere + target, ws.appData + file));
+        ASSERT_TRUE(MakeSymbolicLink(elsewhere + target, ws.appData + file));
     };
     linkTo(QStringLiteral("MYSET"), QStringLiteral("myset"), ReadTestFile(ws.appData + QStringLiteral("MYSET")));
     linkTo(QStringLiteral("Custom/MENU.LST"), QStringLiteral("custom-menu"), "old");
     linkTo(QStringLiteral("Custom/MYSET"), QStringLiteral("custom-myset"), "old");
     ASSERT_TRUE(WriteTestFile(elsewhere + QStringLiteral("menu"), menu));
-    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("menu"), elsewhere + QStringLiteral("menu-link")));
+    ASSERT_TRUE(MakeSymbolicLink(elsewhere + QStringLiteral("menu"), elsewhere + QStringLiteral("menu-link")));
     ASSERT_TRUE(QFile::remove(ws.appData + QStringLiteral("MENU.LST")));
-    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("menu-link"), ws.appData + QStringLiteral("MENU.LST")));
+    ASSERT_TRUE(MakeSymbolicLink(elsewhere + QStringLiteral("menu-link"), ws.appData + QStringLiteral("MENU.LST")));
 
-    TCustomDiyClass catalogue;
+    TCustomDiyClass catalogue(ws.appData);
     TItemRec item;
     item.Name = QStringLiteral("浏览器主页");
     item.Selected = false;
@@ -1051,8 +1084,7 @@ TEST(SavePipeline, ItemChoiceGoesIntoMysetAndCustom)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    TCustomDiyClass catalogue;
-    ASSERT_EQ(catalogue.AppDataPath(), ws.appData);
+    TCustomDiyClass catalogue(ws.appData);
     TItemRec item;
     item.Name = QStringLiteral("装机必备软件");
     item.Selected = true;
@@ -1109,7 +1141,7 @@ TEST(RestoreWorkspaceFiles, RemovesTheWorkAndBringsBackTheFactoryDesktop)
     const QString tempBack = ws.kit.tempPath() + QStringLiteral("/Back.jpg");
     ASSERT_TRUE(WriteTestFile(tempBack, "working"));
     ASSERT_TRUE(ws.Save(request).ok());
-    ASSERT_TRUE(QFile::rename(ws.appData + QStringLiteral("msg.ok"), ws.appData + QStringLiteral("MSG.ok")));
+    ASSERT_TRUE(RenameInFolder(ws.appData, QStringLiteral("msg.ok"), QStringLiteral("MSG.ok")));
     const QMap<QString, QByteArray> custom = FolderFiles(ws.appData + QStringLiteral("Custom"));
     const QMap<QString, QByteArray> defaults = FolderFiles(ws.defaultDir);
     const QByteArray menu = ReadTestFile(ws.appData + QStringLiteral("MENU.LST"));

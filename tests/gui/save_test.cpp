@@ -63,7 +63,7 @@ public:
     {
         const platform::Result<void> probe = WriteProbeFont(DoomedFont(), kDoomedFamily);
         ASSERT_TRUE(probe) << qPrintable(probe.error());
-        ASSERT_TRUE(AddFontFolderToFontconfig(ProbeDir().path()));
+        ASSERT_TRUE(InstallFontFolder(ProbeDir().path()));
     }
 };
 

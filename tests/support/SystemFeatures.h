@@ -32,3 +32,26 @@ bool PermissionsDoNotApply();
 // Makes a file or folder unchangeable even for root (chattr +i) or
 // changeable again; false where the file system has no such files.
 bool SetImmutable(const QString& path, bool immutable);
+
+// The peak memory of this process so far, in KiB: on Linux the peak resident
+// memory (VmHWM), on Windows the peak working set. -1 when unknown. A child
+// reports its own: the kernel's figure for a finished child (wait4) also
+// counts the memory of the parent it was started from.
+long PeakResidentKiB();
+
+// True when this build runs under AddressSanitizer (memory figures are then
+// those of the sanitizer's allocator, not of the program).
+inline bool UnderAddressSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}

@@ -3,12 +3,9 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <fontconfig/fontconfig.h>
-
 namespace {
 
 const char kSourceFamily[] = "DejaVu Sans Mono";
-const char kSourceFile[] = "DejaVuSansMono.ttf";
 
 QByteArray Utf16Be(const QString& s)
 {
@@ -36,30 +33,6 @@ int ReplaceInside(QByteArray& data, qsizetype begin, qsizetype end, const QByteA
 QString ProbeSourceFamily()
 {
     return QString::fromLatin1(kSourceFamily);
-}
-
-QString ProbeFontSource()
-{
-    if (!FcInit())
-        return {};
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kSourceFamily));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    QString found;
-    for (int i = 0; set && i < set->nfont && found.isEmpty(); ++i) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
-            const QString path = QFile::decodeName(reinterpret_cast<const char*>(file));
-            if (path.endsWith(QLatin1Char('/') + QString::fromLatin1(kSourceFile)))
-                found = path;
-        }
-    }
-    if (set)
-        FcFontSetDestroy(set);
-    return found;
 }
 
 platform::Result<void> WriteProbeFont(const QString& path, const QString& family)
@@ -101,12 +74,4 @@ platform::Result<void> WriteProbeFont(const QString& path, const QString& family
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(data) != data.size())
         return fail(out.errorString());
     return {};
-}
-
-bool AddFontFolderToFontconfig(const QString& folder)
-{
-    if (!FcInit())
-        return false;
-    const QByteArray name = QFile::encodeName(folder);
-    return FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(name.constData())) == FcTrue;
 }

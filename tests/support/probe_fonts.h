@@ -10,7 +10,8 @@
 // test time from the installed font; nothing of it is kept in the project.
 
 // Path of the installed font the probes are made from, found through
-// fontconfig; empty when it is not installed (Debian package fonts-dejavu-core).
+// fontconfig (on Windows: the build machine's copy, named by the build);
+// empty when it is not installed (Debian package fonts-dejavu-core).
 QString ProbeFontSource();
 
 // The family name the source carries; a probe's family must have as many
@@ -21,7 +22,12 @@ QString ProbeSourceFamily();
 // (same length as ProbeSourceFamily()), or says why it could not.
 platform::Result<void> WriteProbeFont(const QString& path, const QString& family);
 
-// Adds a folder of fonts to fontconfig's configuration of this process, so
-// the program's list of installed fonts holds them. Must run before the
-// program first lists the installed fonts (its list is read once per run).
-bool AddFontFolderToFontconfig(const QString& folder);
+// Makes the fonts of a folder installed fonts, so the program's list of
+// installed fonts holds them: on Linux through fontconfig's configuration of
+// this process, on Windows as fonts installed for the user (the user's Fonts
+// key in the registry names each file by its full path). Must run before
+// the program first lists the installed fonts (its list is read once per
+// run). UninstallFontFolder takes them out again where that outlives the
+// process (the registry).
+bool InstallFontFolder(const QString& folder);
+void UninstallFontFolder(const QString& folder);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "SystemFeatures.h"
 #include "trees.h"
 
 // Helpers of the reliability tests on Linux: child processes whose peak
@@ -20,11 +21,6 @@ struct ChildRun {
 // waits at most timeoutMs (then kills it: signal 9).
 ChildRun RunChild(const QString& program, const QStringList& args, const QStringList& env = QStringList(),
                   int timeoutMs = 600000);
-
-// The peak resident memory of this process so far (VmHWM), in KiB. A child
-// reports its own: the kernel's figure for a finished child (wait4) also
-// counts the memory of the parent it was started from.
-long PeakResidentKiB();
 
 // A child process whose output is read while it runs, so the caller can wait
 // for a line it prints and then act at a chosen moment (kill it, say).
@@ -77,7 +73,3 @@ QString CpioMembers(const QString& archive, const QString& scratch, QMap<QString
 
 // The path of the running test executable.
 QString SelfExecutable();
-
-// True when this build runs under AddressSanitizer (memory figures are then
-// those of the sanitizer's allocator, not of the program).
-bool UnderAddressSanitizer();

@@ -54,3 +54,15 @@ bool SetImmutable(const QString& path, bool immutable)
     const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
     return r && r->succeeded();
 }
+
+long PeakResidentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}

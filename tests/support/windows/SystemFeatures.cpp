@@ -6,6 +6,7 @@
 #include <string>
 
 #include <windows.h>
+#include <psapi.h>
 
 // The Windows runs (under Wine) make no named pipes, links or modes in the
 // file system, and have no immutable files: the cases that need them run on
@@ -54,4 +55,13 @@ bool PermissionsDoNotApply()
 bool SetImmutable(const QString&, bool)
 {
     return false;
+}
+
+long PeakResidentKiB()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return long(counters.PeakWorkingSetSize / 1024);
 }

@@ -1,20 +1,22 @@
-// The "picture" entry: the steps the editor takes with a picture the user
-// chose, on one file, reporting the outcome and the process's peak memory.
-#include "Children.h"
+// kestovan-picture-child: the steps the editor takes with a picture the user
+// chose, on one file, alone in a process of its own (see
+// hostile_pictures_test), reporting the outcome and the process's peak
+// memory. The file, what happens to it between the type test and the read,
+// and a work folder come in KESTOVAN_HOSTILE_PICTURE, KESTOVAN_HOSTILE_SWAP
+// and KESTOVAN_HOSTILE_WORK; prints "PEAK <KiB>" and "RESULT <outcome>".
+// Built for both systems (it needs neither Qt Test nor the window).
 
 #include "core/pictures/JpegCodec.h"
 #include "core/pictures/Pictures.h"
 #include "core/pictures/Rendering.h"
 #include "core/platform/AtomicFile.h"
-#include "tests/support/reliability.h"
+#include "tests/support/SystemFeatures.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 
 #include <cstdio>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,14 +27,14 @@ const char kChildWork[] = "KESTOVAN_HOSTILE_WORK";
 // The outcome, and the child's own peak memory.
 void report(const QString& line)
 {
-    std::printf("PEAK %ld\nRESULT %s\n", PeakResidentKiB(), qPrintable(line));
+    std::printf("PEAK %ld\nRESULT %s\n", PeakResidentKiB(), qUtf8Printable(line));
     std::fflush(stdout);
 }
 
 // What happens to the chosen file after the type test and before it is read.
 void swapAfterTypeTest(const QString& path, const QString& how)
 {
-    const QString raw = QFile::decodeName(qgetenv(kChildWork));
+    const QString work = EnvironmentText(kChildWork);
     if (how == QStringLiteral("empty")) {
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -41,19 +43,19 @@ void swapAfterTypeTest(const QString& path, const QString& how)
     } else if (how == QStringLiteral("endless")) {
         // The chosen name now leads to a device that never ends.
         QFile::remove(path);
-        QFile::link(QStringLiteral("/dev/zero"), path);
+        MakeSymbolicLink(QStringLiteral("/dev/zero"), path);
     } else if (how == QStringLiteral("pipe")) {
         // The chosen name now leads to a named pipe nobody writes to.
         QFile::remove(path);
-        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+        MakeNamedPipe(path);
     } else if (how.startsWith(QStringLiteral("replace:"))) {
-        ::rename(QFile::encodeName(raw + QLatin1Char('/') + how.mid(8)).constData(), QFile::encodeName(path).constData());
+        static_cast<void>(platform::moveFileAtomic(work + QLatin1Char('/') + how.mid(8), path));
     }
 }
 
 void runChild(const QString& chosen, const QString& swap)
 {
-    const QString work = QFile::decodeName(qgetenv(kChildWork));
+    const QString work = EnvironmentText(kChildWork);
     enum class Kind { Jpeg, Bmp, Png } kind;
     if (IsJpegFile(chosen))
         kind = Kind::Jpeg;
@@ -103,13 +105,14 @@ void runChild(const QString& chosen, const QString& swap)
 
 } // namespace
 
-int RunPictureSteps()
+int main(int argc, char** argv)
 {
-    const QString path = QFile::decodeName(qgetenv(kChildPath));
+    QCoreApplication app(argc, argv);
+    const QString path = EnvironmentText(kChildPath);
     if (path.isEmpty()) {
         std::fprintf(stderr, "%s is not set\n", kChildPath);
         return 2;
     }
-    runChild(path, QString::fromUtf8(qgetenv(kChildSwap)));
+    runChild(path, EnvironmentText(kChildSwap));
     return 0;
 }
