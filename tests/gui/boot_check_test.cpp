@@ -1147,11 +1147,17 @@ TEST_P(BootFitGrid, SavedBootedAndEveryTitleCharacterDrawn)
     // The preview's menu text, line by line.
     const QRect area = Control<EventLabel>(f, "img_Diy")->geometry();
     const QImage preview = f.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    // The menu's background: the entries, their scroll marks (a list the bar
+    // cuts short has one, as the boot screen's has) and the bar taken away.
+    EventLabel* const marks = Control<EventLabel>(f, "lbl_MenuMore");
+    const bool marksShown = marks->isVisible();
     Control<EventLabel>(f, "lbl_grldrMenu")->hide();
     Control<EventLabel>(f, "img_Bar")->hide();
+    marks->hide();
     const QImage previewBack = f.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
     Control<EventLabel>(f, "lbl_grldrMenu")->show();
     Control<EventLabel>(f, "img_Bar")->show();
+    marks->setVisible(marksShown);
     const QRect previewLabel = Control<EventLabel>(f, "lbl_grldrMenu")->geometry().translated(-area.topLeft());
     const QRgb color = MenuColor(f);
     const QList<QRect> previewLines = LineBoxes(preview, previewBack, previewLabel.adjusted(-40, -40, 200, 80), color);
