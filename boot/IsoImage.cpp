@@ -130,8 +130,8 @@ QByteArray nameEntry(const QByteArray& utf8)
 
 const QByteArray kRripId = "RRIP_1991A";
 const QByteArray kRripText = "THE ROCK RIDGE INTERCHANGE PROTOCOL PROVIDES SUPPORT FOR POSIX FILE SYSTEM SEMANTICS";
-const QByteArray kRripSource = "PLEASE CONTACT DISC PUBLISHER FOR SPECIFICATION SOURCE.  SEE PUBLISHER IDENTIFIER IN "
-                               "PRIMARY VOLUME DESCRIPTOR FOR CONTACT INFORMATION.";
+// Free text: where a reader may learn more of the extension.
+const QByteArray kRripSource = "SEE PUBLISHER IDENTIFIER IN PRIMARY VOLUME DESCRIPTOR FOR CONTACT INFORMATION.";
 
 QByteArray extensionsEntry()
 {
@@ -401,6 +401,8 @@ platform::Result<QByteArray> BuildIsoImage(const QList<IsoFile>& files, const Is
         image[p] = 0;
         image.replace(p + 1, 5, "CD001");
         image[p + 6] = 1;
+        // The boot system identifier: the firmware matches these exact
+        // bytes before it reads the boot catalogue, so they cannot change.
         putText(image, p + 7, "EL TORITO SPECIFICATION", 32, '\0');
         put32le(image, p + 71, catalogLba);
     }
