@@ -1,4 +1,5 @@
 #include "core/formats/CpioArchive.h"
+#include "core/formats/MemberNames.h"
 #include "core/platform/FileNames.h"
 #include "core/platform/Paths.h"
 
@@ -176,6 +177,10 @@ QString nameProblem(const QByteArray& raw)
     for (const QByteArray& part : raw.split('/')) {
         if (part == "..")
             return QCoreApplication::translate("CpioArchive", "名字里有“..”");
+    }
+    for (const QByteArray& part : raw.split('/')) {
+        if (const QString problem = WindowsNamePartProblem(QString::fromUtf8(part)); !problem.isEmpty())
+            return problem;
     }
     return {};
 }

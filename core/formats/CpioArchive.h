@@ -18,8 +18,10 @@ struct CpioInspection {
 
 // Refuses an archive with a member that is not a plain file or folder, has
 // the set-user or set-group bit, an absolute name, a ".." part, a control
-// character, a backslash or ":" (separators on Windows) or an empty name, a
-// member named twice (letter case ignored), a truncated archive, mixed
+// character, a backslash or ":" (separators on Windows), a part Windows
+// cannot hold as named (a device name such as CON or "com1.jpg", a trailing
+// dot or space: core/formats/MemberNames.h) or an empty name, a member named
+// twice (letter case ignored), a truncated archive, mixed
 // formats, a crc member whose data fails its checksum, or a missing trailer;
 // the failure says why in the user's language, naming the member, as a
 // predicate of the archive (completing "压缩包…" or "The archive ...").

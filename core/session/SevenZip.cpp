@@ -4,6 +4,7 @@
 #include "core/platform/Log.h"
 #include "core/platform/Process.h"
 #include "core/formats/CpioArchive.h"
+#include "core/formats/MemberNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,6 +88,10 @@ QString itemProblem(const QMap<QString, QString>& item)
     for (const QString& part : path.split(separators)) {
         if (part == QStringLiteral(".."))
             return QCoreApplication::translate("SevenZip", "%1 的名字里有“..”").arg(shown);
+    }
+    for (const QString& part : path.split(separators)) {
+        if (const QString problem = WindowsNamePartProblem(part); !problem.isEmpty())
+            return QCoreApplication::translate("SevenZip", "%1 的%2").arg(shown, problem);
     }
     for (const char* key : {"Symbolic Link", "Hard Link", "Link"}) {
         if (!item.value(QLatin1String(key)).isEmpty())

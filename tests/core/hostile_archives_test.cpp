@@ -200,12 +200,47 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
          QStringLiteral("没有结尾标记")},
         {"an empty file", [&](const QString& a) { WriteTestFile(a, QByteArray()); }, QStringLiteral("是空的")},
     };
+    // Names Windows cannot hold as written (a device name, in any letter case
+    // and with any extension, or a part with a trailing dot or space) beside
+    // the sound background: refused on every system, before anything is
+    // written. Each part of the path counts, a folder's too.
+    struct WindowsName {
+        const char* member;
+        const char* part; // the part the message names
+        bool device;      // a device name, else a trailing dot or space
+    };
+    const WindowsName windowsNames[] = {
+        {"CON", "CON", true},
+        {"con.txt", "con.txt", true},
+        {"Com1.jpg", "Com1.jpg", true},
+        {"lpt9.fnt", "lpt9.fnt", true},
+        {"NUL.tar.gz", "NUL.tar.gz", true},
+        {"prn", "prn", true},
+        {"aux/back.jpg", "aux", true},
+        {"pics/AuX.cfg/back.jpg", "AuX.cfg", true},
+        {"back.jpg.", "back.jpg.", false},
+        {"gfxboot.cfg ", "gfxboot.cfg ", false},
+        {"pics./back.jpg", "pics.", false},
+        {"pics /back.jpg", "pics ", false},
+    };
+    QList<Case> all = cases;
+    for (const WindowsName& n : windowsNames) {
+        const QString part = QString::fromUtf8(n.part);
+        const QByteArray member = n.member;
+        all.append(Case{n.member,
+                        [&back, member](const QString& a) {
+                            WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {member, 0100644, "x"}},
+                                                       CpioFormat::BinLittle));
+                        },
+                        n.device ? QStringLiteral("名字里有 Windows 保留的设备名“%1”").arg(part)
+                                 : QStringLiteral("名字里有以点或空格结尾的“%1”").arg(part)});
+    }
 
     const QMap<QString, bool> given{
         {QStringLiteral("absolute paths starting with /"), absFile.startsWith(QLatin1Char('/'))},
         {QStringLiteral("symbolic links"), MakeSymbolicLink(outside, kit.root() + QStringLiteral("/link-probe"))},
         {QStringLiteral("/dev/null"), QFileInfo::exists(QStringLiteral("/dev/null"))}};
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
         SCOPED_TRACE(c.what);
         if (!c.needs.isEmpty() && !given.value(c.needs)) {
             std::printf("left out here (this system has no %s): %s\n", qPrintable(c.needs), c.what);
@@ -219,6 +254,25 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
         EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/evil.txt")));
         expectWorksAgain();
     }
+}
+
+TEST_F(HostileArchivesTest, NamesCloseToWindowsDeviceNamesAreKept)
+{
+    // Only the device names themselves are Windows's: longer or shorter
+    // names, and dots or blanks inside a name, are ordinary members.
+    const QByteArray back = ReadTestFile(kit.file(QStringLiteral("Back.tmp")));
+    const QList<QByteArray> names{"console.txt", "com10.jpg", "lpt.fnt", "nul_x", "auxiliary/back.jpg",
+                                  "a.b.c", "two words.txt", ".hidden", "./dot.cfg"};
+    QList<CpioMember> members{{"back.jpg", 0100644, back}};
+    for (const QByteArray& n : names)
+        members.append({n, 0100644, "x"});
+    const QString archive = work(QStringLiteral("close/MSG"));
+    ASSERT_TRUE(WriteTestFile(archive, BuildCpio(members, CpioFormat::BinLittle)));
+    const QString folder = work(QStringLiteral("close/out"));
+    const platform::Result<CpioInspection> extracted = ExtractCpioArchive(archive, folder);
+    ASSERT_TRUE(extracted) << qPrintable(extracted.error());
+    EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/auxiliary/back.jpg")), QByteArray("x"));
+    EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/two words.txt")), QByteArray("x"));
 }
 
 TEST_F(HostileArchivesTest, HostileSavedArchiveIsPreferredAndRefused)
@@ -323,11 +377,39 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
          },
          QStringLiteral("解开后超过 512 MiB")},
     };
+    // Items named as Windows cannot hold them, the theme archive's rule. 7zz
+    // stores standard input under any name, so no such file is needed on
+    // the system that packs it (Windows could not make one).
+    struct WindowsName {
+        const char* item;
+        const char* reason;
+    };
+    const WindowsName windowsNames[] = {
+        {"con.txt", "\"con.txt\" 的名字里有 Windows 保留的设备名“con.txt”"},
+        {"Com1.jpg", "的名字里有 Windows 保留的设备名“Com1.jpg”"},
+        {"pics/LPT3", "的名字里有 Windows 保留的设备名“LPT3”"},
+        {"aux/item.png", "的名字里有 Windows 保留的设备名“aux”"},
+        {"pics/item.png.", "的名字里有以点或空格结尾的“item.png.”"},
+        {"pics /item.png", "的名字里有以点或空格结尾的“pics ”"},
+    };
+    QList<Case> all = cases;
+    for (const WindowsName& n : windowsNames) {
+        const QString item = QString::fromUtf8(n.item);
+        all.append(Case{n.item,
+                        [this, item] {
+                            ASSERT_TRUE(QDir().mkpath(work(QStringLiteral("windows-names"))));
+                            const platform::Result<void> packed =
+                                MakeSevenZip(work(QStringLiteral("windows-names")), {}, archive(), QString(), false,
+                                             {QStringLiteral("-si") + item});
+                            ASSERT_TRUE(packed) << qPrintable(packed.error());
+                        },
+                        QString::fromUtf8(n.reason)});
+    }
 
     const QMap<QString, bool> given{
         {QStringLiteral("absolute paths starting with /"), absFile.startsWith(QLatin1Char('/'))},
         {QStringLiteral("symbolic links"), MakeSymbolicLink(outside, kit.root() + QStringLiteral("/link-probe"))}};
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
         SCOPED_TRACE(c.what);
         if (!c.needs.isEmpty() && !given.value(c.needs)) {
             std::printf("left out here (this system has no %s): %s\n", qPrintable(c.needs), c.what);
