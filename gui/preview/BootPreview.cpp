@@ -10,8 +10,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -37,8 +40,15 @@ BootPreviewWindow::BootPreviewWindow(QWidget* parent)
     m_screen->setText(QCoreApplication::translate("BootPreview", "正在启动……"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lbl_BootStatus"));
+    // The preview disc holds only the theme and the menu: an entry started by
+    // Return or by the countdown finds none of its files, and the boot
+    // loader says "Error 15". The line says so before anyone sees it.
     m_status->setText(QCoreApplication::translate(
-        "BootPreview", "虚拟机中的真实启动画面。方向键选择菜单项，回车启动所选项；关闭窗口即结束预览。"));
+        "BootPreview",
+        "虚拟机中的真实启动画面。方向键选择菜单项；关闭窗口即结束预览。\n"
+        "预览盘上只有主题和菜单，没有各菜单项要启动的文件：回车或倒计时结束后显示"
+        "“Error 15: File not found”属正常，并非主题有误。"));
+    m_status->setWordWrap(true);
     m_status->setContentsMargins(6, 4, 6, 4);
     layout->addWidget(m_screen);
     layout->addWidget(m_status);
@@ -183,6 +193,68 @@ void BootPreviewWindow::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
 }
 
+namespace {
+
+// The frame of a window of frameSize placed over anchor (centred on it, or
+// on the area when there is no anchor), moved as little as needed to lie
+// wholly within area. A window larger than the area keeps its top left
+// corner (and so its title bar) inside it.
+QRect placedFrame(const QRect& area, const QRect& anchor, const QSize& frameSize)
+{
+    QRect frame(QPoint(0, 0), frameSize);
+    frame.moveCenter(anchor.isValid() ? anchor.center() : area.center());
+    if (frame.right() > area.right())
+        frame.moveRight(area.right());
+    if (frame.bottom() > area.bottom())
+        frame.moveBottom(area.bottom());
+    if (frame.left() < area.left())
+        frame.moveLeft(area.left());
+    if (frame.top() < area.top())
+        frame.moveTop(area.top());
+    return frame;
+}
+
+// The screen that shows most of anchor (the one under its centre), else the
+// one under the mouse, else the primary screen.
+QScreen* screenFor(const QWidget* anchor)
+{
+    QScreen* screen = nullptr;
+    if (anchor && anchor->isVisible())
+        screen = QGuiApplication::screenAt(anchor->frameGeometry().center());
+    if (!screen && anchor)
+        screen = anchor->screen();
+    if (!screen)
+        screen = QGuiApplication::screenAt(QCursor::pos());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// Shows the window wholly within the available area (the screen less task
+// bars and docks) of the screen that shows anchor, centred on anchor where
+// that fits. Before the window is shown its frame is not known: the
+// anchor's frame stands in for it, and the place is checked again with the
+// real frame once the window is up.
+void showOnScreen(QWidget* window, const QWidget* anchor)
+{
+    QScreen* screen = screenFor(anchor);
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect anchorFrame = anchor && anchor->isVisible() ? anchor->frameGeometry() : QRect();
+    window->adjustSize();
+    if (area.isValid()) {
+        QSize frameSize = window->size();
+        if (anchor && anchor->isVisible())
+            frameSize += anchor->frameGeometry().size() - anchor->geometry().size();
+        window->move(placedFrame(area, anchorFrame, frameSize).topLeft());
+    }
+    window->show();
+    if (area.isValid()) {
+        const QRect placed = placedFrame(area, anchorFrame, window->frameGeometry().size());
+        if (placed.topLeft() != window->frameGeometry().topLeft())
+            window->move(placed.topLeft());
+    }
+}
+
+} // namespace
+
 void ShowBootPreview(QWidget* owner, const QString& dataPath)
 {
     auto* window = new BootPreviewWindow(owner);
@@ -191,7 +263,7 @@ void ShowBootPreview(QWidget* owner, const QString& dataPath)
         dlg::messageBox(owner, started.error(), QStringLiteral("提醒！"), dlg::Icon::Warning, dlg::Ok);
         return;
     }
-    window->show();
+    showOnScreen(window, owner);
     window->raise();
     window->activateWindow();
 }
@@ -206,6 +278,6 @@ int RunBootPreview(const QString& kitDir)
         dlg::messageBox(nullptr, started.error(), QStringLiteral("提醒！"), dlg::Icon::Warning, dlg::Ok);
         return 1;
     }
-    window.show();
+    showOnScreen(&window, nullptr);
     return QCoreApplication::exec();
 }

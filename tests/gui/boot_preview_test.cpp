@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,4 +288,125 @@ TEST(BootPreview, KeysTheMachineKnows)
     };
     for (const Case& c : cases)
         EXPECT_EQ(BootPreviewWindow::KeyName(c.key, QString::fromUtf8(c.text)), QString::fromLatin1(c.name)) << c.name;
+}
+
+// The preview opens wholly on the screen that shows the editor, within what
+// that screen leaves free, centred on the editor where that fits: two
+// screens side by side (tests/fixtures/offscreen/two-screens.json), the
+// editor in the middle, low and in corners of either.
+TEST(BootPreview, OpensWhollyOnTheScreenThatShowsTheEditor)
+{
+    if (!boot::FindBootTools().canBootLoader())
+        GTEST_SKIP() << "QEMU is not installed";
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2) << "the test runs on the two offscreen screens of its configuration";
+    const QRect left = screens.at(0)->availableGeometry();
+    const QRect right = screens.at(1)->availableGeometry();
+    ASSERT_EQ(left, QRect(0, 0, 1280, 1024));
+    ASSERT_EQ(right, QRect(1280, 0, 1024, 768));
+
+    // The editor (946x640) is larger than the preview: centred on an editor
+    // that lies wholly on its screen, the preview fits; one dragged partly
+    // off its screen needs the preview moved back onto it.
+    struct Case {
+        const char* what;
+        int screen;          // the screen under the editor's centre
+        QPoint editorCorner; // the top left corner of the editor's frame, from the screen's
+    };
+    const Case cases[] = {
+        {"the editor in the middle of the first screen", 0, {160, 190}},
+        {"the editor in the first screen's lower right corner", 0, {330, 380}},
+        {"the editor half below the first screen's lower edge", 0, {160, 700}},
+        {"the editor half off the first screen's lower left corner", 0, {-450, 700}},
+        {"the editor on the second screen", 1, {40, 60}},
+        {"the editor half off the second screen's right edge", 1, {500, 60}},
+        {"the editor half off the second screen's lower right corner", 1, {500, 440}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormFixture fx;
+        ASSERT_TRUE(fx.start());
+        TForm5& f = fx.form();
+        const QRect area = screens.at(c.screen)->availableGeometry();
+        f.move(area.topLeft() + c.editorCorner);
+        QTest::qWait(50);
+        ASSERT_EQ(f.frameGeometry().topLeft(), area.topLeft() + c.editorCorner);
+        ASSERT_EQ(QGuiApplication::screenAt(f.frameGeometry().center()), screens.at(c.screen));
+
+        QTest::keyClick(&f, Qt::Key_F5);
+        EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+        BootPreviewWindow* window = OpenPreview();
+        ASSERT_NE(window, nullptr);
+        QTest::qWait(50);
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << "the preview's frame " << frame.x() << "," << frame.y() << " "
+                                          << frame.width() << "x" << frame.height() << " leaves the screen "
+                                          << area.x() << "," << area.y() << " " << area.width() << "x"
+                                          << area.height();
+        EXPECT_GE(frame.width(), 800);
+        EXPECT_GE(frame.height(), 600);
+        // Where it fits, the preview is centred on the editor.
+        QRect centred(QPoint(0, 0), frame.size());
+        centred.moveCenter(f.frameGeometry().center());
+        if (area.contains(centred))
+            EXPECT_EQ(frame.center(), f.frameGeometry().center());
+        const qint64 pid = MachinePid(window);
+        window->close();
+        QTest::qWait(50);
+        if (pid > 0)
+            EXPECT_FALSE(platform::ProcessRunning(pid)) << "QEMU still runs after the window closed";
+    }
+}
+
+// The preview disc holds the theme and the menu, not the files the entries
+// start: the window's status line says from the start that starting an
+// entry (Return, or the countdown's end) shows the loader's "Error 15", and
+// still says so once Return has started one.
+TEST(BootPreview, TheStatusLineSaysWhyAStartedEntryShowsError15)
+{
+    if (!boot::FindBootTools().canBootLoader())
+        GTEST_SKIP() << "QEMU is not installed";
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    QTest::keyClick(&fx.form(), Qt::Key_F5);
+    EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
+    BootPreviewWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    auto* status = window->findChild<QLabel*>(QStringLiteral("lbl_BootStatus"));
+    ASSERT_NE(status, nullptr);
+    auto saysWhy = [status] {
+        const QString text = status->text();
+        return text.contains(QStringLiteral("Error 15: File not found")) && text.contains(QStringLiteral("只有主题和菜单"))
+               && text.contains(QStringLiteral("并非主题有误"));
+    };
+    EXPECT_TRUE(saysWhy()) << status->text().toStdString();
+    // The whole line shows: it wraps within the window's width.
+    EXPECT_LE(status->sizeHint().width(), window->width());
+
+    const qint64 pid = MachinePid(window);
+    ASSERT_GT(pid, 0);
+    auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
+    QElapsedTimer t;
+    t.start();
+    auto drawn = [&] {
+        const QImage img = label->pixmap().toImage();
+        return img.width() >= 800 && img.pixel(400, 300) != img.pixel(10, 10);
+    };
+    while (!drawn() && t.elapsed() < 30000)
+        QTest::qWait(100);
+    ASSERT_TRUE(drawn());
+    QTest::qWait(1500);
+    const QImage menu = label->pixmap().toImage();
+    QTest::keyClick(window, Qt::Key_Return);
+    // The boot screen goes as the entry starts (the loader's text screen
+    // comes); the line still says why.
+    t.restart();
+    while (label->pixmap().toImage().size() == menu.size() && t.elapsed() < 30000)
+        QTest::qWait(100);
+    EXPECT_NE(label->pixmap().toImage().size(), menu.size()) << "the entry did not start";
+    EXPECT_TRUE(saysWhy()) << status->text().toStdString();
+
+    window->close();
+    QTest::qWait(50);
+    EXPECT_FALSE(platform::ProcessRunning(pid)) << "QEMU still runs after the window closed";
 }
