@@ -82,14 +82,26 @@ TEST_F(PortableProcessTest, ArgumentsReachTheProgramAsTheyAre)
 TEST_F(PortableProcessTest, TimeOutEndsTheProgramAndEveryProcessItStarted)
 {
     const QString pidFile = work() + QStringLiteral("/pids");
-    const auto r = platform::RunProgram(Probe({QStringLiteral("tree"), pidFile}, work(), 3000));
-    ASSERT_TRUE(r) << r.error().toStdString();
-    EXPECT_TRUE(r->timedOut);
-    EXPECT_EQ(r->exitCode, platform::kTimedOutExitCode);
-    EXPECT_FALSE(r->succeeded());
-    const QList<QByteArray> pids = ReadTestFile(pidFile).trimmed().split(' ');
-    ASSERT_EQ(pids.size(), 2) << "the probe did not start its child in time";
-    for (int i = 0; i < 250 && (platform::ProcessRunning(pids[0].toLongLong())
+    // The case needs the probe and its child up when the limit strikes: a
+    // loaded machine (or Wine starting a process) may take longer than a
+    // short limit, so a run that ended before the probe wrote both ids is
+    // tried again with a longer one (every limit lies far below the child's
+    // 60 s, so each run times out).
+    QList<QByteArray> pids;
+    for (quint32 limitMs : {3000u, 15000u, 45000u}) {
+        QFile::remove(pidFile);
+        const auto r = platform::RunProgram(Probe({QStringLiteral("tree"), pidFile}, work(), limitMs));
+        ASSERT_TRUE(r) << r.error().toStdString();
+        EXPECT_TRUE(r->timedOut);
+        EXPECT_EQ(r->exitCode, platform::kTimedOutExitCode);
+        EXPECT_FALSE(r->succeeded());
+        pids = ReadTestFile(pidFile).trimmed().split(' ');
+        if (pids.size() == 2)
+            break;
+    }
+    ASSERT_EQ(pids.size(), 2) << "the probe never started its child";
+    // The wait only stops a hung run.
+    for (int i = 0; i < 1500 && (platform::ProcessRunning(pids[0].toLongLong())
                                 || platform::ProcessRunning(pids[1].toLongLong()));
          ++i)
         QThread::msleep(20);

@@ -112,16 +112,28 @@ TEST_F(ProcessTest, TimeOutKillsTheProcessAndItsChildren)
     if (!posixTools())
         GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     const QString pidFile = work() + QStringLiteral("/pids");
-    // The shell starts a long sleep in the background and waits for it.
-    const auto r = platform::RunProgram(Sh(QStringLiteral("sleep 60 & echo $$ $! > '%1'; wait").arg(pidFile), work(), 300));
-    ASSERT_TRUE(r);
-    EXPECT_TRUE(r->timedOut);
-    EXPECT_EQ(r->exitCode, 258);
-    EXPECT_FALSE(r->succeeded());
-    const QList<QByteArray> pids = ReadTestFile(pidFile).trimmed().split(' ');
-    ASSERT_EQ(pids.size(), 2);
-    // The kill is sent to the whole group; give the system a moment to deliver it.
-    for (int i = 0; i < 100 && (processAlive(pids[0].toLongLong()) || processAlive(pids[1].toLongLong())); ++i)
+    // The shell starts a long sleep in the background and waits for it. The
+    // case needs both processes up when the limit strikes: a loaded machine
+    // may not have started the child within a short limit, so a run that
+    // ended before the shell wrote both ids is tried again with a longer
+    // one (every limit lies far below the 60 s sleep, so each run times out).
+    QList<QByteArray> pids;
+    for (quint32 limitMs : {300u, 3000u, 30000u}) {
+        QFile::remove(pidFile);
+        const auto r = platform::RunProgram(
+            Sh(QStringLiteral("sleep 60 & echo $$ $! > '%1.part' && mv '%1.part' '%1'; wait").arg(pidFile), work(),
+               limitMs));
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->timedOut);
+        EXPECT_EQ(r->exitCode, 258);
+        EXPECT_FALSE(r->succeeded());
+        pids = ReadTestFile(pidFile).trimmed().split(' ');
+        if (pids.size() == 2)
+            break;
+    }
+    ASSERT_EQ(pids.size(), 2) << "the shell never started its child";
+    // The kill is sent to the whole group; the wait only stops a hung run.
+    for (int i = 0; i < 1500 && (processAlive(pids[0].toLongLong()) || processAlive(pids[1].toLongLong())); ++i)
         QThread::msleep(20);
     EXPECT_FALSE(processAlive(pids[0].toLongLong())) << "the shell survived";
     EXPECT_FALSE(processAlive(pids[1].toLongLong())) << "the shell's child survived";

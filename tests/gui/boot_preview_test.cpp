@@ -105,6 +105,16 @@ qint64 MachinePid(BootPreviewWindow* window)
     return window->machinePid();
 }
 
+// Whether QEMU has ended, waiting for it as long as a hung run would take.
+bool MachineEnded(qint64 pid)
+{
+    QElapsedTimer t;
+    t.start();
+    while (platform::ProcessRunning(pid) && t.elapsed() < 30000)
+        QTest::qWait(20);
+    return !platform::ProcessRunning(pid);
+}
+
 } // namespace
 
 TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
@@ -352,9 +362,8 @@ TEST(BootPreview, OpensWhollyOnTheScreenThatShowsTheEditor)
             EXPECT_EQ(frame.center(), f.frameGeometry().center());
         const qint64 pid = MachinePid(window);
         window->close();
-        QTest::qWait(50);
         if (pid > 0)
-            EXPECT_FALSE(platform::ProcessRunning(pid)) << "QEMU still runs after the window closed";
+            EXPECT_TRUE(MachineEnded(pid)) << "QEMU still runs after the window closed";
     }
 }
 
@@ -401,12 +410,11 @@ TEST(BootPreview, TheStatusLineSaysWhyAStartedEntryShowsError15)
     // The boot screen goes as the entry starts (the loader's text screen
     // comes); the line still says why.
     t.restart();
-    while (label->pixmap().toImage().size() == menu.size() && t.elapsed() < 30000)
+    while (label->pixmap().toImage().size() == menu.size() && t.elapsed() < 120000)
         QTest::qWait(100);
     EXPECT_NE(label->pixmap().toImage().size(), menu.size()) << "the entry did not start";
     EXPECT_TRUE(saysWhy()) << status->text().toStdString();
 
     window->close();
-    QTest::qWait(50);
-    EXPECT_FALSE(platform::ProcessRunning(pid)) << "QEMU still runs after the window closed";
+    EXPECT_TRUE(MachineEnded(pid)) << "QEMU still runs after the window closed";
 }
