@@ -109,7 +109,7 @@ add_test(NAME wine_window_prepare
   COMMAND ${WINE_WINDOW_TEST} prepare $<TARGET_FILE:kestovan-sample-kit> ${CMAKE_CURRENT_BINARY_DIR}/wine_window_prepare.out)
 set_tests_properties(wine_window_prepare PROPERTIES ENVIRONMENT "${WINE_WINDOW_ENV}" LABELS wine
   FIXTURES_SETUP wine_window TIMEOUT 400)
-foreach(check start kit longkit title menu bar background font save restore move)
+foreach(check start kit longkit title menu bar background font save restore move preview)
   add_test(NAME wine_window_${check}
     COMMAND ${WINE_WINDOW_TEST} ${check} $<TARGET_FILE:kestovan-theme> ${CMAKE_CURRENT_BINARY_DIR}/wine_window_${check}.out)
   set_tests_properties(wine_window_${check} PROPERTIES ENVIRONMENT "${WINE_WINDOW_ENV}" LABELS wine

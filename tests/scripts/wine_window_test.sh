@@ -17,6 +17,8 @@
 #   wine_window_test.sh save    EDITOR.exe OUT      the save runs to its closing question and writes the kit's copies
 #   wine_window_test.sh restore EDITOR.exe OUT      after a title move, restore brings the factory preview back
 #   wine_window_test.sh move    EDITOR.exe OUT      the window's own caption drags the window
+#   wine_window_test.sh preview EDITOR.exe OUT      F5 opens the boot preview wholly on the screen (the editor
+#                                                   dragged low on it first)
 # The environment is wine-run.sh's (KESTOVAN_WINE64, KESTOVAN_WINESERVER,
 # KESTOVAN_WINEPREFIX, KESTOVAN_WINE_DLL_DIRS, the locale and USER). Every
 # Wine run has a time limit and is ended by its process group; the prefix's
@@ -197,6 +199,30 @@ case "$mode" in
     sleep 1
     line=$(xwininfo -root -tree 2>/dev/null | grep ' 946x640+' | head -1)
     echo "$line" | grep -oE '\+[0-9]+\+[0-9]+ *$' | tr '+' ' ' >"$out/moved-origin" ;;
+  preview)
+    # The editor dragged by its caption to the screen's lower part (as far
+    # as the pointer goes), then F5: the preview (taller than the space
+    # below the editor's centre) must still lie wholly on the screen.
+    xdotool mousemove $((X + 600)) $((Y + 15)); sleep 0.3
+    xdotool mousedown 1; sleep 0.3
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+      xdotool mousemove $((X + 600)) $((Y + 15 + step * 40)); sleep 0.1
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 1
+    line=$(xwininfo -root -tree 2>/dev/null | grep ' 946x640+' | head -1)
+    read -r X Y <<<"$(echo "$line" | grep -oE '\+[0-9]+\+[0-9]+ *$' | tr '+' ' ')"
+    echo "$X $Y" >"$out/editor-origin"
+    xdotool mousemove $((X + 900)) $((Y + 630)); sleep 0.3
+    xdotool key F5
+    await '启动画面预览'
+    sleep 2
+    wid=$(xdotool search --onlyvisible --name '启动画面预览' | head -1)
+    # The X window Wine makes holds the whole frame (caption and borders).
+    xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+      /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}' >"$out/preview-frame"
+    xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}' >"$out/screen-size" ;;
 esac
 sleep 2
 xdotool mousemove 0 0
@@ -292,6 +318,14 @@ PY
     moved=$(changed 800x600+6+34 "$out/window-before.png" "$out/window-moved.png")
     back=$(changed 800x600+6+34)
     [ "$moved" -gt 5 ] && [ "$back" -le 1 ] || { echo "restore did not bring the first preview back (title move changed $moved, after restore $back per mille)"; fail=1; }
+    ;;
+  preview)
+    read -r px py pw ph <"$out/preview-frame"
+    read -r sw sh <"$out/screen-size"
+    read -r ex ey <"$out/editor-origin"
+    echo "editor at $ex,$ey; preview frame at $px,$py, ${pw}x$ph; screen ${sw}x$sh"
+    [ "$px" -ge 0 ] && [ "$py" -ge 0 ] && [ $((px + pw)) -le "$sw" ] && [ $((py + ph)) -le "$sh" ] \
+      || { echo "the boot preview does not lie wholly on the screen"; fail=1; }
     ;;
   move)
     read -r nx ny <"$out/moved-origin"
