@@ -324,7 +324,7 @@ TEST(BootPreview, NothingOfFivePreviewsIsLeftInTheTemporaryFolderWhenTheEditorEn
     fx.click(fx.centerOf(Control<EventLabel>(fx.form(), "img_SaveSetting")));
     WaitForSaveEnd(fx.form());
     ASSERT_EQ(fx.exitCode(), 0);
-    EXPECT_EQ(PreviewLeftovers(temp), QStringList());
+    EXPECT_TRUE(PreviewLeftovers(temp).isEmpty()) << PreviewLeftovers(temp).join(u' ').toStdString();
 }
 
 // kestovan-theme --boot-preview: the window closed, the call returns with
@@ -353,7 +353,7 @@ TEST(BootPreview, TheBootPreviewAloneLeavesNothingInTheTemporaryFolder)
     EXPECT_EQ(RunBootPreview(kit.dataPath()), 0);
     closer.stop();
     EXPECT_TRUE(framed) << "the preview never showed the machine's screen";
-    EXPECT_EQ(PreviewLeftovers(temp), QStringList());
+    EXPECT_TRUE(PreviewLeftovers(temp).isEmpty()) << PreviewLeftovers(temp).join(u' ').toStdString();
 }
 
 // QEMU's answers on QMP carry the id of their command: a command that gave
