@@ -256,7 +256,7 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
     // QEMU started, the keys and the screen dumps went through QMP, and none
     // of it on the window's thread.
     EXPECT_GE(steps.count(MachineSteps::Step::Start), 1);
-    EXPECT_GE(steps.count(MachineSteps::Step::Command), 3) << "QMP's greeting and the two keys";
+    EXPECT_GE(steps.count(MachineSteps::Step::Command), 3) << "qmp_capabilities, the screen dumps and the two keys";
     EXPECT_GE(steps.count(MachineSteps::Step::ScreenDump), 2);
     EXPECT_EQ(steps.on(QApplication::instance()->thread()), 0) << "the window waited for the virtual machine";
 }
