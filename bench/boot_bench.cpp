@@ -15,7 +15,14 @@
 //          switches to its graphics mode (the earliest moment any theme can
 //          be seen).
 //
-// Target: ours <= 3 s in every row. Usage: kestovan-bench-boot [--check]
+//   event loop: F5's window (the real preview window on the saved kit) from
+//          its start until it has shown the boot screen for two seconds, a
+//          timer asking for a tick every 10 ms; the figure is the largest
+//          gap between two ticks. The window only shows what the machine's
+//          thread sends, so a long gap means it waited for the machine.
+//
+// Target: ours <= 3 s in every row; the event loop's largest gap <= 100 ms.
+// Usage: kestovan-bench-boot [--check]
 // KESTOVAN_BENCH_RUNS sets the number of rounds (default 5).
 #include "bench/BenchSupport.h"
 #include "boot/BootDisc.h"
@@ -28,8 +35,10 @@
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/session/Workspace.h"
+#include "gui/preview/BootPreview.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -46,6 +55,7 @@
 namespace {
 
 constexpr double kTargetMs = 3000;
+constexpr double kGapTargetMs = 100;
 
 // The sample kit in folder, saved once by the real save after edit changed
 // the request as the window's edit would: Custom holds the theme archive
@@ -194,9 +204,9 @@ QImage SettledFrame(const boot::BootTools& tools, const QString& iso)
 // frame that is the settled boot screen.
 double PreviewMs(const boot::BootPlan& plan, const QImage& settled)
 {
-    auto state = std::make_shared<boot::BootRunState>();
+    auto machine = std::make_shared<boot::BootMachine>();
     QThread thread;
-    auto* runner = new boot::BootRunner(plan, state);
+    auto* runner = new boot::BootRunner(plan, machine);
     runner->moveToThread(&thread);
     QEventLoop loop;
     double ms = -1;
@@ -215,7 +225,7 @@ double PreviewMs(const boot::BootPlan& plan, const QImage& settled)
     t.start();
     thread.start();
     loop.exec();
-    state->end();
+    machine->end();
     thread.quit();
     thread.wait();
     if (ms < 0)
@@ -223,11 +233,50 @@ double PreviewMs(const boot::BootPlan& plan, const QImage& settled)
     return ms;
 }
 
+// The largest gap, ms, between two turns of the event loop while F5's window
+// boots the saved theme of the kit and shows it for two seconds.
+double LargestGapMs(const QString& kit)
+{
+    BootPreviewWindow window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    if (const platform::Result<void> started = window.start(kit); !started)
+        bench::Fail(started.error());
+    window.show();
+    const auto* screen = window.findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
+    QEventLoop loop;
+    QTimer ticks;
+    ticks.setInterval(10);
+    ticks.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceTick;
+    QElapsedTimer total;
+    QElapsedTimer shown;
+    qint64 largest = 0;
+    QObject::connect(&ticks, &QTimer::timeout, &loop, [&] {
+        largest = std::max(largest, sinceTick.restart());
+        if (!shown.isValid() && screen->pixmap().width() >= 800)
+            shown.start();
+        if ((shown.isValid() && shown.elapsed() >= 2000) || total.elapsed() > 30000)
+            loop.quit();
+    });
+    total.start();
+    sinceTick.start();
+    ticks.start();
+    loop.exec();
+    ticks.stop();
+    window.close();
+    if (!shown.isValid())
+        bench::Fail(QStringLiteral("the preview window never showed the boot screen"));
+    return double(largest);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The preview window needs a display; none is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const bool check = app.arguments().contains(QStringLiteral("--check"));
     const boot::BootTools tools = boot::FindBootTools();
     if (!tools.ok())
@@ -321,6 +370,21 @@ int main(int argc, char** argv)
         met = met && ours <= kTargetMs;
         std::printf("  F5 preview: the preview's runner started -> the settled boot screen shown (disc, QEMU and\n"
                     "  a screen dump every 100 ms on its own thread); floor as above.\n");
+    }
+
+    // F5's window keeps its event loop turning while the machine boots.
+    {
+        std::vector<double> gaps;
+        for (int i = 0; i < rounds; ++i)
+            gaps.push_back(LargestGapMs(kit));
+        const double gap = bench::Median(gaps);
+        const double worst = *std::max_element(gaps.begin(), gaps.end());
+        met = met && gap <= kGapTargetMs;
+        std::printf("  %-44s %9.0f %9s %7s %9s\n", "F5 window, largest event-loop gap", gap, "-", "-",
+                    gap <= kGapTargetMs ? "met" : "MISSED");
+        std::printf("  F5 window: the largest gap between two 10 ms ticks of the window's event loop while the\n"
+                    "  preview boots and shows the boot screen (median of rounds, worst %.0f ms); target <= %.0f ms.\n",
+                    worst, kGapTargetMs);
     }
     return check && !met ? 1 : 0;
 }

@@ -13,6 +13,9 @@
 #include <QJsonParseError>
 #include <QThread>
 
+#include <algorithm>
+#include <mutex>
+
 namespace boot {
 
 namespace {
@@ -39,7 +42,33 @@ bool isGraphics(const QImage& frame)
     return false;
 }
 
+struct StepObserver {
+    std::mutex lock;
+    std::function<void(BootMachine::Step)> observer;
+};
+
+StepObserver& stepObserver()
+{
+    static StepObserver o;
+    return o;
+}
+
+void tell(BootMachine::Step step)
+{
+    StepObserver& o = stepObserver();
+    std::lock_guard lock(o.lock);
+    if (o.observer)
+        o.observer(step);
+}
+
 } // namespace
+
+void BootMachine::setStepObserver(std::function<void(Step)> observer)
+{
+    StepObserver& o = stepObserver();
+    std::lock_guard lock(o.lock);
+    o.observer = std::move(observer);
+}
 
 BootMachine::BootMachine() = default;
 
@@ -48,18 +77,22 @@ BootMachine::~BootMachine()
     stop();
 }
 
-QByteArray BootMachine::CommandText(const QString& execute, const QJsonObject& arguments)
+QByteArray BootMachine::CommandText(const QString& execute, const QJsonObject& arguments, const QJsonValue& id)
 {
     QJsonObject message{{QStringLiteral("execute"), execute}};
     if (!arguments.isEmpty())
         message.insert(QStringLiteral("arguments"), arguments);
+    if (!id.isNull() && !id.isUndefined())
+        message.insert(QStringLiteral("id"), id);
     return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
 }
 
-platform::Result<void> BootMachine::start(const BootTools& tools, const QString& isoPath,
-                                          const std::function<void(qint64)>& launched)
+platform::Result<void> BootMachine::start(const BootTools& tools, const QString& isoPath)
 {
+    tell(Step::Start);
     stop();
+    if (m_ended)
+        return platform::fail(QCoreApplication::translate("BootMachine", "虚拟机已结束"));
     if (tools.qemu.isEmpty())
         return platform::fail(QCoreApplication::translate("BootMachine", "缺少程序：")
                               + tools.missing.join(QStringLiteral("、")));
@@ -89,8 +122,14 @@ platform::Result<void> BootMachine::start(const BootTools& tools, const QString&
         return platform::fail(why);
     }
     m_pid = m_process->processId();
-    if (launched)
-        launched(m_pid);
+    // Held while QProcess has not reaped it, so the id still names QEMU. An
+    // end() that came while QEMU was starting finds the handle held, or is
+    // seen here.
+    m_handle.hold(m_pid);
+    if (m_ended) {
+        stop();
+        return platform::fail(QCoreApplication::translate("BootMachine", "虚拟机已结束"));
+    }
 
     // QEMU greets once it has set the machine up.
     QByteArray greeting;
@@ -140,22 +179,34 @@ bool BootMachine::readLine(QByteArray* line, int timeoutMs)
     }
 }
 
-platform::Result<QJsonObject> BootMachine::command(const QString& execute, const QJsonObject& arguments)
+platform::Result<QJsonObject> BootMachine::command(const QString& execute, const QJsonObject& arguments,
+                                                   int timeoutMs)
 {
+    tell(Step::Command);
     if (!running())
         return platform::fail(QStringLiteral("QEMU is not running"));
-    const QByteArray text = CommandText(execute, arguments);
+    const qint64 id = ++m_lastId;
+    const QByteArray text = CommandText(execute, arguments, id);
     // The command is written out now: no event loop runs here to flush it.
     if (m_process->write(text) != text.size() || (m_process->bytesToWrite() > 0 && !m_process->waitForBytesWritten(10000)))
         return platform::fail(QStringLiteral("QMP: ") + m_process->errorString());
-    // Events may come before the answer; the answer holds "return" or "error".
+    // Events may come before the answer, and so may the late answer of a
+    // command that gave up waiting; the answer holds "return" or "error" and
+    // this command's id.
+    QElapsedTimer waited;
+    waited.start();
     for (;;) {
         QByteArray line;
-        if (!readLine(&line, 10000))
-            return platform::fail(QStringLiteral("QMP: no answer from QEMU ") + qemuErrors());
+        if (!readLine(&line, std::max(0, timeoutMs - int(waited.elapsed()))))
+            return platform::fail(QStringLiteral("QMP: no answer from QEMU to %1 ").arg(execute) + qemuErrors());
         QJsonParseError parsed{};
         const QJsonObject answer = QJsonDocument::fromJson(line, &parsed).object();
         if (parsed.error != QJsonParseError::NoError)
+            continue;
+        if (!answer.contains(QStringLiteral("return")) && !answer.contains(QStringLiteral("error")))
+            continue; // an event
+        // QEMU answers a line it cannot read without an id.
+        if (answer.contains(QStringLiteral("id")) && answer.value(QStringLiteral("id")).toInteger(-1) != id)
             continue;
         if (answer.contains(QStringLiteral("return")))
             return answer.value(QStringLiteral("return")).toObject();
@@ -166,6 +217,7 @@ platform::Result<QJsonObject> BootMachine::command(const QString& execute, const
 
 platform::Result<QImage> BootMachine::screen()
 {
+    tell(Step::ScreenDump);
     if (!m_dir)
         return platform::fail(QStringLiteral("QEMU is not running"));
     const QString file = m_dir->path() + QStringLiteral("/screen.ppm");
@@ -237,6 +289,14 @@ platform::Result<void> BootMachine::sendKey(const QString& qcode)
     return {};
 }
 
+void BootMachine::end()
+{
+    // Seen by a start() that has not yet held QEMU; one that has is reached
+    // through the handle.
+    m_ended = true;
+    m_handle.kill();
+}
+
 void BootMachine::stop()
 {
     m_buffer.clear();
@@ -245,6 +305,7 @@ void BootMachine::stop()
         m_process->waitForFinished(5000);
         m_process.reset();
     }
+    m_handle.release();
     m_pid = 0;
     m_dir.reset();
 }

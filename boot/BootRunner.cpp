@@ -1,28 +1,18 @@
 #include "boot/BootRunner.h"
 
-#include "core/platform/Process.h"
-
 #include <QCoreApplication>
 
 namespace boot {
 
-void BootRunState::end()
-{
-    closed = true;
-    platform::KillProcess(pid.load());
-}
-
-BootRunner::BootRunner(BootPlan plan, std::shared_ptr<BootRunState> state)
+BootRunner::BootRunner(BootPlan plan, std::shared_ptr<BootMachine> machine)
     : m_plan(std::move(plan))
-    , m_state(std::move(state))
+    , m_machine(std::move(machine))
 {
 }
 
 BootRunner::~BootRunner()
 {
-    if (m_machine)
-        m_machine->stop();
-    m_state->pid = 0;
+    m_machine->stop();
 }
 
 void BootRunner::run()
@@ -36,55 +26,45 @@ void BootRunner::run()
             MakeGrub4dosDisc(m_plan.tools, m_plan.loader, m_plan.archivePath, m_plan.menuBytes, iso);
         !disc)
         return cannotStart(disc.error());
-    if (m_state->closed)
+    if (m_machine->ended())
         return;
-    m_machine = std::make_unique<BootMachine>();
-    const auto launched = [this](qint64 pid) {
-        m_state->pid = pid;
-        // Closed before QEMU's id was known: end it now.
-        if (m_state->closed)
-            platform::KillProcess(pid);
-    };
-    if (const platform::Result<void> started = m_machine->start(m_plan.tools, iso, launched); !started) {
-        if (!m_state->closed)
+    if (const platform::Result<void> started = m_machine->start(m_plan.tools, iso); !started) {
+        if (!m_machine->ended())
             cannotStart(started.error());
-        return;
-    }
-    if (m_state->closed) {
-        m_machine->stop();
-        m_state->pid = 0;
         return;
     }
     emit started(m_machine->pid());
     m_timer = new QTimer(this);
     m_timer->setInterval(100);
     connect(m_timer, &QTimer::timeout, this, &BootRunner::poll);
-    poll();
-    m_timer->start();
+    if (poll())
+        m_timer->start();
 }
 
-void BootRunner::poll()
+bool BootRunner::poll()
 {
-    if (!m_machine)
-        return;
     const platform::Result<QImage> frame = m_machine->screen();
     if (!frame) {
         m_timer->stop();
-        if (!m_state->closed)
+        // QEMU is gone or does not answer: reaped now, its files removed,
+        // and no later poll replaces this reason with another.
+        m_machine->stop();
+        if (!m_machine->ended())
             emit failed(QCoreApplication::translate("BootPreview", "虚拟机已停止：") + frame.error());
-        return;
+        return false;
     }
-    if (*frame == m_last)
-        return;
-    m_last = *frame;
-    emit frameShown(m_last);
+    if (*frame != m_last) {
+        m_last = *frame;
+        emit frameShown(m_last);
+    }
+    return true;
 }
 
 void BootRunner::pressKey(const QString& qcode)
 {
     // A key the machine does not take is lost, as on a real keyboard; the
     // next screen dump tells whether the machine still runs.
-    if (m_machine && m_machine->running())
+    if (m_machine->running())
         (void)m_machine->sendKey(qcode);
 }
 

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 
 namespace boot {
@@ -25,24 +24,17 @@ struct BootPlan {
     std::shared_ptr<QTemporaryDir> workDir;
 };
 
-// What the thread that starts a preview and the thread that runs it share:
-// QEMU's process id, so the machine can be ended by it at once from either
-// side, and whether the preview has been closed.
-struct BootRunState {
-    std::atomic<qint64> pid{0};
-    std::atomic<bool> closed{false};
-    // Marks the preview closed and kills QEMU by its process id.
-    void end();
-};
-
 // Runs one boot preview on a thread of its own, so the window that shows it
 // never waits for the virtual machine: makes the boot disc, starts QEMU,
 // then reads the screen every 100 ms and passes keys on. Frames and failures
-// come back as signals.
+// come back as signals. The machine is shared with the side that started
+// the preview, which ends it with BootMachine::end() from its own thread;
+// the runner reaps it and removes its files when it is destroyed, on the
+// machine's thread.
 class BootRunner final : public QObject {
     Q_OBJECT
 public:
-    BootRunner(BootPlan plan, std::shared_ptr<BootRunState> state);
+    BootRunner(BootPlan plan, std::shared_ptr<BootMachine> machine);
     ~BootRunner() override;
 
 public slots:
@@ -54,15 +46,17 @@ signals:
     void started(qint64 pid);
     // A screen that differs from the one before.
     void frameShown(const QImage& frame);
-    // The disc or the machine failed, or the machine stopped.
+    // The disc or the machine failed, or the machine stopped: once a run,
+    // with the reason of the first failure.
     void failed(const QString& why);
 
 private:
-    void poll();
+    // Reads the screen once; false (and failed() told) when the machine no
+    // longer answers.
+    bool poll();
 
     BootPlan m_plan;
-    std::shared_ptr<BootRunState> m_state;
-    std::unique_ptr<BootMachine> m_machine;
+    std::shared_ptr<BootMachine> m_machine;
     QTimer* m_timer = nullptr;
     QImage m_last;
 };

@@ -58,10 +58,6 @@ void EndWithThisProcess(QProcess* process);
 // True while a process with that id runs (not yet ended or reaped).
 bool ProcessRunning(qint64 pid);
 
-// Ends the process with that id at once (SIGKILL, TerminateProcess), from
-// any thread; nothing happens for 0 or a process that is gone.
-void KillProcess(qint64 pid);
-
 // A program this one runs that is missing, with how to get it in the
 // system's own terms: on Linux the Debian package that holds it, on Windows
 // a new installation of this program (which brings it along).

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,6 +22,14 @@
 #include <cstdio>
 
 namespace dlg = platform::dialogs;
+
+namespace {
+
+// How long the end of a preview waits for its thread: its longest step
+// (a screen dump, reaping QEMU) takes a fraction of that once QEMU is dead.
+constexpr int kThreadEndMs = 10000;
+
+} // namespace
 
 BootPreviewWindow::BootPreviewWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -62,12 +71,15 @@ BootPreviewWindow::~BootPreviewWindow()
 void BootPreviewWindow::endMachine()
 {
     m_running = false;
-    if (m_state)
-        m_state->end();
+    if (m_machine)
+        m_machine->end();
     if (m_thread) {
         // The thread ends once its current step returns (QEMU is gone, so
-        // any wait for it ends); it then deletes the runner and itself.
+        // any wait for it ends) and deletes the runner as it ends, which
+        // removes the machine's files.
         m_thread->quit();
+        if (m_thread->wait(QDeadlineTimer(kThreadEndMs)))
+            delete m_thread;
         m_thread = nullptr;
     }
 }
@@ -118,13 +130,14 @@ platform::Result<void> BootPreviewWindow::start(const QString& kitDir)
 
     // The disc, QEMU, QMP and every screen dump run on a thread of their
     // own; the window only shows what comes back.
-    m_state = std::make_shared<boot::BootRunState>();
+    m_machine = std::make_shared<boot::BootMachine>();
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("BootPreviewMachine"));
-    auto* runner = new boot::BootRunner(std::move(plan), m_state);
+    auto* runner = new boot::BootRunner(std::move(plan), m_machine);
     runner->moveToThread(m_thread);
     connect(m_thread, &QThread::started, runner, &boot::BootRunner::run);
     connect(m_thread, &QThread::finished, runner, &QObject::deleteLater);
+    // A thread that did not end in time goes when it does.
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     connect(runner, &boot::BootRunner::frameShown, this, &BootPreviewWindow::showFrame);
     connect(runner, &boot::BootRunner::failed, this, &BootPreviewWindow::showFailure);

@@ -35,9 +35,15 @@ public:
     static QString KeyName(int key, const QString& text);
 
     // QEMU's process id once it runs, else 0.
-    qint64 machinePid() const { return m_state ? m_state->pid.load() : 0; }
+    qint64 machinePid() const { return m_machine ? m_machine->pid() : 0; }
     // The GRUB4DOS loader file the preview boots with.
     const QString& loader() const { return m_loader; }
+
+    // Ends the machine and waits for its thread (a few seconds at most:
+    // QEMU is dead by then), which reaps QEMU and removes the boot disc and
+    // the screen dumps. Closing the window does this; so does the end of
+    // the program, which does not wait for the window to close.
+    void endMachine();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -50,12 +56,10 @@ signals:
 private:
     void showFrame(const QImage& frame);
     void showFailure(const QString& why);
-    // Ends the machine by its process id and lets its thread end.
-    void endMachine();
 
     QLabel* m_screen = nullptr;
     QLabel* m_status = nullptr;
-        std::shared_ptr<boot::BootRunState> m_state;
+    std::shared_ptr<boot::BootMachine> m_machine;
     QThread* m_thread = nullptr;
     bool m_running = false;
     QString m_loader;

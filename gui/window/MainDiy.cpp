@@ -337,6 +337,10 @@ void TForm5::FormDestroy()
     // ending removes: the save ends first.
     FSave->Finish();
     FPreview->Finish();
+    // A boot preview still open ends with the editor, its files removed
+    // before the process ends.
+    for (BootPreviewWindow* preview : findChildren<BootPreviewWindow*>())
+        preview->endMachine();
     // The session stays (its file names still answer), its files are gone.
     if (FSession)
         FSession->finish();

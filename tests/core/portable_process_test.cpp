@@ -10,6 +10,7 @@
 #include "core/platform/Paths.h"
 #include "core/platform/Privileges.h"
 #include "core/platform/Process.h"
+#include "core/platform/ProcessHandle.h"
 #include "core/platform/Settings.h"
 #include "core/platform/uCommonFunction.h"
 #include "core/session/uCustomDiyClass.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -254,6 +256,37 @@ TEST_F(PortableProcessTest, EncryptedCatalogueIsUnpackedBySevenZip)
                              QStringLiteral("not the password")));
     EXPECT_FALSE(wrong.BeginToGetRes());
     EXPECT_FALSE(wrong.ErrorMessage().isEmpty());
+}
+
+// A process handle ends the process it holds and nothing else: not another
+// program, and nothing once its process has ended and been waited for.
+TEST_F(PortableProcessTest, AProcessHandleEndsItsOwnProcessOnly)
+{
+    auto sleeper = [](QProcess& p) {
+        p.start(QString::fromUtf8(KESTOVAN_PROCESS_PROBE_EXE), {QStringLiteral("sleep"), QStringLiteral("60000")});
+        return p.waitForStarted(20000);
+    };
+    QProcess held;
+    QProcess other;
+    ASSERT_TRUE(sleeper(held));
+    ASSERT_TRUE(sleeper(other));
+    platform::ProcessHandle handle;
+    ASSERT_TRUE(handle.hold(held.processId()));
+    handle.kill();
+    EXPECT_TRUE(held.waitForFinished(20000)) << "the held process runs on";
+    // Killed (a signal on Linux, exit code 1 on Windows), not its own end.
+    EXPECT_TRUE(held.exitStatus() == QProcess::CrashExit || held.exitCode() != 0);
+    // The held process has ended and been waited for; ending it again, with
+    // the handle or after letting go, reaches no process.
+    handle.kill();
+    handle.release();
+    handle.kill();
+    EXPECT_FALSE(handle.hold(0));
+    handle.kill();
+    EXPECT_FALSE(other.waitForFinished(500));
+    EXPECT_EQ(other.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished(20000);
 }
 
 TEST_F(PortableProcessTest, AdministratorCheckPassesForTheDebugPrivilege)

@@ -3,31 +3,47 @@
 // missing package is named instead. The window's layout does not change. It
 // boots with the kit's own loader when the settings name one (or the kit's
 // stick has one at its root), else with the GRUB4DOS the program ships; the
-// caption says which. The window's event loop never waits for the machine.
+// caption says which. QEMU is started, asked and read on a thread of the
+// preview's own, never on the window's. Closing the window or ending the
+// editor ends QEMU through its handle (never a process that has its id
+// since) and waits for the preview's thread, so nothing of it is left in the
+// temporary folder.
 #include "archives.h"
+#include "controls.h"
 #include "editor_helpers.h"
 
 #include "gui/preview/BootPreview.h"
 #include "boot/BootDisc.h"
+#include "boot/BootMachine.h"
+#include "boot/BootRunner.h"
 #include "gui/controls/Dialogs.h"
+#include "core/formats/MenuFile.h"
 #include "core/platform/Process.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <sys/mount.h>
 
 namespace dlg = platform::dialogs;
@@ -69,31 +85,108 @@ QImage SettledScreen(BootPreviewWindow* window, const QImage& before = {})
     return {};
 }
 
-// The largest gap between two turns of the window's event loop while it
-// lives: a timer asks for a tick every 10 ms and the time between ticks is
-// kept. A window that waits for the virtual machine shows as a long gap.
-class EventLoopGaps {
+// Every step the boot machines take while it lives (QEMU started, a QMP
+// command, a screen dump), with the thread that took it.
+class MachineSteps {
 public:
-    EventLoopGaps()
+    using Step = boot::BootMachine::Step;
+    MachineSteps()
     {
-        m_timer.setInterval(10);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_largest = std::max(m_largest, m_clock.restart());
-            ++m_ticks;
+        boot::BootMachine::setStepObserver([this](Step step) {
+            std::lock_guard lock(m_lock);
+            m_steps.push_back({step, QThread::currentThread()});
         });
-        m_clock.start();
-        m_timer.start();
     }
-    qint64 largestMs() const { return m_largest; }
-    int ticks() const { return m_ticks; }
+    ~MachineSteps() { boot::BootMachine::setStepObserver({}); }
+    int count(Step step) const
+    {
+        std::lock_guard lock(m_lock);
+        return int(std::count_if(m_steps.begin(), m_steps.end(), [&](const Taken& t) { return t.step == step; }));
+    }
+    // The steps taken on that thread.
+    int on(const QThread* thread) const
+    {
+        std::lock_guard lock(m_lock);
+        return int(std::count_if(m_steps.begin(), m_steps.end(), [&](const Taken& t) { return t.thread == thread; }));
+    }
 
 private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_largest = 0;
-    int m_ticks = 0;
+    struct Taken {
+        Step step;
+        const QThread* thread;
+    };
+    mutable std::mutex m_lock;
+    std::vector<Taken> m_steps;
 };
+
+// Waits until the preview shows a frame of the machine's screen.
+bool ShowsAFrame(BootPreviewWindow* window)
+{
+    auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
+    QElapsedTimer t;
+    t.start();
+    while (label->pixmap().isNull() && t.elapsed() < 30000)
+        QTest::qWait(50);
+    return !label->pixmap().isNull();
+}
+
+// What a boot preview leaves in a temporary folder: its boot disc's folder
+// and the machine's screen dump folder.
+QStringList PreviewLeftovers(const QString& tempFolder)
+{
+    return QDir(tempFolder).entryList({QStringLiteral("kestovan-preview-*"), QStringLiteral("kestovan-boot-*")},
+                                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// True once no process has that id any more (ended and reaped).
+bool Reaped(qint64 pid)
+{
+    QElapsedTimer t;
+    t.start();
+    while (QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && t.elapsed() < 30000)
+        QTest::qWait(20);
+    return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+// Starts a long-running program that gets the process id pid, as a program
+// started after QEMU ended could: root sets the id the kernel hands out
+// next. Null when this system does not let the test choose.
+std::unique_ptr<QProcess> ProcessWithId(qint64 pid)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QFile last(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+        if (!last.open(QIODevice::WriteOnly) || last.write(QByteArray::number(pid - 1)) < 0 || !last.flush())
+            return nullptr;
+        last.close();
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral("sleep"), {QStringLiteral("300")});
+        if (!p->waitForStarted())
+            return nullptr;
+        if (p->processId() == pid)
+            return p;
+        // Another program took the id first.
+        p->kill();
+        p->waitForFinished();
+    }
+    return nullptr;
+}
+
+// The boot of the kit's saved theme as the preview makes it, with the
+// GRUB4DOS the program ships.
+boot::BootPlan PlanFor(const QString& kitDir)
+{
+    boot::BootPlan plan;
+    plan.tools = boot::FindBootTools();
+    plan.loader = boot::BundledLoader();
+    const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(kitDir);
+    if (!theme)
+        return plan;
+    plan.archivePath = theme->archivePath;
+    if (const platform::Result<QByteArray> menu = ReadMenuFileBytes(theme->menuPath))
+        plan.menuBytes = *menu;
+    plan.workDir = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestovan-preview-XXXXXX"));
+    return plan;
+}
 
 // QEMU's process id once the preview's machine runs.
 qint64 MachinePid(BootPreviewWindow* window)
@@ -126,9 +219,9 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
     TForm5& f = fx.form();
     const QRect layout = f.geometry();
 
-    // The window's event loop keeps turning while the disc is made, QEMU
-    // starts and every screen dump is read.
-    EventLoopGaps gaps;
+    // The disc is made, QEMU started, asked and read off the window's thread,
+    // so the window never waits for the machine.
+    MachineSteps steps;
     QTest::keyClick(&f, Qt::Key_F5);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
     BootPreviewWindow* window = OpenPreview();
@@ -168,13 +261,182 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
     ASSERT_FALSE(up.isNull());
     // The change lies in the menu, not in the picture's corners.
     EXPECT_EQ(up.copy(0, 0, 100, 100), down.copy(0, 0, 100, 100));
-    std::printf("[ figures ] event loop during F5: largest gap %lld ms over %d ticks\n",
-                static_cast<long long>(gaps.largestMs()), gaps.ticks());
-    EXPECT_LE(gaps.largestMs(), 100) << "the window waited for the virtual machine";
 
     window->close();
-    QTest::qWait(50);
-    EXPECT_FALSE(platform::ProcessRunning(pid)) << "QEMU still runs after the window closed";
+    EXPECT_TRUE(MachineEnded(pid)) << "QEMU still runs after the window closed";
+    // QEMU started, the keys and the screen dumps went through QMP, and none
+    // of it on the window's thread.
+    EXPECT_GE(steps.count(MachineSteps::Step::Start), 1);
+    EXPECT_GE(steps.count(MachineSteps::Step::Command), 3) << "qmp_capabilities, the screen dumps and the two keys";
+    EXPECT_GE(steps.count(MachineSteps::Step::ScreenDump), 2);
+    EXPECT_EQ(steps.on(QApplication::instance()->thread()), 0) << "the window waited for the virtual machine";
+}
+
+TEST(BootPreview, ClosingAfterQemuEndedLeavesTheProgramThatHasItsIdAlone)
+{
+    if (!boot::FindBootTools().canBootLoader())
+        GTEST_SKIP() << "QEMU is not installed";
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    QTest::keyClick(&fx.form(), Qt::Key_F5);
+    BootPreviewWindow* window = OpenPreview();
+    ASSERT_NE(window, nullptr);
+    const qint64 pid = MachinePid(window);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(ShowsAFrame(window));
+
+    // QEMU crashes (killed from outside); the preview notices and QEMU is
+    // reaped, so its id is free. Another program then starts with that id.
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(Reaped(pid));
+    std::unique_ptr<QProcess> stranger = ProcessWithId(pid);
+    if (!stranger)
+        GTEST_SKIP() << "choosing the next process id needs root";
+
+    // Closing the preview ends the machine it ran, which has ended: the other
+    // program runs on.
+    window->close();
+    QTest::qWait(200);
+    EXPECT_TRUE(platform::ProcessRunning(pid)) << "closing the preview killed another program";
+    EXPECT_EQ(stranger->state(), QProcess::Running);
+    stranger->kill();
+    stranger->waitForFinished();
+}
+
+// Five previews, four closed by hand and one still open when the editor
+// ends (the process ends at once after that): nothing of them is left in
+// the temporary folder, which the fixture makes fresh for the test.
+TEST(BootPreview, NothingOfFivePreviewsIsLeftInTheTemporaryFolderWhenTheEditorEnds)
+{
+    if (!boot::FindBootTools().canBootLoader())
+        GTEST_SKIP() << "QEMU is not installed";
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    const QString temp = fx.kit().tempPath();
+    ASSERT_EQ(QDir::tempPath(), temp);
+    for (int i = 0; i < 5; ++i) {
+        // Back to the editor's window, as a person clicks it, then F5.
+        fx.form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fx.form())) << i;
+        QTest::keyClick(&fx.form(), Qt::Key_F5);
+        BootPreviewWindow* window = OpenPreview();
+        ASSERT_NE(window, nullptr) << i;
+        ASSERT_GT(MachinePid(window), 0) << i;
+        // The disc is made and the screen read: its files are there now.
+        ASSERT_TRUE(ShowsAFrame(window)) << i;
+        EXPECT_EQ(PreviewLeftovers(temp).size(), 2) << PreviewLeftovers(temp).join(u' ').toStdString();
+        if (i < 4)
+            window->close();
+    }
+    // A save whose closing question is answered "Yes" returns to the main
+    // interface: the editor ends there.
+    dlg::queueMessageAnswer(dlg::Ok);
+    dlg::queueMessageAnswer(dlg::Yes);
+    fx.click(fx.centerOf(Control<EventLabel>(fx.form(), "img_SaveSetting")));
+    WaitForSaveEnd(fx.form());
+    ASSERT_EQ(fx.exitCode(), 0);
+    EXPECT_TRUE(PreviewLeftovers(temp).isEmpty()) << PreviewLeftovers(temp).join(u' ').toStdString();
+}
+
+// kestovan-theme --boot-preview: the window closed, the call returns with
+// the preview's files gone.
+TEST(BootPreview, TheBootPreviewAloneLeavesNothingInTheTemporaryFolder)
+{
+    if (!boot::FindBootTools().canBootLoader())
+        GTEST_SKIP() << "QEMU is not installed";
+    KitFolder kit;
+    const QString temp = kit.tempPath();
+    bool framed = false;
+    QTimer closer;
+    closer.setInterval(50);
+    QElapsedTimer t;
+    t.start();
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        BootPreviewWindow* window = OpenPreview();
+        if (!window)
+            return;
+        const QLabel* screen = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
+        framed = !screen->pixmap().isNull() && PreviewLeftovers(temp).size() == 2;
+        if (framed || t.elapsed() > 60000)
+            window->close();
+    });
+    closer.start();
+    EXPECT_EQ(RunBootPreview(kit.dataPath()), 0);
+    closer.stop();
+    EXPECT_TRUE(framed) << "the preview never showed the machine's screen";
+    EXPECT_TRUE(PreviewLeftovers(temp).isEmpty()) << PreviewLeftovers(temp).join(u' ').toStdString();
+}
+
+// QEMU's answers on QMP carry the id of their command: a command that gave
+// up waiting leaves its answer behind, and the next command gets its own.
+TEST(BootMachine, AnAnswerThatComesLateDoesNotAnswerTheNextCommand)
+{
+    if (!boot::FindBootTools().canBootLoader())
+        GTEST_SKIP() << "QEMU is not installed";
+    KitFolder kit;
+    const boot::BootPlan plan = PlanFor(kit.dataPath());
+    ASSERT_TRUE(plan.workDir) << "the sample kit has no saved theme";
+    const QString iso = plan.workDir->path() + QStringLiteral("/boot.iso");
+    const platform::Result<void> disc = boot::MakeGrub4dosDisc(plan.tools, plan.loader, plan.archivePath, plan.menuBytes, iso);
+    ASSERT_TRUE(disc) << disc.error().toStdString();
+    boot::BootMachine machine;
+    const platform::Result<void> started = machine.start(plan.tools, iso);
+    ASSERT_TRUE(started) << started.error().toStdString();
+
+    // A screen dump that waits for nothing gives up before QEMU answers.
+    const QString dump = plan.workDir->path() + QStringLiteral("/late.ppm");
+    const platform::Result<QJsonObject> gaveUp =
+        machine.command(QStringLiteral("screendump"), QJsonObject{{QStringLiteral("filename"), dump}}, 0);
+    ASSERT_FALSE(gaveUp) << "QEMU answered at once";
+    // The next commands get their own answers, not the screen dump's.
+    const platform::Result<QJsonObject> status = machine.command(QStringLiteral("query-status"));
+    ASSERT_TRUE(status) << status.error().toStdString();
+    EXPECT_TRUE(status->contains(QStringLiteral("status"))) << QJsonDocument(*status).toJson().toStdString();
+    const platform::Result<QJsonObject> version = machine.command(QStringLiteral("query-version"));
+    ASSERT_TRUE(version) << version.error().toStdString();
+    EXPECT_TRUE(version->contains(QStringLiteral("qemu"))) << QJsonDocument(*version).toJson().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dump)) << "the screen dump was made all the same";
+    // An unknown command's error answers that command.
+    EXPECT_FALSE(machine.command(QStringLiteral("no-such-command")));
+    EXPECT_TRUE(machine.command(QStringLiteral("query-status")));
+}
+
+// The preview's runner: QEMU crashes at its first screen dump; the reason is
+// told once, and no later poll tells another.
+TEST(BootRunner, AFailedFirstPollTellsItsOwnReasonOnce)
+{
+    if (!boot::FindBootTools().canBootLoader())
+        GTEST_SKIP() << "QEMU is not installed";
+    KitFolder kit;
+    boot::BootPlan plan = PlanFor(kit.dataPath());
+    ASSERT_TRUE(plan.workDir) << "the sample kit has no saved theme";
+    auto machine = std::make_shared<boot::BootMachine>();
+    std::atomic<bool> killed{false};
+    boot::BootMachine::setStepObserver([&](boot::BootMachine::Step step) {
+        if (step == boot::BootMachine::Step::ScreenDump && !killed.exchange(true))
+            ::kill(pid_t(machine->pid()), SIGKILL);
+    });
+    QThread thread;
+    auto* runner = new boot::BootRunner(std::move(plan), machine);
+    runner->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::started, runner, &boot::BootRunner::run);
+    QObject::connect(&thread, &QThread::finished, runner, &QObject::deleteLater);
+    QSignalSpy failed(runner, &boot::BootRunner::failed);
+    QSignalSpy frames(runner, &boot::BootRunner::frameShown);
+    thread.start();
+    EXPECT_TRUE(failed.wait(60000));
+    // Ten turns of the runner's poll timer.
+    QTest::qWait(1000);
+    boot::BootMachine::setStepObserver({});
+    machine->end();
+    thread.quit();
+    thread.wait();
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(frames.size(), 0);
+    ASSERT_EQ(failed.size(), 1);
+    const QString why = failed.front().front().toString();
+    EXPECT_TRUE(why.startsWith(QStringLiteral("虚拟机已停止：QMP"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("screendump"))) << why.toStdString();
 }
 
 TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
@@ -232,8 +494,7 @@ TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
     EXPECT_EQ(up.copy(0, 0, 100, 100), down.copy(0, 0, 100, 100));
 
     window->close();
-    QTest::qWait(50);
-    EXPECT_FALSE(platform::ProcessRunning(pid)) << "QEMU still runs after the window closed";
+    EXPECT_TRUE(MachineEnded(pid)) << "QEMU still runs after the window closed";
 }
 
 TEST(BootPreview, TheKitsLoaderIsTheOneTheSettingsNameElseTheStickRootsGrldr)

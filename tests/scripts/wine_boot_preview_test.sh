@@ -101,6 +101,22 @@ cp "$out/poll.png" "$out/boot-screen.png"
 # countdown), Return boots the entry and the boot screen goes.
 xdotool key Down; sleep 2; shot "$out/after-down.png"
 xdotool key Return; sleep 4; shot "$out/after-return.png"
+# Closing the preview ends its QEMU (this prefix's: other Wine runs may have
+# their own), and the editor runs on.
+qemus() {
+  for q in $(pgrep -f 'qemu-system-x86_64\.exe' || true); do
+    tr '\0' '\n' <"/proc/$q/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$q"
+  done
+  return 0
+}
+[ -n "$(qemus)" ] || { echo "no QEMU ran for the preview" >&2; exit 1; }
+xdotool key alt+F4
+for _ in $(seq 1 200); do
+  [ -z "$(qemus)" ] && break
+  sleep 0.1
+done
+[ -z "$(qemus)" ] || { echo "QEMU still runs after the preview closed" >&2; exit 1; }
+kill -0 "$pid" || { echo "the editor ended with the preview" >&2; exit 1; }
 echo "F5 to the first frame of the boot screen: $(echo "$t_first - $t_f5" | bc) s" >"$out/times.txt"
 echo "F5 to the boot screen shown as the editor previews it: $(echo "$t_shown - $t_f5" | bc) s" >>"$out/times.txt"
 INNER

@@ -56,12 +56,6 @@ bool ProcessRunning(qint64 pid)
     return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z' && text.at(close + 2) != 'X';
 }
 
-void KillProcess(qint64 pid)
-{
-    if (pid > 0)
-        ::kill(pid_t(pid), SIGKILL);
-}
-
 QString MissingProgramText(const QString& program, const QString& debianPackage)
 {
     return QCoreApplication::translate("Process", "%1（Debian 软件包 %2）").arg(program, debianPackage);

@@ -127,16 +127,6 @@ bool ProcessRunning(qint64 pid)
     return running;
 }
 
-void KillProcess(qint64 pid)
-{
-    if (pid <= 0)
-        return;
-    if (const HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid))) {
-        TerminateProcess(h, 1);
-        CloseHandle(h);
-    }
-}
-
 QString MissingProgramText(const QString& program, const QString& debianPackage)
 {
     Q_UNUSED(debianPackage);
