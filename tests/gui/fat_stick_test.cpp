@@ -191,7 +191,7 @@ TEST(FatStick, SaveAndRestoreOfAKitInOtherLetterCaseKeepEveryFile)
     // A save through the window, and what it must leave: the archive once,
     // whole (the working copy's files in the order of its list), the results
     // in Custom, the kit's own files as they were.
-    const auto saveAndCheck = [&](const char* step) {
+    const auto saveAndCheck = [&](const char* step, const QByteArray& expectedDesktop) {
         SCOPED_TRACE(step);
         dlg::queueMessageAnswer(dlg::Ok);
         dlg::queueMessageAnswer(dlg::No);
@@ -215,7 +215,7 @@ TEST(FatStick, SaveAndRestoreOfAKitInOtherLetterCaseKeepEveryFile)
             EXPECT_TRUE(SameBytes(packed.value(member), working) << qPrintable(member));
         }
         const QByteArray desktop = ListedFile(kit, QStringLiteral("DeskTop.jpg"));
-        EXPECT_TRUE(SameBytes(desktop, factory.value(QStringLiteral("Back.tmp")))); // no new desktop picture was chosen
+        EXPECT_TRUE(SameBytes(desktop, expectedDesktop)); // no new desktop picture was chosen
         EXPECT_TRUE(SameBytes(ListedFile(custom, QStringLiteral("MESSAGE")), msg));
         EXPECT_TRUE(SameBytes(ListedFile(custom, QStringLiteral("MENU.LST")), factory.value(QStringLiteral("MENU.LST"))));
         EXPECT_TRUE(SameBytes(ListedFile(custom, QStringLiteral("Desk.jpg")), desktop));
@@ -233,7 +233,7 @@ TEST(FatStick, SaveAndRestoreOfAKitInOtherLetterCaseKeepEveryFile)
     const QByteArray configBefore = ListedFile(modify, QStringLiteral("gfxboot.cfg"));
     fx.click({100, 200}, Qt::RightButton);
     ASSERT_EQ(form.Settings().MenuX, 100);
-    saveAndCheck("a save after a right click");
+    saveAndCheck("a save after a right click", factory.value(QStringLiteral("Back.tmp")));
     EXPECT_FALSE(ListedFile(modify, QStringLiteral("gfxboot.cfg")) == configBefore) << "the edit was not saved";
 
     // Then a new menu size (the boot font is built again) and a new
@@ -241,7 +241,7 @@ TEST(FatStick, SaveAndRestoreOfAKitInOtherLetterCaseKeepEveryFile)
     form.Settings().MenuFontSize = 14;
     const QByteArray background = factory.value(QStringLiteral("Desk.tmp"));
     ASSERT_TRUE(WriteTestFile(form.TempBackgroundNew(), background));
-    const QMap<QString, QByteArray> packed = saveAndCheck("a save with a new font size and background");
+    const QMap<QString, QByteArray> packed = saveAndCheck("a save with a new font size and background", factory.value(QStringLiteral("Back.tmp")));
     EXPECT_TRUE(SameBytes(packed.value(QStringLiteral("back.jpg")), background));
     EXPECT_FALSE(packed.value(QStringLiteral("16x16.fnt")) == ListedFile(defaults, QStringLiteral("16x16.fnt")))
         << "the boot font was not built again";
@@ -274,5 +274,5 @@ TEST(FatStick, SaveAndRestoreOfAKitInOtherLetterCaseKeepEveryFile)
     EXPECT_FALSE(ListedFile(kit, QStringLiteral("MYSET")).isEmpty());
 
     // A save after the restore packs the factory theme again.
-    saveAndCheck("a save after the restore");
+    saveAndCheck("a save after the restore", factory.value(QStringLiteral("Desk.tmp")));
 }
