@@ -3,17 +3,33 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
 // File names in the data folder and the theme folders are matched without
 // regard to letter case. Given a path, returns the path of an existing entry
-// whose last component matches it in any letter case, spelled as the file
-// system has it (where the file system itself ignores letter case, as on
-// Windows, that is the spelling on disk; elsewhere the exact spelling is
-// preferred); when none exists, returns the path unchanged, so a new file
+// whose last component matches it in any letter case, spelled as the
+// folder's listing has it (the exact spelling preferred where the listing
+// holds several); when none exists, returns the path unchanged, so a new file
 // takes the spelling the caller gave.
 QString resolveCi(const QString& path);
+
+// The entries of path's folder whose names equal path's last part without
+// regard to letter case, as the folder's listing spells them (the exact
+// spelling first), as paths in that folder. Empty when there is none or the
+// folder cannot be listed. A lookup of a name cannot stand in for this: where
+// the file system ignores letter case (FAT under Linux, Windows), every
+// spelling of a name is found, spelled as asked.
+QStringList spellingsOf(const QString& path);
+
+// Removes every other spelling of path's name in its folder (spellingsOf)
+// that is a file of its own: an entry that is the same file as path (the same
+// identity, see EntryStatus) is never removed, nor is anything when path's
+// identity is unknown. On a file system that ignores letter case, a rename or
+// copy over an existing file keeps that file's spelling: the listing then
+// shows the file just written under another spelling. Folders stay.
+void removeOtherSpellings(const QString& path);
 
 // True when an entry of any letter case exists at the path.
 bool existsCi(const QString& path);

@@ -32,18 +32,12 @@ const QString kPackStep = QStringLiteral("打包主题");
 const QString kFontTemporary = QStringLiteral("16x16.fnt.new");
 const QString kArchiveTemporary = QStringLiteral("msg.ok.new");
 
-// Removes every entry of path's folder whose name equals path's name in
-// another letter case; the entry spelled exactly as path stays.
+// Removes every other spelling of path's name in its folder that is a file of
+// its own; the entry spelled as path, and any entry that is the same file
+// (on FAT, the file just written keeps the spelling it replaced), stay.
 void RemoveOtherSpellings(const QString& path)
 {
-    const QFileInfo target(path);
-    const QString name = target.fileName();
-    const QDir dir = target.absoluteDir();
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& e : entries) {
-        if (e != name && e.compare(name, Qt::CaseInsensitive) == 0)
-            (void)platform::removeFile(dir.filePath(e)); // the spelling on disk stays readable either way
-    }
+    platform::removeOtherSpellings(path);
 }
 
 QStringList ReadMemberList(const QByteArray& bytes)
@@ -125,27 +119,23 @@ QString LeftOutText(const QList<char32_t>& leftOut, double menuFontSize)
 
 void RemoveAllSpellings(const QString& path)
 {
-    const QFileInfo target(path);
-    const QString name = target.fileName();
-    const QDir dir = target.absoluteDir();
-    if (name.isEmpty() || !dir.exists())
-        return;
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& e : entries) {
-        if (e.compare(name, Qt::CaseInsensitive) == 0 && !QFileInfo(dir.filePath(e)).isDir())
-            (void)platform::removeFile(dir.filePath(e));
+    for (const QString& spelling : platform::spellingsOf(path)) {
+        if (platform::entryKind(spelling) != platform::EntryKind::Folder)
+            (void)platform::removeFile(spelling);
     }
 }
 
-platform::Result<bool> InstallCopy(const QString& src, const QString& dst)
+platform::Result<bool> InstallCopy(const QString& src, const QString& dst, CopySource source)
 {
-    const QString& source = src;
-    if (!QFileInfo(source).isFile())
-        return false;
-    const QString& target = dst;
-    if (const platform::Result<void> copied = platform::copyFileAtomic(source, target); !copied)
+    if (!QFileInfo(src).isFile()) {
+        if (source == CopySource::Optional)
+            return false;
+        return platform::fail(QCoreApplication::translate("SavePipeline", "找不到文件 %1，无法把它复制为 %2。")
+                                  .arg(platform::displayPath(src), platform::displayPath(dst)));
+    }
+    if (const platform::Result<void> copied = platform::copyFileAtomic(src, dst); !copied)
         return platform::fail(copied.error());
-    RemoveOtherSpellings(target);
+    RemoveOtherSpellings(dst);
     return true;
 }
 
@@ -584,14 +574,21 @@ platform::Result<void> SavePipeline::InstallResults()
         return platform::fail(CannotCreateFolderText(custom));
     const CaseFolder kit(data);
     const CaseFolder saved(custom);
-    const std::pair<QString, QString> copies[] = {
-        {m_request.tempDesktopNew, kit.file(QStringLiteral("DeskTop.jpg"))},
-        {kit.file(QStringLiteral("DeskTop.jpg")), saved.file(QStringLiteral("Desk.jpg"))},
-        {kit.file(QStringLiteral("msg.ok")), saved.file(QStringLiteral("MESSAGE"))},
-        {kit.file(QStringLiteral("MENU.LST")), saved.file(QStringLiteral("MENU.LST"))},
+    // A new desktop picture is there only when one was chosen, and a kit
+    // restored without a factory picture has no DeskTop.jpg; the archive the
+    // packing step wrote and the menu file must be there.
+    struct Copy {
+        QString src, dst;
+        CopySource source;
     };
-    for (const auto& [src, dst] : copies) {
-        if (const platform::Result<bool> copied = InstallCopy(src, dst); !copied)
+    const Copy copies[] = {
+        {m_request.tempDesktopNew, kit.file(QStringLiteral("DeskTop.jpg")), CopySource::Optional},
+        {kit.file(QStringLiteral("DeskTop.jpg")), saved.file(QStringLiteral("Desk.jpg")), CopySource::Optional},
+        {kit.file(QStringLiteral("msg.ok")), saved.file(QStringLiteral("MESSAGE")), CopySource::Required},
+        {kit.file(QStringLiteral("MENU.LST")), saved.file(QStringLiteral("MENU.LST")), CopySource::Required},
+    };
+    for (const Copy& c : copies) {
+        if (const platform::Result<bool> copied = InstallCopy(c.src, c.dst, c.source); !copied)
             return platform::fail(copied.error());
     }
     return {};
@@ -627,7 +624,8 @@ platform::Result<void> StoreItemChoices(const QString& appDataPath, const QList<
     // keep in step with.
     if (QFileInfo(mySet.CustomDiyPath()).isDir()) {
         const platform::Result<bool> copied = InstallCopy(CaseFolder(mySet.AppDataPath()).file(QStringLiteral("MYSET")),
-                                                          CaseFolder(mySet.CustomDiyPath()).file(QStringLiteral("MYSET")));
+                                                          CaseFolder(mySet.CustomDiyPath()).file(QStringLiteral("MYSET")),
+                                                          CopySource::Required);
         if (!copied)
             return platform::fail(copied.error());
     }

@@ -28,17 +28,25 @@ class TCustomDiyClass;
 // file that could not be written (shown as the window's error).
 using StepOutcome = platform::Result<void>;
 
+// Whether a copy's source may be missing: a picture only there when one was
+// chosen is optional; a file an earlier step made, or one the kit must hold,
+// is required.
+enum class CopySource { Optional, Required };
+
 // Puts the file src in place of dst atomically (both paths as their folder
 // resolved them, see CaseFolder); any other spelling of dst's name in its
-// folder is removed afterwards, so one file never shows under two names. True
-// when copied; a missing source does nothing and returns false (the target
-// keeps its content). Fails when the source exists but cannot be copied.
-platform::Result<bool> InstallCopy(const QString& src, const QString& dst);
+// folder that is a file of its own is removed afterwards, so one file never
+// shows under two names (platform::removeOtherSpellings). True when copied;
+// a missing optional source does nothing and returns false (the target
+// keeps its content), a missing required one fails, naming it. Fails when
+// the source exists but cannot be copied.
+platform::Result<bool> InstallCopy(const QString& src, const QString& dst,
+                                   CopySource source = CopySource::Optional);
 
 // Renames a finished temporary file over dst (as the folder resolved it)
-// after flushing it to disk, flushes the folder, and removes any
-// other spelling of dst's name. Fails when the file cannot be put in place
-// (tmp is then removed).
+// after flushing it to disk, flushes the folder, and removes any other
+// spelling of dst's name that is a file of its own. Fails when the file
+// cannot be put in place (tmp is then removed).
 platform::Result<void> CommitTemporary(const QString& tmp, const QString& dst);
 
 // Removes a file of the given name in every letter case spelling.

@@ -530,6 +530,38 @@ TEST(SavePipeline, NewPicturesGoIntoTheThemeAndCustom)
     EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("Custom/Desk.jpg")), desktop);
 }
 
+// The results step copies what earlier steps made and what the kit holds: a
+// missing archive or menu file is a failure naming it, never a step passed
+// over; a desktop picture nobody chose is left out.
+TEST(SavePipeline, ResultsStepFailsOnAMissingArchiveOrMenuAndPassesOverAnUnchosenPicture)
+{
+    struct Case {
+        const char* missing; // in the data folder
+        bool fails;
+    };
+    const Case cases[] = {{"msg.ok", true}, {"MENU.LST", true}, {"DeskTop.jpg", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        KitWorkspace ws;
+        ASSERT_TRUE(ws.prepared);
+        ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("msg.ok"), ReadTestFile(ws.appData + QStringLiteral("MSG"))));
+        ASSERT_TRUE(QFile::remove(ws.appData + QLatin1String(c.missing)));
+        SavePipeline pipeline(ws.Request()); // no new desktop picture: its file is missing
+        ASSERT_FALSE(QFileInfo::exists(pipeline.request().tempDesktopNew));
+        const platform::Result<void> installed = pipeline.InstallResults();
+        EXPECT_EQ(installed.ok(), !c.fails);
+        if (c.fails) {
+            EXPECT_TRUE(installed.error().contains(QLatin1String(c.missing))) << qPrintable(installed.error());
+        }
+        const QString custom = ws.appData + QStringLiteral("Custom/");
+        if (!c.fails) {
+            EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MESSAGE")), ReadTestFile(ws.appData + QStringLiteral("msg.ok")));
+            EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MENU.LST")), ReadTestFile(ws.appData + QStringLiteral("MENU.LST")));
+            EXPECT_FALSE(QFileInfo::exists(custom + QStringLiteral("Desk.jpg")));
+        }
+    }
+}
+
 TEST(SavePipeline, SizeOrTypefaceChangeRebuildsTheFont)
 {
     KitWorkspace ws;

@@ -17,21 +17,10 @@ namespace platform {
 
 QString resolveCi(const QString& path)
 {
-    QFileInfo fi(path);
-    if (fi.exists() || fi.isSymLink())
-        return path;
-    const QString name = fi.fileName();
-    if (name.isEmpty())
-        return path;
-    QDir dir = fi.dir();
-    if (!dir.exists())
-        return path;
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& e : entries) {
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(e);
-    }
-    return path;
+    // The folder's listing decides, not a lookup: on FAT every spelling of a
+    // name is found, and would come back spelled as asked.
+    const QStringList spellings = spellingsOf(path);
+    return spellings.isEmpty() ? path : spellings.first();
 }
 
 EntryKind entryKind(const QString& path)
