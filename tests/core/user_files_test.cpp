@@ -11,6 +11,7 @@
 
 #include "core/platform/AtomicFile.h"
 #include "core/platform/AtomicFileParts.h"
+#include "core/platform/FileNames.h"
 #include "core/platform/Paths.h"
 #include "core/formats/CpioArchive.h"
 #include "core/session/CaseFolder.h"
@@ -318,6 +319,61 @@ TEST_F(UserFilesTest, FilesHeldByAnotherProgramStopTheSaveAndLoseNothing)
         EXPECT_EQ(ReadTestFile(custom.file(QStringLiteral("MESSAGE"))), ReadTestFile(data.file(QStringLiteral("msg.ok"))));
     }
     session.finish();
+}
+
+// A kit in a folder a cloud service keeps in sync (a synced Documents or
+// Desktop folder): there its files and folders are reparse points that a file
+// system filter serves, and they are files and folders like any other. Only
+// the reparse points that name another entry (symbolic links, junctions,
+// mount points) are links. The tags are the values Windows gives; Wine makes
+// no reparse points of its own to look at (its CreateSymbolicLinkW makes
+// nothing, and FSCTL_SET_REPARSE_POINT is not supported).
+TEST(CloudFolders, OnlyReparsePointsThatNameAnotherEntryAreLinks)
+{
+    using platform::EntryKind;
+    const struct {
+        const char* tag;
+        quint32 value;
+        EntryKind asFile;
+        EntryKind asFolder;
+    } tags[] = {
+        {"IO_REPARSE_TAG_SYMLINK", 0xA000000C, EntryKind::Link, EntryKind::Link},
+        {"IO_REPARSE_TAG_MOUNT_POINT (junction)", 0xA0000003, EntryKind::Link, EntryKind::Link},
+        {"IO_REPARSE_TAG_LX_SYMLINK", 0xA000001D, EntryKind::Link, EntryKind::Link},
+        {"IO_REPARSE_TAG_GLOBAL_REPARSE", 0xA0000019, EntryKind::Link, EntryKind::Link},
+        {"no tag to be read", 0, EntryKind::Link, EntryKind::Link},
+        {"IO_REPARSE_TAG_CLOUD", 0x9000001A, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_CLOUD_1", 0x9000101A, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_CLOUD_3", 0x9000301A, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_CLOUD_F", 0x9000F01A, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_ONEDRIVE", 0x80000021, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_PROJFS", 0x9000001C, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_DEDUP", 0x80000013, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_WOF (compressed)", 0x80000017, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_HSM", 0xC0000004, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_APPEXECLINK", 0x8000001B, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_AF_UNIX", 0x80000023, EntryKind::Other, EntryKind::Other},
+    };
+    for (const auto& t : tags) {
+        EXPECT_EQ(platform::reparsePointKind(t.value, false), t.asFile) << t.tag << " on a file";
+        EXPECT_EQ(platform::reparsePointKind(t.value, true), t.asFolder) << t.tag << " on a folder";
+    }
+
+    // Entries that are no reparse points keep their kinds.
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/同步 文件夹-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(WriteTestFile(dir.filePath(QStringLiteral("MENU.LST")), "title 菜单\n"));
+    EXPECT_EQ(platform::entryKind(dir.filePath(QStringLiteral("MENU.LST"))), EntryKind::File);
+    EXPECT_EQ(platform::entryKind(dir.path()), EntryKind::Folder);
+    // A link to a folder stays a link (under Wine a reparse point whose tag
+    // Wine does not give).
+    const QString link = dir.filePath(QStringLiteral("链接"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("主题")));
+    if (!MakeHostFolderLink(dir.filePath(QStringLiteral("主题")), link))
+        GTEST_SKIP() << "no folder link can be made here (Windows itself)";
+    EXPECT_EQ(platform::entryKind(link), EntryKind::Link);
+    EXPECT_EQ(platform::entryStatus(link).kind, EntryKind::Link);
+    EXPECT_TRUE(RemoveHostLink(link));
 }
 
 // A replacement clears up beside its file only what this writer leaves there
