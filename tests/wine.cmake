@@ -17,6 +17,7 @@ set(WINE_ROOT "Z:")
 # The reference tool runs (gfxboot-font, cpio) are named by portable tests
 # that skip them where the tools are missing.
 add_library(kestovan_testsupport STATIC ${KESTOVAN_TESTSUPPORT_SOURCES} support/windows/SystemFeatures.cpp
+  support/windows/ReplaceHold.cpp
   support/windows/ProbeFonts.cpp support/reference_tools.cpp)
 target_link_libraries(kestovan_testsupport PUBLIC kestovan_core gtest ZLIB::ZLIB)
 add_dependencies(kestovan_testsupport kestovan-sample-kit kestovan-theme)

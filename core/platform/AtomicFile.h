@@ -22,11 +22,16 @@ QString followLinks(const QString& path);
 // given a unique hidden name beside the target, renamed over the target, and
 // the folder flushed. A crash or a full disk leaves the old file whole and,
 // but for a moment between the naming and the rename, no partial file behind;
-// hidden files such a moment or an older program left are removed by the
-// next replacement of the same file. The new file keeps the permissions of
-// the old one (0644 when new).
+// the hidden files of this writer's own form (".name.kestovan-tmp-XXXXXX",
+// and on Windows the old file moved aside, ".name.kestovan-old-XXXXXX") that
+// such a moment left are cleared up by the next replacement of the same file
+// (atomic_parts::removeStaleTemporaries), and nothing else beside it is
+// touched. The new file keeps the permissions of the old one (0644 when new).
 // On failure the target is as it was and the result says why, naming the
-// file.
+// file. The one exception is on Windows, where the system's replace moves the
+// target aside before the new file takes its name: when neither the new file
+// nor the old one can then be put under the name (both held by other
+// programs), both stay in the folder, and the result names them.
 // With flush false the data and the folder are not flushed to disk: still an
 // all-or-nothing replacement for the running program, for working files in
 // the private temporary folder that do not outlive the run.
@@ -37,7 +42,9 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
 // disk, renamed over the target, and the folder flushed. Where path is a
 // symbolic link, its final target is replaced by a copy of the data and the
 // link stays. The finished file is gone afterwards, whether or not the
-// replacement succeeded; on failure the target is as it was.
+// replacement succeeded; on failure the target is as it was, with the same
+// exception as writeFileAtomic (the finished file then stays, and the result
+// says where it and the old file are).
 Result<void> moveFileAtomic(const QString& finished, const QString& path);
 
 // Copies src over dst in the same atomic way. A missing source is a failure

@@ -41,6 +41,17 @@ bool fileExistsCi(const QString& path);
 enum class EntryKind { Missing, File, Folder, Link, Other };
 EntryKind entryKind(const QString& path);
 
+// What a Windows reparse point with the given tag is. The name surrogates
+// (symbolic links, junctions, mount points: the tags with bit 29 set, as
+// IsReparseTagNameSurrogate reads them) name another entry and are links, and
+// so is a tag that could not be read (0); a Unix socket is Other. Every other
+// tag marks a file or folder of its own that a file system filter serves
+// (cloud files such as a synced Documents or Desktop folder's placeholders,
+// deduplicated and compressed files, app execution aliases): File, or Folder
+// when folder is set. A plain function of the numbers, so every system's
+// tests can check it; the Windows entry checks use it.
+EntryKind reparsePointKind(quint32 tag, bool folder);
+
 // Makes a new folder that only this user can enter (mode 0700 on Linux; on
 // Windows the folder takes the user's own temporary folder's access). Fails,
 // with the system's reason, when anything already has that name.

@@ -216,15 +216,15 @@ TEST(Regressions, InterruptedReplacementLeavesNothingForLong)
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("MESSAGE"));
     writeBytes(target, "old archive");
-    writeBytes(dir.filePath(QStringLiteral(".MESSAGE.Ab3xZ9")), "partial copy of an interrupted save");
+    writeBytes(dir.filePath(QStringLiteral(".MESSAGE.kestovan-tmp-Ab3xZ9")), "partial copy of an interrupted save");
     writeBytes(dir.filePath(QStringLiteral(".MESSAGE.keep")), "not a temporary of ours");
-    writeBytes(dir.filePath(QStringLiteral(".MYSET.Qw12er")), "another file's temporary");
+    writeBytes(dir.filePath(QStringLiteral(".MYSET.kestovan-tmp-Qw12er")), "another file's temporary");
     const platform::Result<void> written = platform::writeFileAtomic(target, "new archive");
     ASSERT_TRUE(written) << qPrintable(written.error());
     EXPECT_EQ(ReadTestFile(target), QByteArray("new archive"));
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
-    EXPECT_EQ(left, (QStringList{QStringLiteral(".MESSAGE.keep"), QStringLiteral(".MYSET.Qw12er"),
+    EXPECT_EQ(left, (QStringList{QStringLiteral(".MESSAGE.keep"), QStringLiteral(".MYSET.kestovan-tmp-Qw12er"),
                                  QStringLiteral("MESSAGE")}));
 }
 

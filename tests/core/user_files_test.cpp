@@ -6,8 +6,12 @@
 // copy of the sample kit made by the real kestovan-sample-kit.
 #include "archives.h"
 #include "kit.h"
+#include "ReplaceHold.h"
 #include "SystemFeatures.h"
 
+#include "core/platform/AtomicFile.h"
+#include "core/platform/AtomicFileParts.h"
+#include "core/platform/FileNames.h"
 #include "core/platform/Paths.h"
 #include "core/formats/CpioArchive.h"
 #include "core/session/CaseFolder.h"
@@ -20,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +319,184 @@ TEST_F(UserFilesTest, FilesHeldByAnotherProgramStopTheSaveAndLoseNothing)
         EXPECT_EQ(ReadTestFile(custom.file(QStringLiteral("MESSAGE"))), ReadTestFile(data.file(QStringLiteral("msg.ok"))));
     }
     session.finish();
+}
+
+// A kit in a folder a cloud service keeps in sync (a synced Documents or
+// Desktop folder): there its files and folders are reparse points that a file
+// system filter serves, and they are files and folders like any other. Only
+// the reparse points that name another entry (symbolic links, junctions,
+// mount points) are links. The tags are the values Windows gives; Wine makes
+// no reparse points of its own to look at (its CreateSymbolicLinkW makes
+// nothing, and FSCTL_SET_REPARSE_POINT is not supported).
+TEST(CloudFolders, OnlyReparsePointsThatNameAnotherEntryAreLinks)
+{
+    using platform::EntryKind;
+    const struct {
+        const char* tag;
+        quint32 value;
+        EntryKind asFile;
+        EntryKind asFolder;
+    } tags[] = {
+        {"IO_REPARSE_TAG_SYMLINK", 0xA000000C, EntryKind::Link, EntryKind::Link},
+        {"IO_REPARSE_TAG_MOUNT_POINT (junction)", 0xA0000003, EntryKind::Link, EntryKind::Link},
+        {"IO_REPARSE_TAG_LX_SYMLINK", 0xA000001D, EntryKind::Link, EntryKind::Link},
+        {"IO_REPARSE_TAG_GLOBAL_REPARSE", 0xA0000019, EntryKind::Link, EntryKind::Link},
+        {"no tag to be read", 0, EntryKind::Link, EntryKind::Link},
+        {"IO_REPARSE_TAG_CLOUD", 0x9000001A, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_CLOUD_1", 0x9000101A, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_CLOUD_3", 0x9000301A, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_CLOUD_F", 0x9000F01A, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_ONEDRIVE", 0x80000021, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_PROJFS", 0x9000001C, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_DEDUP", 0x80000013, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_WOF (compressed)", 0x80000017, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_HSM", 0xC0000004, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_APPEXECLINK", 0x8000001B, EntryKind::File, EntryKind::Folder},
+        {"IO_REPARSE_TAG_AF_UNIX", 0x80000023, EntryKind::Other, EntryKind::Other},
+    };
+    for (const auto& t : tags) {
+        EXPECT_EQ(platform::reparsePointKind(t.value, false), t.asFile) << t.tag << " on a file";
+        EXPECT_EQ(platform::reparsePointKind(t.value, true), t.asFolder) << t.tag << " on a folder";
+    }
+
+    // Entries that are no reparse points keep their kinds.
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/同步 文件夹-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(WriteTestFile(dir.filePath(QStringLiteral("MENU.LST")), "title 菜单\n"));
+    EXPECT_EQ(platform::entryKind(dir.filePath(QStringLiteral("MENU.LST"))), EntryKind::File);
+    EXPECT_EQ(platform::entryKind(dir.path()), EntryKind::Folder);
+    // A link to a folder stays a link (under Wine a reparse point whose tag
+    // Wine does not give).
+    const QString link = dir.filePath(QStringLiteral("链接"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("主题")));
+    if (!MakeHostFolderLink(dir.filePath(QStringLiteral("主题")), link))
+        GTEST_SKIP() << "no folder link can be made here (Windows itself)";
+    EXPECT_EQ(platform::entryKind(link), EntryKind::Link);
+    EXPECT_EQ(platform::entryStatus(link).kind, EntryKind::Link);
+    EXPECT_TRUE(RemoveHostLink(link));
+}
+
+// A replacement clears up beside its file only what this writer leaves there
+// (a finished temporary whose rename never came, an old file moved aside):
+// files a person or another program keeps beside it, however alike in name,
+// stay as they are. An old file moved aside while the name is missing is put
+// back under the name instead of removed.
+TEST(UserFilesBeside, ReplacementClearsUpOnlyWhatTheWriterLeft)
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/菜单 旁边-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("MENU.LST"));
+    // Look-alikes that are not this writer's, each with its own contents.
+    const QStringList kept{
+        QStringLiteral(".MENU.LST.backup"),                  // a user's copy: six letters
+        QStringLiteral(".MENU.LST.Ab3xZ9"),                  // six letters and digits, no marker
+        QStringLiteral(".MENU.LST.kestovan-tmp-Ab3xZ"),      // one short
+        QStringLiteral(".MENU.LST.kestovan-tmp-Ab3xZ90"),    // one long
+        QStringLiteral(".MENU.LST.kestovan-tmp-Ab3xZ9.txt"), // more after it
+        QStringLiteral(".MENU.LST.kestovan-tmp-备份文件一二"), // six letters, not ASCII
+        QStringLiteral(".MENU.LST.kestovan-tmp-Ab3x_9"),     // not only letters and digits
+        QStringLiteral("MENU.LST.kestovan-tmp-Ab3xZ9"),      // not hidden
+        QStringLiteral(".MENU.LSTX.kestovan-tmp-Ab3xZ9"),    // another file's
+        QStringLiteral(".MYSET.kestovan-tmp-Qw12er"),        // another file's
+        QStringLiteral(".MENU.LST.kestovan-new-Ab3xZ9"),     // another marker
+    };
+    // What the writer itself leaves.
+    const QStringList stale{QStringLiteral(".MENU.LST.kestovan-tmp-Ab3xZ9"),
+                            QStringLiteral(".MENU.LST.kestovan-old-Cd4yW0")};
+    for (const QString& name : kept + stale)
+        ASSERT_TRUE(WriteTestFile(dir.filePath(name), name.toUtf8())) << qPrintable(name);
+    ASSERT_TRUE(WriteTestFile(target, "title 旧的\n"));
+
+    const platform::Result<void> written = platform::writeFileAtomic(target, "title 新的\n");
+    ASSERT_TRUE(written) << qPrintable(written.error());
+    EXPECT_EQ(ReadTestFile(target), QByteArray("title 新的\n"));
+    for (const QString& name : kept)
+        EXPECT_EQ(ReadTestFile(dir.filePath(name)), name.toUtf8()) << qPrintable(name) << " was touched";
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << qPrintable(name) << " was left";
+
+    // The name missing and the old file still aside: it comes back.
+    ASSERT_TRUE(QFile::rename(target, dir.filePath(QStringLiteral(".MENU.LST.kestovan-old-Ef5vU1"))));
+    platform::atomic_parts::removeStaleTemporaries(dir.path(), QStringLiteral("MENU.LST"), Qt::CaseSensitive);
+    EXPECT_EQ(ReadTestFile(target), QByteArray("title 新的\n"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral(".MENU.LST.kestovan-old-Ef5vU1"))));
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << qPrintable(name);
+}
+
+// Another program takes hold of the new file at the moment the system's
+// replace has moved the target aside, before the new file is in its place (a
+// virus scan opening a file just written), and keeps it past the time a write
+// waits; in the second case it holds the moved target too. The write fails,
+// naming the file, and the target's name never ends up empty where that can
+// be helped: the old file goes back. Where even the old file is held, both
+// stay in the folder and the message says where each is. Once the files are
+// free, the next write puts its file in place and leaves nothing beside it.
+TEST(ReplaceInterrupted, TargetMovedAsideComesBackOrIsNamed)
+{
+    const QString holdProgram = QStringLiteral(KESTOVAN_HOLD_FILE_EXE);
+    if (holdProgram.isEmpty())
+        GTEST_SKIP() << "files are held against renaming on Windows only (kestovan-hold-file)";
+    const struct {
+        const char* what;
+        bool holdMovedTarget;
+    } cases[] = {
+        {"the new file is held", false},
+        {"the new file and the moved target are held", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/替换 中断-XXXXXX"));
+        ASSERT_TRUE(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("MENU.LST"));
+        const QByteArray oldData = "title 旧的菜单\n";
+        const QByteArray newData = "title 新的菜单\n";
+        ASSERT_TRUE(WriteTestFile(target, oldData));
+
+        HoldWhenTargetMovedAside hold(target, holdProgram, c.holdMovedTarget);
+        if (!hold.watching()) {
+            ASSERT_FALSE(RunsUnderWine()) << qPrintable(hold.whyNot());
+            GTEST_SKIP() << qPrintable(hold.whyNot());
+        }
+        const platform::Result<void> written = platform::writeFileAtomic(target, newData);
+        if (!hold.happened()) {
+            // Wine's replace moves the target aside first; a system whose
+            // replace never does has no such moment.
+            ASSERT_FALSE(RunsUnderWine()) << "the replace never moved the target aside";
+            GTEST_SKIP() << "this system's replace does not move the target aside";
+        }
+        ASSERT_TRUE(hold.holdError().isEmpty()) << qPrintable(hold.holdError());
+        ASSERT_FALSE(written) << "the write went through although its file was held";
+        const QString text = written.error();
+        std::printf("%s: %s\n", c.what, text.toUtf8().constData());
+        EXPECT_TRUE(text.contains(platform::displayPath(target))) << qPrintable(text);
+
+        // What the failed write left (looked at once the files are free
+        // again): the old file back in place, or, where the old file was held
+        // where it had been moved to, both files in the folder under the
+        // names the message gives.
+        hold.release();
+        const QMap<QString, QByteArray> files = FolderFiles(dir.path());
+        const QString left = QStringList(files.keys()).join(QLatin1Char(' '));
+        if (!c.holdMovedTarget) {
+            EXPECT_EQ(ReadTestFile(target), oldData) << "left: " << qPrintable(left);
+            EXPECT_TRUE(text.contains(QStringLiteral("正被另一个程序占用"))) << qPrintable(text);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+            const QString oldFile = files.key(oldData);
+            const QString newFile = files.key(newData);
+            ASSERT_FALSE(oldFile.isEmpty()) << "the old file is gone; left: " << qPrintable(left);
+            ASSERT_FALSE(newFile.isEmpty()) << "the new file is gone; left: " << qPrintable(left);
+            EXPECT_TRUE(text.contains(platform::displayPath(dir.filePath(oldFile)))) << qPrintable(text);
+            EXPECT_TRUE(text.contains(platform::displayPath(dir.filePath(newFile)))) << qPrintable(text);
+        }
+
+        const platform::Result<void> again = platform::writeFileAtomic(target, newData);
+        ASSERT_TRUE(again) << qPrintable(again.error());
+        EXPECT_EQ(ReadTestFile(target), newData);
+        const QStringList after = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        EXPECT_EQ(after, QStringList{QStringLiteral("MENU.LST")}) << qPrintable(after.join(QLatin1Char(' ')));
+    }
 }
 
 } // namespace

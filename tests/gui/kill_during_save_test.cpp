@@ -109,13 +109,13 @@ const QStringList kTracked{QStringLiteral("MENU.LST"),         QStringLiteral("M
                            QStringLiteral("Modify/16x16.fnt")};
 const QStringList kArchives{QStringLiteral("msg.ok"), QStringLiteral("Custom/MESSAGE")};
 
-// ".name.XXXXXX": the finished temporary file of a replacement, named for
-// the rename over its target. A kill between that naming and the rename
-// leaves it beside the whole old file; the next replacement of the same file
-// removes it.
+// ".name.kestovan-tmp-XXXXXX": the finished temporary file of a
+// replacement, named for the rename over its target. A kill between that
+// naming and the rename leaves it beside the whole old file; the next
+// replacement of the same file removes it.
 bool IsReplacementLeftover(const QString& relPath)
 {
-    static const QRegularExpression re(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression re(QStringLiteral("^\\..+\\.kestovan-tmp-[A-Za-z0-9]{6}$"));
     return re.match(QFileInfo(relPath).fileName()).hasMatch();
 }
 

@@ -19,6 +19,13 @@ bool MakeNamedPipe(const QString& path);
 // A symbolic link at link naming target.
 bool MakeSymbolicLink(const QString& target, const QString& link);
 
+// A link to the folder target at link, made by the host system: on Linux a
+// symbolic link; under Wine a Unix symbolic link made by Linux's ln, which
+// Wine shows as a reparse point; false on Windows itself. RemoveHostLink
+// removes it the same way (Wine's own removal follows such a link).
+bool MakeHostFolderLink(const QString& target, const QString& link);
+bool RemoveHostLink(const QString& link);
+
 // True where the file system keeps permission bits (so "private to the
 // user" shows in them).
 bool KeepsPermissionBits();

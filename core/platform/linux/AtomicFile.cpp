@@ -95,7 +95,7 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
     int fd = ::open(folderBytes.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     const bool unnamed = fd >= 0;
     if (!unnamed) {
-        tmp = QFile::encodeName(folder + QStringLiteral("/.") + name + QStringLiteral(".XXXXXX"));
+        tmp = QFile::encodeName(folder + QLatin1Char('/') + atomic_parts::temporaryTemplate(name));
         fd = ::mkstemp(tmp.data());
         if (fd < 0)
             return failWith(errno);
@@ -108,7 +108,7 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
         err = EEXIST;
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
         for (int attempt = 0; attempt < 100 && !ok && err == EEXIST; ++attempt) {
-            tmp = QFile::encodeName(folder + QStringLiteral("/.") + name + QLatin1Char('.') + atomic_parts::temporarySuffix());
+            tmp = QFile::encodeName(folder + QLatin1Char('/') + atomic_parts::temporaryName(name));
             if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, tmp.constData(), AT_SYMLINK_FOLLOW) == 0)
                 ok = true;
             else

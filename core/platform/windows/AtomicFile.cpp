@@ -37,42 +37,90 @@ void clearReadOnly(const std::wstring& target)
         SetFileAttributesW(target.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
 }
 
+bool exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// What a replacement that did not go through left: the system's error, and
+// whether the target's name was left empty (the target had been moved aside
+// and could not be put back), with where the old file then is (empty when
+// nowhere). With the name empty, the finished file may be the only copy of
+// either, so it stays.
+struct Outcome {
+    DWORD error = 0;
+    bool targetGone = false;
+    std::wstring oldCopy;
+};
+
 // Puts the finished file in place of target in one step: ReplaceFileW when the
 // target exists (it keeps the target's attributes and security), else (or
 // when the file system cannot replace) MoveFileExW, with write-through when
 // flush is asked for, so the rename is on disk when the call returns.
-DWORD replaceOnce(const std::wstring& finished, const std::wstring& target, bool flush)
+// ReplaceFileW moves the target to backup first and then the finished file to
+// the target's name; when that second half fails
+// (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) the target is at the backup name and is
+// moved back before anything else. The backup is removed after success.
+Outcome replaceOnce(const std::wstring& finished, const std::wstring& target, const std::wstring& backup, bool flush)
 {
-    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    const DWORD writeThrough = flush ? MOVEFILE_WRITE_THROUGH : 0;
+    if (exists(target)) {
         clearReadOnly(target);
-        if (ReplaceFileW(target.c_str(), finished.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-            return 0;
+        if (ReplaceFileW(target.c_str(), finished.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                         nullptr)) {
+            DeleteFileW(backup.c_str()); // one that stays is removed by the next replacement
+            return {};
+        }
     }
-    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (flush ? MOVEFILE_WRITE_THROUGH : 0);
-    if (MoveFileExW(finished.c_str(), target.c_str(), flags))
-        return 0;
-    return GetLastError();
+    if (!exists(target) && exists(backup))
+        MoveFileExW(backup.c_str(), target.c_str(), writeThrough);
+    if (MoveFileExW(finished.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | writeThrough)) {
+        DeleteFileW(backup.c_str());
+        return {};
+    }
+    Outcome out;
+    out.error = GetLastError();
+    out.targetGone = !exists(target);
+    if (out.targetGone && exists(backup))
+        out.oldCopy = backup;
+    return out;
 }
 
-// replaceOnce, tried again while another program holds the target open (the
-// system then says sharing or lock violation, or access denied for a file
-// open without delete sharing) for up to kHeldFileWaitMs. Gives the last
-// error; ERROR_SHARING_VIOLATION when the target was still held at the end.
-DWORD replaceWith(const std::wstring& finished, const std::wstring& target, bool flush)
+// replaceOnce, tried again while another program holds the target or the
+// finished file open (the system then says sharing or lock violation, or
+// access denied for a file open without delete sharing), and while the
+// target's name is empty, for up to kHeldFileWaitMs. The error of the last
+// try is ERROR_SHARING_VIOLATION when a file was still held at the end.
+Outcome replaceWith(const std::wstring& finished, const std::wstring& target, const std::wstring& backup, bool flush)
 {
     const QDeadlineTimer deadline(kHeldFileWaitMs);
     for (;;) {
-        const DWORD err = replaceOnce(finished, target, flush);
-        const bool held = isSharingError(err)
-                          || (err == ERROR_ACCESS_DENIED && GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES);
-        if (!held)
-            return err;
+        Outcome out = replaceOnce(finished, target, backup, flush);
+        const bool held = isSharingError(out.error) || (out.error == ERROR_ACCESS_DENIED && exists(target));
+        if (out.error == 0 || (!held && !out.targetGone))
+            return out;
         // Access denied also means a target nobody holds but this user may
         // not replace: that reason is kept.
-        if (deadline.hasExpired())
-            return isSharingError(err) || openRefusedBySharing(target) ? ERROR_SHARING_VIOLATION : err;
+        if (deadline.hasExpired()) {
+            if (openRefusedBySharing(target) || openRefusedBySharing(finished)
+                || (!out.oldCopy.empty() && openRefusedBySharing(out.oldCopy)))
+                out.error = ERROR_SHARING_VIOLATION;
+            return out;
+        }
         QThread::msleep(100);
     }
+}
+
+// A path from nativePath as the program's paths are written (no
+// extended-length prefix, forward slashes).
+QString fromNative(const std::wstring& path)
+{
+    QString p = QString::fromStdWString(path);
+    if (p.startsWith(QLatin1String("\\\\?\\UNC\\")))
+        p = QStringLiteral("\\\\") + p.mid(8);
+    else if (p.startsWith(QLatin1String("\\\\?\\")))
+        p = p.mid(4);
+    return QDir::fromNativeSeparators(p);
 }
 
 // The failure of a write to target: the text asking to close the program
@@ -82,6 +130,33 @@ Failure writeFailure(const QString& target, DWORD err)
     if (isSharingError(err))
         return fail(FileInUseText(target));
     return fail(UnableToWriteText(target, systemText(err)));
+}
+
+// Puts finished (a whole file beside target) in place of target, waiting a
+// moment for held files. On failure the finished file is removed and target
+// is as it was, unless target had been moved aside and could not be put
+// back: then nothing is removed, and the text says where the old file and
+// the new one are.
+Result<void> putInPlace(const std::wstring& finished, const QString& target, bool flush)
+{
+    const QFileInfo fi(target);
+    const std::wstring backup =
+        nativePath(fi.absolutePath() + QLatin1Char('/') + atomic_parts::backupName(fi.fileName()));
+    const Outcome out = replaceWith(finished, nativePath(target), backup, flush);
+    if (out.error == 0)
+        return {};
+    if (!out.targetGone) {
+        DeleteFileW(finished.c_str());
+        return writeFailure(target, out.error);
+    }
+    const QString newCopy = displayPath(fromNative(finished));
+    const QString where =
+        out.oldCopy.empty()
+            ? QCoreApplication::translate("Errors", "新写好的文件没能放到原处，现在是 %1，已保留。").arg(newCopy)
+            : QCoreApplication::translate("Errors",
+                                          "原来的文件没能放回原处，现在是 %1；新写好的文件是 %2。两个文件都已保留。")
+                  .arg(displayPath(fromNative(out.oldCopy)), newCopy);
+    return fail(writeFailure(target, out.error).text + QLatin1Char(' ') + where);
 }
 
 } // namespace
@@ -119,7 +194,7 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
     std::wstring tmp;
     DWORD err = 0;
     for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-        tmp = nativePath(folder + QStringLiteral("/.") + name + QLatin1Char('.') + atomic_parts::temporarySuffix());
+        tmp = nativePath(folder + QLatin1Char('/') + atomic_parts::temporaryName(name));
         h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                         FILE_ATTRIBUTE_HIDDEN | (flush ? FILE_FLAG_WRITE_THROUGH : 0), nullptr);
         err = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
@@ -143,17 +218,13 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
     if (!ok)
         err = GetLastError();
     CloseHandle(h);
-    if (ok) {
-        // The new file is no hidden file once it carries the target's name.
-        SetFileAttributesW(tmp.c_str(), FILE_ATTRIBUTE_NORMAL);
-        err = replaceWith(tmp, nativePath(target), flush);
-        ok = err == 0;
-    }
     if (!ok) {
         DeleteFileW(tmp.c_str());
         return writeFailure(target, err);
     }
-    return {};
+    // The new file is no hidden file once it carries the target's name.
+    SetFileAttributesW(tmp.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return putInPlace(tmp, target, flush);
 }
 
 Result<void> moveFileAtomic(const QString& finished, const QString& path)
@@ -180,13 +251,13 @@ Result<void> moveFileAtomic(const QString& finished, const QString& path)
         err = GetLastError();
     if (h != INVALID_HANDLE_VALUE)
         CloseHandle(h);
-    if (err == 0)
-        err = replaceWith(finishedPath, nativePath(resolved), true);
     if (err != 0) {
         DeleteFileW(finishedPath.c_str());
         return writeFailure(resolved, err);
     }
-    return {};
+    const QFileInfo fi(resolved);
+    atomic_parts::removeStaleTemporaries(fi.absolutePath(), fi.fileName(), Qt::CaseInsensitive);
+    return putInPlace(finishedPath, resolved, true);
 }
 
 Result<void> openRegularFile(QFile* f, const QString& path)

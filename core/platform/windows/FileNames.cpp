@@ -32,15 +32,51 @@ QString resolveCi(const QString& path)
     return path.left(path.size() - name.size()) + onDisk;
 }
 
+namespace {
+
+// The reparse tag of the entry at native, read through a handle that asks for
+// no access and does not follow the reparse point (a cloud file is not
+// fetched for it, a file held by another program still answers); 0 when it
+// cannot be read.
+DWORD reparseTag(const std::wstring& native)
+{
+    const HANDLE h = CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    const bool read = GetFileInformationByHandleEx(h, FileAttributeTagInfo, &info, sizeof info);
+    CloseHandle(h);
+    return read ? info.ReparseTag : 0;
+}
+
+// The kind of a reparse point (Link, Other, or the File or Folder it is
+// itself, reparsePointKind); File for an entry that is none.
+EntryKind reparseKind(const std::wstring& native, DWORD attributes)
+{
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return EntryKind::File;
+    return reparsePointKind(reparseTag(native), attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// True for a link: a reparse point that names another entry.
+bool isLink(const std::wstring& native, DWORD attributes)
+{
+    return reparseKind(native, attributes) == EntryKind::Link;
+}
+
+} // namespace
+
 EntryKind entryKind(const QString& path)
 {
     if (path.isEmpty())
         return EntryKind::Missing;
-    const DWORD attributes = GetFileAttributesW(nativePath(path).c_str());
+    const std::wstring native = nativePath(path);
+    const DWORD attributes = GetFileAttributesW(native.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return EntryKind::Missing;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return EntryKind::Link;
+    if (const EntryKind kind = reparseKind(native, attributes); kind == EntryKind::Link || kind == EntryKind::Other)
+        return kind;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return EntryKind::Folder;
     if (attributes & FILE_ATTRIBUTE_DEVICE)
@@ -95,7 +131,7 @@ Result<void> removeFile(const QString& path)
         SetFileAttributesW(native.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
     // A link to a folder is a folder entry of its own: removed as one, what it
     // names stays.
-    const bool folderLink = (attributes & FILE_ATTRIBUTE_DIRECTORY) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const bool folderLink = (attributes & FILE_ATTRIBUTE_DIRECTORY) && isLink(native, attributes);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY && !folderLink)
         return fail(UnableToRemoveText(path, qt_error_string(int(ERROR_DIRECTORY))));
     if (folderLink ? RemoveDirectoryW(native.c_str()) : DeleteFileW(native.c_str()))
@@ -118,7 +154,7 @@ Result<void> removeTree(const QString& path)
     const DWORD attributes = GetFileAttributesW(native.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return {};
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || isLink(native, attributes))
         return removeFile(path);
     Result<void> result;
     const QStringList entries =
@@ -139,7 +175,7 @@ void grantOwnerAccess(const QString& folder)
 {
     const std::wstring native = nativePath(folder);
     const DWORD attributes = GetFileAttributesW(native.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (attributes == INVALID_FILE_ATTRIBUTES || isLink(native, attributes))
         return;
     if (attributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributesW(native.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));

@@ -30,6 +30,16 @@ bool MakeSymbolicLink(const QString& target, const QString& link)
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
+bool MakeHostFolderLink(const QString& target, const QString& link)
+{
+    return MakeSymbolicLink(target, link);
+}
+
+bool RemoveHostLink(const QString& link)
+{
+    return ::unlink(QFile::encodeName(link).constData()) == 0;
+}
+
 bool KeepsPermissionBits()
 {
     return true;

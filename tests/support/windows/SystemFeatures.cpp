@@ -1,5 +1,7 @@
 #include "SystemFeatures.h"
 
+#include <QDir>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstdlib>
@@ -35,6 +37,71 @@ bool MakeNamedPipe(const QString&)
 bool MakeSymbolicLink(const QString&, const QString&)
 {
     return false;
+}
+
+namespace {
+
+// Runs a Unix program (under Wine) on the Unix names of paths, then waits
+// until done() (Wine gives no handle to wait on for a Unix program), for a
+// bounded time.
+template <class Done>
+bool RunOnUnixNames(const wchar_t* program, const wchar_t* arguments, const QStringList& paths, Done done)
+{
+    // Wine's kernel32 gives the Unix name of a Windows path, and Wine starts
+    // Unix programs as it starts Windows ones.
+    using UnixFileName = char*(CDECL*)(const wchar_t*);
+    const auto unixFileName = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixFileName)
+        return false;
+    std::wstring command = arguments;
+    for (const QString& path : paths) {
+        const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+        char* name = unixFileName(native.c_str());
+        if (!name)
+            return false;
+        command += L" \"" + QString::fromUtf8(name).toStdWString() + L"\"";
+        HeapFree(GetProcessHeap(), 0, name);
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    if (process.hThread)
+        CloseHandle(process.hThread);
+    if (process.hProcess)
+        CloseHandle(process.hProcess);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (done())
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+// True when an entry named link is there as the folder listing has it (the
+// link itself, whether or not what it names exists).
+bool Listed(const QString& link)
+{
+    WIN32_FIND_DATAW found{};
+    const HANDLE h = FindFirstFileW(QDir::toNativeSeparators(link).toStdWString().c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(h);
+    return true;
+}
+
+} // namespace
+
+bool MakeHostFolderLink(const QString& target, const QString& link)
+{
+    return RunOnUnixNames(L"Z:\\bin\\ln", L"ln -s --", {target, link}, [&] { return Listed(link); });
+}
+
+bool RemoveHostLink(const QString& link)
+{
+    return RunOnUnixNames(L"Z:\\bin\\rm", L"rm -f --", {link}, [&] { return !Listed(link); });
 }
 
 bool KeepsPermissionBits()
