@@ -258,20 +258,24 @@ TEST_F(UserFilesTest, RestoreThatCannotFinishSaysSo)
 TEST_F(UserFilesTest, RestoreThatCannotFinishLeavesAWorkingCopyThatWorks)
 {
     enum class Obstacle { HeldFile, MountPoint, UndeletableFile };
+    // What the restore can do: refuse with nothing changed (the working
+    // copy cannot be moved), or finish (it can be moved, not yet removed).
+    enum class Outcome { NothingChanges, Restored, Either };
     struct Case {
         const char* what;
         Obstacle obstacle;
-        bool restores; // the working copy can be moved aside
+        Outcome outcome;
     };
     const QList<Case> cases{
         // Windows: another program holds a file of the working copy open
-        // without sharing it; its folder can be neither renamed nor emptied.
-        {"a file of the working copy held by another program", Obstacle::HeldFile, false},
+        // without sharing it. The file cannot be removed; Windows refuses to
+        // rename its folder too, Wine renames it: either way the kit works.
+        {"a file of the working copy held by another program", Obstacle::HeldFile, Outcome::Either},
         // Linux: a folder that cannot be renamed while its files can be
         // removed, as a held file's folder on Windows.
-        {"the working copy a mount point", Obstacle::MountPoint, false},
+        {"the working copy a mount point", Obstacle::MountPoint, Outcome::NothingChanges},
         // Linux: one file that not even root may remove (immutable).
-        {"a file of the working copy that cannot be removed", Obstacle::UndeletableFile, true},
+        {"a file of the working copy that cannot be removed", Obstacle::UndeletableFile, Outcome::Restored},
     };
     const QString holdFile = QStringLiteral(KESTOVAN_HOLD_FILE_EXE);
     int ran = 0;
@@ -345,7 +349,10 @@ TEST_F(UserFilesTest, RestoreThatCannotFinishLeavesAWorkingCopyThatWorks)
         ++ran;
 
         const platform::Result<void> restored = session.restore();
-        if (!c.restores) {
+        if (c.outcome == Outcome::Either)
+            std::printf("%s: %s\n", c.what, restored ? "moved aside and restored" : "not moved, nothing changed");
+        const bool refused = c.outcome == Outcome::NothingChanges || (c.outcome == Outcome::Either && !restored);
+        if (refused) {
             release();
             // Nothing has changed, and the person is told why.
             EXPECT_FALSE(restored) << "a restore that could not move the working copy was reported as done";
