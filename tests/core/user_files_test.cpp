@@ -360,8 +360,9 @@ TEST_F(UserFilesTest, RestoreThatCannotFinishLeavesAWorkingCopyThatWorks)
             EXPECT_TRUE(text.contains(platform::displayPath(c.obstacle == Obstacle::HeldFile ? blocked : modify)))
                 << qPrintable(text);
             EXPECT_TRUE(text.contains(QStringLiteral("编辑过的主题原样保留"))) << qPrintable(text);
-            if (c.obstacle == Obstacle::HeldFile)
+            if (c.obstacle == Obstacle::HeldFile) {
                 EXPECT_TRUE(text.contains(QStringLiteral("正被另一个程序占用"))) << qPrintable(text);
+            }
             EXPECT_EQ(ReadTestFile(archive), archiveBytes) << "the saved theme is gone";
             EXPECT_EQ(TreeChanges(working, SnapshotTree(modify)), QStringList()) << "the working copy changed";
         } else {
