@@ -118,7 +118,8 @@ set_tests_properties(wine_window_prepare PROPERTIES ENVIRONMENT "${WINE_WINDOW_E
 # end the session with kestovan-end-session.
 list(APPEND WINE_WINDOW_ENV "KESTOVAN_HOLD_FILE_EXE=$<TARGET_FILE:kestovan-hold-file>"
   "KESTOVAN_END_SESSION_EXE=$<TARGET_FILE:kestovan-end-session>")
-foreach(check start kit longkit title menu bar background font save restore move logoff logoff-forced)
+foreach(check start kit longkit title menu bar background font save restore move logoff logoff-forced
+    logoff-wineboot)
   add_test(NAME wine_window_${check}
     COMMAND ${WINE_WINDOW_TEST} ${check} $<TARGET_FILE:kestovan-theme> ${CMAKE_CURRENT_BINARY_DIR}/wine_window_${check}.out)
   set_tests_properties(wine_window_${check} PROPERTIES ENVIRONMENT "${WINE_WINDOW_ENV}" LABELS wine

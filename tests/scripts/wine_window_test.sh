@@ -21,6 +21,8 @@
 #                                                   window stays, the files are whole
 #   wine_window_test.sh logoff-forced EDITOR.exe OUT  a log-off forced while a save runs waits for the save; the editor
 #                                                   then ends itself with code 0 and the files are whole
+#   wine_window_test.sh logoff-wineboot EDITOR.exe OUT  Wine's own end of the session (wineboot --end-session) while
+#                                                   a save runs is refused; the save finishes, the files are whole
 # The environment is wine-run.sh's (KESTOVAN_WINE64, KESTOVAN_WINESERVER,
 # KESTOVAN_WINEPREFIX, KESTOVAN_WINE_DLL_DIRS, the locale and USER). Every
 # Wine run has a time limit and is ended by its process group; the prefix's
@@ -188,7 +190,7 @@ case "$mode" in
     xdotool mousemove 0 0; sleep 0.5
     import -window root "$out/moved.png"
     click_at 876 456 ;;
-  logoff|logoff-forced)
+  logoff|logoff-forced|logoff-wineboot)
     # MENU.LST is held open by another program, so the save waits at its
     # first step (it asks again for three seconds, writing nothing): the
     # log-off surely comes while the save runs. kestovan-end-session asks
@@ -202,26 +204,42 @@ case "$mode" in
     grep -q HELD "$out/hold.log" || { echo "MENU.LST could not be held" >&2; cat "$out/hold.log" >&2; exit 1; }
     force=()
     [ "$mode" = logoff-forced ] && force=(--force)
-    mkfifo "$out/end-session.in"
-    # (Without the holder's pipe: the file is let go when that closes.)
-    bash "$run" 60 "$KESTOVAN_END_SESSION_EXE" '自定义背景图片' "${force[@]}" <"$out/end-session.in" \
-      >"$out/end-session.log" 2>&1 7>&- &
-    ender=$!
-    exec 8>"$out/end-session.in"
-    for _ in $(seq 1 300); do grep -q READY "$out/end-session.log" && break; sleep 0.1; done
+    if [ "$mode" != logoff-wineboot ]; then
+      mkfifo "$out/end-session.in"
+      # (Without the holder's pipe: the file is let go when that closes.)
+      bash "$run" 60 "$KESTOVAN_END_SESSION_EXE" '自定义背景图片' "${force[@]}" <"$out/end-session.in" \
+        >"$out/end-session.log" 2>&1 7>&- &
+      ender=$!
+      exec 8>"$out/end-session.in"
+      for _ in $(seq 1 300); do grep -q READY "$out/end-session.log" && break; sleep 0.1; done
+    fi
     touch "$out/before-save"
     click_at 876 491
     await '信息提示'
     sleep 0.5
     xdotool key Return
-    # The save has begun (and waits for MENU.LST): the log-off comes now.
+    # The notice gone, the save has begun (and waits for MENU.LST): the
+    # log-off comes now.
+    for _ in $(seq 1 100); do
+      xdotool search --onlyvisible --name '信息提示' >/dev/null 2>&1 || break
+      sleep 0.1
+    done
     sleep 0.5
-    echo >&8
-    for _ in $(seq 1 300); do grep -q QUERY "$out/end-session.log" && break; sleep 0.1; done
-    # Asked: the file is free again and the save goes on.
-    exec 7>&-
-    exec 8>&-
-    wait "$ender" || true
+    if [ "$mode" = logoff-wineboot ]; then
+      # wineboot asks every window, ends the session when all agree (and
+      # then ends their processes), and answers 1 when one refuses.
+      status=0
+      WINEDEBUG=-all timeout -k 5 60 "$KESTOVAN_WINE64" wineboot --end-session 7>&- || status=$?
+      echo "wineboot --end-session: $status" >"$out/end-session.log"
+      exec 7>&-
+    else
+      echo >&8
+      for _ in $(seq 1 300); do grep -q QUERY "$out/end-session.log" && break; sleep 0.1; done
+      # Asked: the file is free again and the save goes on.
+      exec 7>&-
+      exec 8>&-
+      wait "$ender" || true
+    fi
     # Then the save's closing question, or the end of the program.
     for _ in $(seq 1 300); do
       xdotool search --onlyvisible --name '信息提示' >/dev/null 2>&1 && break
@@ -345,12 +363,16 @@ PY
     back=$(changed 800x600+6+34)
     [ "$moved" -gt 5 ] && [ "$back" -le 1 ] || { echo "restore did not bring the first preview back (title move changed $moved, after restore $back per mille)"; fail=1; }
     ;;
-  logoff|logoff-forced)
+  logoff|logoff-forced|logoff-wineboot)
     kit=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -type d -name Kestovan | head -1)
-    sed 's/^/  kestovan-end-session: /' "$out/end-session.log"
+    sed 's/^/  the end of the session: /' "$out/end-session.log"
     echo "  the editor: $(cat "$out/app-state")"
-    grep -q '^QUERY 0' "$out/end-session.log" || { echo "the log-off during the save was not refused"; fail=1; }
-    if [ "$mode" = logoff ]; then
+    if [ "$mode" = logoff-wineboot ]; then
+      grep -q ': 1$' "$out/end-session.log" || { echo "the log-off during the save was not refused"; fail=1; }
+    else
+      grep -q '^QUERY 0' "$out/end-session.log" || { echo "the log-off during the save was not refused"; fail=1; }
+    fi
+    if [ "$mode" != logoff-forced ]; then
       grep -q '^running' "$out/app-state" || { echo "the editor ended during the save"; fail=1; }
       grep -qx '信息提示' "$out/windows.txt" || { echo "the save did not reach its closing question"; fail=1; }
     else
