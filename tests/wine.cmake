@@ -91,6 +91,11 @@ target_link_options(kestovan-hold-file PRIVATE -municode)
 add_dependencies(user_files_test kestovan-hold-file)
 target_compile_definitions(user_files_test PRIVATE KESTOVAN_HOLD_FILE_EXE="${WINE_ROOT}$<TARGET_FILE:kestovan-hold-file>")
 
+# Asks a window to end the session and ends it, as a log-off does
+# (wine_window_test.sh: the logoff checks).
+add_executable(kestovan-end-session children/end_session.cpp)
+target_link_options(kestovan-end-session PRIVATE -municode)
+
 # The save of the fixed edits (children/save_edits.cpp) for windows_save_test
 # of the Linux build, which runs it under Wine.
 add_executable(kestovan-save-edits children/save_edits.cpp)
@@ -110,7 +115,12 @@ add_test(NAME wine_window_prepare
   COMMAND ${WINE_WINDOW_TEST} prepare $<TARGET_FILE:kestovan-sample-kit> ${CMAKE_CURRENT_BINARY_DIR}/wine_window_prepare.out)
 set_tests_properties(wine_window_prepare PROPERTIES ENVIRONMENT "${WINE_WINDOW_ENV}" LABELS wine
   FIXTURES_SETUP wine_window TIMEOUT 400)
-foreach(check start kit longkit title menu bar background font save restore move preview)
+# The log-off checks hold a file the save reads with kestovan-hold-file and
+# end the session with kestovan-end-session.
+list(APPEND WINE_WINDOW_ENV "KESTOVAN_HOLD_FILE_EXE=$<TARGET_FILE:kestovan-hold-file>"
+  "KESTOVAN_END_SESSION_EXE=$<TARGET_FILE:kestovan-end-session>")
+foreach(check start kit longkit title menu bar background font save restore move preview logoff
+    logoff-forced logoff-wineboot)
   add_test(NAME wine_window_${check}
     COMMAND ${WINE_WINDOW_TEST} ${check} $<TARGET_FILE:kestovan-theme> ${CMAKE_CURRENT_BINARY_DIR}/wine_window_${check}.out)
   set_tests_properties(wine_window_${check} PROPERTIES ENVIRONMENT "${WINE_WINDOW_ENV}" LABELS wine

@@ -107,9 +107,11 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes, bool regu
         if (const Result<void> opened = openRegularFile(&f, path); !opened)
             return fail(opened.error());
     } else if (!f.open(QIODevice::ReadOnly)) {
+        // Opened once more when the program holding it let go meanwhile.
         if (heldByAnotherProgram(f.fileName()))
             return fail(FileInUseText(f.fileName()));
-        return fail(UnableToReadText(f.fileName(), f.errorString()));
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(UnableToReadText(f.fileName(), f.errorString()));
     }
     if (f.size() > maxBytes)
         return fail(TooLargeText(f.fileName()));

@@ -95,3 +95,15 @@ void grantOwnerAccess(const QString& folder);
 bool heldByAnotherProgram(const QString& path);
 
 } // namespace platform
+
+namespace platform {
+
+// Gives the file or folder at from the name to, in the same folder, in one
+// step (a folder is renamed with everything in it). Fails, with the system's
+// reason, when anything has the name to already or when the entry cannot be
+// renamed; the entry then stays as it was. On Windows a folder holding a
+// file that another program keeps open cannot be renamed: that is asked
+// again for a short, bounded time, as heldByAnotherProgram does.
+Result<void> renameEntry(const QString& from, const QString& to);
+
+} // namespace platform

@@ -693,18 +693,39 @@ platform::Result<void> CommitItemSelection(TCustomDiyClass& catalogue)
 platform::Result<void> RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir,
                                              const QStringList& tempPictures)
 {
+    // The archive and the working copy must go together: either alone would
+    // be taken for the edited theme at the next start, or leave a working
+    // copy that cannot be saved. The working copy is first moved aside in one
+    // step; when that fails nothing has changed. When the archive then stays,
+    // the working copy is moved back.
+    RemoveFoldersMovedAside(modifyDir);
+    const platform::Result<QString> aside = MoveFolderAside(modifyDir);
+    if (!aside)
+        return platform::fail(aside.error() + QStringLiteral("\n\n")
+                              + QCoreApplication::translate("SavePipeline", "编辑过的主题原样保留，可以继续编辑和保存。"));
+    const CaseFolder kit(appDataPath);
+    RemoveAllSpellings(appDataPath + QStringLiteral("MSG.ok"));
+    if (const QString archive = kit.file(QStringLiteral("MSG.ok")); platform::entryKind(archive) != platform::EntryKind::Missing) {
+        const QString kept = UnableToRemoveText(archive, QCoreApplication::translate("SavePipeline", "文件仍在"));
+        if (aside->isEmpty())
+            return platform::fail(kept);
+        if (const platform::Result<void> back = platform::renameEntry(*aside, platform::withoutSlash(modifyDir)); !back)
+            return platform::fail(kept + QStringLiteral("\n\n")
+                                  + QCoreApplication::translate("SavePipeline", "工作副本已移到 %1，无法移回：%2")
+                                        .arg(platform::displayPath(*aside), back.error()));
+        return platform::fail(kept + QStringLiteral("\n\n")
+                              + QCoreApplication::translate("SavePipeline", "编辑过的主题原样保留，可以继续编辑和保存。"));
+    }
+    // Out of the way now: a file in it that cannot be removed yet keeps it
+    // there until a later start or restore removes it.
+    if (!aside->isEmpty()) {
+        if (const platform::Result<void> removed = DeleteFolderTree(*aside); !removed)
+            qCDebug(lcTrace) << "the old working copy stays aside for now:" << removed.error();
+    }
     for (const QString& picture : tempPictures) {
         if (!picture.isEmpty())
             RemoveAllSpellings(picture);
     }
-    // The archive and the working copy must go: what stays of them would be
-    // taken for the edited theme at the next start.
-    const CaseFolder kit(appDataPath);
-    RemoveAllSpellings(appDataPath + QStringLiteral("MSG.ok"));
-    if (const QString archive = kit.file(QStringLiteral("MSG.ok")); platform::entryKind(archive) != platform::EntryKind::Missing)
-        return platform::fail(UnableToRemoveText(archive, QCoreApplication::translate("SavePipeline", "文件仍在")));
-    if (platform::Result<void> removed = DeleteFolderTree(modifyDir); !removed)
-        return removed;
     // The factory desktop picture replaces the current one in one step; when
     // there is no factory picture no DeskTop.jpg is left (the next start
     // copies it).

@@ -212,11 +212,16 @@ QList<ItemChoice> ItemChoicesOf(const TCustomDiyClass& catalogue);
 // when Custom exists. Fails at the first file that cannot be written.
 platform::Result<void> StoreItemChoices(const QString& appDataPath, const QList<ItemChoice>& choices);
 
-// The file side of restoring the factory theme: the three temporary pictures,
-// DeskTop.jpg and MSG.ok are deleted, the working copy is removed, and the
-// factory desktop picture Desk.tmp becomes DeskTop.jpg again (atomically).
-// Fails, naming the file, when MSG.ok or the working copy cannot be removed
-// or Desk.tmp cannot be copied: the restore is then not done.
+// The file side of restoring the factory theme: the working copy is moved
+// aside in one step (MoveFolderAside) and MSG.ok deleted, then the moved copy
+// and the three temporary pictures are deleted, and the factory desktop
+// picture Desk.tmp becomes DeskTop.jpg again (atomically). Fails, naming the
+// file, when the working copy cannot be moved or MSG.ok cannot be removed:
+// the edited theme then stays whole (the working copy moved back), and a
+// save still works. A moved copy that cannot be deleted yet stays out of the
+// way until a later start or restore (RemoveFoldersMovedAside). Fails too
+// when Desk.tmp cannot be copied: the theme is restored then, the desktop
+// picture is not.
 platform::Result<void> RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir,
                                              const QStringList& tempPictures);
 

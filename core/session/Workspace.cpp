@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
@@ -42,6 +44,37 @@ platform::Result<void> makeFolder(const QString& folder)
     if (platform::entryKind(folder) == platform::EntryKind::Folder || QDir().mkpath(folder))
         return {};
     return platform::fail(CannotCreateFolderText(folder));
+}
+
+// The names MoveFolderAside gives a folder called name: ".<name>-removed-"
+// and twelve hexadecimal digits. No user names a folder so, and no other
+// part of the program does.
+QString asideName(const QString& name)
+{
+    const quint64 digits = QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull;
+    return QLatin1Char('.') + name + QStringLiteral("-removed-")
+           + QString::number(digits, 16).rightJustified(12, QLatin1Char('0'));
+}
+
+QRegularExpression asidePattern(const QString& name)
+{
+    return QRegularExpression(QStringLiteral("^\\.") + QRegularExpression::escape(name)
+                                  + QStringLiteral("-removed-[0-9a-f]{12}$"),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+// The first file below folder that another program holds open (only Windows
+// has such files), or an empty text.
+QString heldFileBelow(const QString& folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (platform::heldByAnotherProgram(file))
+            return file;
+    }
+    return {};
 }
 
 } // namespace
@@ -128,6 +161,45 @@ platform::Result<void> DeleteFolderTree(const QString& folder)
     if (!QDir().rmdir(root))
         return platform::fail(UnableToRemoveText(root, QCoreApplication::translate("Workspace", "文件夹没有清空")));
     return {};
+}
+
+platform::Result<QString> MoveFolderAside(const QString& folder)
+{
+    const QString root = platform::withoutSlash(folder);
+    if (platform::entryKind(root) == platform::EntryKind::Missing)
+        return QString();
+    const QFileInfo info(root);
+    const QString parent = info.path() + QLatin1Char('/');
+    platform::Result<void> moved;
+    // A fresh name is taken each time: should one exist already, another.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString aside = parent + asideName(info.fileName());
+        moved = platform::renameEntry(root, aside);
+        if (moved)
+            return aside;
+        if (platform::entryKind(aside) == platform::EntryKind::Missing)
+            break;
+    }
+    if (const QString held = heldFileBelow(root); !held.isEmpty())
+        return platform::fail(FileInUseText(held));
+    return platform::fail(QCoreApplication::translate("Workspace", "无法移走文件夹 %1：%2")
+                              .arg(platform::displayPath(root), moved.error()));
+}
+
+void RemoveFoldersMovedAside(const QString& folder)
+{
+    const QFileInfo info(platform::withoutSlash(folder));
+    const QRegularExpression pattern = asidePattern(info.fileName());
+    const QString parent = info.path();
+    for (const QString& e : QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!pattern.match(e).hasMatch())
+            continue;
+        const QString aside = parent + QLatin1Char('/') + e;
+        if (platform::entryKind(aside) != platform::EntryKind::Folder)
+            continue; // a link of that name is not followed
+        if (const platform::Result<void> removed = DeleteFolderTree(aside); !removed)
+            qCDebug(lcTrace) << "a folder moved aside stays for now:" << removed.error();
+    }
 }
 
 quint64 FileSizeOrZero(const QString& path)
@@ -219,6 +291,8 @@ platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const
 {
     const QString def = platform::withoutSlash(defaultDir);
     const QString mod = platform::withoutSlash(modifyDir);
+    // What an earlier restore moved aside and could not remove then.
+    RemoveFoldersMovedAside(mod);
     if (platform::Result<void> made = makeFolder(mod); !made)
         return made;
     const CaseFolder reference(def);

@@ -29,6 +29,19 @@ platform::Result<void> CopyFolderContents(const QString& sourcePattern, const QS
 // names the first of them. A missing folder is left alone.
 platform::Result<void> DeleteFolderTree(const QString& folder);
 
+// Moves folder out of the way in one step: it is renamed to a fresh name
+// beside it that only this program gives (".<name>-removed-" and twelve
+// hexadecimal digits), and the new path is returned. A missing folder gives
+// an empty path. Fails, naming the folder and the system's reason, when it
+// cannot be renamed (on Windows, a file in it held open by another program,
+// named then): the folder is then as it was.
+platform::Result<QString> MoveFolderAside(const QString& folder);
+
+// Removes the folders that MoveFolderAside made beside folder and whose
+// removal failed then (a file in them was held). What still cannot be
+// removed stays for the next time.
+void RemoveFoldersMovedAside(const QString& folder);
+
 // The size of the file at path (as its folder resolved it, see CaseFolder), or
 // 0 when there is none.
 quint64 FileSizeOrZero(const QString& path);

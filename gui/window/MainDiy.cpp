@@ -380,6 +380,14 @@ void TForm5::EndOnTerminationSignals()
 {
     auto* endSignals = platform::TerminationSignals::install(QCoreApplication::instance());
     connect(endSignals, &platform::TerminationSignals::received, this, [this] { EndBySignal(); });
+    // A log-off or shutdown waits for a save under way (which the end
+    // request then follows): the files are never left half written.
+    connect(FSave, &SaveController::busyChanged, endSignals, [this, endSignals](bool busy) {
+        if (busy)
+            endSignals->holdSessionEnd(quintptr(winId()), tr("正在保存主题，请等保存完成后再注销或关机。"));
+        else
+            endSignals->releaseSessionEnd();
+    });
 }
 
 void TForm5::EndBySignal()

@@ -62,7 +62,8 @@ public:
     // Deletes Backup.bak and ends the process at once with exit code 0.
     void ReturnToMainInterface();
     // From now on SIGTERM, SIGINT and SIGHUP end the program as closing the
-    // window does (EndBySignal).
+    // window does (EndBySignal), and the end of the session (log-off,
+    // shutdown) waits while a save runs.
     void EndOnTerminationSignals();
     // Ends the program as closing does, without the question: the private
     // temporary folders are removed and the process ends with exit code 0. A

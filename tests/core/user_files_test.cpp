@@ -8,6 +8,7 @@
 #include "kit.h"
 #include "ReplaceHold.h"
 #include "SystemFeatures.h"
+#include "trees.h"
 
 #include "core/platform/AtomicFile.h"
 #include "core/platform/AtomicFileParts.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -252,6 +254,163 @@ TEST_F(UserFilesTest, RestoreThatCannotFinishSaysSo)
     EXPECT_FALSE(restored) << "a restore that could not put DeskTop.jpg back was reported as done";
     EXPECT_TRUE(restored.error().contains(platform::displayPath(desktop))) << qPrintable(restored.error());
     session.finish();
+}
+
+// A restore that meets a file it cannot move or remove leaves a kit that
+// works: either nothing has changed (the edited theme whole, MSG.ok and the
+// working copy as they were, a save goes through) or the restore is done and
+// what could not be removed lies out of the way until a later start.
+TEST_F(UserFilesTest, RestoreThatCannotFinishLeavesAWorkingCopyThatWorks)
+{
+    enum class Obstacle { HeldFile, MountPoint, UndeletableFile };
+    // What the restore can do: refuse with nothing changed (the working
+    // copy cannot be moved), or finish (it can be moved, not yet removed).
+    enum class Outcome { NothingChanges, Restored, Either };
+    struct Case {
+        const char* what;
+        Obstacle obstacle;
+        Outcome outcome;
+    };
+    const QList<Case> cases{
+        // Windows: another program holds a file of the working copy open
+        // without sharing it. The file cannot be removed; Windows refuses to
+        // rename its folder too, Wine renames it: either way the kit works.
+        {"a file of the working copy held by another program", Obstacle::HeldFile, Outcome::Either},
+        // Linux: a folder that cannot be renamed while its files can be
+        // removed, as a held file's folder on Windows.
+        {"the working copy a mount point", Obstacle::MountPoint, Outcome::NothingChanges},
+        // Linux: one file that not even root may remove (immutable).
+        {"a file of the working copy that cannot be removed", Obstacle::UndeletableFile, Outcome::Restored},
+    };
+    const QString holdFile = QStringLiteral(KESTOVAN_HOLD_FILE_EXE);
+    int ran = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString kitPath = placeKit(kit.root() + QStringLiteral("/还原 %1").arg(int(c.obstacle)));
+        const QString modify = kitPath + QStringLiteral("Modify");
+        EditingSession session(kitPath);
+        ASSERT_TRUE(session.start());
+        const PrepareOutcome prepared = session.prepare();
+        ASSERT_FALSE(prepared.refused) << qPrintable(prepared.refusal);
+        const SaveOutcome saved = session.save(QStringLiteral("1"), QStringLiteral("7"));
+        ASSERT_FALSE(saved.failed()) << qPrintable(SaveFailure(saved));
+        const CaseFolder data(kitPath);
+        const QString archive = data.file(QStringLiteral("msg.ok"));
+        const QByteArray archiveBytes = ReadTestFile(archive);
+        ASSERT_FALSE(archiveBytes.isEmpty());
+        const TreeSnapshot working = SnapshotTree(modify);
+        QString blocked = CaseFolder(modify).file(QStringLiteral("back.jpg"));
+
+        // The obstacle, where this system has it.
+        std::unique_ptr<QProcess> holder;
+        bool placed = false;
+        switch (c.obstacle) {
+        case Obstacle::HeldFile:
+            if (!holdFile.isEmpty()) {
+                holder = std::make_unique<QProcess>();
+                holder->start(holdFile, {QDir::toNativeSeparators(blocked)});
+                ASSERT_TRUE(holder->waitForStarted(30000));
+                ASSERT_TRUE(holder->waitForReadyRead(30000)) << holder->readAllStandardError().constData();
+                ASSERT_TRUE(holder->readAllStandardOutput().startsWith("HELD"));
+                placed = true;
+            }
+            break;
+        case Obstacle::MountPoint:
+            placed = BindFolderOnItself(modify, true);
+            break;
+        case Obstacle::UndeletableFile:
+            placed = SetImmutable(blocked, true);
+            break;
+        }
+        const auto release = [&] {
+            if (!placed)
+                return;
+            placed = false;
+            switch (c.obstacle) {
+            case Obstacle::HeldFile:
+                holder->write("\n");
+                holder->closeWriteChannel();
+                EXPECT_TRUE(holder->waitForFinished(30000));
+                break;
+            case Obstacle::MountPoint:
+                EXPECT_TRUE(BindFolderOnItself(modify, false));
+                break;
+            case Obstacle::UndeletableFile:
+                EXPECT_TRUE(SetImmutable(blocked, false));
+                break;
+            }
+        };
+        // Released however the case ends (an immutable file left behind
+        // could not be cleaned up).
+        struct Released {
+            std::function<void()> release;
+            ~Released() { release(); }
+        } released{release};
+        if (!placed) {
+            std::printf("[ SKIPPED  ] %s: not on this system\n", c.what);
+            session.finish();
+            continue;
+        }
+        ++ran;
+
+        const platform::Result<void> restored = session.restore();
+        if (c.outcome == Outcome::Either)
+            std::printf("%s: %s\n", c.what, restored ? "moved aside and restored" : "not moved, nothing changed");
+        const bool refused = c.outcome == Outcome::NothingChanges || (c.outcome == Outcome::Either && !restored);
+        if (refused) {
+            release();
+            // Nothing has changed, and the person is told why.
+            EXPECT_FALSE(restored) << "a restore that could not move the working copy was reported as done";
+            const QString text = restored ? QString() : restored.error();
+            EXPECT_TRUE(text.contains(platform::displayPath(c.obstacle == Obstacle::HeldFile ? blocked : modify)))
+                << qPrintable(text);
+            EXPECT_TRUE(text.contains(QStringLiteral("编辑过的主题原样保留"))) << qPrintable(text);
+            if (c.obstacle == Obstacle::HeldFile) {
+                EXPECT_TRUE(text.contains(QStringLiteral("正被另一个程序占用"))) << qPrintable(text);
+            }
+            EXPECT_EQ(ReadTestFile(archive), archiveBytes) << "the saved theme is gone";
+            EXPECT_EQ(TreeChanges(working, SnapshotTree(modify)), QStringList()) << "the working copy changed";
+        } else {
+            // Done: the old working copy lies aside, out of the way.
+            EXPECT_TRUE(restored) << qPrintable(restored ? QString() : restored.error());
+            EXPECT_FALSE(QFileInfo::exists(archive));
+            const QStringList aside = QDir(kitPath).entryList({QStringLiteral(".Modify-removed-*")},
+                                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+            ASSERT_EQ(aside.size(), 1) << qPrintable(QDir(kitPath).entryList(QDir::AllEntries | QDir::Hidden).join(QLatin1Char(' ')));
+            blocked = kitPath + aside.first() + QStringLiteral("/") + QFileInfo(blocked).fileName();
+            EXPECT_EQ(QDir(kitPath + aside.first()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{QFileInfo(blocked).fileName()});
+            const PrepareOutcome again = session.prepare(); // as the window does after a restore
+            EXPECT_FALSE(again.refused) << qPrintable(again.refusal);
+            EXPECT_EQ(TreeChanges(SnapshotTree(kitPath + QStringLiteral("Default")), SnapshotTree(modify),
+                                  {QStringLiteral("MSG"), QStringLiteral("list.txt")}),
+                      QStringList())
+                << "the working copy is not a fresh copy of the factory theme";
+        }
+        // The working copy works: a save goes through and writes the theme.
+        const SaveOutcome after = session.save(QStringLiteral("1"), QStringLiteral("8"));
+        EXPECT_FALSE(after.failed()) << qPrintable(SaveFailure(after));
+        EXPECT_TRUE(CheckExtractedTree(modify));
+        EXPECT_TRUE(ReadTestFile(CaseFolder(kitPath + QStringLiteral("Custom")).file(QStringLiteral("MENU.LST")))
+                        .contains("timeout 8"));
+        EXPECT_FALSE(ReadTestFile(data.file(QStringLiteral("msg.ok"))).isEmpty());
+        session.finish();
+        release();
+
+        // A later start removes what was left aside; a restore then goes
+        // through and leaves nothing beside the data folder's own files.
+        EditingSession later(kitPath);
+        ASSERT_TRUE(later.start());
+        const PrepareOutcome reopened = later.prepare();
+        EXPECT_FALSE(reopened.refused) << qPrintable(reopened.refusal);
+        const platform::Result<void> restoredLater = later.restore();
+        EXPECT_TRUE(restoredLater) << qPrintable(restoredLater ? QString() : restoredLater.error());
+        for (const QString& e : QDir(kitPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(e.startsWith(QLatin1Char('.'))) << "left in the data folder: " << qPrintable(e);
+        later.finish();
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "no case's obstacle can be made on this system";
 }
 
 // Another program holds each file the save writes, in turn, without sharing

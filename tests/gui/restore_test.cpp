@@ -4,10 +4,12 @@
 #include "controls.h"
 #include "archives.h"
 #include "form_fixture.h"
+#include "SystemFeatures.h"
 
 #include "gui/controls/EventLabel.h"
 #include "core/session/uCustomDiyClass.h"
 #include "gui/controls/Dialogs.h"
+#include "core/platform/Paths.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -174,4 +176,52 @@ TEST(Restore, WithoutTheCatalogueItemsKeepTheirFlags)
     EXPECT_FALSE(c->Selected(QStringLiteral("开机加速优化")));
     // No save yet: no Custom folder is made by the restore.
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("Custom")));
+}
+
+// The working copy cannot be moved out of the way (here a mount point, which
+// cannot be renamed, as a folder holding a file another program keeps open
+// on Windows): the restore says so, the edited theme stays as it was, and
+// the next save through the window works.
+TEST(Restore, ThatCannotMoveTheWorkingCopySaysSoAndTheNextSaveWorks)
+{
+    FormFixture fx;
+    ASSERT_TRUE(fx.start());
+    TForm5& form = fx.form();
+    const QString data = fx.kit().dataPath();
+    const QString modify = form.ModifyDir();
+    form.Settings().MenuFontSize = 14;
+    ClickSave(fx);
+    ASSERT_EQ(dlg::takeShownMessages().size(), 2);
+    const QByteArray archive = ReadTestFile(data + QStringLiteral("msg.ok"));
+    const QMap<QString, QByteArray> working = FolderFiles(modify);
+    ASSERT_FALSE(archive.isEmpty());
+    if (!BindFolderOnItself(modify, true))
+        GTEST_SKIP() << "this process may not mount (root on Linux only)";
+    struct Unbind {
+        QString folder;
+        ~Unbind() { BindFolderOnItself(folder, false); }
+    } unbind{modify};
+
+    ClickRestore(fx);
+
+    const QList<dlg::Shown> shown = dlg::takeShownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().icon, dlg::Icon::Error);
+    EXPECT_TRUE(shown.first().text.contains(QStringLiteral("没有恢复默认主题"))) << qPrintable(shown.first().text);
+    EXPECT_TRUE(shown.first().text.contains(platform::displayPath(modify))) << qPrintable(shown.first().text);
+    EXPECT_TRUE(shown.first().text.contains(QStringLiteral("编辑过的主题原样保留"))) << qPrintable(shown.first().text);
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("msg.ok")), archive);
+    EXPECT_EQ(FolderFiles(modify), working);
+    EXPECT_EQ(form.Settings().MenuFontSize, 14);
+
+    // The editing goes on: another change, saved through the window.
+    form.Settings().MenuFontSize = 15;
+    ClickSave(fx);
+    const QList<dlg::Shown> saved = dlg::takeShownMessages();
+    ASSERT_FALSE(saved.isEmpty());
+    for (const dlg::Shown& m : saved)
+        EXPECT_NE(m.icon, dlg::Icon::Error) << qPrintable(m.text);
+    EXPECT_TRUE(saved.last().text.contains(QStringLiteral("保存操作完成"))) << qPrintable(saved.last().text);
+    EXPECT_NE(ReadTestFile(data + QStringLiteral("msg.ok")), archive);
+    EXPECT_EQ(ReadTestFile(data + QStringLiteral("Custom/MESSAGE")), ReadTestFile(data + QStringLiteral("msg.ok")));
 }

@@ -19,6 +19,12 @@
 #   wine_window_test.sh move    EDITOR.exe OUT      the window's own caption drags the window
 #   wine_window_test.sh preview EDITOR.exe OUT      F5 opens the boot preview wholly on the screen (the editor
 #                                                   dragged low on it first)
+#   wine_window_test.sh logoff  EDITOR.exe OUT      a log-off while a save runs is refused; the save finishes, the
+#                                                   window stays, the files are whole
+#   wine_window_test.sh logoff-forced EDITOR.exe OUT  a log-off forced while a save runs waits for the save; the editor
+#                                                   then ends itself with code 0 and the files are whole
+#   wine_window_test.sh logoff-wineboot EDITOR.exe OUT  Wine's own end of the session (wineboot --end-session) while
+#                                                   a save runs is refused; the save finishes, the files are whole
 # The environment is wine-run.sh's (KESTOVAN_WINE64, KESTOVAN_WINESERVER,
 # KESTOVAN_WINEPREFIX, KESTOVAN_WINE_DLL_DIRS, the locale and USER). Every
 # Wine run has a time limit and is ended by its process group; the prefix's
@@ -186,6 +192,70 @@ case "$mode" in
     xdotool mousemove 0 0; sleep 0.5
     import -window root "$out/moved.png"
     click_at 876 456 ;;
+  logoff|logoff-forced|logoff-wineboot)
+    # MENU.LST is held open by another program, so the save waits at its
+    # first step (it asks again for three seconds, writing nothing): the
+    # log-off surely comes while the save runs. kestovan-end-session asks
+    # the window as the system does, and ends the session when the window
+    # agrees (or regardless, when forced).
+    kitwin='C:\users\'"$USER"'\AppData\Roaming\Kestovan'
+    mkfifo "$out/hold.in"
+    bash "$run" 60 "$KESTOVAN_HOLD_FILE_EXE" "$kitwin\\MENU.LST" <"$out/hold.in" >"$out/hold.log" 2>&1 &
+    exec 7>"$out/hold.in"
+    for _ in $(seq 1 300); do grep -q HELD "$out/hold.log" && break; sleep 0.1; done
+    grep -q HELD "$out/hold.log" || { echo "MENU.LST could not be held" >&2; cat "$out/hold.log" >&2; exit 1; }
+    force=()
+    [ "$mode" = logoff-forced ] && force=(--force)
+    if [ "$mode" != logoff-wineboot ]; then
+      mkfifo "$out/end-session.in"
+      # (Without the holder's pipe: the file is let go when that closes.)
+      bash "$run" 60 "$KESTOVAN_END_SESSION_EXE" '自定义背景图片' "${force[@]}" <"$out/end-session.in" \
+        >"$out/end-session.log" 2>&1 7>&- &
+      ender=$!
+      exec 8>"$out/end-session.in"
+      for _ in $(seq 1 300); do grep -q READY "$out/end-session.log" && break; sleep 0.1; done
+    fi
+    touch "$out/before-save"
+    click_at 876 491
+    await '信息提示'
+    sleep 0.5
+    xdotool key Return
+    # The notice gone, the save has begun (and waits for MENU.LST): the
+    # log-off comes now.
+    for _ in $(seq 1 100); do
+      xdotool search --onlyvisible --name '信息提示' >/dev/null 2>&1 || break
+      sleep 0.1
+    done
+    sleep 0.5
+    if [ "$mode" = logoff-wineboot ]; then
+      # wineboot asks every window, ends the session when all agree (and
+      # then ends their processes), and answers 1 when one refuses.
+      status=0
+      WINEDEBUG=-all timeout -k 5 60 "$KESTOVAN_WINE64" wineboot --end-session 7>&- || status=$?
+      echo "wineboot --end-session: $status" >"$out/end-session.log"
+      exec 7>&-
+    else
+      echo >&8
+      for _ in $(seq 1 300); do grep -q QUERY "$out/end-session.log" && break; sleep 0.1; done
+      # Asked: the file is free again and the save goes on.
+      exec 7>&-
+      exec 8>&-
+      wait "$ender" || true
+    fi
+    # Then the save's closing question, or the end of the program.
+    for _ in $(seq 1 300); do
+      xdotool search --onlyvisible --name '信息提示' >/dev/null 2>&1 && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    sleep 1
+    if kill -0 "$pid" 2>/dev/null; then
+      echo running >"$out/app-state"
+    else
+      status=0
+      wait "$pid" || status=$?
+      echo "ended $status" >"$out/app-state"
+    fi ;;
   move)
     # The caption band right of the mouse read-out: pressed there, the
     # window follows the pointer.
@@ -326,6 +396,37 @@ PY
     echo "editor at $ex,$ey; preview frame at $px,$py, ${pw}x$ph; screen ${sw}x$sh"
     [ "$px" -ge 0 ] && [ "$py" -ge 0 ] && [ $((px + pw)) -le "$sw" ] && [ $((py + ph)) -le "$sh" ] \
       || { echo "the boot preview does not lie wholly on the screen"; fail=1; }
+    ;;
+  logoff|logoff-forced|logoff-wineboot)
+    kit=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -type d -name Kestovan | head -1)
+    sed 's/^/  the end of the session: /' "$out/end-session.log"
+    echo "  the editor: $(cat "$out/app-state")"
+    if [ "$mode" = logoff-wineboot ]; then
+      grep -q ': 1$' "$out/end-session.log" || { echo "the log-off during the save was not refused"; fail=1; }
+    else
+      grep -q '^QUERY 0' "$out/end-session.log" || { echo "the log-off during the save was not refused"; fail=1; }
+    fi
+    if [ "$mode" != logoff-forced ]; then
+      grep -q '^running' "$out/app-state" || { echo "the editor ended during the save"; fail=1; }
+      grep -qx '信息提示' "$out/windows.txt" || { echo "the save did not reach its closing question"; fail=1; }
+    else
+      grep -q '^GONE' "$out/end-session.log" || { echo "the editor did not end by itself before the session ended"; fail=1; }
+      grep -q '^ended 0' "$out/app-state" || { echo "the editor did not end with code 0"; fail=1; }
+    fi
+    # The save finished: the kit's copies are new and whole (the archive
+    # lists, the copy is the archive).
+    for f in custom/message custom/menu.lst; do
+      newer=$(find "$kit" -maxdepth 2 -ipath "*/$f" -newer "$out/before-save" | wc -l)
+      [ "$newer" -eq 1 ] || { echo "the save did not write $f in $kit"; fail=1; }
+    done
+    archive=$(find "$kit" -maxdepth 1 -iname msg.ok | head -1)
+    message=$(find "$kit" -maxdepth 2 -ipath '*/custom/message' | head -1)
+    if [ -n "$archive" ] && [ -n "$message" ]; then
+      cmp -s "$archive" "$message" || { echo "Custom/MESSAGE is not the saved archive"; fail=1; }
+      cpio -it --quiet <"$archive" >/dev/null 2>&1 || { echo "the saved archive does not list"; fail=1; }
+    else
+      echo "no saved archive in $kit"; fail=1
+    fi
     ;;
   move)
     read -r nx ny <"$out/moved-origin"

@@ -40,6 +40,12 @@ bool PermissionsDoNotApply();
 // changeable again; false where the file system has no such files.
 bool SetImmutable(const QString& path, bool immutable);
 
+// Makes folder a mount point of itself (a bind mount) or undoes that: a
+// mount point cannot be renamed (the system answers "busy") while the
+// files in it can still be changed and removed. False where this process
+// may not mount (on Linux only root may; Windows has no such folders).
+bool BindFolderOnItself(const QString& folder, bool bind);
+
 // The peak memory of this process so far, in KiB: on Linux the peak resident
 // memory (VmHWM), on Windows the peak working set. -1 when unknown. A child
 // reports its own: the kernel's figure for a finished child (wait4) also

@@ -8,7 +8,9 @@
 
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +101,28 @@ void grantOwnerAccess(const QString& folder)
 bool heldByAnotherProgram(const QString&)
 {
     return false;
+}
+
+} // namespace platform
+
+namespace platform {
+
+Result<void> renameEntry(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return {};
+    // A file system that cannot refuse to replace (some FUSE ones): the name
+    // is looked at first; rename replaces only an empty folder or a file.
+    if (errno == EINVAL || errno == ENOSYS) {
+        struct stat st {};
+        if (::lstat(target.constData(), &st) == 0)
+            errno = EEXIST;
+        else if (::rename(source.constData(), target.constData()) == 0)
+            return {};
+    }
+    return fail(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 } // namespace platform

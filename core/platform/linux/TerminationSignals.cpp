@@ -72,6 +72,21 @@ TerminationSignals::~TerminationSignals()
         gInstance = nullptr;
 }
 
+// SIGTERM is already held back until the work ends (see the header): the
+// flag is all there is to keep.
+void TerminationSignals::holdSessionEnd(quintptr, const QString&)
+{
+    m_held = true;
+}
+
+void TerminationSignals::releaseSessionEnd()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    emit sessionEndReleased();
+}
+
 void TerminationSignals::deliver(int signalNumber)
 {
     qCDebug(lcTrace) << "end signal" << signalNumber;

@@ -267,10 +267,13 @@ Result<void> openRegularFile(QFile* f, const QString& path)
     const QFileInfo fi(target);
     if (fi.exists() && !fi.isFile())
         return fail(UnableToReadText(target, QCoreApplication::translate("Errors", "不是普通文件")));
+    // Held by another program: asked again for a while; opened once more
+    // when that program has let go meanwhile.
     if (!f->open(QIODevice::ReadOnly)) {
         if (heldByAnotherProgram(target))
             return fail(FileInUseText(target));
-        return fail(UnableToReadText(target, f->errorString()));
+        if (!f->open(QIODevice::ReadOnly))
+            return fail(UnableToReadText(target, f->errorString()));
     }
     return {};
 }

@@ -203,3 +203,27 @@ bool heldByAnotherProgram(const QString& path)
 }
 
 } // namespace platform
+
+namespace platform {
+
+Result<void> renameEntry(const QString& from, const QString& to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING an existing name is never replaced.
+    // A folder with a file held open in it (or a file held itself) answers
+    // with a sharing or access error while the other program holds it:
+    // asked again every 100 ms for up to three seconds.
+    const std::wstring source = nativePath(from);
+    const std::wstring target = nativePath(to);
+    DWORD err = ERROR_SUCCESS;
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(source.c_str(), target.c_str(), 0))
+            return {};
+        err = GetLastError();
+        if ((!isSharingError(err) && err != ERROR_ACCESS_DENIED) || attempt >= 30)
+            break;
+        QThread::msleep(100);
+    }
+    return fail(qt_error_string(int(err)));
+}
+
+} // namespace platform

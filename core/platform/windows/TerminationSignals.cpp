@@ -4,26 +4,33 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 #include <csignal>
 #include <functional>
+#include <string>
 #include <windows.h>
 
 namespace platform {
 
 namespace {
 
+
 TerminationSignals* gInstance = nullptr;
 
 // The end of the session reaches the program's top-level windows as
-// WM_QUERYENDSESSION (which it allows) and then WM_ENDSESSION. The program
-// must be done when WM_ENDSESSION returns, so the request is delivered there
-// and then, on the window's own thread.
+// WM_QUERYENDSESSION and then WM_ENDSESSION. The program must be done when
+// WM_ENDSESSION returns, so the request is delivered there and then, on the
+// window's own thread. While the session end is held (a save runs),
+// WM_QUERYENDSESSION is answered "not now"; a WM_ENDSESSION that comes
+// anyway is answered only once the hold is released, the event loop running
+// meanwhile so the save can finish and the window end the program.
 class EndSessionFilter final : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit EndSessionFilter(std::function<void(int)> deliver, QObject* parent)
-        : QObject(parent)
+    EndSessionFilter(TerminationSignals* owner, std::function<void(int)> deliver)
+        : QObject(owner)
+        , m_owner(owner)
         , m_deliver(std::move(deliver))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -34,19 +41,35 @@ public:
             QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override
     {
         if (eventType != "windows_generic_MSG" && eventType != "windows_dispatcher_MSG")
             return false;
         const MSG* msg = static_cast<const MSG*>(message);
-        if (msg->message == WM_ENDSESSION && msg->wParam && !m_delivered) {
-            m_delivered = true;
-            m_deliver(SIGTERM);
+        if (msg->message == WM_QUERYENDSESSION && m_owner->sessionEndHeld()) {
+            qCDebug(lcTrace) << "session end asked for while held: answered not now";
+            if (result)
+                *result = FALSE;
+            return true;
+        }
+        if (msg->message == WM_ENDSESSION && msg->wParam) {
+            if (!m_delivered) {
+                m_delivered = true;
+                m_deliver(SIGTERM);
+            }
+            if (m_owner->sessionEndHeld()) {
+                qCDebug(lcTrace) << "session ends while held: waiting for the release";
+                QEventLoop wait;
+                QObject::connect(m_owner, &TerminationSignals::sessionEndReleased, &wait, &QEventLoop::quit);
+                if (m_owner->sessionEndHeld())
+                    wait.exec();
+            }
         }
         return false;
     }
 
 private:
+    TerminationSignals* m_owner;
     std::function<void(int)> m_deliver;
     bool m_delivered = false;
 };
@@ -81,7 +104,7 @@ TerminationSignals::TerminationSignals(QObject* parent)
     : QObject(parent)
 {
     if (QCoreApplication::instance())
-        m_source = new EndSessionFilter([this](int number) { deliver(number); }, this);
+        m_source = new EndSessionFilter(this, [this](int number) { deliver(number); });
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
@@ -90,6 +113,28 @@ TerminationSignals::~TerminationSignals()
     SetConsoleCtrlHandler(onConsoleEvent, FALSE);
     if (gInstance == this)
         gInstance = nullptr;
+}
+
+void TerminationSignals::holdSessionEnd(quintptr window, const QString& reason)
+{
+    if (m_held)
+        return;
+    m_held = true;
+    m_heldWindow = window;
+    const std::wstring text = reason.toStdWString();
+    if (window && !ShutdownBlockReasonCreate(reinterpret_cast<HWND>(window), text.c_str()))
+        qCDebug(lcTrace) << "no shutdown block reason:" << GetLastError();
+}
+
+void TerminationSignals::releaseSessionEnd()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    if (m_heldWindow)
+        ShutdownBlockReasonDestroy(reinterpret_cast<HWND>(m_heldWindow));
+    m_heldWindow = 0;
+    emit sessionEndReleased();
 }
 
 void TerminationSignals::deliver(int signalNumber)

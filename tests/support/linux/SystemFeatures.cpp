@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,13 @@ bool SetImmutable(const QString& path, bool immutable)
     run.timeoutMs = 30000;
     const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
     return r && r->succeeded();
+}
+
+bool BindFolderOnItself(const QString& folder, bool bind)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    return bind ? ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0
+                : ::umount2(path.constData(), MNT_DETACH) == 0;
 }
 
 long PeakResidentKiB()

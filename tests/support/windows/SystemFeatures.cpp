@@ -124,6 +124,11 @@ bool SetImmutable(const QString&, bool)
     return false;
 }
 
+bool BindFolderOnItself(const QString&, bool)
+{
+    return false;
+}
+
 long PeakResidentKiB()
 {
     PROCESS_MEMORY_COUNTERS counters{};
