@@ -2,7 +2,7 @@
 
 #include "core/platform/Paths.h"
 #include "core/platform/WindowSystem.h"
-#include "core/platform/uCommonFunction.h"
+#include "core/platform/SpecialFolders.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,7 +26,7 @@ struct OptionRow {
     const char* help;
 };
 
-const OptionRow* OptionTable(int* count)
+const OptionRow* optionTable(int* count)
 {
     static const OptionRow rows[] = {
         {Opt::Kit, {QStringLiteral("k"), QStringLiteral("kit")}, QT_TRANSLATE_NOOP("StartOptions", "文件夹"),
@@ -51,13 +51,13 @@ const char* const kQtValueOptions[] = {"platform", "platformpluginpath", "platfo
                                        "session", "qmljsdebugger"};
 const char* const kQtSwitches[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
-QString ProgramName()
+QString programName()
 {
     return QStringLiteral("kestovan-theme");
 }
 
 // Columns a text takes on a terminal: CJK and other wide characters take two.
-int TerminalWidth(const QString& text)
+int terminalWidth(const QString& text)
 {
     int width = 0;
     for (const QChar ch : text) {
@@ -69,10 +69,10 @@ int TerminalWidth(const QString& text)
     return width;
 }
 
-QString HelpText()
+QString helpText()
 {
     int count = 0;
-    const OptionRow* rows = OptionTable(&count);
+    const OptionRow* rows = optionTable(&count);
     QStringList heads;
     int width = 0;
     for (int i = 0; i < count; ++i) {
@@ -83,51 +83,51 @@ QString HelpText()
         if (rows[i].valueName)
             head += QStringLiteral(" <%1>").arg(T::tr(rows[i].valueName));
         heads << head;
-        width = std::max(width, TerminalWidth(head));
+        width = std::max(width, terminalWidth(head));
     }
-    QString text = T::tr("用法：%1 [选项]").arg(ProgramName()) + QLatin1Char('\n');
+    QString text = T::tr("用法：%1 [选项]").arg(programName()) + QLatin1Char('\n');
     text += T::tr("编辑 Kestovan 超级U盘装机工具的启动界面主题。") + QStringLiteral("\n\n");
     text += T::tr("选项：") + QLatin1Char('\n');
     for (int i = 0; i < count; ++i)
         text += QStringLiteral("  %1%2  %3\n")
-                    .arg(heads[i], QString(width - TerminalWidth(heads[i]), QLatin1Char(' ')), T::tr(rows[i].help));
+                    .arg(heads[i], QString(width - terminalWidth(heads[i]), QLatin1Char(' ')), T::tr(rows[i].help));
     text += QLatin1Char('\n');
-    text += T::tr("不带选项时，编辑器打开数据文件夹 %1 中的工具包。").arg(DefaultKitFolder()) + QLatin1Char('\n');
+    text += T::tr("不带选项时，编辑器打开数据文件夹 %1 中的工具包。").arg(defaultKitFolder()) + QLatin1Char('\n');
     text += T::tr("没有工具包时，可以先做一个示例工具包来试用：") + QLatin1Char('\n');
     text += QStringLiteral("  kestovan-sample-kit ~/kit && kestovan-theme --kit ~/kit\n");
     return text;
 }
 
-StartOptions Failure(const QString& problem)
+StartOptions failure(const QString& problem)
 {
     StartOptions out;
     out.action = StartOptions::Action::Fail;
     out.exitCode = kExitUsage;
-    out.output = ProgramName() + QStringLiteral(": ") + problem + QLatin1Char('\n') +
-                 T::tr("用法：%1 [选项]；%1 --help 列出全部选项。").arg(ProgramName()) + QLatin1Char('\n');
+    out.output = programName() + QStringLiteral(": ") + problem + QLatin1Char('\n') +
+                 T::tr("用法：%1 [选项]；%1 --help 列出全部选项。").arg(programName()) + QLatin1Char('\n');
     return out;
 }
 
 } // namespace
 
-QString DefaultKitFolder()
+QString defaultKitFolder()
 {
-    return platform::withSlash(GetSpecialFolderPath(26) + QStringLiteral("/Kestovan"));
+    return platform::withSlash(specialFolderPath(26) + QStringLiteral("/Kestovan"));
 }
 
-QStringList RawArguments(int argc, char** argv)
+QStringList rawArguments(int argc, char** argv)
 {
-    return platform::CommandLineArguments(argc, argv);
+    return platform::commandLineArguments(argc, argv);
 }
 
-StartOptions ParseStartOptions(const QStringList& arguments)
+StartOptions parseStartOptions(const QStringList& arguments)
 {
     QCommandLineParser parser;
     // "-platform" is one of Qt's options, not "-p -l -a ..."; "-k" stays the
     // short form of "--kit".
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     int count = 0;
-    const OptionRow* rows = OptionTable(&count);
+    const OptionRow* rows = optionTable(&count);
     QList<QCommandLineOption> own;
     for (int i = 0; i < count; ++i) {
         QCommandLineOption o(rows[i].names, T::tr(rows[i].help));
@@ -156,24 +156,24 @@ StartOptions ParseStartOptions(const QStringList& arguments)
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            return Failure(T::tr("未知选项 %1。").arg(unknown.first()));
+            return failure(T::tr("未知选项 %1。").arg(unknown.first()));
         // The only other fault: an option that takes a value was given none.
         const QString last = arguments.value(arguments.size() - 1);
         for (const QString& name : option(Opt::Kit).names())
             if (last == QStringLiteral("-") + name || last == QStringLiteral("--") + name)
-                return Failure(T::tr("--kit 后面要写工具包文件夹。"));
-        return Failure(T::tr("选项缺少值（%1）。").arg(parser.errorText()));
+                return failure(T::tr("--kit 后面要写工具包文件夹。"));
+        return failure(T::tr("选项缺少值（%1）。").arg(parser.errorText()));
     }
     if (parser.isSet(option(Opt::Help))) {
         StartOptions out;
         out.action = StartOptions::Action::Help;
-        out.output = HelpText();
+        out.output = helpText();
         return out;
     }
     if (parser.isSet(option(Opt::Version))) {
         StartOptions out;
         out.action = StartOptions::Action::Version;
-        out.output = ProgramName() + QLatin1Char(' ') + QStringLiteral(KESTOVAN_VERSION) + QLatin1Char('\n');
+        out.output = programName() + QLatin1Char(' ') + QStringLiteral(KESTOVAN_VERSION) + QLatin1Char('\n');
         return out;
     }
     const bool bootPreview = parser.isSet(option(Opt::BootPreview));
@@ -183,7 +183,7 @@ StartOptions ParseStartOptions(const QStringList& arguments)
     if (bootPreview && !positional.isEmpty() && !parser.isSet(option(Opt::Kit)))
         bootKit = positional.takeFirst();
     if (!positional.isEmpty())
-        return Failure(T::tr("多余的参数 %1。要打开别处的工具包，请写 --kit 文件夹。").arg(positional.first()));
+        return failure(T::tr("多余的参数 %1。要打开别处的工具包，请写 --kit 文件夹。").arg(positional.first()));
 
     StartOptions out;
     if (bootPreview)
@@ -191,14 +191,14 @@ StartOptions ParseStartOptions(const QStringList& arguments)
     if (parser.isSet(option(Opt::Kit)) || !bootKit.isEmpty()) {
         const QString given = bootKit.isEmpty() ? parser.value(option(Opt::Kit)) : bootKit;
         if (given.isEmpty())
-            return Failure(T::tr("--kit 后面要写工具包文件夹。"));
+            return failure(T::tr("--kit 后面要写工具包文件夹。"));
         // A relative folder is taken from the working folder.
         const QFileInfo info(QDir::current(), given);
         const QString path = QDir::cleanPath(info.absoluteFilePath());
         if (!info.exists())
-            return Failure(T::tr("工具包文件夹 %1 不存在。").arg(platform::displayPath(path)));
+            return failure(T::tr("工具包文件夹 %1 不存在。").arg(platform::displayPath(path)));
         if (!info.isDir())
-            return Failure(T::tr("%1 不是文件夹；--kit 要的是工具包文件夹。").arg(platform::displayPath(path)));
+            return failure(T::tr("%1 不是文件夹；--kit 要的是工具包文件夹。").arg(platform::displayPath(path)));
         out.kitFolder = platform::withSlash(path);
     }
     return out;

@@ -10,7 +10,7 @@
 // through for QApplication.
 //
 // Adding an option: one row in the option table of StartOptions.cpp (its
-// names, value name and help text) and its reading in ParseStartOptions.
+// names, value name and help text) and its reading in parseStartOptions.
 
 
 struct StartOptions {
@@ -27,10 +27,10 @@ struct StartOptions {
 
 // Reads the arguments (the program name first). The texts come in the user's
 // language once the translations are installed; before that, in Chinese.
-StartOptions ParseStartOptions(const QStringList& arguments);
+StartOptions parseStartOptions(const QStringList& arguments);
 
 // The program's arguments as given, for reading before QApplication exists.
-QStringList RawArguments(int argc, char** argv);
+QStringList rawArguments(int argc, char** argv);
 
 // The kit data folder used without --kit: $XDG_DATA_HOME/Kestovan/.
-QString DefaultKitFolder();
+QString defaultKitFolder();

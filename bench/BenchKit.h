@@ -19,24 +19,24 @@ struct Kit {
     ThemeSettings settings;
 };
 
-inline void MakeKit(Kit& kit)
+inline void makeKit(Kit& kit)
 {
     kit.appData = kit.dir.path() + QStringLiteral("/Kestovan/");
     QProcess p;
     p.start(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {kit.appData});
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+        fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
     kit.defaultDir = kit.appData + QStringLiteral("Default");
     kit.modifyDir = kit.appData + QStringLiteral("Modify");
-    if (const platform::Result<void> prepared = PrepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir);
+    if (const platform::Result<void> prepared = prepareWorkspaceFolders(kit.appData, kit.defaultDir, kit.modifyDir);
         !prepared)
-        Fail(prepared.error());
+        fail(prepared.error());
     QFile::copy(kit.appData + QStringLiteral("Desk.tmp"), kit.appData + QStringLiteral("DeskTop.jpg"));
     QFile::copy(kit.appData + QStringLiteral("Back.tmp"), kit.dir.path() + QStringLiteral("/Backnew.jpg"));
-    kit.settings = SettingsForScreen(800, 600);
-    if (const platform::Result<void> loaded = LoadThemeConfig(kit.settings, kit.modifyDir + QStringLiteral("/gfxboot.cfg"));
+    kit.settings = settingsForScreen(800, 600);
+    if (const platform::Result<void> loaded = loadThemeConfig(kit.settings, kit.modifyDir + QStringLiteral("/gfxboot.cfg"));
         !loaded)
-        Fail(loaded.error());
+        fail(loaded.error());
 }
 
 } // namespace bench

@@ -16,20 +16,20 @@
 namespace bench {
 
 // KESTOVAN_BENCH_RUNS, else the benchmark's own number of rounds.
-inline int Rounds(int defaultRounds)
+inline int rounds(int defaultRounds)
 {
     const int n = qEnvironmentVariableIntValue("KESTOVAN_BENCH_RUNS");
     return n > 0 ? n : defaultRounds;
 }
 
-inline double Median(std::vector<double> v)
+inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
-inline double Ms(const QElapsedTimer& t)
+inline double ms(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -38,7 +38,7 @@ inline double Ms(const QElapsedTimer& t)
 // round's number, returning milliseconds), in turns of order so a change of
 // load touches both alike. Round 0 warms the page cache and is not counted.
 // The counted times of the first job, then of the second.
-inline std::pair<std::vector<double>, std::vector<double>> PairedRounds(int rounds,
+inline std::pair<std::vector<double>, std::vector<double>> pairedRounds(int rounds,
                                                                         const std::function<double(int)>& first,
                                                                         const std::function<double(int)>& second)
 {
@@ -62,7 +62,7 @@ inline std::pair<std::vector<double>, std::vector<double>> PairedRounds(int roun
 
 // Says why the benchmark cannot go on, under the program's name, and ends it
 // with code 2 (not a missed target, which is code 1).
-[[noreturn]] inline void Fail(const QString& text)
+[[noreturn]] inline void fail(const QString& text)
 {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.toLocal8Bit().constData());
     std::exit(2);

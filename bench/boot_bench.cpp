@@ -60,25 +60,25 @@ constexpr double kGapTargetMs = 100;
 // The sample kit in folder, saved once by the real save after edit changed
 // the request as the window's edit would: Custom holds the theme archive
 // and menu a user's save leaves there.
-QString SavedKit(const QString& folder, const std::function<void(SaveRequest&, const QString& appData)>& edit = {})
+QString savedKit(const QString& folder, const std::function<void(SaveRequest&, const QString& appData)>& edit = {})
 {
     const QString appData = folder + QStringLiteral("/Kestovan/");
     QProcess p;
     p.start(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {appData});
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        bench::Fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
+        bench::fail(QStringLiteral("the sample kit could not be made: ") + QString::fromLocal8Bit(p.readAllStandardError()));
     const QString modifyDir = appData + QStringLiteral("Modify");
     if (const platform::Result<void> prepared =
-            PrepareWorkspaceFolders(appData, appData + QStringLiteral("Default"), modifyDir);
+            prepareWorkspaceFolders(appData, appData + QStringLiteral("Default"), modifyDir);
         !prepared)
-        bench::Fail(prepared.error());
+        bench::fail(prepared.error());
     QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
     SaveRequest r;
-    r.settings = SettingsForScreen(800, 600);
-    if (const platform::Result<void> loaded = LoadThemeConfig(r.settings, modifyDir + QStringLiteral("/gfxboot.cfg"));
+    r.settings = settingsForScreen(800, 600);
+    if (const platform::Result<void> loaded = loadThemeConfig(r.settings, modifyDir + QStringLiteral("/gfxboot.cfg"));
         !loaded)
-        bench::Fail(loaded.error());
-    static_cast<void>(ReadMenuValues(r.settings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST")));
+        bench::fail(loaded.error());
+    static_cast<void>(readMenuValues(r.settings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST")));
     r.appDataPath = appData;
     r.modifyDir = modifyDir;
     r.entryText = QStringLiteral("1");
@@ -86,24 +86,24 @@ QString SavedKit(const QString& folder, const std::function<void(SaveRequest&, c
     if (edit)
         edit(r, appData);
     SavePipeline save(r);
-    const platform::Result<StepOutcome> result = save.RunAll();
+    const platform::Result<StepOutcome> result = save.runAll();
     if (!result)
-        bench::Fail(result.error());
+        bench::fail(result.error());
     if (!result.value())
-        bench::Fail(result->error());
+        bench::fail(result->error());
     return appData;
 }
 
 // A background picture of the given size: a gradient, as the boot check's
 // 1024x768 case has it.
-QString Background(const QString& file, int width, int height)
+QString background(const QString& file, int width, int height)
 {
     QImage pic(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             pic.setPixel(x, y, qRgb(20 + 100 * x / width, 40 + 20 * y / height, 90 - 50 * (x + y) / (width + height)));
-    if (const platform::Result<void> saved = SaveJpegFile(pic, file, 100); !saved)
-        bench::Fail(saved.error());
+    if (const platform::Result<void> saved = saveJpegFile(pic, file, 100); !saved)
+        bench::fail(saved.error());
     return file;
 }
 
@@ -113,31 +113,31 @@ struct Edit {
     std::function<void(SaveRequest&, const QString& appData)> edit;
 };
 
-QList<Edit> WindowEdits()
+QList<Edit> windowEdits()
 {
     return {
         {"MenuPlacedColouredAndSized",
          [](SaveRequest& r, const QString&) {
-             r.settings.MenuX = 140;
-             r.settings.MenuY = 180;
-             r.settings.MenuFontSize = 16;
-             r.settings.MenuTextColor = QStringLiteral("0x28D6FF");
+             r.settings.menuX = 140;
+             r.settings.menuY = 180;
+             r.settings.menuFontSize = 16;
+             r.settings.menuTextColor = QStringLiteral("0x28D6FF");
          }},
         {"BarDragged",
          [](SaveRequest& r, const QString&) {
-             r.settings.TimeoutBarX = 300;
-             r.settings.TimeoutBarY = 560;
+             r.settings.timeoutBarX = 300;
+             r.settings.timeoutBarY = 560;
          }},
         {"Background1024x768",
          [](SaveRequest& r, const QString& appData) {
-             r.settings.CustomWidth = 1024;
-             r.settings.CustomHeight = 768;
-             r.tempBackgroundNew = Background(appData + QStringLiteral("wide.jpg"), 1024, 768);
+             r.settings.customWidth = 1024;
+             r.settings.customHeight = 768;
+             r.tempBackgroundNew = background(appData + QStringLiteral("wide.jpg"), 1024, 768);
          }},
         {"NewTitlePainted",
          [](SaveRequest& r, const QString& appData) {
              // Another 800x600 background in place of the titled one.
-             r.tempBackgroundNew = Background(appData + QStringLiteral("titled.jpg"), 800, 600);
+             r.tempBackgroundNew = background(appData + QStringLiteral("titled.jpg"), 800, 600);
          }},
     };
 }
@@ -149,60 +149,60 @@ struct Row {
 };
 
 // The first settled boot screen, ms since the disc was begun.
-double SettledMs(const boot::BootTools& tools, const Row& row, const QString& iso)
+double settledMs(const boot::BootTools& tools, const Row& row, const QString& iso)
 {
     QElapsedTimer t;
     t.start();
     if (const platform::Result<void> made = row.make(iso); !made)
-        bench::Fail(made.error());
+        bench::fail(made.error());
     boot::BootMachine machine;
-    const double startAt = bench::Ms(t);
+    const double startAt = bench::ms(t);
     if (const platform::Result<void> started = machine.start(tools, iso); !started)
-        bench::Fail(started.error());
+        bench::fail(started.error());
     const boot::BootMachine::Wait w = machine.waitForScreen(30000, {}, 800);
     if (!w.stable)
-        bench::Fail(row.name + QStringLiteral(": the boot screen did not settle: ") + w.error);
+        bench::fail(row.name + QStringLiteral(": the boot screen did not settle: ") + w.error);
     return startAt + double(w.firstShownMs);
 }
 
 // The bare boot of a disc image to the boot loader's graphics mode, ms.
-double BareMs(const boot::BootTools& tools, const QString& iso)
+double bareMs(const boot::BootTools& tools, const QString& iso)
 {
     boot::BootMachine machine;
     QElapsedTimer b;
     b.start();
     if (const platform::Result<void> started = machine.start(tools, iso); !started)
-        bench::Fail(started.error());
+        bench::fail(started.error());
     QImage frame;
     while (frame.width() < 800) {
         platform::Result<QImage> shot = machine.screen();
         if (!shot)
-            bench::Fail(shot.error());
+            bench::fail(shot.error());
         frame = std::move(*shot);
         if (b.elapsed() > 30000)
-            bench::Fail(QStringLiteral("the bare boot did not reach the graphics mode"));
+            bench::fail(QStringLiteral("the bare boot did not reach the graphics mode"));
         if (frame.width() < 800)
             QThread::msleep(40); // as often as the boot check reads the screen
     }
-    return bench::Ms(b);
+    return bench::ms(b);
 }
 
 // The settled boot screen of a disc image.
-QImage SettledFrame(const boot::BootTools& tools, const QString& iso)
+QImage settledFrame(const boot::BootTools& tools, const QString& iso)
 {
     boot::BootMachine machine;
     if (const platform::Result<void> started = machine.start(tools, iso); !started)
-        bench::Fail(started.error());
+        bench::fail(started.error());
     const boot::BootMachine::Wait w = machine.waitForScreen(30000, {}, 800);
     if (!w.stable)
-        bench::Fail(QStringLiteral("the boot screen did not settle: ") + w.error);
+        bench::fail(QStringLiteral("the boot screen did not settle: ") + w.error);
     return w.frame;
 }
 
 // F5 as the preview window runs it: the runner on a thread of its own makes
 // the disc, starts QEMU and sends frames; ms from its start to the first
 // frame that is the settled boot screen.
-double PreviewMs(const boot::BootPlan& plan, const QImage& settled)
+double measurePreviewMs(const boot::BootPlan& plan, const QImage& settled)
 {
     auto machine = std::make_shared<boot::BootMachine>();
     QThread thread;
@@ -216,11 +216,11 @@ double PreviewMs(const boot::BootPlan& plan, const QImage& settled)
     QObject::connect(&thread, &QThread::finished, runner, &QObject::deleteLater);
     QObject::connect(runner, &boot::BootRunner::frameShown, &loop, [&](const QImage& frame) {
         if (ms < 0 && frame == settled) {
-            ms = bench::Ms(t);
+            ms = bench::ms(t);
             loop.quit();
         }
     });
-    QObject::connect(runner, &boot::BootRunner::failed, &loop, [](const QString& why) { bench::Fail(why); });
+    QObject::connect(runner, &boot::BootRunner::failed, &loop, [](const QString& why) { bench::fail(why); });
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     t.start();
     thread.start();
@@ -229,18 +229,18 @@ double PreviewMs(const boot::BootPlan& plan, const QImage& settled)
     thread.quit();
     thread.wait();
     if (ms < 0)
-        bench::Fail(QStringLiteral("the preview never showed the settled boot screen"));
+        bench::fail(QStringLiteral("the preview never showed the settled boot screen"));
     return ms;
 }
 
 // The largest gap, ms, between two turns of the event loop while F5's window
 // boots the saved theme of the kit and shows it for two seconds.
-double LargestGapMs(const QString& kit)
+double largestGapMs(const QString& kit)
 {
     BootPreviewWindow window;
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     if (const platform::Result<void> started = window.start(kit); !started)
-        bench::Fail(started.error());
+        bench::fail(started.error());
     window.show();
     const auto* screen = window.findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
     QEventLoop loop;
@@ -265,7 +265,7 @@ double LargestGapMs(const QString& kit)
     ticks.stop();
     window.close();
     if (!shown.isValid())
-        bench::Fail(QStringLiteral("the preview window never showed the boot screen"));
+        bench::fail(QStringLiteral("the preview window never showed the boot screen"));
     return double(largest);
 }
 
@@ -278,54 +278,54 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool check = app.arguments().contains(QStringLiteral("--check"));
-    const boot::BootTools tools = boot::FindBootTools();
+    const boot::BootTools tools = boot::findBootTools();
     if (!tools.ok())
-        bench::Fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")));
+        bench::fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")));
 
     QTemporaryDir dir(platform::tempFolder() + QStringLiteral("/kestovan-bench-boot-XXXXXX"));
-    const QString kit = SavedKit(dir.path());
-    const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(kit);
+    const QString kit = savedKit(dir.path());
+    const platform::Result<boot::SavedTheme> theme = boot::findSavedTheme(kit);
     if (!theme)
-        bench::Fail(theme.error());
+        bench::fail(theme.error());
     const QString archive = theme->archivePath;
-    const platform::Result<QByteArray> savedMenu = ReadMenuFileBytes(theme->menuPath);
+    const platform::Result<QByteArray> savedMenu = readMenuFileBytes(theme->menuPath);
     if (!savedMenu)
-        bench::Fail(savedMenu.error());
-    const platform::Result<QString> grldr = boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+        bench::fail(savedMenu.error());
+    const platform::Result<QString> grldr = boot::findGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
     if (!grldr)
-        bench::Fail(grldr.error());
+        bench::fail(grldr.error());
 
     std::vector<Row> rows;
-    for (const boot::CheckMenu& m : boot::CheckMenus()) {
-        const QByteArray menu = boot::MenuWithoutCountdown(m.make ? m.make(*savedMenu) : *savedMenu);
+    for (const boot::CheckMenu& m : boot::checkMenus()) {
+        const QByteArray menu = boot::menuWithoutCountdown(m.make ? m.make(*savedMenu) : *savedMenu);
         rows.push_back({QStringLiteral("GRUB4DOS, ") + QString::fromLatin1(m.name), [&, menu](const QString& iso) {
-                            return boot::MakeGrub4dosDisc(tools, *grldr, archive, menu, iso);
+                            return boot::makeGrub4dosDisc(tools, *grldr, archive, menu, iso);
                         }});
     }
     // The window's edits, each saved into a sample kit of its own.
-    for (const Edit& e : WindowEdits()) {
-        const QString edited = SavedKit(dir.path() + QLatin1Char('/') + QString::fromLatin1(e.name), e.edit);
-        const platform::Result<boot::SavedTheme> saved = boot::FindSavedTheme(edited);
+    for (const Edit& e : windowEdits()) {
+        const QString edited = savedKit(dir.path() + QLatin1Char('/') + QString::fromLatin1(e.name), e.edit);
+        const platform::Result<boot::SavedTheme> saved = boot::findSavedTheme(edited);
         if (!saved)
-            bench::Fail(saved.error());
-        const platform::Result<QByteArray> editedMenu = ReadMenuFileBytes(saved->menuPath);
+            bench::fail(saved.error());
+        const platform::Result<QByteArray> editedMenu = readMenuFileBytes(saved->menuPath);
         if (!editedMenu)
-            bench::Fail(editedMenu.error());
-        const QByteArray still = boot::MenuWithoutCountdown(*editedMenu);
+            bench::fail(editedMenu.error());
+        const QByteArray still = boot::menuWithoutCountdown(*editedMenu);
         const QString editedArchive = saved->archivePath;
         rows.push_back({QStringLiteral("GRUB4DOS, ") + QString::fromLatin1(e.name), [&, still, editedArchive](const QString& iso) {
-                            return boot::MakeGrub4dosDisc(tools, *grldr, editedArchive, still, iso);
+                            return boot::makeGrub4dosDisc(tools, *grldr, editedArchive, still, iso);
                         }});
     }
-    platform::Result<boot::BootMenu> read = boot::ReadBootMenu(theme->menuPath);
+    platform::Result<boot::BootMenu> read = boot::readBootMenu(theme->menuPath);
     if (!read)
-        bench::Fail(read.error());
+        bench::fail(read.error());
     boot::BootMenu menu = std::move(*read);
     menu.timeoutSeconds = 0; // a still bar, so the screen settles
     rows.push_back({QStringLiteral("isolinux, SampleKit"),
-                    [&](const QString& iso) { return boot::MakeBootDisc(tools, archive, menu, iso); }});
+                    [&](const QString& iso) { return boot::makeBootDisc(tools, archive, menu, iso); }});
 
-    const int rounds = bench::Rounds(5);
+    const int rounds = bench::rounds(5);
     std::printf("Boot benchmark, median of %d rounds (QEMU headless, TCG, 2-core machine load as it is)\n", rounds);
     std::printf("  %-44s %9s %9s %7s %9s\n", "host, menu", "ours ms", "floor ms", "ratio", "target");
     bool met = true;
@@ -333,11 +333,11 @@ int main(int argc, char** argv)
         const QString iso = dir.path() + QStringLiteral("/round.iso");
         const QString bare = dir.path() + QStringLiteral("/bare.iso");
         if (const platform::Result<void> made = row.make(bare); !made)
-            bench::Fail(made.error());
-        const auto [oursMs, floorMs] = bench::PairedRounds(
-            rounds, [&](int) { return SettledMs(tools, row, iso); }, [&](int) { return BareMs(tools, bare); });
-        const double ours = bench::Median(oursMs);
-        const double floor = bench::Median(floorMs);
+            bench::fail(made.error());
+        const auto [oursMs, floorMs] = bench::pairedRounds(
+            rounds, [&](int) { return settledMs(tools, row, iso); }, [&](int) { return bareMs(tools, bare); });
+        const double ours = bench::median(oursMs);
+        const double floor = bench::median(floorMs);
         met = met && ours <= kTargetMs;
         std::printf("  %-44s %9.0f %9.0f %7.2f %9s\n", row.name.toUtf8().constData(), ours, floor, ours / floor,
                     ours <= kTargetMs ? "met" : "MISSED");
@@ -353,18 +353,18 @@ int main(int argc, char** argv)
         plan.tools = tools;
         plan.loader = *grldr;
         plan.archivePath = archive;
-        plan.menuBytes = boot::MenuWithoutCountdown(*savedMenu);
+        plan.menuBytes = boot::menuWithoutCountdown(*savedMenu);
         plan.workDir = std::make_shared<QTemporaryDir>(dir.path() + QStringLiteral("/preview-XXXXXX"));
         const QString bare = dir.path() + QStringLiteral("/bare.iso");
         if (const platform::Result<void> made =
-                boot::MakeGrub4dosDisc(tools, *grldr, archive, plan.menuBytes, bare);
+                boot::makeGrub4dosDisc(tools, *grldr, archive, plan.menuBytes, bare);
             !made)
-            bench::Fail(made.error());
-        const QImage settled = SettledFrame(tools, bare);
-        const auto [previewMs, floorMs] = bench::PairedRounds(
-            rounds, [&](int) { return PreviewMs(plan, settled); }, [&](int) { return BareMs(tools, bare); });
-        const double ours = bench::Median(previewMs);
-        const double floor = bench::Median(floorMs);
+            bench::fail(made.error());
+        const QImage settled = settledFrame(tools, bare);
+        const auto [previewMs, floorMs] = bench::pairedRounds(
+            rounds, [&](int) { return measurePreviewMs(plan, settled); }, [&](int) { return bareMs(tools, bare); });
+        const double ours = bench::median(previewMs);
+        const double floor = bench::median(floorMs);
         std::printf("  %-44s %9.0f %9.0f %7.2f %9s\n", "F5 preview, GRUB4DOS, SampleKit", ours, floor, ours / floor,
                     ours <= kTargetMs ? "met" : "MISSED");
         met = met && ours <= kTargetMs;
@@ -376,8 +376,8 @@ int main(int argc, char** argv)
     {
         std::vector<double> gaps;
         for (int i = 0; i < rounds; ++i)
-            gaps.push_back(LargestGapMs(kit));
-        const double gap = bench::Median(gaps);
+            gaps.push_back(largestGapMs(kit));
+        const double gap = bench::median(gaps);
         const double worst = *std::max_element(gaps.begin(), gaps.end());
         met = met && gap <= kGapTargetMs;
         std::printf("  %-44s %9.0f %9s %7s %9s\n", "F5 window, largest event-loop gap", gap, "-", "-",

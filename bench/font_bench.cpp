@@ -15,7 +15,6 @@
 #include "core/session/SavePipeline.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/session/Workspace.h"
-#include "core/platform/uCommonFunction.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,12 +37,12 @@ extern char** environ;
 namespace {
 
 using bench::Kit;
-using bench::MakeKit;
+using bench::makeKit;
 
 // The program with its arguments in its folder, standard output to
 // /dev/null, through a fixed /bin/sh script started with posix_spawn and
 // waited for; nothing else.
-bool BareShell(const platform::ProgramRun& run)
+bool bareShell(const platform::ProgramRun& run)
 {
     QList<QByteArray> store{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\" >/dev/null", QFile::encodeName(run.workFolder),
                             QFile::encodeName(run.program)};
@@ -62,11 +61,11 @@ bool BareShell(const platform::ProgramRun& run)
 }
 
 // The save right after choosing a 16-point menu font (the kit loads 12).
-SaveRequest FontChangingSave(const Kit& kit, const QString& previewFonts)
+SaveRequest fontChangingSave(const Kit& kit, const QString& previewFonts)
 {
     SaveRequest r;
     r.settings = kit.settings;
-    r.settings.MenuFontSize = 16;
+    r.settings.menuFontSize = 16;
     r.appDataPath = kit.appData;
     r.modifyDir = kit.modifyDir;
     r.tempBackgroundNew = kit.dir.path() + QStringLiteral("/Backnew.jpg");
@@ -77,21 +76,21 @@ SaveRequest FontChangingSave(const Kit& kit, const QString& previewFonts)
     return r;
 }
 
-double TimedSave(const SaveRequest& request)
+double timedSave(const SaveRequest& request)
 {
     QElapsedTimer t;
     t.start();
     SavePipeline pipeline(request);
-    const platform::Result<StepOutcome> r = pipeline.RunAll();
-    const double ms = bench::Ms(t);
-    if (!r || !r.value() || !pipeline.FontToolRan())
-        bench::Fail(QStringLiteral("the save failed: ") + (r ? r->error() : r.error()));
+    const platform::Result<StepOutcome> r = pipeline.runAll();
+    const double ms = bench::ms(t);
+    if (!r || !r.value() || !pipeline.fontToolRan())
+        bench::fail(QStringLiteral("the save failed: ") + (r ? r->error() : r.error()));
     return ms;
 }
 
 // From the request to the finished signal, with the window thread's event
 // loop running as in the editor.
-double TimedPreviewFont(const QString& folder, const PreviewFontRequest& request)
+double timedPreviewFont(const QString& folder, const PreviewFontRequest& request)
 {
     PreviewFontBuilder builder;
     builder.setFolder(folder);
@@ -99,16 +98,16 @@ double TimedPreviewFont(const QString& folder, const PreviewFontRequest& request
     QString built;
     QObject::connect(&builder, &PreviewFontBuilder::finished, &loop, [&](const QString& path, const QString& error) {
         if (path.isEmpty())
-            bench::Fail(QStringLiteral("the preview font was not built: ") + error);
+            bench::fail(QStringLiteral("the preview font was not built: ") + error);
         built = path;
         loop.quit();
     });
     QElapsedTimer t;
     t.start();
     if (!builder.request(request).isEmpty())
-        bench::Fail(QStringLiteral("the preview font was there before the build"));
+        bench::fail(QStringLiteral("the preview font was there before the build"));
     loop.exec();
-    return bench::Ms(t);
+    return bench::ms(t);
 }
 
 } // namespace
@@ -118,27 +117,27 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const bool check = app.arguments().contains(QStringLiteral("--check"));
-    const int rounds = bench::Rounds(5);
+    const int rounds = bench::rounds(5);
 
     Kit kit;
-    MakeKit(kit);
+    makeKit(kit);
     const QString previewFonts = kit.dir.path() + QStringLiteral("/fonts");
-    const SaveRequest rebuild = FontChangingSave(kit, QString());
-    const SaveRequest reuse = FontChangingSave(kit, previewFonts);
+    const SaveRequest rebuild = fontChangingSave(kit, QString());
+    const SaveRequest reuse = fontChangingSave(kit, previewFonts);
     const ThemeSettings& s = reuse.settings;
-    const PreviewFontRequest choice{s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles};
-    const FoundFontFile font = FindFontFile(s.MenuFont);
-    const QString fontTool = platform::FindProgram(QStringLiteral("gfxboot-font"));
+    const PreviewFontRequest choice{s.menuFont, s.menuFontSize, s.menuFontBold, s.menuTitles};
+    const FoundFontFile font = findFontFile(s.menuFont);
+    const QString fontTool = platform::findProgram(QStringLiteral("gfxboot-font"));
     if (font.isEmpty() || fontTool.isEmpty())
-        bench::Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and the WenQuanYi face (fonts-wqy-zenhei) must be installed"));
+        bench::fail(QStringLiteral("gfxboot-font (gfxboot-dev) and the WenQuanYi face (fonts-wqy-zenhei) must be installed"));
 
     // ---- 1. the save after a font change: preview font reused or rebuilt ----
-    if (const platform::Result<QString> built = BuildPreviewFont(previewFonts, choice); !built)
-        bench::Fail(QStringLiteral("the preview font was not built: ") + built.error());
+    if (const platform::Result<QString> built = buildPreviewFont(previewFonts, choice); !built)
+        bench::fail(QStringLiteral("the preview font was not built: ") + built.error());
     const auto [reuseMs, rebuildMs] =
-        bench::PairedRounds(rounds, [&](int) { return TimedSave(reuse); }, [&](int) { return TimedSave(rebuild); });
-    const double reused = bench::Median(reuseMs);
-    const double rebuilt = bench::Median(rebuildMs);
+        bench::pairedRounds(rounds, [&](int) { return timedSave(reuse); }, [&](int) { return timedSave(rebuild); });
+    const double reused = bench::median(reuseMs);
+    const double rebuilt = bench::median(rebuildMs);
     const double saveRatio = rebuilt > 0 ? reused / rebuilt : 0;
     const bool saveOk = saveRatio <= 0.5;
     std::printf("save right after a menu font change (%d rounds, medians)\n", rounds);
@@ -149,32 +148,32 @@ int main(int argc, char** argv)
     // ---- 2. preview font ready after a choice, against the bare tool ----
     const QString bareDir = kit.dir.path() + QStringLiteral("/bare");
     QDir().mkpath(bareDir);
-    if (const platform::Result<void> chs = ExtractResourceToFile(QStringLiteral("chs"), bareDir + QStringLiteral("/chs.txt"));
+    if (const platform::Result<void> chs = extractResourceToFile(QStringLiteral("chs"), bareDir + QStringLiteral("/chs.txt"));
         !chs)
-        bench::Fail(chs.error());
+        bench::fail(chs.error());
     {
         QFile titles(bareDir + QStringLiteral("/titles.txt"));
         if (!titles.open(QIODevice::WriteOnly))
-            bench::Fail(QStringLiteral("cannot write titles.txt"));
-        titles.write(s.MenuTitles.toUtf8() + '\n');
+            bench::fail(QStringLiteral("cannot write titles.txt"));
+        titles.write(s.menuTitles.toUtf8() + '\n');
     }
-    platform::ProgramRun bare = GfxbootFontRun(fontTool, font, s.MenuFontSize, s.MenuFontBold, QStringLiteral("16x16.fnt"),
+    platform::ProgramRun bare = gfxbootFontRun(fontTool, font, s.menuFontSize, s.menuFontBold, QStringLiteral("16x16.fnt"),
                                             QStringLiteral("titles.txt"));
     bare.workFolder = bareDir;
     // Each round builds into a folder of its own, so no build finds an earlier one.
     auto runPreview = [&](int round) {
-        return TimedPreviewFont(kit.dir.path() + QStringLiteral("/round%1").arg(round), choice);
+        return timedPreviewFont(kit.dir.path() + QStringLiteral("/round%1").arg(round), choice);
     };
     auto runBare = [&](int) {
         QElapsedTimer t;
         t.start();
-        if (!BareShell(bare))
-            bench::Fail(QStringLiteral("the bare font tool failed"));
-        return bench::Ms(t);
+        if (!bareShell(bare))
+            bench::fail(QStringLiteral("the bare font tool failed"));
+        return bench::ms(t);
     };
-    const auto [readyMs, bareMs] = bench::PairedRounds(rounds, runPreview, runBare);
-    const double ready = bench::Median(readyMs);
-    const double tool = bench::Median(bareMs);
+    const auto [readyMs, bareMs] = bench::pairedRounds(rounds, runPreview, runBare);
+    const double ready = bench::median(readyMs);
+    const double tool = bench::median(bareMs);
     const double readyRatio = tool > 0 ? ready / tool : 0;
     const bool readyOk = readyRatio <= 1.2;
     std::printf("preview font ready after a font choice (%d rounds, medians)\n", rounds);

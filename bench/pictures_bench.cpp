@@ -293,8 +293,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QString fontFile;
-    const QString family = platform::InstalledFamilyFor(kTitleFace);
-    for (const platform::FontFileInfo& f : platform::InstalledFontFiles()) {
+    const QString family = platform::installedFamilyFor(kTitleFace);
+    for (const platform::FontFileInfo& f : platform::installedFontFiles()) {
         if (!family.isEmpty() && f.faceNames.split(QLatin1Char('&')).first() == family) {
             fontFile = f.path;
             break;
@@ -334,14 +334,14 @@ int main(int argc, char** argv)
     // the scaling step, as the program keeps it).
     for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
         const QString src = dir.filePath(QStringLiteral("Back%1.jpg").arg(size.width()));
-        check(SaveJpegFile(photoLike(size.width(), size.height()), src, 75).ok(), "background");
+        check(saveJpegFile(photoLike(size.width(), size.height()), src, 75).ok(), "background");
         const QString dest = path("Backnew.jpg");
         Row r;
         r.name = QStringLiteral("title redraw %1x%2").arg(size.width()).arg(size.height());
         r.floorLimit = 1.3;
         r.magickFactor = 3.0;
         auto ours = [&] {
-            check(DrawTextOnPicture(src, kTitleFace, kTitleSize, QStringLiteral("0xFFFFFF"), 0, kTitleX, kTitleY, 0, 0,
+            check(drawTextOnPicture(src, kTitleFace, kTitleSize, QStringLiteral("0xFFFFFF"), 0, kTitleX, kTitleY, 0, 0,
                                     kTitle, dest),
                   "title redraw");
         };
@@ -357,15 +357,15 @@ int main(int argc, char** argv)
     // of the same picture (decode + encode).
     for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
         const QString src = dir.filePath(QStringLiteral("Back%1.jpg").arg(size.width()));
-        const platform::Result<QImage> loaded = LoadPicture(src);
+        const platform::Result<QImage> loaded = loadPicture(src);
         check(loaded.ok(), "kept background");
         const QImage kept = loaded->convertToFormat(QImage::Format_RGB32); // as the session keeps it
         ThemeSettings s;
-        s.TitleFont = kTitleFace;
-        s.TitleFontSize = kTitleSize;
-        s.TitleColor = QStringLiteral("0xFFFFFF");
-        s.TitleX = kTitleX;
-        s.TitleY = kTitleY;
+        s.titleFont = kTitleFace;
+        s.titleFontSize = kTitleSize;
+        s.titleColor = QStringLiteral("0xFFFFFF");
+        s.titleX = kTitleX;
+        s.titleY = kTitleY;
         const QString dest = path("Backnew.jpg");
         Row r;
         r.name = QStringLiteral("session redraw %1x%2").arg(size.width()).arg(size.height());
@@ -387,7 +387,7 @@ int main(int argc, char** argv)
     // encode of the 800x600 result.
     const QImage big = photoLike(4000, 3000);
     const QString bigJpeg = path("photo.jpg");
-    check(SaveJpegFile(big, bigJpeg, 90).ok(), "large JPEG");
+    check(saveJpegFile(big, bigJpeg, 90).ok(), "large JPEG");
     const QString bigPng = path("photo.png");
     check(big.save(bigPng, "PNG"), "large PNG");
     const Rgb small = [&] {
@@ -415,14 +415,14 @@ int main(int argc, char** argv)
         const QString backNew = path("Backnew.jpg");
         auto ours = [&] {
             if (isPng) {
-                check(ConvertPictureFile(src, pic, 90).ok(), "PNG to JPEG");
+                check(convertPictureFile(src, pic, 90).ok(), "PNG to JPEG");
             } else {
                 check(platform::copyFileAtomic(src, pic).ok(), "copy");
             }
             double w = 0, h = 0;
-            PictureSizeText(pic, &w, &h);
-            check(ScalePictureFile(pic, back, 800, 600), "scale");
-            check(DrawTextOnPicture(back, kTitleFace, kTitleSize, QStringLiteral("0xFFFFFF"), 0, kTitleX, kTitleY, 0, 0,
+            pictureSizeText(pic, &w, &h);
+            check(scalePictureFile(pic, back, 800, 600), "scale");
+            check(drawTextOnPicture(back, kTitleFace, kTitleSize, QStringLiteral("0xFFFFFF"), 0, kTitleX, kTitleY, 0, 0,
                                     kTitle, backNew),
                   "title");
         };

@@ -3,7 +3,7 @@
 //     the archive are both made in-process) against the reference programs
 //     gfxboot-font and cpio doing that work on the same inputs, in the same
 //     rounds;
-//  2. the font search: FindFontFile over fontconfig's list of installed fonts
+//  2. the font search: findFontFile over fontconfig's list of installed fonts
 //     against opening every installed font file with FreeType to read its
 //     names, each done cold in a fresh child process of this program;
 //  3. picture optimisation: the save of a theme too large for the boot
@@ -25,7 +25,6 @@
 #include "core/session/SavePipeline.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/session/Workspace.h"
-#include "core/platform/uCommonFunction.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,14 +54,14 @@ extern char** environ;
 namespace {
 
 using bench::Kit;
-using bench::MakeKit;
+using bench::makeKit;
 
 const QString kFace = QStringLiteral("黑体"); // the kit's menu typeface, found through its alias
 
 // The program with its arguments in folder, standard input and output
 // redirected to files (empty: /dev/null), started with posix_spawn and
 // waited for; nothing else.
-bool BareSpawn(const platform::ProgramRun& run)
+bool bareSpawn(const platform::ProgramRun& run)
 {
     QList<QByteArray> store{QFile::encodeName(run.program)};
     for (const QString& a : run.args)
@@ -94,7 +93,7 @@ bool BareSpawn(const platform::ProgramRun& run)
 
 // The names of every face of one font file read with FreeType: the family
 // names (name IDs 1 and 16) in every language, as the platform lists them.
-QString FreeTypeFaceNames(FT_Library lib, const QByteArray& path)
+QString freeTypeFaceNames(FT_Library lib, const QByteArray& path)
 {
     QStringList names;
     FT_Face probe = nullptr;
@@ -134,7 +133,7 @@ QString FreeTypeFaceNames(FT_Library lib, const QByteArray& path)
 }
 
 // The installed font files as fontconfig knows them (paths only, sorted).
-QStringList FontconfigFilePaths()
+QStringList fontconfigFilePaths()
 {
     FcInit();
     FcPattern* all = FcPatternCreate();
@@ -154,20 +153,20 @@ QStringList FontconfigFilePaths()
 }
 
 // Child: one cold font search, prints "<milliseconds> <found file>".
-int FontSearchChild(const QString& how)
+int fontSearchChild(const QString& how)
 {
     const QMap<QString, QStringList> aliases = platform::fontAliases();
     if (how == QLatin1String("fontconfig")) {
         QElapsedTimer t;
         t.start();
-        const FoundFontFile f = FindFontFile(kFace, platform::InstalledFontFiles(), aliases);
-        const double ms = bench::Ms(t);
+        const FoundFontFile f = findFontFile(kFace, platform::installedFontFiles(), aliases);
+        const double ms = bench::ms(t);
         std::printf("%.3f %s\n", ms, f.fileName.toUtf8().constData());
         return 0;
     }
     // Every installed font file opened with FreeType to read its names; the
     // list of files is taken beforehand and not timed.
-    const QStringList paths = FontconfigFilePaths();
+    const QStringList paths = fontconfigFilePaths();
     QElapsedTimer t;
     t.start();
     FT_Library lib = nullptr;
@@ -178,22 +177,22 @@ int FontSearchChild(const QString& how)
         platform::FontFileInfo info;
         info.path = path;
         info.fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        info.faceNames = FreeTypeFaceNames(lib, QFile::encodeName(path));
+        info.faceNames = freeTypeFaceNames(lib, QFile::encodeName(path));
         files.append(info);
     }
-    const FoundFontFile f = FindFontFile(kFace, files, aliases);
+    const FoundFontFile f = findFontFile(kFace, files, aliases);
     FT_Done_FreeType(lib);
-    const double ms = bench::Ms(t);
+    const double ms = bench::ms(t);
     std::printf("%.3f %s\n", ms, f.fileName.toUtf8().constData());
     return 0;
 }
 
-double RunFontSearch(const QString& how, QString* found)
+double runFontSearch(const QString& how, QString* found)
 {
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--font-search"), how});
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        bench::Fail(QStringLiteral("the font search child (%1) failed").arg(how));
+        bench::fail(QStringLiteral("the font search child (%1) failed").arg(how));
     const QStringList parts = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
     if (found)
         *found = parts.value(1);
@@ -202,11 +201,11 @@ double RunFontSearch(const QString& how, QString* found)
 
 // ---- the save ----
 
-SaveRequest FontChangingSave(const Kit& kit)
+SaveRequest fontChangingSave(const Kit& kit)
 {
     SaveRequest r;
     r.settings = kit.settings;
-    r.settings.MenuFontSize = 14; // differs from the loaded 12: the font is rebuilt
+    r.settings.menuFontSize = 14; // differs from the loaded 12: the font is rebuilt
     r.appDataPath = kit.appData;
     r.modifyDir = kit.modifyDir;
     r.tempBackgroundNew = kit.dir.path() + QStringLiteral("/Backnew.jpg");
@@ -217,7 +216,7 @@ SaveRequest FontChangingSave(const Kit& kit)
 }
 
 // A photo-like picture that compresses badly: gradients under noise.
-QImage PhotoLike(int w, int h)
+QImage photoLike(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);
     quint32 seed = 2024;
@@ -241,27 +240,27 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--font-search"))
-        return FontSearchChild(args[2]);
+        return fontSearchChild(args[2]);
     const bool check = args.contains(QStringLiteral("--check"));
-    const int rounds = bench::Rounds(7);
+    const int rounds = bench::rounds(7);
 
     // ---- 1. the save against the reference programs ----
     Kit kit;
-    MakeKit(kit);
-    const SaveRequest request = FontChangingSave(kit);
-    const FoundFontFile font = FindFontFile(request.settings.MenuFont); // also reads the font list once
+    makeKit(kit);
+    const SaveRequest request = fontChangingSave(kit);
+    const FoundFontFile font = findFontFile(request.settings.menuFont); // also reads the font list once
     if (font.isEmpty())
-        bench::Fail(QStringLiteral("no font file for %1 (Debian package fonts-wqy-zenhei)").arg(request.settings.MenuFont));
-    const QString fontTool = platform::FindProgram(QStringLiteral("gfxboot-font"));
-    const QString cpio = platform::FindProgram(QStringLiteral("cpio"));
+        bench::fail(QStringLiteral("no font file for %1 (Debian package fonts-wqy-zenhei)").arg(request.settings.menuFont));
+    const QString fontTool = platform::findProgram(QStringLiteral("gfxboot-font"));
+    const QString cpio = platform::findProgram(QStringLiteral("cpio"));
     if (fontTool.isEmpty() || cpio.isEmpty())
-        bench::Fail(QStringLiteral("gfxboot-font (gfxboot-dev) and cpio (cpio) must be installed"));
+        bench::fail(QStringLiteral("gfxboot-font (gfxboot-dev) and cpio (cpio) must be installed"));
     if (const platform::Result<void> chs =
-            ExtractResourceToFile(QStringLiteral("chs"), kit.modifyDir + QStringLiteral("/chs.txt"));
+            extractResourceToFile(QStringLiteral("chs"), kit.modifyDir + QStringLiteral("/chs.txt"));
         !chs)
-        bench::Fail(chs.error());
-    platform::ProgramRun bareFont = GfxbootFontRun(fontTool, font, request.settings.MenuFontSize,
-                                                request.settings.MenuFontBold, QStringLiteral("16x16.bare"));
+        bench::fail(chs.error());
+    platform::ProgramRun bareFont = gfxbootFontRun(fontTool, font, request.settings.menuFontSize,
+                                                request.settings.menuFontBold, QStringLiteral("16x16.bare"));
     bareFont.workFolder = kit.modifyDir;
     platform::ProgramRun barePack;
     barePack.program = cpio;
@@ -274,22 +273,22 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         SavePipeline pipeline(request);
-        const platform::Result<StepOutcome> r = pipeline.RunAll();
-        const double ms = bench::Ms(t);
-        if (!r || !r.value() || !pipeline.FontToolRan())
-            bench::Fail(QStringLiteral("the save failed: ") + (r ? r->error() : r.error()));
+        const platform::Result<StepOutcome> r = pipeline.runAll();
+        const double ms = bench::ms(t);
+        if (!r || !r.value() || !pipeline.fontToolRan())
+            bench::fail(QStringLiteral("the save failed: ") + (r ? r->error() : r.error()));
         return ms;
     };
     auto runBare = [&](int) {
         QElapsedTimer t;
         t.start();
-        if (!BareSpawn(bareFont) || !BareSpawn(barePack))
-            bench::Fail(QStringLiteral("the bare commands failed"));
-        return bench::Ms(t);
+        if (!bareSpawn(bareFont) || !bareSpawn(barePack))
+            bench::fail(QStringLiteral("the bare commands failed"));
+        return bench::ms(t);
     };
-    const auto [saveMs, bareMs] = bench::PairedRounds(rounds, runSave, runBare);
-    const double save = bench::Median(saveMs);
-    const double bare = bench::Median(bareMs);
+    const auto [saveMs, bareMs] = bench::pairedRounds(rounds, runSave, runBare);
+    const double save = bench::median(saveMs);
+    const double bare = bench::median(bareMs);
     const double overhead = save - bare;
     const double allowed = std::max(bare * 0.10, 50.0);
     const bool saveOk = overhead <= allowed;
@@ -303,31 +302,31 @@ int main(int argc, char** argv)
     std::vector<double> fcMs, ftMs;
     QString fcFound, ftFound;
     for (int i = 0; i <= rounds; ++i) {
-        const double fc = RunFontSearch(QStringLiteral("fontconfig"), &fcFound);
-        const double ft = RunFontSearch(QStringLiteral("freetype"), &ftFound);
+        const double fc = runFontSearch(QStringLiteral("fontconfig"), &fcFound);
+        const double ft = runFontSearch(QStringLiteral("freetype"), &ftFound);
         if (i > 0) {
             fcMs.push_back(fc);
             ftMs.push_back(ft);
         }
     }
-    const double fc = bench::Median(fcMs);
-    const double ft = bench::Median(ftMs);
+    const double fc = bench::median(fcMs);
+    const double ft = bench::median(ftMs);
     const double ratio = fc > 0 ? ft / fc : 0;
     const bool searchOk = ratio >= 20 && fcFound == ftFound && !fcFound.isEmpty();
     std::printf("font search for %s over %lld installed font files (cold, %d rounds, medians)\n",
-                kFace.toUtf8().constData(), static_cast<long long>(FontconfigFilePaths().size()), rounds);
+                kFace.toUtf8().constData(), static_cast<long long>(fontconfigFilePaths().size()), rounds);
     std::printf("  FindFontFile with fontconfig %9.1f ms -> %s\n", fc, fcFound.toUtf8().constData());
     std::printf("  every file opened (FreeType) %9.1f ms -> %s\n", ft, ftFound.toUtf8().constData());
     std::printf("  ratio                        %9.1fx   target >= 20x  %s\n", ratio, searchOk ? "ok" : "MISSED");
 
     // ---- 3. the optimised save against today's save of the same theme ----
     Kit large;
-    MakeKit(large);
+    makeKit(large);
     SaveRequest fitted;
     fitted.settings = large.settings;
-    fitted.settings.MenuFontSize = 24;
-    fitted.settings.CustomWidth = 1024;
-    fitted.settings.CustomHeight = 768;
+    fitted.settings.menuFontSize = 24;
+    fitted.settings.customWidth = 1024;
+    fitted.settings.customHeight = 768;
     fitted.appDataPath = large.appData;
     fitted.modifyDir = large.modifyDir;
     fitted.tempBackgroundNew = large.dir.path() + QStringLiteral("/Backnew.jpg");
@@ -336,14 +335,14 @@ int main(int argc, char** argv)
     fitted.timeoutText = QStringLiteral("5");
     // As in the window, the preview has built the boot font already.
     fitted.previewFontFolder = large.dir.path() + QStringLiteral("/fonts");
-    const platform::Result<QString> prebuilt = BuildPreviewFont(
-        fitted.previewFontFolder, {fitted.settings.MenuFont, fitted.settings.MenuFontSize, false, fitted.settings.MenuTitles});
+    const platform::Result<QString> prebuilt = buildPreviewFont(
+        fitted.previewFontFolder, {fitted.settings.menuFont, fitted.settings.menuFontSize, false, fitted.settings.menuTitles});
     if (!prebuilt)
-        bench::Fail(prebuilt.error());
-    const QImage photo = PhotoLike(1024, 768);
-    const platform::Result<QByteArray> usual = EncodeJpeg(photo, kUsualBackgroundQuality);
+        bench::fail(prebuilt.error());
+    const QImage photo = photoLike(1024, 768);
+    const platform::Result<QByteArray> usual = encodeJpeg(photo, kUsualBackgroundQuality);
     if (!usual || !platform::writeFileAtomic(fitted.tempBackgroundNew, *usual, false))
-        bench::Fail(QStringLiteral("the background could not be written"));
+        bench::fail(QStringLiteral("the background could not be written"));
     // As in the window, the session still holds the titled picture the
     // background file was encoded from.
     fitted.titledPicture = photo;
@@ -352,32 +351,32 @@ int main(int argc, char** argv)
     int encodes = 0;
     {
         SavePipeline first(fitted);
-        const platform::Result<StepOutcome> r = first.RunAll();
-        if (!r || !r.value() || first.FittedQuality() == 0)
-            bench::Fail(QStringLiteral("the optimised save did not fit the background: ") + (r ? r->error() : r.error()));
-        quality = first.FittedQuality();
-        encodes = first.FittedEncodes();
+        const platform::Result<StepOutcome> r = first.runAll();
+        if (!r || !r.value() || first.fittedQuality() == 0)
+            bench::fail(QStringLiteral("the optimised save did not fit the background: ") + (r ? r->error() : r.error()));
+        quality = first.fittedQuality();
+        encodes = first.fittedEncodes();
     }
     SaveRequest today = fitted;
     today.optimisePictures = false;
     today.tempBackgroundNew = large.dir.path() + QStringLiteral("/Backnew-fitted.jpg");
-    const platform::Result<QByteArray> atQuality = EncodeJpeg(photo, quality);
+    const platform::Result<QByteArray> atQuality = encodeJpeg(photo, quality);
     if (!atQuality || !platform::writeFileAtomic(today.tempBackgroundNew, *atQuality, false))
-        bench::Fail(QStringLiteral("the background could not be written"));
+        bench::fail(QStringLiteral("the background could not be written"));
     auto timedSave = [](const SaveRequest& r, bool expectFit) {
         QElapsedTimer t;
         t.start();
         SavePipeline pipeline(r);
-        const platform::Result<StepOutcome> done = pipeline.RunAll();
-        const double ms = bench::Ms(t);
-        if (!done || !done.value() || (pipeline.FittedQuality() > 0) != expectFit)
-            bench::Fail(QStringLiteral("the save failed: ") + (done ? done->error() : done.error()));
+        const platform::Result<StepOutcome> done = pipeline.runAll();
+        const double ms = bench::ms(t);
+        if (!done || !done.value() || (pipeline.fittedQuality() > 0) != expectFit)
+            bench::fail(QStringLiteral("the save failed: ") + (done ? done->error() : done.error()));
         return ms;
     };
-    const auto [fitMs, todayMs] = bench::PairedRounds(
+    const auto [fitMs, todayMs] = bench::pairedRounds(
         rounds, [&](int) { return timedSave(fitted, true); }, [&](int) { return timedSave(today, false); });
-    const double fit = bench::Median(fitMs);
-    const double plain = bench::Median(todayMs);
+    const double fit = bench::median(fitMs);
+    const double plain = bench::median(todayMs);
     const double fitRatio = plain > 0 ? fit / plain : 0;
     const bool fitOk = fitRatio <= 2.0;
     std::printf("picture optimisation: 24 pt menu font, 1024x768 photo-like background of %lld bytes at quality %d "

@@ -39,7 +39,7 @@ QString firstFolderWith(const QStringList& folders, const QStringList& files)
 
 QString missingText(const QString& what, const QString& package)
 {
-    return platform::MissingProgramText(what, package);
+    return platform::missingProgramText(what, package);
 }
 
 // A title as one line of isolinux.cfg: control characters become blanks.
@@ -54,7 +54,7 @@ QString oneLine(const QString& title)
 }
 
 // Reads a file the disc holds.
-platform::Result<QByteArray> ReadForDisc(const QString& path)
+platform::Result<QByteArray> readForDisc(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -64,9 +64,9 @@ platform::Result<QByteArray> ReadForDisc(const QString& path)
 }
 
 // Writes the image of the files to isoPath.
-platform::Result<void> WriteDisc(const QList<IsoFile>& files, const IsoBoot& boot, const QString& isoPath)
+platform::Result<void> writeDisc(const QList<IsoFile>& files, const IsoBoot& boot, const QString& isoPath)
 {
-    const platform::Result<QByteArray> image = BuildIsoImage(files, boot);
+    const platform::Result<QByteArray> image = buildIsoImage(files, boot);
     if (!image)
         return platform::fail(image.error());
     return platform::writeFileAtomic(isoPath, *image);
@@ -81,7 +81,7 @@ struct MenuLine {
     QByteArray argument; // blanks and "=" after the command skipped
 };
 
-QList<MenuLine> MenuLines(const QByteArray& bytes)
+QList<MenuLine> menuLines(const QByteArray& bytes)
 {
     QList<MenuLine> lines;
     const qsizetype size = bytes.size();
@@ -96,14 +96,14 @@ QList<MenuLine> MenuLines(const QByteArray& bytes)
         if (l.next < size)
             l.next += (bytes[l.next] == '\r' && l.next + 1 < size && bytes[l.next + 1] == '\n') ? 2 : 1;
         qsizetype w = pos;
-        while (w < end && platform::IsBlankByte(bytes[w]))
+        while (w < end && platform::isBlankByte(bytes[w]))
             ++w;
         qsizetype wEnd = w;
-        while (wEnd < end && !platform::IsBlankByte(bytes[wEnd]) && bytes[wEnd] != '=')
+        while (wEnd < end && !platform::isBlankByte(bytes[wEnd]) && bytes[wEnd] != '=')
             ++wEnd;
         l.command = bytes.mid(w, wEnd - w).toLower();
         qsizetype a = wEnd;
-        while (a < end && (platform::IsBlankByte(bytes[a]) || bytes[a] == '='))
+        while (a < end && (platform::isBlankByte(bytes[a]) || bytes[a] == '='))
             ++a;
         l.argument = bytes.mid(a, end - a);
         lines.append(l);
@@ -113,9 +113,9 @@ QList<MenuLine> MenuLines(const QByteArray& bytes)
 }
 
 // The lines before the first entry ("title" or "iftitle").
-QList<MenuLine> GlobalLines(const QByteArray& bytes)
+QList<MenuLine> globalLines(const QByteArray& bytes)
 {
-    QList<MenuLine> lines = MenuLines(bytes);
+    QList<MenuLine> lines = menuLines(bytes);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].command == "title" || lines[i].command == "iftitle") {
             lines.resize(i);
@@ -135,7 +135,7 @@ QStringList BootTools::missingForLoader() const
     return m;
 }
 
-platform::Result<QString> FindGrldr(const QString& fallback)
+platform::Result<QString> findGrldr(const QString& fallback)
 {
     const QString fromEnvironment = qEnvironmentVariable("KESTOVAN_GRLDR");
     const QString path = fromEnvironment.isEmpty() ? fallback : fromEnvironment;
@@ -147,16 +147,16 @@ platform::Result<QString> FindGrldr(const QString& fallback)
                  fallback.isEmpty() ? QStringLiteral("-") : fallback));
 }
 
-platform::Result<QString> GfxmenuPath(const QByteArray& menu)
+platform::Result<QString> gfxmenuPath(const QByteArray& menu)
 {
     // GRUB4DOS shows the archive of the first gfxmenu line (measured: a
     // second line naming another archive changes nothing).
-    for (const MenuLine& l : GlobalLines(menu)) {
+    for (const MenuLine& l : globalLines(menu)) {
         if (l.command != "gfxmenu")
             continue;
         QByteArray path = l.argument;
         qsizetype blank = 0;
-        while (blank < path.size() && !platform::IsBlankByte(path[blank]))
+        while (blank < path.size() && !platform::isBlankByte(path[blank]))
             ++blank;
         path.truncate(blank);
         if (path.startsWith('(')) {
@@ -175,10 +175,10 @@ platform::Result<QString> GfxmenuPath(const QByteArray& menu)
     return platform::fail(QCoreApplication::translate("BootDisc", "菜单文件中没有 gfxmenu 行，GRUB4DOS 不会显示启动画面"));
 }
 
-QByteArray MenuWithoutCountdown(const QByteArray& menu)
+QByteArray menuWithoutCountdown(const QByteArray& menu)
 {
     QByteArray out = menu;
-    const QList<MenuLine> lines = GlobalLines(menu);
+    const QList<MenuLine> lines = globalLines(menu);
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         if (lines[i].command == "timeout")
             out.remove(lines[i].start, lines[i].next - lines[i].start);
@@ -186,27 +186,27 @@ QByteArray MenuWithoutCountdown(const QByteArray& menu)
     return out;
 }
 
-platform::Result<void> MakeGrub4dosDisc(const BootTools& tools, const QString& grldr, const QString& archivePath,
+platform::Result<void> makeGrub4dosDisc(const BootTools& tools, const QString& grldr, const QString& archivePath,
                                         const QByteArray& menu, const QString& isoPath)
 {
     Q_UNUSED(tools);
-    const platform::Result<QString> archiveOnDisc = GfxmenuPath(menu);
+    const platform::Result<QString> archiveOnDisc = gfxmenuPath(menu);
     if (!archiveOnDisc)
         return platform::fail(archiveOnDisc.error());
-    const platform::Result<QByteArray> loader = ReadForDisc(grldr);
+    const platform::Result<QByteArray> loader = readForDisc(grldr);
     if (!loader)
         return platform::fail(loader.error());
-    const platform::Result<QByteArray> archive = ReadForDisc(archivePath);
+    const platform::Result<QByteArray> archive = readForDisc(archivePath);
     if (!archive)
         return platform::fail(archive.error());
     // GRUB4DOS looks for /menu.lst first.
-    return WriteDisc({{QStringLiteral("/grldr"), *loader},
+    return writeDisc({{QStringLiteral("/grldr"), *loader},
                       {QStringLiteral("/menu.lst"), menu},
                       {*archiveOnDisc, *archive}},
                      IsoBoot{QStringLiteral("/grldr"), 4, false}, isoPath);
 }
 
-QString BundledLoader()
+QString bundledLoader()
 {
     if (!QCoreApplication::instance())
         return {};
@@ -218,7 +218,7 @@ QString BundledLoader()
     return {};
 }
 
-BootTools FindBootTools()
+BootTools findBootTools()
 {
     BootTools t;
     // The QEMU the Windows package brings along lies in the folder "qemu"
@@ -227,7 +227,7 @@ BootTools FindBootTools()
     if (QCoreApplication::instance())
         t.qemu = QStandardPaths::findExecutable(name, {QCoreApplication::applicationDirPath() + QStringLiteral("/qemu")});
     if (t.qemu.isEmpty())
-        t.qemu = platform::FindProgram(name);
+        t.qemu = platform::findProgram(name);
     if (t.qemu.isEmpty())
         t.missing << missingText(QStringLiteral("qemu-system-x86_64"), QStringLiteral("qemu-system-x86"));
     const QString isolinux = firstFolderWith(
@@ -247,15 +247,15 @@ BootTools FindBootTools()
     return t;
 }
 
-platform::Result<BootMenu> ReadBootMenu(const QString& menuPath)
+platform::Result<BootMenu> readBootMenu(const QString& menuPath)
 {
     const QString& path = menuPath;
     if (!QFileInfo(path).isFile())
         return platform::fail(QCoreApplication::translate("BootDisc", "找不到菜单文件 %1").arg(platform::displayPath(menuPath)));
-    const platform::Result<QByteArray> bytes = ReadMenuFileBytes(path);
+    const platform::Result<QByteArray> bytes = readMenuFileBytes(path);
     if (!bytes)
         return platform::fail(bytes.error());
-    const MenuScan scan = ScanMenu(*bytes);
+    const MenuScan scan = scanMenu(*bytes);
     BootMenu m;
     for (const QString& t : scan.titles)
         m.titles << oneLine(t);
@@ -267,7 +267,7 @@ platform::Result<BootMenu> ReadBootMenu(const QString& menuPath)
     return m;
 }
 
-QByteArray IsolinuxConfig(const BootMenu& menu)
+QByteArray isolinuxConfig(const BootMenu& menu)
 {
     QByteArray cfg;
     cfg += "UI gfxboot msg\n";
@@ -282,7 +282,7 @@ QByteArray IsolinuxConfig(const BootMenu& menu)
     return cfg;
 }
 
-platform::Result<void> MakeBootDisc(const BootTools& tools, const QString& archivePath, const BootMenu& menu,
+platform::Result<void> makeBootDisc(const BootTools& tools, const QString& archivePath, const BootMenu& menu,
                                     const QString& isoPath)
 {
     if (!tools.ok())
@@ -295,17 +295,17 @@ platform::Result<void> MakeBootDisc(const BootTools& tools, const QString& archi
     for (const QString& m : kModules)
         copies.append({tools.modulesDir + QLatin1Char('/') + m, m});
     for (const auto& [from, name] : copies) {
-        const platform::Result<QByteArray> bytes = ReadForDisc(from);
+        const platform::Result<QByteArray> bytes = readForDisc(from);
         if (!bytes)
             return platform::fail(bytes.error());
         files.append({dir + name, *bytes});
     }
-    files.append({dir + QStringLiteral("isolinux.cfg"), IsolinuxConfig(menu)});
+    files.append({dir + QStringLiteral("isolinux.cfg"), isolinuxConfig(menu)});
     // isolinux loads the rest of itself through the boot information table.
-    return WriteDisc(files, IsoBoot{dir + QStringLiteral("isolinux.bin"), 4, true}, isoPath);
+    return writeDisc(files, IsoBoot{dir + QStringLiteral("isolinux.bin"), 4, true}, isoPath);
 }
 
-QString FindKitLoader(const QString& kitDir, const QString& setting)
+QString findKitLoader(const QString& kitDir, const QString& setting)
 {
     if (!setting.isEmpty() && QFileInfo(setting).isFile())
         return QFileInfo(setting).absoluteFilePath();
@@ -316,7 +316,7 @@ QString FindKitLoader(const QString& kitDir, const QString& setting)
     return root.hasFile(QStringLiteral("grldr")) ? root.file(QStringLiteral("grldr")) : QString();
 }
 
-platform::Result<SavedTheme> FindSavedTheme(const QString& kitDir)
+platform::Result<SavedTheme> findSavedTheme(const QString& kitDir)
 {
     const CaseFolder kit(kitDir);
     const CaseFolder saved(kit.path() + QStringLiteral("/Custom"));

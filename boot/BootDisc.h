@@ -30,7 +30,7 @@ struct BootTools {
 // package puts it), then beside it and on PATH; isolinux's boot files in the
 // places Debian puts them (KESTOVAN_SYSLINUX_DIR and KESTOVAN_ISOLINUX_DIR,
 // when set, first).
-BootTools FindBootTools();
+BootTools findBootTools();
 
 // The menu the boot screen shows: the titles in order, the default entry and
 // the countdown.
@@ -43,56 +43,56 @@ struct BootMenu {
 // The titles, default entry and timeout of a menu file (MENU.LST) as the boot
 // loader reads them. A failure when the file cannot be read or holds no
 // title.
-platform::Result<BootMenu> ReadBootMenu(const QString& menuPath);
+platform::Result<BootMenu> readBootMenu(const QString& menuPath);
 
 // The isolinux.cfg that shows the menu through the archive "msg": one LABEL
 // per title with the title as its MENU LABEL; choosing an entry reads this
 // configuration again, so the boot screen comes back.
-QByteArray IsolinuxConfig(const BootMenu& menu);
+QByteArray isolinuxConfig(const BootMenu& menu);
 
 // Writes the boot disc image isoPath from the theme archive and the menu:
 // isolinux.bin as the no-emulation boot image with its boot information
 // table, the modules, isolinux.cfg and the archive as "msg" in /isolinux. A
 // failure when something is missing or cannot be read or written.
-platform::Result<void> MakeBootDisc(const BootTools& tools, const QString& archivePath, const BootMenu& menu,
+platform::Result<void> makeBootDisc(const BootTools& tools, const QString& archivePath, const BootMenu& menu,
                                     const QString& isoPath);
 
 // The GRUB4DOS loader file (grldr) for the boot check and the tools: the
 // environment variable KESTOVAN_GRLDR when set, else fallback (the build
 // passes the one it knows). A failure naming both places when neither is a
 // file.
-platform::Result<QString> FindGrldr(const QString& fallback);
+platform::Result<QString> findGrldr(const QString& fallback);
 
 // The theme archive's path on the boot disc, as the menu's first gfxmenu
 // line of the global part names it: a device such as "(cd)" or "(hd0,0)" in
 // front is dropped, the path starts with "/". A failure when the menu has no
 // such line or its path cannot lie on a disc (a ".." part, no name).
-platform::Result<QString> GfxmenuPath(const QByteArray& menu);
+platform::Result<QString> gfxmenuPath(const QByteArray& menu);
 
 // The menu with every timeout line of its global part left out (with its
 // line break), every other byte as it is: GRUB4DOS then shows the boot
 // screen without a countdown, so the screen stands still. A timeout of 0
 // would skip the boot screen altogether.
-QByteArray MenuWithoutCountdown(const QByteArray& menu);
+QByteArray menuWithoutCountdown(const QByteArray& menu);
 
 // Writes a GRUB4DOS boot disc image: grldr as the no-emulation boot image,
 // the menu bytes as /menu.lst and the theme archive at the path its gfxmenu
 // line names. A failure when something cannot be read or written, or the
 // menu names no archive.
-platform::Result<void> MakeGrub4dosDisc(const BootTools& tools, const QString& grldr, const QString& archivePath,
+platform::Result<void> makeGrub4dosDisc(const BootTools& tools, const QString& grldr, const QString& archivePath,
                                         const QByteArray& menu, const QString& isoPath);
 
 // The GRUB4DOS grldr shipped with this program: beside it (the Windows
 // package, the build folder), else in its data folder
 // (../share/kestovan-theme, the Debian package). Empty when there is none.
-QString BundledLoader();
+QString bundledLoader();
 
 // The kit's own boot loader for the boot preview of the kit in kitDir: the
 // file setting names (the settings file's BootLoader=) when it is one, else
 // grldr at the root of the file system that holds the kit folder (a mounted
 // boot stick; the name matched without regard to letter case). Empty when
 // there is neither: the preview then boots with isolinux.
-QString FindKitLoader(const QString& kitDir, const QString& setting);
+QString findKitLoader(const QString& kitDir, const QString& setting);
 
 // The files of a saved theme.
 struct SavedTheme {
@@ -103,6 +103,6 @@ struct SavedTheme {
 // The kit's last saved theme: Custom/MESSAGE (else msg.ok, else MSG) and
 // Custom/MENU.LST (else MENU.LST), names matched without regard to letter
 // case. A failure naming what is missing.
-platform::Result<SavedTheme> FindSavedTheme(const QString& kitDir);
+platform::Result<SavedTheme> findSavedTheme(const QString& kitDir);
 
 } // namespace boot

@@ -77,7 +77,7 @@ BootMachine::~BootMachine()
     stop();
 }
 
-QByteArray BootMachine::CommandText(const QString& execute, const QJsonObject& arguments, const QJsonValue& id)
+QByteArray BootMachine::commandText(const QString& execute, const QJsonObject& arguments, const QJsonValue& id)
 {
     QJsonObject message{{QStringLiteral("execute"), execute}};
     if (!arguments.isEmpty())
@@ -105,7 +105,7 @@ platform::Result<void> BootMachine::start(const BootTools& tools, const QString&
     // standard error.
     m_process->setArguments({QStringLiteral("-accel"), QStringLiteral("tcg"), QStringLiteral("-m"), QStringLiteral("256"),
                              QStringLiteral("-display"), QStringLiteral("none"), QStringLiteral("-vga"),
-                             QStringLiteral("std"), QStringLiteral("-cdrom"), platform::PathForProgram(isoPath),
+                             QStringLiteral("std"), QStringLiteral("-cdrom"), platform::pathForProgram(isoPath),
                              QStringLiteral("-boot"), QStringLiteral("d"), QStringLiteral("-net"), QStringLiteral("none"),
                              QStringLiteral("-monitor"), QStringLiteral("none"), QStringLiteral("-serial"),
                              QStringLiteral("none"), QStringLiteral("-parallel"), QStringLiteral("none"),
@@ -113,7 +113,7 @@ platform::Result<void> BootMachine::start(const BootTools& tools, const QString&
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     // QEMU ends with the program that started it, even when that one is
     // killed and never gets to stop it; on Windows it gets no console window.
-    platform::EndWithThisProcess(m_process.get());
+    platform::endWithThisProcess(m_process.get());
     m_startedAt = nowMs();
     m_process->start(QIODevice::ReadWrite);
     if (!m_process->waitForStarted(10000)) {
@@ -186,7 +186,7 @@ platform::Result<QJsonObject> BootMachine::command(const QString& execute, const
     if (!running())
         return platform::fail(QStringLiteral("QEMU is not running"));
     const qint64 id = ++m_lastId;
-    const QByteArray text = CommandText(execute, arguments, id);
+    const QByteArray text = commandText(execute, arguments, id);
     // The command is written out now: no event loop runs here to flush it.
     if (m_process->write(text) != text.size() || (m_process->bytesToWrite() > 0 && !m_process->waitForBytesWritten(10000)))
         return platform::fail(QStringLiteral("QMP: ") + m_process->errorString());
@@ -223,7 +223,7 @@ platform::Result<QImage> BootMachine::screen()
     const QString file = m_dir->path() + QStringLiteral("/screen.ppm");
     QFile::remove(file);
     // The folder exists, so it has a short form; the file does not yet.
-    const QString fileForQemu = platform::PathForProgram(QDir::toNativeSeparators(m_dir->path()))
+    const QString fileForQemu = platform::pathForProgram(QDir::toNativeSeparators(m_dir->path()))
         + QDir::toNativeSeparators(QStringLiteral("/screen.ppm"));
     if (const platform::Result<QJsonObject> reply =
             command(QStringLiteral("screendump"), QJsonObject{{QStringLiteral("filename"), fileForQemu}});

@@ -90,7 +90,7 @@ public:
     // One QMP command as QEMU reads it: a JSON object with "execute", when
     // given "arguments", and when not null the "id" QEMU repeats in its
     // answer, on one line.
-    static QByteArray CommandText(const QString& execute, const QJsonObject& arguments = {},
+    static QByteArray commandText(const QString& execute, const QJsonObject& arguments = {},
                                   const QJsonValue& id = {});
 
     // What a machine is doing, told as it begins on the thread that does it:

@@ -23,7 +23,7 @@ void BootRunner::run()
     const QString iso = m_plan.workDir->path() + QStringLiteral("/boot.iso");
     // The menu boots as the loader reads it, countdown included.
     if (const platform::Result<void> disc =
-            MakeGrub4dosDisc(m_plan.tools, m_plan.loader, m_plan.archivePath, m_plan.menuBytes, iso);
+            makeGrub4dosDisc(m_plan.tools, m_plan.loader, m_plan.archivePath, m_plan.menuBytes, iso);
         !disc)
         return cannotStart(disc.error());
     if (m_machine->ended())

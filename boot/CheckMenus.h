@@ -15,18 +15,18 @@ struct CheckMenu {
 };
 
 // The kit's menu in GBK, as kits made on Chinese Windows write it.
-QByteArray MenuInGbk(const QByteArray& utf8);
+QByteArray menuInGbk(const QByteArray& utf8);
 // A GBK menu read back as UTF-8: the same titles, its UTF-8 twin.
-QByteArray MenuFromGbk(const QByteArray& gbk);
+QByteArray menuFromGbk(const QByteArray& gbk);
 // The menu's title lines replaced one by one, the first titles.size() of them.
-QByteArray MenuWithTitles(const QByteArray& menu, const QList<QByteArray>& titles);
+QByteArray menuWithTitles(const QByteArray& menu, const QList<QByteArray>& titles);
 // A menu of count entries in the sample kit's style, default entry given.
-QByteArray MenuOfLength(int count, int defaultEntry);
+QByteArray menuOfLength(int count, int defaultEntry);
 
 // The cases: "SampleKit" (the kit's menu), "GbkMenu", "DefaultEntry3",
 // "DefaultBeyondTheMenu" (default 40 of 6 entries),
 // "ThirtyTitles" (the 20th the default), "TitleWiderThanTheScreen",
 // "TitleWithCharactersTheFontLacks".
-QList<CheckMenu> CheckMenus();
+QList<CheckMenu> checkMenus();
 
 } // namespace boot

@@ -202,7 +202,7 @@ QString tooLong(const QString& name)
 
 } // namespace
 
-platform::Result<QByteArray> BuildIsoImage(const QList<IsoFile>& files, const IsoBoot& boot, const QDateTime& made)
+platform::Result<QByteArray> buildIsoImage(const QList<IsoFile>& files, const IsoBoot& boot, const QDateTime& made)
 {
     // The tree: folders made as the paths name them.
     QList<Node> nodes(1);

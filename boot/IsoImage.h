@@ -31,7 +31,7 @@ struct IsoBoot {
 // The whole image. A failure when two files share a path, a path names a
 // file and a folder at once, a name is too long, or the boot file is not
 // one of the files.
-platform::Result<QByteArray> BuildIsoImage(const QList<IsoFile>& files, const IsoBoot& boot,
+platform::Result<QByteArray> buildIsoImage(const QList<IsoFile>& files, const IsoBoot& boot,
                                            const QDateTime& made = QDateTime::currentDateTimeUtc());
 
 } // namespace boot

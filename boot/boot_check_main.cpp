@@ -42,7 +42,7 @@ int main(int argc, char** argv)
         menuPath = args.at(3);
         out = args.at(4);
     } else if (args.size() == 2 && (plainNames || !args.at(0).startsWith(QLatin1Char('-')))) {
-        const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(args.at(0));
+        const platform::Result<boot::SavedTheme> theme = boot::findSavedTheme(args.at(0));
         if (!theme)
             return fail(theme.error());
         archive = theme->archivePath;
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
                     2);
     }
 
-    const boot::BootTools tools = boot::FindBootTools();
+    const boot::BootTools tools = boot::findBootTools();
     QTemporaryDir dir(platform::tempFolder() + QStringLiteral("/kestovan-boot-check-XXXXXX"));
     if (!dir.isValid())
         return fail(dir.errorString());
@@ -64,25 +64,25 @@ int main(int argc, char** argv)
     if (isolinux) {
         if (!tools.ok())
             return fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")), 3);
-        platform::Result<boot::BootMenu> read = boot::ReadBootMenu(menuPath);
+        platform::Result<boot::BootMenu> read = boot::readBootMenu(menuPath);
         if (!read)
             return fail(read.error());
         boot::BootMenu menu = std::move(*read);
         if (!countdown)
             menu.timeoutSeconds = 0;
-        if (const platform::Result<void> made = boot::MakeBootDisc(tools, archive, menu, iso); !made)
+        if (const platform::Result<void> made = boot::makeBootDisc(tools, archive, menu, iso); !made)
             return fail(made.error());
     } else {
         if (!tools.canBootLoader())
             return fail(QStringLiteral("missing: ") + tools.missingForLoader().join(QStringLiteral(", ")), 3);
-        const platform::Result<QString> grldr = boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+        const platform::Result<QString> grldr = boot::findGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
         if (!grldr)
             return fail(grldr.error(), 3);
-        const platform::Result<QByteArray> menu = ReadMenuFileBytes(menuPath);
+        const platform::Result<QByteArray> menu = readMenuFileBytes(menuPath);
         if (!menu)
             return fail(menu.error());
-        const QByteArray booted = countdown ? *menu : boot::MenuWithoutCountdown(*menu);
-        if (const platform::Result<void> made = boot::MakeGrub4dosDisc(tools, *grldr, archive, booted, iso); !made)
+        const QByteArray booted = countdown ? *menu : boot::menuWithoutCountdown(*menu);
+        if (const platform::Result<void> made = boot::makeGrub4dosDisc(tools, *grldr, archive, booted, iso); !made)
             return fail(made.error());
     }
     const qint64 discMs = t.elapsed();

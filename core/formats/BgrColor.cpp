@@ -1,7 +1,7 @@
 #include "core/formats/BgrColor.h"
 
 #include "core/platform/Errors.h"
-#include "core/formats/uIniFiles.h"
+#include "core/formats/IniValue.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ QString sixDigits(quint32 v)
 std::optional<BgrColor> parsed(const QString& text)
 {
     qint32 v = 0;
-    if (!ParseIniInteger(text, &v))
+    if (!parseIniInteger(text, &v))
         return std::nullopt;
     return BgrColor(quint32(v));
 }
@@ -50,10 +50,10 @@ QString BgrColor::swappedHexDigits() const
     return sixDigits((m_value & 0xFF00u) | ((m_value & 0xFFu) << 16) | ((m_value >> 16) & 0xFFu));
 }
 
-platform::Result<QColor> QColorFromHexString(const QString& text)
+platform::Result<QColor> qColorFromHexString(const QString& text)
 {
     const std::optional<BgrColor> c = BgrColor::fromHexString(text);
     if (!c)
-        return platform::fail(NotAnIntegerText(text));
+        return platform::fail(notAnIntegerText(text));
     return c->toQColor();
 }

@@ -60,4 +60,4 @@ private:
 
 // The colour of a colour string for the window (BgrColor::fromHexString);
 // a text that is no number fails with the invalid-number text.
-platform::Result<QColor> QColorFromHexString(const QString& text);
+platform::Result<QColor> qColorFromHexString(const QString& text);

@@ -251,5 +251,5 @@ void BootFont::draw(QImage* image, QPoint at, const QString& text, QRgb color) c
 
 QList<char32_t> BootFont::missing(const QString& text) const
 {
-    return MissingCharacters(text, characters());
+    return missingCharacters(text, characters());
 }

@@ -189,7 +189,7 @@ QByteArray encodeGlyph(const Glyph& g)
 
 } // namespace
 
-platform::Result<RenderedBootFont> RenderBootFont(const BootFontRequest& request)
+platform::Result<RenderedBootFont> renderBootFont(const BootFontRequest& request)
 {
     Library ft;
     if (FT_Init_FreeType(&ft.lib) != 0)
@@ -266,7 +266,7 @@ platform::Result<RenderedBootFont> RenderBootFont(const BootFontRequest& request
     return built;
 }
 
-QByteArray AssembleBootFont(const RenderedBootFont& rendered, const QList<char32_t>& keep)
+QByteArray assembleBootFont(const RenderedBootFont& rendered, const QList<char32_t>& keep)
 {
     QList<const RenderedBootGlyph*> kept;
     kept.reserve(rendered.glyphs.size());
@@ -303,18 +303,18 @@ QByteArray AssembleBootFont(const RenderedBootFont& rendered, const QList<char32
     return out;
 }
 
-platform::Result<BuiltBootFont> BuildBootFont(const BootFontRequest& request)
+platform::Result<BuiltBootFont> buildBootFont(const BootFontRequest& request)
 {
-    const platform::Result<RenderedBootFont> rendered = RenderBootFont(request);
+    const platform::Result<RenderedBootFont> rendered = renderBootFont(request);
     if (!rendered)
         return platform::fail(rendered.error());
     BuiltBootFont built;
-    built.bytes = AssembleBootFont(*rendered);
+    built.bytes = assembleBootFont(*rendered);
     built.missing = rendered->missing;
     return built;
 }
 
-platform::Result<QList<char32_t>> CharactersOfText(const QByteArray& utf8)
+platform::Result<QList<char32_t>> charactersOfText(const QByteArray& utf8)
 {
     QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
     const QString text = decode(utf8);
@@ -340,7 +340,7 @@ platform::Result<QList<char32_t>> CharactersOfText(const QByteArray& utf8)
     return out;
 }
 
-platform::Result<QList<char32_t>> CharacterRanges(const QString& list)
+platform::Result<QList<char32_t>> characterRanges(const QString& list)
 {
     QList<char32_t> out;
     const auto number = [](QString t, bool* ok) -> qint64 {

@@ -39,7 +39,7 @@ struct BuiltBootFont {
     QList<char32_t> missing; // asked for, but not in the font (sorted)
     // Left out so that the characters the boot screen needs lie within the
     // reach of the table's offsets (sorted; see BootFontFit.h). Empty from
-    // BuildBootFont, which keeps every character the face has.
+    // buildBootFont, which keeps every character the face has.
     QList<char32_t> leftOut;
 };
 
@@ -61,22 +61,22 @@ struct RenderedBootFont {
 
 // A failure when the font data cannot be opened as a font or the size cannot
 // be set; the text says why.
-platform::Result<RenderedBootFont> RenderBootFont(const BootFontRequest& request);
+platform::Result<RenderedBootFont> renderBootFont(const BootFontRequest& request);
 
 // The font file of the rendered glyphs whose codes keep lists (sorted; empty
 // keeps every glyph): the height and baseline are those of the kept glyphs,
 // and the glyph data lies in code order after the table.
-QByteArray AssembleBootFont(const RenderedBootFont& rendered, const QList<char32_t>& keep = {});
+QByteArray assembleBootFont(const RenderedBootFont& rendered, const QList<char32_t>& keep = {});
 
-// RenderBootFont and AssembleBootFont of every glyph.
-platform::Result<BuiltBootFont> BuildBootFont(const BootFontRequest& request);
+// renderBootFont and assembleBootFont of every glyph.
+platform::Result<BuiltBootFont> buildBootFont(const BootFontRequest& request);
 
 // Every character of UTF-8 text from U+0020 up (a byte-order mark counts as
 // a character; line ends and other control characters do not). A failure
 // names the offset of the first byte that is not UTF-8.
-platform::Result<QList<char32_t>> CharactersOfText(const QByteArray& utf8);
+platform::Result<QList<char32_t>> charactersOfText(const QByteArray& utf8);
 
 // The characters of a range list such as "0x20-0x7e,0xa0,160-170" (numbers
 // in C notation: hexadecimal after 0x, octal after a leading 0, else
 // decimal). A failure names the part that is not a number or range.
-platform::Result<QList<char32_t>> CharacterRanges(const QString& list);
+platform::Result<QList<char32_t>> characterRanges(const QString& list);

@@ -179,7 +179,7 @@ QString nameProblem(const QByteArray& raw)
             return QCoreApplication::translate("CpioArchive", "名字里有“..”");
     }
     for (const QByteArray& part : raw.split('/')) {
-        if (const QString problem = WindowsNamePartProblem(QString::fromUtf8(part)); !problem.isEmpty())
+        if (const QString problem = windowsNamePartProblem(QString::fromUtf8(part)); !problem.isEmpty())
             return problem;
     }
     return {};
@@ -395,7 +395,7 @@ platform::Result<void> writeNewFile(const QString& path, QFile& archive, qint64 
 
 } // namespace
 
-platform::Result<CpioInspection> InspectCpioArchive(const QString& path)
+platform::Result<CpioInspection> inspectCpioArchive(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -403,7 +403,7 @@ platform::Result<CpioInspection> InspectCpioArchive(const QString& path)
     return walkArchive(f, {});
 }
 
-platform::Result<CpioInspection> ExtractCpioArchive(const QString& archive, const QString& folder,
+platform::Result<CpioInspection> extractCpioArchive(const QString& archive, const QString& folder,
                                                     const QStringList& reserved)
 {
     QFile f(archive);
@@ -481,7 +481,7 @@ platform::Result<CpioInspection> ExtractCpioArchive(const QString& archive, cons
     return done;
 }
 
-QByteArray WriteCpioBin(const QList<CpioBinEntry>& entries)
+QByteArray writeCpioBin(const QList<CpioBinEntry>& entries)
 {
     QByteArray out;
     auto word = [&out](quint32 v) {
@@ -523,7 +523,7 @@ QByteArray WriteCpioBin(const QList<CpioBinEntry>& entries)
     return out;
 }
 
-platform::Result<QList<CpioBinEntry>> CpioBinEntriesFromFiles(const QString& folder, const QStringList& names)
+platform::Result<QList<CpioBinEntry>> cpioBinEntriesFromFiles(const QString& folder, const QStringList& names)
 {
     QList<CpioBinEntry> entries;
     // Files with more than one link: their identity and the number they were
@@ -578,7 +578,7 @@ platform::Result<QList<CpioBinEntry>> CpioBinEntriesFromFiles(const QString& fol
 
 namespace {
 
-// CheckExtractedTree below root, entry by entry (links not followed); rel is
+// checkExtractedTree below root, entry by entry (links not followed); rel is
 // the folder's path relative to the checked folder ("" at its top).
 platform::Result<void> checkFolderEntries(const QString& root, const QString& rel)
 {
@@ -606,7 +606,7 @@ platform::Result<void> checkFolderEntries(const QString& root, const QString& re
 
 } // namespace
 
-platform::Result<void> CheckExtractedTree(const QString& folder)
+platform::Result<void> checkExtractedTree(const QString& folder)
 {
     if (platform::entryKind(folder) != platform::EntryKind::Folder)
         return platform::fail(QCoreApplication::translate("CpioArchive", "%1 不是文件夹").arg(platform::displayPath(folder)));

@@ -25,10 +25,10 @@ struct CpioInspection {
 // formats, a crc member whose data fails its checksum, or a missing trailer;
 // the failure says why in the user's language, naming the member, as a
 // predicate of the archive (completing "压缩包…" or "The archive ...").
-platform::Result<CpioInspection> InspectCpioArchive(const QString& path);
+platform::Result<CpioInspection> inspectCpioArchive(const QString& path);
 
 // Extracts the archive into folder (made when missing) once the whole of it
-// has passed InspectCpioArchive: folders are made as members need them, files
+// has passed inspectCpioArchive: folders are made as members need them, files
 // are created new (an existing entry is never replaced or followed) with the
 // member's permission bits plus read and write for the owner, and nothing is
 // written outside folder. Members named like an entry of `reserved` (top
@@ -38,13 +38,13 @@ platform::Result<CpioInspection> InspectCpioArchive(const QString& path);
 // own with that data. The result is the inspection; on failure what was
 // extracted may stay (the caller empties the folder), and the text says
 // which member failed and why, completing "压缩包…" ("The archive ...").
-platform::Result<CpioInspection> ExtractCpioArchive(const QString& archive, const QString& folder,
+platform::Result<CpioInspection> extractCpioArchive(const QString& archive, const QString& folder,
                                                     const QStringList& reserved = {});
 
 // Checks an extracted folder: every entry below it (lstat, links not followed)
 // is a plain file or folder without the set-user or set-group bit. A failure
 // names the entry.
-platform::Result<void> CheckExtractedTree(const QString& folder);
+platform::Result<void> checkExtractedTree(const QString& folder);
 
 // One member of an old binary archive, with the header values GNU cpio's
 // copy-out takes from the file.
@@ -68,7 +68,7 @@ struct CpioBinEntry {
 // "TRAILER!!!" (link count 1, all else 0); all padded with zeros to a
 // multiple of 512 bytes. Values are cut to the field's 16 or 32 bits as cpio
 // cuts them.
-QByteArray WriteCpioBin(const QList<CpioBinEntry>& entries);
+QByteArray writeCpioBin(const QList<CpioBinEntry>& entries);
 
 // The entries for the files and folders of folder named by names (relative,
 // exactly as listed, "/" between parts), in that order, with their
@@ -78,4 +78,4 @@ QByteArray WriteCpioBin(const QList<CpioBinEntry>& entries);
 // --renumber-inodes does. A failure names the member that is missing, is
 // not a plain file or folder (a link is refused), cannot be read, or is
 // larger than the format's 4 GiB.
-platform::Result<QList<CpioBinEntry>> CpioBinEntriesFromFiles(const QString& folder, const QStringList& names);
+platform::Result<QList<CpioBinEntry>> cpioBinEntriesFromFiles(const QString& folder, const QStringList& names);

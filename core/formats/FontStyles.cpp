@@ -1,6 +1,6 @@
 #include "core/formats/FontStyles.h"
 
-int StyleToNumber(const FontStyleSet& styles)
+int styleToNumber(const FontStyleSet& styles)
 {
     int n = 0;
     if (styles.bold)
@@ -14,7 +14,7 @@ int StyleToNumber(const FontStyleSet& styles)
     return n;
 }
 
-FontStyleSet StyleFromNumber(int number)
+FontStyleSet styleFromNumber(int number)
 {
     FontStyleSet s;
     if (number > 15)

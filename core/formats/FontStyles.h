@@ -12,7 +12,7 @@ struct FontStyleSet {
 };
 
 // The style number of a set (0 to 15).
-int StyleToNumber(const FontStyleSet& styles);
+int styleToNumber(const FontStyleSet& styles);
 
 // The set a style number stands for; a number above 15 is the empty set.
-FontStyleSet StyleFromNumber(int number);
+FontStyleSet styleFromNumber(int number);

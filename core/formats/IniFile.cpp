@@ -14,10 +14,10 @@ namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
-// Blanks around names and values: space and tab only (platform::IsBlank).
+// Blanks around names and values: space and tab only (platform::isBlank).
 bool isBlank(char c)
 {
-    return platform::IsBlankByte(c);
+    return platform::isBlankByte(c);
 }
 
 // Length of the GB18030 character starting at p (1, 2 or 4 bytes). Bytes that
@@ -56,7 +56,7 @@ QString cleanValue(const QString& value)
             c = u' ';
     }
     qsizetype i = 0;
-    while (i < v.size() && platform::IsBlank(v[i].unicode()))
+    while (i < v.size() && platform::isBlank(v[i].unicode()))
         ++i;
     return v.mid(i);
 }
@@ -72,7 +72,7 @@ QString cleanName(const QString& name)
         if (c == u'\r' || c == u'\n')
             c = u' ';
     }
-    return platform::TrimBlanks(n);
+    return platform::trimBlanks(n);
 }
 
 bool sameName(const QString& a, const QString& b)
@@ -102,15 +102,15 @@ platform::Result<void> IniFile::load(const QString& path)
         setBytes(QByteArray());
         return platform::fail(data.error());
     }
-    if (platform::LooksLikeUtf16(*data)) {
+    if (platform::looksLikeUtf16(*data)) {
         setBytes(QByteArray());
-        return platform::fail(Utf16RefusalText(path));
+        return platform::fail(utf16RefusalText(path));
     }
     setBytes(*data);
     return {};
 }
 
-QString IniFile::Utf16RefusalText(const QString& path)
+QString IniFile::utf16RefusalText(const QString& path)
 {
     return QCoreApplication::translate("IniFile", "文件 %1 是 UTF-16 编码的文本，本程序只能读写 UTF-8 或 GBK "
                                                   "编码的设置文件，没有改动它。请用文本编辑器把它另存为 UTF-8 "
@@ -140,7 +140,7 @@ void IniFile::setBytes(const QByteArray& bytes)
     m_bytes = bytes;
     const bool bom = bytes.startsWith(kBom);
     const qsizetype from = bom ? kBom.size() : 0;
-    if (platform::IsValidUtf8(QByteArrayView(bytes.constData() + from, bytes.size() - from)))
+    if (platform::isValidUtf8(QByteArrayView(bytes.constData() + from, bytes.size() - from)))
         m_encoding = bom ? Encoding::Utf8Bom : Encoding::Utf8;
     else
         m_encoding = Encoding::Gb18030;
@@ -151,14 +151,14 @@ QString IniFile::decode(qsizetype from, qsizetype to) const
 {
     const QByteArrayView view(m_bytes.constData() + from, to - from);
     if (m_encoding == Encoding::Gb18030)
-        return platform::FromGb18030(view);
+        return platform::fromGb18030(view);
     return QString::fromUtf8(view);
 }
 
 QByteArray IniFile::encode(const QString& text) const
 {
     if (m_encoding == Encoding::Gb18030)
-        return platform::ToGb18030(text);
+        return platform::toGb18030(text);
     return text.toUtf8();
 }
 
@@ -243,7 +243,7 @@ int IniFile::findSection(const QString& section) const
     // Looked up as the reader trims names; a name with a line break inside
     // (a lone CR in the file) is found as it stands, and a name given with a
     // line break also as the writer wrote it (the break as a space).
-    const QString exact = platform::TrimBlanks(section);
+    const QString exact = platform::trimBlanks(section);
     const QString written = cleanName(section);
     for (const QString& name : {exact, written}) {
         for (int i = 0; i < m_sectionLines.size(); ++i) {
@@ -260,7 +260,7 @@ int IniFile::findKey(int sectionIndex, const QString& key) const
 {
     if (sectionIndex < 0)
         return -1;
-    const QString exact = platform::TrimBlanks(key);
+    const QString exact = platform::trimBlanks(key);
     const QString written = cleanName(key);
     for (const QString& name : {exact, written}) {
         for (int i = m_sectionLines[sectionIndex] + 1; i < m_lines.size(); ++i) {

@@ -12,7 +12,7 @@
 // the section above it; lines starting with ";" are comments; other lines are
 // ignored. Sections and keys match without regard to letter case, and the
 // first section and the first key of a name win. Names and values are trimmed
-// of blanks, which are the space and the tab only (platform::IsBlank: what
+// of blanks, which are the space and the tab only (platform::isBlank: what
 // the Windows INI service trims; an ideographic space U+3000 belongs to the
 // name), and one pair of matching quotes around a value (" or ') is removed;
 // text is read up to 2047 characters. A missing section or key gives the
@@ -40,7 +40,7 @@ public:
 
     // Loads the file (a path the caller has resolved, see CaseFolder). A missing
     // file gives an empty INI and success; a file that exists but cannot be
-    // read, or is UTF-16 text (platform::LooksLikeUtf16), gives an empty INI
+    // read, or is UTF-16 text (platform::looksLikeUtf16), gives an empty INI
     // and a failure with the reason.
     platform::Result<void> load(const QString& path);
     static IniFile fromBytes(const QByteArray& bytes);
@@ -61,7 +61,7 @@ public:
     QStringList keys(const QString& section) const;
 
     // The message that refuses a UTF-16 file at path.
-    static QString Utf16RefusalText(const QString& path);
+    static QString utf16RefusalText(const QString& path);
 
     QByteArray bytes() const { return m_bytes; }
     Encoding encoding() const { return m_encoding; }

@@ -30,7 +30,7 @@ bool isDeviceName(const QString& stem)
 
 } // namespace
 
-QString WindowsNamePartProblem(const QString& part)
+QString windowsNamePartProblem(const QString& part)
 {
     if (part.isEmpty() || part == QStringLiteral(".") || part == QStringLiteral(".."))
         return {};

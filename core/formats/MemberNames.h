@@ -13,4 +13,4 @@
 // or empty when it is acceptable; "." and ".." are left to the caller. The
 // text names the part and completes "名字里有…" style predicates: it starts
 // with "名字".
-QString WindowsNamePartProblem(const QString& part);
+QString windowsNamePartProblem(const QString& part);

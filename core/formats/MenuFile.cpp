@@ -58,7 +58,7 @@ bool leadingNumber(const char* p, qsizetype n, qsizetype* digits, qint64* value)
             return false;
         ++i;
     }
-    if (i == 0 || (i < n && !platform::IsBlankByte(p[i])))
+    if (i == 0 || (i < n && !platform::isBlankByte(p[i])))
         return false;
     *digits = i;
     *value = v;
@@ -67,7 +67,7 @@ bool leadingNumber(const char* p, qsizetype n, qsizetype* digits, qint64* value)
 
 } // namespace
 
-MenuScan ScanMenu(const QByteArray& bytes)
+MenuScan scanMenu(const QByteArray& bytes)
 {
     MenuScan scan;
     const char* data = bytes.constData();
@@ -80,9 +80,9 @@ MenuScan ScanMenu(const QByteArray& bytes)
     auto decode = [&](const char* p, qsizetype n, bool utf8) {
         if (utf8)
             return QString::fromUtf8(p, n);
-        return platform::FromGb18030(QByteArrayView(p, n));
+        return platform::fromGb18030(QByteArrayView(p, n));
     };
-    auto isUtf8 = [](const char* p, qsizetype n) { return platform::IsValidUtf8(QByteArrayView(p, n)); };
+    auto isUtf8 = [](const char* p, qsizetype n) { return platform::isValidUtf8(QByteArrayView(p, n)); };
     QList<QByteArrayView> titles;
 
     bool global = true;
@@ -100,17 +100,17 @@ MenuScan ScanMenu(const QByteArray& bytes)
         }
 
         qsizetype w = pos;
-        while (w < end && platform::IsBlankByte(data[w]))
+        while (w < end && platform::isBlankByte(data[w]))
             ++w;
         qsizetype wEnd = w;
-        while (wEnd < end && !platform::IsBlankByte(data[wEnd]) && data[wEnd] != '=')
+        while (wEnd < end && !platform::isBlankByte(data[wEnd]) && data[wEnd] != '=')
             ++wEnd;
         const Command cmd = commandOf(data + w, wEnd - w);
         if (cmd == Command::Title || cmd == Command::IfTitle) {
             global = false;
-            if (cmd == Command::Title && wEnd < end && platform::IsBlankByte(data[wEnd])) {
+            if (cmd == Command::Title && wEnd < end && platform::isBlankByte(data[wEnd])) {
                 qsizetype t = wEnd;
-                while (t < end && platform::IsBlankByte(data[t]))
+                while (t < end && platform::isBlankByte(data[t]))
                     ++t;
                 titles.append(QByteArrayView(data + t, end - t));
             }
@@ -120,7 +120,7 @@ MenuScan ScanMenu(const QByteArray& bytes)
             scan.globalGfxmenu = true;
         } else if (global && (cmd == Command::Default || cmd == Command::Timeout)) {
             qsizetype a = wEnd;
-            while (a < end && (platform::IsBlankByte(data[a]) || data[a] == '='))
+            while (a < end && (platform::isBlankByte(data[a]) || data[a] == '='))
                 ++a;
             MenuValueLine line;
             line.present = true;
@@ -137,16 +137,16 @@ MenuScan ScanMenu(const QByteArray& bytes)
         pos = next;
     }
     const bool utf8 = std::all_of(titles.cbegin(), titles.cend(),
-                                  [](QByteArrayView t) { return platform::IsValidUtf8(t); });
+                                  [](QByteArrayView t) { return platform::isValidUtf8(t); });
     scan.titles.reserve(titles.size());
     for (const QByteArrayView t : titles)
         scan.titles.append(decode(t.data(), t.size(), utf8));
     return scan;
 }
 
-QList<BootScreenSkip> BootScreenSkips(const QByteArray& menuBytes)
+QList<BootScreenSkip> bootScreenSkips(const QByteArray& menuBytes)
 {
-    const MenuScan scan = ScanMenu(menuBytes);
+    const MenuScan scan = scanMenu(menuBytes);
     QList<BootScreenSkip> skips;
     if (scan.timeout.numeric && scan.timeout.number == 0)
         skips.append(BootScreenSkip::TimeoutZero);
@@ -157,7 +157,7 @@ QList<BootScreenSkip> BootScreenSkips(const QByteArray& menuBytes)
     return skips;
 }
 
-platform::Result<QByteArray> ReadMenuFileBytes(const QString& path)
+platform::Result<QByteArray> readMenuFileBytes(const QString& path)
 {
     const QString& file = path;
     const QFileInfo fi(file);
@@ -173,18 +173,18 @@ platform::Result<QByteArray> ReadMenuFileBytes(const QString& path)
     return bytes;
 }
 
-platform::Result<void> ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& menuPath)
+platform::Result<void> readMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& menuPath)
 {
     QStringList problems;
 
     const QString& gfba = gfbaPath;
     if (QFileInfo::exists(gfba)) {
-        if (const platform::Result<QByteArray> bytes = ReadMenuFileBytes(gfba); !bytes) {
+        if (const platform::Result<QByteArray> bytes = readMenuFileBytes(gfba); !bytes) {
             problems.append(bytes.error());
         } else {
-            const MenuScan scan = ScanMenu(*bytes);
+            const MenuScan scan = scanMenu(*bytes);
             if (!scan.titles.isEmpty()) {
-                s.MenuTitleCount = double(scan.titles.size());
+                s.menuTitleCount = double(scan.titles.size());
                 QString titles;
                 qsizetype total = 0;
                 for (const QString& t : scan.titles)
@@ -194,21 +194,21 @@ platform::Result<void> ReadMenuValues(ThemeSettings& s, const QString& gfbaPath,
                     titles += t;
                     titles += QStringLiteral("\r\n\r\n");
                 }
-                s.MenuTitles = titles;
+                s.menuTitles = titles;
             }
         }
     }
 
-    s.DefaultEntry.clear();
-    s.Timeout.clear();
-    s.DefaultEntryOther.clear();
-    s.TimeoutOther.clear();
+    s.defaultEntry.clear();
+    s.timeout.clear();
+    s.defaultEntryOther.clear();
+    s.timeoutOther.clear();
     const QString& menu = menuPath;
     if (QFileInfo::exists(menu)) {
-        if (const platform::Result<QByteArray> bytes = ReadMenuFileBytes(menu); !bytes) {
+        if (const platform::Result<QByteArray> bytes = readMenuFileBytes(menu); !bytes) {
             problems.append(bytes.error());
         } else {
-            const MenuScan scan = ScanMenu(*bytes);
+            const MenuScan scan = scanMenu(*bytes);
             // A line without any argument is left alone like "default saved";
             // a blank stands for its empty argument, so the mark is never empty.
             auto take = [](const MenuValueLine& line, QString* value, QString* other) {
@@ -217,8 +217,8 @@ platform::Result<void> ReadMenuValues(ThemeSettings& s, const QString& gfbaPath,
                 else if (line.present)
                     *other = line.argument.isEmpty() ? QStringLiteral(" ") : line.argument;
             };
-            take(scan.defaultEntry, &s.DefaultEntry, &s.DefaultEntryOther);
-            take(scan.timeout, &s.Timeout, &s.TimeoutOther);
+            take(scan.defaultEntry, &s.defaultEntry, &s.defaultEntryOther);
+            take(scan.timeout, &s.timeout, &s.timeoutOther);
         }
     }
     if (!problems.isEmpty())
@@ -226,7 +226,7 @@ platform::Result<void> ReadMenuValues(ThemeSettings& s, const QString& gfbaPath,
     return {};
 }
 
-QString MenuLabelText(const QString& menuTitles)
+QString menuLabelText(const QString& menuTitles)
 {
     // Every entry ends with "\r\n\r\n".
     const QString entryEnd = QStringLiteral("\r\n\r\n");
@@ -245,7 +245,7 @@ QString MenuLabelText(const QString& menuTitles)
     return text;
 }
 
-QStringList MenuTitleList(const QString& menuTitles)
+QStringList menuTitleList(const QString& menuTitles)
 {
     QStringList titles = menuTitles.split(QStringLiteral("\r\n\r\n"));
     if (!titles.isEmpty() && titles.last().isEmpty())
@@ -255,10 +255,10 @@ QStringList MenuTitleList(const QString& menuTitles)
     return titles;
 }
 
-QString DefaultEntryShown(const ThemeSettings& s)
+QString defaultEntryShown(const ThemeSettings& s)
 {
     bool ok = false;
-    const qint64 v = s.DefaultEntry.toLongLong(&ok);
+    const qint64 v = s.defaultEntry.toLongLong(&ok);
     return ok ? QString::number(v + 1) : QString();
 }
 
@@ -274,31 +274,31 @@ bool editNumber(const QString& text, qint64* v)
 
 } // namespace
 
-QString GuardDefaultEntryText(const QString& text, const ThemeSettings& s)
+QString guardDefaultEntryText(const QString& text, const ThemeSettings& s)
 {
     qint64 v = 0;
     if (!editNumber(text, &v) || v == -1)
-        return DefaultEntryShown(s);
-    const QString shown = DefaultEntryShown(s);
+        return defaultEntryShown(s);
+    const QString shown = defaultEntryShown(s);
     const bool loaded = !shown.isEmpty() && v == shown.toLongLong();
-    const qint64 count = qint64(s.MenuTitleCount);
-    if (count >= 1 && v > s.MenuTitleCount && !loaded)
+    const qint64 count = qint64(s.menuTitleCount);
+    if (count >= 1 && v > s.menuTitleCount && !loaded)
         return QString::number(count);
     return text;
 }
 
-QString GuardTimeoutText(const QString& text, const ThemeSettings& s)
+QString guardTimeoutText(const QString& text, const ThemeSettings& s)
 {
     qint64 v = 0;
     if (!editNumber(text, &v) || v == -1)
-        return s.Timeout;
-    const bool loaded = !s.Timeout.isEmpty() && v == s.Timeout.toLongLong();
+        return s.timeout;
+    const bool loaded = !s.timeout.isEmpty() && v == s.timeout.toLongLong();
     if (v > 30 && !loaded)
         return QStringLiteral("30");
     return text;
 }
 
-platform::Result<MenuChange> MenuChangeFromEdits(const QString& entryText, const QString& timeoutText,
+platform::Result<MenuChange> menuChangeFromEdits(const QString& entryText, const QString& timeoutText,
                                                  const ThemeSettings& loaded)
 {
     MenuChange change;
@@ -320,25 +320,25 @@ platform::Result<MenuChange> MenuChangeFromEdits(const QString& entryText, const
     if (!timeout)
         return platform::fail(timeout.error());
 
-    if (*entry && loaded.DefaultEntryOther.isEmpty()) {
+    if (*entry && loaded.defaultEntryOther.isEmpty()) {
         const qint64 v = std::max<qint64>(0, **entry - 1);
         bool ok = false;
-        const qint64 before = loaded.DefaultEntry.toLongLong(&ok);
+        const qint64 before = loaded.defaultEntry.toLongLong(&ok);
         if (!ok || before != v)
             change.defaultEntry = v;
     }
-    if (*timeout && **timeout >= 0 && loaded.TimeoutOther.isEmpty()) {
+    if (*timeout && **timeout >= 0 && loaded.timeoutOther.isEmpty()) {
         bool ok = false;
-        const qint64 before = loaded.Timeout.toLongLong(&ok);
+        const qint64 before = loaded.timeout.toLongLong(&ok);
         if (!ok || before != **timeout)
             change.timeout = **timeout;
     }
     return change;
 }
 
-QByteArray ApplyMenuChange(const QByteArray& bytes, const MenuChange& change)
+QByteArray applyMenuChange(const QByteArray& bytes, const MenuChange& change)
 {
-    const MenuScan scan = ScanMenu(bytes);
+    const MenuScan scan = scanMenu(bytes);
     struct Edit {
         qsizetype pos;
         qsizetype length;
@@ -396,18 +396,18 @@ QByteArray ApplyMenuChange(const QByteArray& bytes, const MenuChange& change)
     return out;
 }
 
-platform::Result<void> UpdateMenuFile(const QString& menuPath, const MenuChange& change)
+platform::Result<void> updateMenuFile(const QString& menuPath, const MenuChange& change)
 {
     const QString& path = menuPath;
     if (!QFileInfo(path).isFile())
         return platform::fail(QCoreApplication::translate("MenuFile", "找不到菜单文件 %1。").arg(platform::displayPath(menuPath)));
-    const platform::Result<QByteArray> bytes = ReadMenuFileBytes(path);
+    const platform::Result<QByteArray> bytes = readMenuFileBytes(path);
     if (!bytes)
         return platform::fail(bytes.error());
-    const QByteArray out = ApplyMenuChange(*bytes, change);
+    const QByteArray out = applyMenuChange(*bytes, change);
     if (out == *bytes)
         return {};
     if (const platform::Result<void> written = platform::writeFileAtomic(path, out); !written)
-        return UnableToWrite(menuPath, written.error());
+        return unableToWrite(menuPath, written.error());
     return {};
 }

@@ -50,7 +50,7 @@ struct MenuScan {
 // Scans a menu file's bytes in one pass. When a title is not valid UTF-8,
 // every title is read as GB18030 (GBK is common in Chinese kits), as the boot
 // screen program reads the menu; the command words are ASCII in both.
-MenuScan ScanMenu(const QByteArray& bytes);
+MenuScan scanMenu(const QByteArray& bytes);
 
 // Why the boot loader would start a menu without ever showing the boot
 // screen: the global timeout is 0 (the default entry boots at once), a
@@ -60,12 +60,12 @@ enum class BootScreenSkip { TimeoutZero, Password, NoGfxmenu };
 
 // The reasons that hold for a menu file's bytes (UTF-8 or GBK), in the order
 // above; empty when the boot screen is shown.
-QList<BootScreenSkip> BootScreenSkips(const QByteArray& menuBytes);
+QList<BootScreenSkip> bootScreenSkips(const QByteArray& menuBytes);
 
 // Reads a menu file (a path the caller has resolved; a regular file
 // of at most kMaxMenuFileBytes). Fails with a message in the user's
 // language naming the file followed by the system's reason.
-platform::Result<QByteArray> ReadMenuFileBytes(const QString& path);
+platform::Result<QByteArray> readMenuFileBytes(const QString& path);
 
 // Fills the menu values of the settings: MenuTitleCount and MenuTitles from
 // the menu values file gfba (a missing file, or one without entries, leaves
@@ -75,7 +75,7 @@ platform::Result<QByteArray> ReadMenuFileBytes(const QString& path);
 // menu does not give is empty. Fails (naming the file) when a file exists
 // but cannot be read or is too large; the values of that file are then empty
 // or left as they were, and the other file's values are still filled.
-platform::Result<void> ReadMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& menuPath);
+platform::Result<void> readMenuValues(ThemeSettings& s, const QString& gfbaPath, const QString& menuPath);
 
 // The most entries the preview's menu label holds. Even at the smallest font
 // the 600-pixel preview shows fewer, so later entries could never be seen,
@@ -84,10 +84,10 @@ inline constexpr int kMenuLabelMaxTitles = 1000;
 
 // The menu label's text: MenuTitles with LF line breaks, cut behind the
 // first kMenuLabelMaxTitles entries.
-QString MenuLabelText(const QString& menuTitles);
+QString menuLabelText(const QString& menuTitles);
 // The titles of MenuTitles one by one (each ends with "\r\n\r\n"), at most
 // kMenuLabelMaxTitles.
-QStringList MenuTitleList(const QString& menuTitles);
+QStringList menuTitleList(const QString& menuTitles);
 
 // What the save writes into the menu file; a value not set is left alone.
 struct MenuChange {
@@ -99,22 +99,22 @@ struct MenuChange {
 
 // The text the default-entry edit shows for the settings: DefaultEntry + 1
 // (the window counts entries from 1), or empty when the menu gives none.
-QString DefaultEntryShown(const ThemeSettings& s);
+QString defaultEntryShown(const ThemeSettings& s);
 
 // The text an edit keeps after a change (the guards of the two menu edits).
 // Text that is no whole number, or -1, goes back to the value shown at
 // load. The default entry is held to the number of titles, the timeout to
 // 30 seconds, unless the number is the one the menu already gives (a menu
 // may count entries the editor does not show, or wait longer than 30 s).
-QString GuardDefaultEntryText(const QString& text, const ThemeSettings& s);
-QString GuardTimeoutText(const QString& text, const ThemeSettings& s);
+QString guardDefaultEntryText(const QString& text, const ThemeSettings& s);
+QString guardTimeoutText(const QString& text, const ThemeSettings& s);
 
 // The change a save makes from the two edits' texts and the values read at
 // load: only a value that differs from the menu's is set; an empty edit, and
 // a value the menu gives as something other than a number ("default saved"),
 // set nothing. The default entry written is never below 0. Fails when a
 // text is neither empty nor a whole number.
-platform::Result<MenuChange> MenuChangeFromEdits(const QString& entryText, const QString& timeoutText,
+platform::Result<MenuChange> menuChangeFromEdits(const QString& entryText, const QString& timeoutText,
                                                  const ThemeSettings& loaded);
 
 // The menu file's bytes with the change applied: the number of the last
@@ -123,10 +123,10 @@ platform::Result<MenuChange> MenuChangeFromEdits(const QString& entryText, const
 // no number left as it is; a missing line added ("timeout <n>" or
 // "default <n>" with the file's own line break) behind the other one, or at
 // the start of the file when there is neither.
-QByteArray ApplyMenuChange(const QByteArray& bytes, const MenuChange& change);
+QByteArray applyMenuChange(const QByteArray& bytes, const MenuChange& change);
 
 // Applies the change to the menu file and replaces it atomically (a link is
 // written through to its target); a change that leaves the bytes as they are
 // writes nothing. Fails when the file is missing, cannot be read, is too
 // large or cannot be written.
-platform::Result<void> UpdateMenuFile(const QString& menuPath, const MenuChange& change);
+platform::Result<void> updateMenuFile(const QString& menuPath, const MenuChange& change);

@@ -7,7 +7,7 @@
 #include "core/formats/BgrColor.h"
 #include "core/session/PreviewGeometry.h"
 #include "core/formats/IniFile.h"
-#include "core/formats/uIniFiles.h"
+#include "core/platform/FileAttributes.h"
 #include "core/platform/TextCodec.h"
 
 #include <QFile>
@@ -25,7 +25,7 @@ const QByteArray kBom("\xEF\xBB\xBF");
 double readFloat(const IniFile& ini, const QString& key, double def)
 {
     double v = 0;
-    if (ParseNumber(ini.read(kSection, key, QString()), &v))
+    if (parseNumber(ini.read(kSection, key, QString()), &v))
         return v;
     return def;
 }
@@ -34,7 +34,7 @@ QString decodeBytes(const QByteArray& bytes, bool utf8)
 {
     if (utf8)
         return QString::fromUtf8(bytes);
-    return platform::FromGb18030(bytes);
+    return platform::fromGb18030(bytes);
 }
 
 // The section check of gfxboot.cfg, on the section headers as the INI
@@ -53,8 +53,8 @@ QByteArray sectionCheck(const QByteArray& fileBytes, bool* rewrite, bool* blank)
     *blank = false;
     const bool bom = fileBytes.startsWith(kBom);
     const QByteArray body = bom ? fileBytes.mid(kBom.size()) : fileBytes;
-    const bool utf8 = platform::IsValidUtf8(body);
-    if (platform::TrimControls(decodeBytes(body, utf8)).isEmpty()) {
+    const bool utf8 = platform::isValidUtf8(body);
+    if (platform::trimControls(decodeBytes(body, utf8)).isEmpty()) {
         *blank = true;
         return fileBytes;
     }
@@ -91,7 +91,7 @@ QByteArray sectionCheck(const QByteArray& fileBytes, bool* rewrite, bool* blank)
 
 } // namespace
 
-bool ColorFromHexString(const QString& text, quint32* value)
+bool colorFromHexString(const QString& text, quint32* value)
 {
     const std::optional<BgrColor> c = BgrColor::fromHexString(text);
     if (!c)
@@ -100,7 +100,7 @@ bool ColorFromHexString(const QString& text, quint32* value)
     return true;
 }
 
-QString SwapColorHex(const QString& text, bool* ok)
+QString swapColorHex(const QString& text, bool* ok)
 {
     const std::optional<BgrColor> c = BgrColor::fromHexDigits(text);
     if (ok)
@@ -108,7 +108,7 @@ QString SwapColorHex(const QString& text, bool* ok)
     return c ? c->swappedHexDigits() : QString();
 }
 
-QString FormatNumber(double value)
+QString formatNumber(double value)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -136,7 +136,7 @@ QString FormatNumber(double value)
     return mantissa + QStringLiteral("E") + (negative ? QStringLiteral("-") : QString()) + exponent;
 }
 
-bool ParseNumber(const QString& text, double* value)
+bool parseNumber(const QString& text, double* value)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -157,7 +157,7 @@ bool ParseNumber(const QString& text, double* value)
     return true;
 }
 
-QString CfgReadString(const QString& file, const QString& section, const QString& key, const QString& def)
+QString cfgReadString(const QString& file, const QString& section, const QString& key, const QString& def)
 {
     IniFile ini;
     // A file that cannot be read reads as empty: every key gives its default.
@@ -165,34 +165,34 @@ QString CfgReadString(const QString& file, const QString& section, const QString
     return ini.read(section, key, def);
 }
 
-double CfgReadFloat(const QString& file, const QString& section, const QString& key, double def)
+double cfgReadFloat(const QString& file, const QString& section, const QString& key, double def)
 {
     double v = 0;
-    if (ParseNumber(CfgReadString(file, section, key, QString()), &v))
+    if (parseNumber(cfgReadString(file, section, key, QString()), &v))
         return v;
     return def;
 }
 
-platform::Result<void> CfgWriteString(const QString& file, const QString& section, const QString& key,
+platform::Result<void> cfgWriteString(const QString& file, const QString& section, const QString& key,
                                       const QString& value)
 {
     const QString& path = file;
-    ClearFileAttributes(path, 1);
+    clearFileAttributes(path, 1);
     IniFile ini;
     if (const platform::Result<void> loaded = ini.load(path); !loaded)
-        return UnableToWrite(file, loaded.error());
+        return unableToWrite(file, loaded.error());
     ini.write(section, key, value);
     if (const platform::Result<void> saved = ini.save(path); !saved)
-        return UnableToWrite(file, saved.error());
+        return unableToWrite(file, saved.error());
     return {};
 }
 
-platform::Result<void> CfgWriteFloat(const QString& file, const QString& section, const QString& key, double value)
+platform::Result<void> cfgWriteFloat(const QString& file, const QString& section, const QString& key, double value)
 {
-    return CfgWriteString(file, section, key, FormatNumber(value));
+    return cfgWriteString(file, section, key, formatNumber(value));
 }
 
-platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath, const QString& pendingMarker)
+platform::Result<void> loadThemeConfig(ThemeSettings& s, const QString& cfgPath, const QString& pendingMarker)
 {
     const QString& path = cfgPath;
     QByteArray bytes;
@@ -204,8 +204,8 @@ platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath,
         bytes = std::move(read).value();
         // UTF-16 is neither of the encodings the file is edited in: refused
         // before anything is read from it or written into it.
-        if (platform::LooksLikeUtf16(bytes))
-            return platform::fail(IniFile::Utf16RefusalText(path));
+        if (platform::looksLikeUtf16(bytes))
+            return platform::fail(IniFile::utf16RefusalText(path));
         bool rewrite = false;
         bytes = sectionCheck(bytes, &rewrite, &blank);
         if (rewrite) {
@@ -219,136 +219,136 @@ platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath,
     // writes it. The keys without a fixed default read these values.
     if (blank) {
         bytes.clear();
-        s.WaterX = 640 * s.CustomWidth / 800;
-        s.WaterY = 560 * s.CustomHeight / 600;
-        s.TimeoutBarX = 243 * s.CustomWidth / 800;
-        s.TimeoutBarY = 440 * s.CustomHeight / 600;
-        s.TimeoutBarWidth = 300 * s.CustomWidth / 800;
-        s.TimeoutBarHeight = 10 * s.CustomHeight / 600;
+        s.waterX = 640 * s.customWidth / 800;
+        s.waterY = 560 * s.customHeight / 600;
+        s.timeoutBarX = 243 * s.customWidth / 800;
+        s.timeoutBarY = 440 * s.customHeight / 600;
+        s.timeoutBarWidth = 300 * s.customWidth / 800;
+        s.timeoutBarHeight = 10 * s.customHeight / 600;
     }
     const IniFile ini = IniFile::fromBytes(bytes);
 
-    s.MenuFont = QStringLiteral("\u9ED1\u4F53");
-    s.MenuFontSize = 12;
-    s.FontColor = QStringLiteral("0xFFFFFF");
-    s.MenuTextColor = QStringLiteral("0xFFFFFF");
+    s.menuFont = QStringLiteral("\u9ED1\u4F53");
+    s.menuFontSize = 12;
+    s.fontColor = QStringLiteral("0xFFFFFF");
+    s.menuTextColor = QStringLiteral("0xFFFFFF");
 
     const double x = readFloat(ini, QStringLiteral("menu_start_x"), 227);
     const double y = readFloat(ini, QStringLiteral("menu_start_y"), 132);
-    const QPointF menu = MenuPositionFromTheme(QPointF(x, y), s);
-    s.MenuX = menu.x();
-    s.MenuY = menu.y();
+    const QPointF menu = menuPositionFromTheme(QPointF(x, y), s);
+    s.menuX = menu.x();
+    s.menuY = menu.y();
 
     const QString t = ini.read(kSection, QStringLiteral("menu_text_normal"), QStringLiteral("0xFFFFFF"));
     bool ok = false;
-    const QString swapped = SwapColorHex(t, &ok);
-    s.MenuTextColor = ok ? QStringLiteral("0x") + swapped : t;
+    const QString swapped = swapColorHex(t, &ok);
+    s.menuTextColor = ok ? QStringLiteral("0x") + swapped : t;
 
-    s.MenuFont = ini.read(kSection, QStringLiteral("menu_font"), s.MenuFont);
-    s.FontColor = ini.read(kSection, QStringLiteral("Font_Color"), s.FontColor);
+    s.menuFont = ini.read(kSection, QStringLiteral("menu_font"), s.menuFont);
+    s.fontColor = ini.read(kSection, QStringLiteral("Font_Color"), s.fontColor);
 
-    s.MenuFontSize = readFloat(ini, QStringLiteral("font_size"), s.MenuFontSize);
-    s.WaterX = readFloat(ini, QStringLiteral("Water_x"), s.WaterX);
-    s.WaterY = readFloat(ini, QStringLiteral("Water_y"), s.WaterY);
+    s.menuFontSize = readFloat(ini, QStringLiteral("font_size"), s.menuFontSize);
+    s.waterX = readFloat(ini, QStringLiteral("Water_x"), s.waterX);
+    s.waterY = readFloat(ini, QStringLiteral("Water_y"), s.waterY);
 
-    const double bx = readFloat(ini, QStringLiteral("timeout_bar_x"), s.TimeoutBarX);
-    const double by = readFloat(ini, QStringLiteral("timeout_bar_Y"), s.TimeoutBarY);
-    const QPointF bar = BarPositionFromTheme(QPointF(bx, by), s);
-    s.TimeoutBarX = bar.x();
-    s.TimeoutBarY = bar.y();
+    const double bx = readFloat(ini, QStringLiteral("timeout_bar_x"), s.timeoutBarX);
+    const double by = readFloat(ini, QStringLiteral("timeout_bar_Y"), s.timeoutBarY);
+    const QPointF bar = barPositionFromTheme(QPointF(bx, by), s);
+    s.timeoutBarX = bar.x();
+    s.timeoutBarY = bar.y();
 
-    s.TimeoutBarWidth = readFloat(ini, QStringLiteral("timeout_bar_width"), s.TimeoutBarWidth);
-    s.TimeoutBarHeight = readFloat(ini, QStringLiteral("timeout_bar_height"), s.TimeoutBarHeight);
+    s.timeoutBarWidth = readFloat(ini, QStringLiteral("timeout_bar_width"), s.timeoutBarWidth);
+    s.timeoutBarHeight = readFloat(ini, QStringLiteral("timeout_bar_height"), s.timeoutBarHeight);
 
     const QString marker = pendingMarker.isEmpty()
-        ? QFileInfo(path).absolutePath() + QLatin1Char('/') + FontPendingMarkerName()
+        ? QFileInfo(path).absolutePath() + QLatin1Char('/') + fontPendingMarkerName()
         : pendingMarker;
-    if (FontRebuildPending(marker)) {
-        qCDebug(lcTrace) << "LoadThemeConfig: the boot font was not rebuilt for" << s.MenuFont << s.MenuFontSize;
-        s.MenuFontSizeAtLoad = 0;
-        s.MenuFontAtLoad.clear();
+    if (fontRebuildPending(marker)) {
+        qCDebug(lcTrace) << "LoadThemeConfig: the boot font was not rebuilt for" << s.menuFont << s.menuFontSize;
+        s.menuFontSizeAtLoad = 0;
+        s.menuFontAtLoad.clear();
     } else {
-        s.MenuFontSizeAtLoad = s.MenuFontSize;
-        s.MenuFontAtLoad = s.MenuFont;
+        s.menuFontSizeAtLoad = s.menuFontSize;
+        s.menuFontAtLoad = s.menuFont;
     }
     return {};
 }
 
-QString FontPendingMarkerName()
+QString fontPendingMarkerName()
 {
     return QStringLiteral("16x16.fnt.pending");
 }
 
-platform::Result<void> MarkFontRebuildPending(const QString& markerPath)
+platform::Result<void> markFontRebuildPending(const QString& markerPath)
 {
     const QString& path = markerPath;
     if (const platform::Result<void> written =
             platform::writeFileAtomic(path, QByteArrayLiteral("the boot font does not match gfxboot.cfg yet\n"));
         !written)
-        return UnableToWrite(path, written.error());
+        return unableToWrite(path, written.error());
     return {};
 }
 
-void ClearFontRebuildPending(const QString& markerPath)
+void clearFontRebuildPending(const QString& markerPath)
 {
     QFile::remove(markerPath);
 }
 
-bool FontRebuildPending(const QString& markerPath)
+bool fontRebuildPending(const QString& markerPath)
 {
     return QFileInfo(markerPath).isFile();
 }
 
-platform::Result<void> SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
+platform::Result<void> saveThemeConfig(const ThemeSettings& s, const QString& cfgPath)
 {
     const QString& path = cfgPath;
-    ClearFileAttributes(path, 1);
+    clearFileAttributes(path, 1);
     IniFile ini;
     if (const platform::Result<void> loaded = ini.load(path); !loaded)
-        return UnableToWrite(cfgPath, loaded.error());
+        return unableToWrite(cfgPath, loaded.error());
     auto put = [&](const char* key, const QString& value) { ini.write(kSection, QString::fromLatin1(key), value); };
     auto save = [&]() -> platform::Result<void> {
         if (const platform::Result<void> saved = ini.save(path); !saved)
-            return UnableToWrite(cfgPath, saved.error());
+            return unableToWrite(cfgPath, saved.error());
         return {};
     };
 
-    const QPointF menu = MenuPositionToTheme(s);
-    put("menu_start_x", FormatNumber(menu.x()));
-    put("menu_start_y", FormatNumber(menu.y()));
+    const QPointF menu = menuPositionToTheme(s);
+    put("menu_start_x", formatNumber(menu.x()));
+    put("menu_start_y", formatNumber(menu.y()));
     bool ok = false;
-    const QString rgb = SwapColorHex(s.MenuTextColor, &ok);
+    const QString rgb = swapColorHex(s.menuTextColor, &ok);
     if (!ok) {
         if (platform::Result<void> saved = save(); !saved)
             return saved;
-        return platform::fail(NotAnIntegerText(s.MenuTextColor));
+        return platform::fail(notAnIntegerText(s.menuTextColor));
     }
     put("menu_text_normal", QStringLiteral("0x") + rgb);
-    put("custom_width", FormatNumber(s.CustomWidth));
-    put("custom_height", FormatNumber(s.CustomHeight));
-    put("menu_font", s.MenuFont);
-    put("Font_Color", s.FontColor);
-    put("font_size", FormatNumber(s.MenuFontSize));
-    put("Water_x", FormatNumber(s.WaterX));
-    put("Water_y", FormatNumber(s.WaterY));
+    put("custom_width", formatNumber(s.customWidth));
+    put("custom_height", formatNumber(s.customHeight));
+    put("menu_font", s.menuFont);
+    put("Font_Color", s.fontColor);
+    put("font_size", formatNumber(s.menuFontSize));
+    put("Water_x", formatNumber(s.waterX));
+    put("Water_y", formatNumber(s.waterY));
 
-    const QPointF bar = BarPositionToTheme(s);
+    const QPointF bar = barPositionToTheme(s);
     const double j = bar.x();
     const double k = bar.y();
-    put("timeout_bar_x", FormatNumber(j));
-    put("timeout_bar_Y", FormatNumber(k));
+    put("timeout_bar_x", formatNumber(j));
+    put("timeout_bar_Y", formatNumber(k));
 
-    const double w = s.TimeoutBarWidth;
+    const double w = s.timeoutBarWidth;
     double digitX = 0;
     double digitY = 0;
-    if (s.CustomWidth - w - 15 >= j) {
+    if (s.customWidth - w - 15 >= j) {
         digitX = j + w + 15;
         digitY = k;
     } else {
         digitX = j + w / 2;
         digitY = k > 20 ? k - 18 : k + 18;
     }
-    put("timeout_digit_x", FormatNumber(digitX));
-    put("timeout_digit_y", FormatNumber(digitY));
+    put("timeout_digit_x", formatNumber(digitX));
+    put("timeout_digit_y", formatNumber(digitY));
     return save();
 }

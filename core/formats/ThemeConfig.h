@@ -12,33 +12,33 @@
 // Reads a colour string ("0x" followed by hexadecimal digits, in memory order
 // blue-green-red) into its integer value. An empty text is black. False when
 // the text is no number; the caller reports that as an invalid number.
-bool ColorFromHexString(const QString& text, quint32* value);
+bool colorFromHexString(const QString& text, quint32* value);
 
 // Six upper-case hexadecimal digits of the colour with its first and third
 // bytes exchanged (blue-green-red <-> red-green-blue); a byte above the six
 // digits is dropped. *ok is false (and the result empty) when the text is no
 // hexadecimal number.
-QString SwapColorHex(const QString& text, bool* ok = nullptr);
+QString swapColorHex(const QString& text, bool* ok = nullptr);
 
 // Shortest decimal form with at most 15 significant digits and a dot
 // (227, 226.56, 0.333333333333333; very large or small values as 1E20).
-QString FormatNumber(double value);
+QString formatNumber(double value);
 
 // Reads a number written with a dot, or with the locale's decimal separator
 // (files written elsewhere). False for an empty text, a text that is no
 // number, or infinity and NaN.
-bool ParseNumber(const QString& text, double* value);
+bool parseNumber(const QString& text, double* value);
 
 // One read or write of the INI file at file. Reads give the default for a
 // missing file, section or key; text is read up to 2047 characters; a number
 // that is empty or no number gives the default. Writes clear a read-only
 // permission first and replace the file atomically; when the value cannot be
 // written they fail with the unable-to-write text naming the file.
-QString CfgReadString(const QString& file, const QString& section, const QString& key, const QString& def);
-double CfgReadFloat(const QString& file, const QString& section, const QString& key, double def);
-platform::Result<void> CfgWriteString(const QString& file, const QString& section, const QString& key,
+QString cfgReadString(const QString& file, const QString& section, const QString& key, const QString& def);
+double cfgReadFloat(const QString& file, const QString& section, const QString& key, double def);
+platform::Result<void> cfgWriteString(const QString& file, const QString& section, const QString& key,
                                       const QString& value);
-platform::Result<void> CfgWriteFloat(const QString& file, const QString& section, const QString& key, double value);
+platform::Result<void> cfgWriteFloat(const QString& file, const QString& section, const QString& key, double value);
 
 // Reads gfxboot.cfg into s. A missing file, or one holding only blanks and
 // control characters, gives the layout defaults (menu at 227, 132, white
@@ -53,7 +53,7 @@ platform::Result<void> CfgWriteFloat(const QString& file, const QString& section
 // empty: the marker of that name beside cfgPath. Fails when the file cannot
 // be read, is UTF-16 text (it is left as it is) or the rewrite cannot be
 // written.
-platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath,
+platform::Result<void> loadThemeConfig(ThemeSettings& s, const QString& cfgPath,
                                        const QString& pendingMarker = QString());
 
 // A marker file beside gfxboot.cfg ("16x16.fnt.pending") saying that the menu
@@ -64,14 +64,14 @@ platform::Result<void> LoadThemeConfig(ThemeSettings& s, const QString& cfgPath,
 // does not match gfxboot.cfg. It is not part of the packed theme. The
 // functions take the marker's path as the theme folder resolves it. Marking
 // fails when the marker cannot be written.
-QString FontPendingMarkerName();
-platform::Result<void> MarkFontRebuildPending(const QString& markerPath);
-void ClearFontRebuildPending(const QString& markerPath);
-bool FontRebuildPending(const QString& markerPath);
+QString fontPendingMarkerName();
+platform::Result<void> markFontRebuildPending(const QString& markerPath);
+void clearFontRebuildPending(const QString& markerPath);
+bool fontRebuildPending(const QString& markerPath);
 
 // Writes the fourteen keys of [Config] from s, in their fixed order, in one
 // atomic replacement of the file (created when missing). When MenuTextColor
 // is no hexadecimal number, only menu_start_x and menu_start_y are written and
 // the save fails with the invalid-number text; a file that cannot be written
 // fails with the unable-to-write text naming the file.
-platform::Result<void> SaveThemeConfig(const ThemeSettings& s, const QString& cfgPath);
+platform::Result<void> saveThemeConfig(const ThemeSettings& s, const QString& cfgPath);

@@ -7,37 +7,37 @@
 // preview coordinates (window client pixels); the conversions to and from
 // theme pixels happen when gfxboot.cfg is read and written.
 struct ThemeSettings {
-    double MenuX = 0;
-    double MenuY = 0;
-    double MenuFontSize = 0;
-    double MenuFontSizeAtLoad = 0;
-    QString MenuFont;
-    QString MenuFontAtLoad;
-    QString MenuTextColor;   // "0x" + BBGGRR
-    bool MenuFontBold = false;
-    QString FontColor;       // as stored
-    double WaterX = 0;
-    double WaterY = 0;
-    double TimeoutBarX = 0;
-    double TimeoutBarY = 0;
-    double TimeoutBarWidth = 0;
-    double TimeoutBarHeight = 0;
-    double CustomWidth = 0;
-    double CustomHeight = 0;
-    double PreviewOriginX = 0;
-    double PreviewOriginY = 0;
-    double MenuTitleCount = 0;
-    QString MenuTitles;      // each title followed by "\r\n\r\n"
-    QString DefaultEntry;    // 0-based, decimal text; empty when the menu gives none
-    QString Timeout;         // seconds, decimal text; empty when the menu gives none
-    QString DefaultEntryOther; // the argument of a default line that is no number ("saved"), kept as it is
-    QString TimeoutOther;      // the same for the timeout line ("-1")
-    int TitleX = 0;
-    int TitleY = 0;
-    int TitleFontSize = 0;
-    int TitleStyle = 0;      // bold 8, italic 4, underline 2, strike-out 1
-    QString TitleFont;
-    QString TitleColor;      // "0x" + BBGGRR
+    double menuX = 0;
+    double menuY = 0;
+    double menuFontSize = 0;
+    double menuFontSizeAtLoad = 0;
+    QString menuFont;
+    QString menuFontAtLoad;
+    QString menuTextColor;   // "0x" + BBGGRR
+    bool menuFontBold = false;
+    QString fontColor;       // as stored
+    double waterX = 0;
+    double waterY = 0;
+    double timeoutBarX = 0;
+    double timeoutBarY = 0;
+    double timeoutBarWidth = 0;
+    double timeoutBarHeight = 0;
+    double customWidth = 0;
+    double customHeight = 0;
+    double previewOriginX = 0;
+    double previewOriginY = 0;
+    double menuTitleCount = 0;
+    QString menuTitles;      // each title followed by "\r\n\r\n"
+    QString defaultEntry;    // 0-based, decimal text; empty when the menu gives none
+    QString timeout;         // seconds, decimal text; empty when the menu gives none
+    QString defaultEntryOther; // the argument of a default line that is no number ("saved"), kept as it is
+    QString timeoutOther;      // the same for the timeout line ("-1")
+    int titleX = 0;
+    int titleY = 0;
+    int titleFontSize = 0;
+    int titleStyle = 0;      // bold 8, italic 4, underline 2, strike-out 1
+    QString titleFont;
+    QString titleColor;      // "0x" + BBGGRR
 };
 
 // Where the preview picture's top-left corner sits in the window's client
@@ -47,12 +47,12 @@ inline constexpr double kPreviewOriginY = 34.0;
 
 // The record as the window has it just before gfxboot.cfg is read: the boot
 // screen size (the working background's) and the preview origin.
-inline ThemeSettings SettingsForScreen(double width, double height)
+inline ThemeSettings settingsForScreen(double width, double height)
 {
     ThemeSettings s;
-    s.CustomWidth = width;
-    s.CustomHeight = height;
-    s.PreviewOriginX = kPreviewOriginX;
-    s.PreviewOriginY = kPreviewOriginY;
+    s.customWidth = width;
+    s.customHeight = height;
+    s.previewOriginX = kPreviewOriginX;
+    s.previewOriginY = kPreviewOriginY;
     return s;
 }

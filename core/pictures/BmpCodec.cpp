@@ -29,7 +29,7 @@ qint32 i32(const QByteArray& d, int at)
 
 } // namespace
 
-platform::Result<QSize> ReadBmpSize(const QByteArray& data)
+platform::Result<QSize> readBmpSize(const QByteArray& data)
 {
     const qint64 n = data.size();
     if (n < kFileHeaderSize + 12 || data[0] != 'B' || data[1] != 'M')
@@ -99,9 +99,9 @@ platform::Result<QSize> ReadBmpSize(const QByteArray& data)
     return QSize(int(width), int(rows));
 }
 
-platform::Result<QImage> DecodeBmp(const QByteArray& data)
+platform::Result<QImage> decodeBmp(const QByteArray& data)
 {
-    const platform::Result<QSize> size = ReadBmpSize(data);
+    const platform::Result<QSize> size = readBmpSize(data);
     if (!size)
         return platform::fail(size.error());
     QImage img;

@@ -11,7 +11,7 @@
 
 // Decodes a BMP into an RGB32 picture (ARGB32 when it carries alpha). On
 // failure the result holds the reason.
-platform::Result<QImage> DecodeBmp(const QByteArray& data);
+platform::Result<QImage> decodeBmp(const QByteArray& data);
 
 // Checks the header and reads the size without decoding the pixels.
-platform::Result<QSize> ReadBmpSize(const QByteArray& data);
+platform::Result<QSize> readBmpSize(const QByteArray& data);

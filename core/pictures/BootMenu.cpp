@@ -6,16 +6,16 @@
 #include <cmath>
 #include <numeric>
 
-int BootMenuShownEntries(int count, int screenHeight, int menuY, int fontHeight)
+int bootMenuShownEntries(int count, int screenHeight, int menuY, int fontHeight)
 {
     const int step = std::max(1, fontHeight * 2);
     const int below = std::max(0, screenHeight - menuY - (fontHeight + 2 * kBootMenuPadY));
     return std::max(1, std::min(count, below / step + 1));
 }
 
-int BootMenuShownEntries(int count, int screenHeight, QPoint corner, int fontHeight, int bandsWidth, const QRect& bar)
+int bootMenuShownEntries(int count, int screenHeight, QPoint corner, int fontHeight, int bandsWidth, const QRect& bar)
 {
-    const int shown = BootMenuShownEntries(count, screenHeight, corner.y(), fontHeight);
+    const int shown = bootMenuShownEntries(count, screenHeight, corner.y(), fontHeight);
     const int bandHeight = fontHeight + 2 * kBootMenuPadY;
     const bool belowFirst = bar.top() >= corner.y() + bandHeight;
     const bool acrossColumns = bar.left() < corner.x() + bandsWidth && bar.left() + bar.width() > corner.x();
@@ -25,15 +25,15 @@ int BootMenuShownEntries(int count, int screenHeight, QPoint corner, int fontHei
     return std::max(1, std::min(shown, (bar.top() - corner.y() - bandHeight) / step + 1));
 }
 
-int BootMenuBandsWidth(const BootFont& font, const QStringList& titles, int room)
+int bootMenuBandsWidth(const BootFont& font, const QStringList& titles, int room)
 {
     int width = 0;
     for (const QString& t : titles)
-        width = std::max(width, font.textWidth(BootMenuCutTitle(font, t, room)));
+        width = std::max(width, font.textWidth(bootMenuCutTitle(font, t, room)));
     return titles.isEmpty() ? 0 : width + 2 * kBootMenuPadX;
 }
 
-QRect BootScreenBar(QPoint at, QSize size, QSize screen)
+QRect bootScreenBar(QPoint at, QSize size, QSize screen)
 {
     int w = std::clamp(size.width(), 0, std::max(0, screen.width()));
     const int h = std::clamp(size.height(), 0, std::max(0, screen.height()));
@@ -46,7 +46,7 @@ QRect BootScreenBar(QPoint at, QSize size, QSize screen)
     return QRect(at, QSize(w, h));
 }
 
-int BootMenuFirstShown(int first, int selected, int shown)
+int bootMenuFirstShown(int first, int selected, int shown)
 {
     if (selected < first)
         first = selected;
@@ -55,7 +55,7 @@ int BootMenuFirstShown(int first, int selected, int shown)
     return std::max(0, first);
 }
 
-QString BootMenuCutTitle(const BootFont& font, const QString& title, int room)
+QString bootMenuCutTitle(const BootFont& font, const QString& title, int room)
 {
     if (font.textWidth(title) <= room)
         return title;
@@ -75,7 +75,7 @@ QString BootMenuCutTitle(const BootFont& font, const QString& title, int room)
     return title.left(keep);
 }
 
-BootMenuPicture DrawBootMenu(const BootFont& font, const QStringList& allTitles, int selected, QRgb color,
+BootMenuPicture drawBootMenu(const BootFont& font, const QStringList& allTitles, int selected, QRgb color,
                              QPoint corner, QSize screen, const QRect& bar)
 {
     BootMenuPicture m;
@@ -84,17 +84,17 @@ BootMenuPicture DrawBootMenu(const BootFont& font, const QStringList& allTitles,
     const int count = int(allTitles.size());
     const int step = font.height() * 2;
     const int room = screen.width() - corner.x() - kBootMenuPadX;
-    m.shown = BootMenuShownEntries(count, screen.height(), corner, font.height(),
-                                   BootMenuBandsWidth(font, allTitles, room), bar);
+    m.shown = bootMenuShownEntries(count, screen.height(), corner, font.height(),
+                                   bootMenuBandsWidth(font, allTitles, room), bar);
     const bool inMenu = selected >= 0 && selected < count;
-    m.first = BootMenuFirstShown(0, inMenu ? selected : 0, m.shown);
+    m.first = bootMenuFirstShown(0, inMenu ? selected : 0, m.shown);
     QStringList titles;
     for (int i = m.first; i < m.first + m.shown; ++i)
-        titles << BootMenuCutTitle(font, allTitles[i], room);
+        titles << bootMenuCutTitle(font, allTitles[i], room);
     // The menu's area is as wide as its widest title, shown or not.
     int width = 1;
     for (const QString& t : allTitles)
-        width = std::max(width, font.textWidth(BootMenuCutTitle(font, t, room)));
+        width = std::max(width, font.textWidth(bootMenuCutTitle(font, t, room)));
     // Glyphs may reach a little past their advance.
     const int margin = 4;
     m.text = QImage(width + margin, step * int(titles.size() - 1) + font.height(), QImage::Format_ARGB32_Premultiplied);
@@ -127,13 +127,13 @@ BootMenuPicture DrawBootMenu(const BootFont& font, const QStringList& allTitles,
     return m;
 }
 
-QRgb ShadeUnderBand(QRgb background)
+QRgb shadeUnderBand(QRgb background)
 {
     const auto shade = [](int v) { return v * kBootMenuShadeLevel / 256; };
     return qRgb(shade(qRed(background)), shade(qGreen(background)), shade(qBlue(background)));
 }
 
-PreviewPiece ShrinkToPreview(const QImage& picture, QPoint screenAt, QSize screen, QSize preview, QPoint origin)
+PreviewPiece shrinkToPreview(const QImage& picture, QPoint screenAt, QSize screen, QSize preview, QPoint origin)
 {
     if (picture.isNull() || screen.isEmpty() || preview.isEmpty())
         return {picture, origin + screenAt};
@@ -160,7 +160,7 @@ PreviewPiece ShrinkToPreview(const QImage& picture, QPoint screenAt, QSize scree
             origin + QPoint(blockAt.x() * px, blockAt.y() * py)};
 }
 
-QImage MenuPreviewPicture(const QImage& text, QPointF menuCorner, QPoint label, QSize screen, QSize preview,
+QImage menuPreviewPicture(const QImage& text, QPointF menuCorner, QPoint label, QSize screen, QSize preview,
                           QPoint origin)
 {
     if (text.isNull() || screen.isEmpty() || preview.isEmpty())
@@ -168,7 +168,7 @@ QImage MenuPreviewPicture(const QImage& text, QPointF menuCorner, QPoint label, 
     if (screen == preview)
         return text;
     const QPoint textAt(int(std::trunc(menuCorner.x())) + kBootMenuPadX, int(std::trunc(menuCorner.y())) + kBootMenuPadY);
-    const PreviewPiece small = ShrinkToPreview(text, textAt, screen, preview, origin);
+    const PreviewPiece small = shrinkToPreview(text, textAt, screen, preview, origin);
     // Moved into the label's own corner.
     const QPoint at = small.at - label;
     const int w = std::max(1, at.x() + small.image.width());

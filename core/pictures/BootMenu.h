@@ -29,34 +29,34 @@ inline constexpr int kBootMenuMarkHeight = 5;
 // How many of count entries the screen shows: those whose band (font height
 // + 10 high, one every two font heights) ends above the screen's bottom edge
 // when the first stands at menuY; at least one, at most count.
-int BootMenuShownEntries(int count, int screenHeight, int menuY, int fontHeight);
+int bootMenuShownEntries(int count, int screenHeight, int menuY, int fontHeight);
 
 // The same for a menu whose corner is at corner and whose widest band is
 // bandsWidth wide (the widest shown title + 2 * kBootMenuPadX), with the
 // timeout bar at bar (boot screen pixels, empty: no bar): when the bar's top
 // lies at or below the first band's bottom and the bar shares a column with
 // the bands, only the entries whose band ends at or above the bar's top.
-int BootMenuShownEntries(int count, int screenHeight, QPoint corner, int fontHeight, int bandsWidth, const QRect& bar);
+int bootMenuShownEntries(int count, int screenHeight, QPoint corner, int fontHeight, int bandsWidth, const QRect& bar);
 
-// The width of the widest band of titles, each cut to room (BootMenuCutTitle).
-int BootMenuBandsWidth(const BootFont& font, const QStringList& titles, int room);
+// The width of the widest band of titles, each cut to room (bootMenuCutTitle).
+int bootMenuBandsWidth(const BootFont& font, const QStringList& titles, int room);
 
 // The timeout bar as the boot screen program lays it out: at at, of the
 // given size cut to the screen's width (a bar wider than the screen, or
 // reaching past its right edge, ends at the edge); empty when it draws none
 // (no size, left of or above the screen, or below its bottom edge).
-QRect BootScreenBar(QPoint at, QSize size, QSize screen);
+QRect bootScreenBar(QPoint at, QSize size, QSize screen);
 
 // The first entry on the screen once the selection is at selected, coming
 // from first: it moves as little as it must for selected to be among the
 // shown entries from it. The boot screen starts from 0 with the menu's
 // default entry selected.
-int BootMenuFirstShown(int first, int selected, int shown);
+int bootMenuFirstShown(int first, int selected, int shown);
 
 // The longest start of title, in whole characters, whose width (the sum of
 // the advances, BootFont::textWidth) is at most room: what the boot screen
 // shows of a title whose text starts room pixels left of the screen's edge.
-QString BootMenuCutTitle(const BootFont& font, const QString& title, int room);
+QString bootMenuCutTitle(const BootFont& font, const QString& title, int room);
 
 struct BootMenuPicture {
     // The entries' glyphs in the colour on a transparent picture (ARGB32
@@ -76,12 +76,12 @@ struct BootMenuPicture {
 
 // The menu whose corner (menu_start_x, menu_start_y as the theme program
 // reads them) lies at corner on a screen of the given size, with the timeout
-// bar at bar (BootScreenBar; empty: none).
-BootMenuPicture DrawBootMenu(const BootFont& font, const QStringList& titles, int selected, QRgb color, QPoint corner,
+// bar at bar (bootScreenBar; empty: none).
+BootMenuPicture drawBootMenu(const BootFont& font, const QStringList& titles, int selected, QRgb color, QPoint corner,
                              QSize screen, const QRect& bar = QRect());
 
 // A background pixel under the selection band, as the boot screen shows it.
-QRgb ShadeUnderBand(QRgb background);
+QRgb shadeUnderBand(QRgb background);
 
 // The menu's text picture as the preview shows it over the boot screen
 // shrunk to the preview's size, for a label whose corner is at client point label.
@@ -90,14 +90,14 @@ QRgb ShadeUnderBand(QRgb background);
 // kBootMenuPad* inside it. For a screen of another size the text is laid on
 // the boot screen's pixel grid before shrinking, in blocks that shrink to
 // whole preview pixels, so it is smoothed exactly as the whole screen is.
-QImage MenuPreviewPicture(const QImage& text, QPointF menuCorner, QPoint label, QSize screen, QSize preview,
+QImage menuPreviewPicture(const QImage& text, QPointF menuCorner, QPoint label, QSize screen, QSize preview,
                           QPoint origin);
 
 // A picture of boot screen pixels whose top-left corner lies at screenAt,
-// shrunk to the preview as MenuPreviewPicture shrinks the text; at is where
+// shrunk to the preview as menuPreviewPicture shrinks the text; at is where
 // its top-left corner lands in client pixels.
 struct PreviewPiece {
     QImage image;
     QPoint at;
 };
-PreviewPiece ShrinkToPreview(const QImage& picture, QPoint screenAt, QSize screen, QSize preview, QPoint origin);
+PreviewPiece shrinkToPreview(const QImage& picture, QPoint screenAt, QSize screen, QSize preview, QPoint origin);

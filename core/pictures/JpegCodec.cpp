@@ -28,7 +28,7 @@ constexpr int kMessageLength = JMSG_LENGTH_MAX + 80;
 
 // Why a decode or encode failed: our own limits and checks, or the
 // library's message (its code and text) for kLibrary. The texts the user
-// reads are made from these on the C++ side (ReasonText).
+// reads are made from these on the C++ side (reasonText).
 enum Reason {
     kNoReason,
     kLibrary,
@@ -386,7 +386,7 @@ int dpiFromDensity(int unit, int density)
 
 // The reason in the user's language. The library's own words go to the
 // trace; the user reads what they mean for the picture.
-QString ReasonText(int reason, int libraryCode, const char* libraryText)
+QString reasonText(int reason, int libraryCode, const char* libraryText)
 {
     switch (reason) {
     case kTooManyPixels:
@@ -440,7 +440,7 @@ QString ReasonText(int reason, int libraryCode, const char* libraryText)
 
 } // namespace
 
-platform::Result<QImage> DecodeJpeg(const QByteArray& data, QSize minSize, JpegChroma chroma)
+platform::Result<QImage> decodeJpeg(const QByteArray& data, QSize minSize, JpegChroma chroma)
 {
     QImage img;
     DecodeJob job;
@@ -455,7 +455,7 @@ platform::Result<QImage> DecodeJpeg(const QByteArray& data, QSize minSize, JpegC
         return platform::fail(QCoreApplication::translate("JpegCodec", "JPEG 数据是空的"));
     if (!runDecode(&job))
         return platform::fail(QCoreApplication::translate("JpegCodec", "JPEG 图片已损坏或不受支持：%1")
-                                  .arg(ReasonText(job.reason, job.libraryCode, job.message)));
+                                  .arg(reasonText(job.reason, job.libraryCode, job.message)));
     if (job.cmyk)
         cmykToRgb(&img, job.adobeInverted != 0);
     const int dpiX = dpiFromDensity(job.densityUnit, job.xDensity);
@@ -465,7 +465,7 @@ platform::Result<QImage> DecodeJpeg(const QByteArray& data, QSize minSize, JpegC
     return img;
 }
 
-bool ReadJpegSize(const QByteArray& data, QSize* size)
+bool readJpegSize(const QByteArray& data, QSize* size)
 {
     DecodeJob job;
     job.data = reinterpret_cast<const unsigned char*>(data.constData());
@@ -477,7 +477,7 @@ bool ReadJpegSize(const QByteArray& data, QSize* size)
     return true;
 }
 
-platform::Result<QByteArray> EncodeJpeg(const QImage& img, int quality, const JpegRowGate* gate)
+platform::Result<QByteArray> encodeJpeg(const QImage& img, int quality, const JpegRowGate* gate)
 {
     if (img.isNull() || img.width() <= 0 || img.height() <= 0)
         return platform::fail(QCoreApplication::translate("JpegCodec", "没有可以编码的图片"));
@@ -509,7 +509,7 @@ platform::Result<QByteArray> EncodeJpeg(const QImage& img, int quality, const Jp
     if (!runEncode(&job)) {
         std::free(job.outBuffer);
         return platform::fail(QCoreApplication::translate("JpegCodec", "JPEG 编码失败：%1")
-                                  .arg(ReasonText(job.reason, job.libraryCode, job.message)));
+                                  .arg(reasonText(job.reason, job.libraryCode, job.message)));
     }
     QByteArray jpeg(reinterpret_cast<const char*>(job.outBuffer), qsizetype(job.outSize));
     std::free(job.outBuffer);

@@ -26,7 +26,7 @@ enum class JpegChroma { Smooth, Repeated };
 // With minSize given, decodes at the smallest scale M/8 of the picture whose
 // size is still at least minSize in both dimensions (never larger than the
 // picture itself). On failure the result holds the reason.
-platform::Result<QImage> DecodeJpeg(const QByteArray& data, QSize minSize = {},
+platform::Result<QImage> decodeJpeg(const QByteArray& data, QSize minSize = {},
                                     JpegChroma chroma = JpegChroma::Smooth);
 
 // Encodes a picture as a baseline, 8-bit, three-component YCbCr JPEG with
@@ -37,7 +37,7 @@ platform::Result<QImage> DecodeJpeg(const QByteArray& data, QSize minSize = {},
 // blocks until the first n rows are final and returns false when they never
 // will be (the encoding then fails). The picture must then be RGB888 or RGB32.
 // The result is the JPEG's bytes, or the reason it failed.
-platform::Result<QByteArray> EncodeJpeg(const QImage& img, int quality, const struct JpegRowGate* gate = nullptr);
+platform::Result<QByteArray> encodeJpeg(const QImage& img, int quality, const struct JpegRowGate* gate = nullptr);
 
 struct JpegRowGate {
     bool (*wait)(void* ctx, int rows) = nullptr;
@@ -45,4 +45,4 @@ struct JpegRowGate {
 };
 
 // Reads the size from the header of a JPEG without decoding its pixels.
-bool ReadJpegSize(const QByteArray& data, QSize* size);
+bool readJpegSize(const QByteArray& data, QSize* size);

@@ -36,7 +36,7 @@ quint32 be32(const uchar* p)
 
 } // namespace
 
-int ExifOrientation(const QByteArray& tiff)
+int exifOrientation(const QByteArray& tiff)
 {
     const auto* data = reinterpret_cast<const uchar*>(tiff.constData());
     const qsizetype size = tiff.size();
@@ -70,7 +70,7 @@ int ExifOrientation(const QByteArray& tiff)
     return 1;
 }
 
-int JpegOrientation(const QByteArray& jpeg)
+int jpegOrientation(const QByteArray& jpeg)
 {
     const auto* data = reinterpret_cast<const uchar*>(jpeg.constData());
     const qsizetype size = jpeg.size();
@@ -98,13 +98,13 @@ int JpegOrientation(const QByteArray& jpeg)
         const qsizetype body = pos + 4;
         const qsizetype bodySize = length - 2;
         if (marker == 0xE1 && bodySize >= 6 && std::memcmp(data + body, "Exif\0\0", 6) == 0)
-            return ExifOrientation(jpeg.mid(body + 6, bodySize - 6));
+            return exifOrientation(jpeg.mid(body + 6, bodySize - 6));
         pos += 2 + length;
     }
     return 1;
 }
 
-int PngOrientation(const QByteArray& png)
+int pngOrientation(const QByteArray& png)
 {
     const auto* data = reinterpret_cast<const uchar*>(png.constData());
     const qsizetype size = png.size();
@@ -125,14 +125,14 @@ int PngOrientation(const QByteArray& png)
             // Some writers keep the JPEG segment's "Exif\0\0" in front.
             if (exif.startsWith(QByteArray("Exif\0\0", 6)))
                 exif.remove(0, 6);
-            return ExifOrientation(exif);
+            return exifOrientation(exif);
         }
         pos += 12 + qsizetype(length);
     }
     return 1;
 }
 
-QImage ApplyOrientation(const QImage& picture, int orientation)
+QImage applyOrientation(const QImage& picture, int orientation)
 {
     if (picture.isNull())
         return picture;

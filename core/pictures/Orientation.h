@@ -18,12 +18,12 @@
 // top to bottom, 5 mirrored along the main diagonal, 6 to be turned 90
 // degrees clockwise, 7 mirrored along the other diagonal, 8 to be turned 90
 // degrees anticlockwise.
-int JpegOrientation(const QByteArray& jpeg);
-int PngOrientation(const QByteArray& png);
+int jpegOrientation(const QByteArray& jpeg);
+int pngOrientation(const QByteArray& png);
 // The orientation of a TIFF-structured EXIF block (byte order mark first).
-int ExifOrientation(const QByteArray& tiff);
+int exifOrientation(const QByteArray& tiff);
 
 // The picture turned and mirrored as the orientation says (a copy; the
 // picture itself for 1 or a value out of range). A null picture when there
 // is no memory for the copy.
-QImage ApplyOrientation(const QImage& picture, int orientation);
+QImage applyOrientation(const QImage& picture, int orientation);

@@ -28,12 +28,12 @@ namespace {
 
 // A picture that cannot be loaded or saved: the text names it, the decoder's
 // or encoder's own reason follows.
-QString LoadFailure(const QString& path, const QString& why)
+QString loadFailure(const QString& path, const QString& why)
 {
     return QCoreApplication::translate("Pictures", "无法载入图片“%1”：").arg(platform::displayPath(path)) + why;
 }
 
-QString SaveFailure(const QString& path, const QString& why)
+QString saveFailure(const QString& path, const QString& why)
 {
     return QCoreApplication::translate("Pictures", "无法保存图片“%1”：").arg(platform::displayPath(path)) + why;
 }
@@ -71,17 +71,17 @@ Kind kindOf(const QByteArray& data)
 
 } // namespace
 
-bool IsJpegFile(const QString& path)
+bool isJpegFile(const QString& path)
 {
     return fileStartsWith(path, kJpegSignature, sizeof kJpegSignature);
 }
 
-bool IsBmpFile(const QString& path)
+bool isBmpFile(const QString& path)
 {
     return fileStartsWith(path, kBmpSignature, sizeof kBmpSignature);
 }
 
-bool IsPngFile(const QString& path)
+bool isPngFile(const QString& path)
 {
     return fileStartsWith(path, kPngSignature, sizeof kPngSignature);
 }
@@ -95,13 +95,13 @@ platform::Result<QImage> decodePicture(const QByteArray& data, const QString& pa
     platform::Result<QImage> decoded = platform::fail(QString());
     switch (kindOf(data)) {
     case Kind::Jpeg:
-        decoded = DecodeJpeg(data, minSize, chroma);
+        decoded = decodeJpeg(data, minSize, chroma);
         break;
     case Kind::Bmp:
-        decoded = DecodeBmp(data);
+        decoded = decodeBmp(data);
         break;
     case Kind::Png:
-        decoded = DecodePng(data);
+        decoded = decodePng(data);
         break;
     case Kind::Unknown:
         decoded = platform::fail(data.isEmpty()
@@ -110,7 +110,7 @@ platform::Result<QImage> decodePicture(const QByteArray& data, const QString& pa
         break;
     }
     if (!decoded)
-        return platform::fail(LoadFailure(path, decoded.error()));
+        return platform::fail(loadFailure(path, decoded.error()));
     return decoded;
 }
 
@@ -129,7 +129,7 @@ platform::Result<QByteArray> readPictureFile(const QString& path)
 
 } // namespace
 
-platform::Result<QImage> LoadPicture(const QString& path, QSize minSize)
+platform::Result<QImage> loadPicture(const QString& path, QSize minSize)
 {
     const platform::Result<QByteArray> data = readPictureFile(path);
     if (!data)
@@ -137,7 +137,7 @@ platform::Result<QImage> LoadPicture(const QString& path, QSize minSize)
     return decodePicture(*data, path, minSize);
 }
 
-platform::Result<QImage> LoadBootPicture(const QString& path)
+platform::Result<QImage> loadBootPicture(const QString& path)
 {
     const platform::Result<QByteArray> data = readPictureFile(path);
     if (!data)
@@ -145,20 +145,20 @@ platform::Result<QImage> LoadBootPicture(const QString& path)
     return decodePicture(*data, path, {}, JpegChroma::Repeated);
 }
 
-platform::Result<void> SaveJpegFile(const QImage& img, const QString& path, int quality)
+platform::Result<void> saveJpegFile(const QImage& img, const QString& path, int quality)
 {
-    const platform::Result<QByteArray> jpeg = EncodeJpeg(img, quality);
+    const platform::Result<QByteArray> jpeg = encodeJpeg(img, quality);
     if (!jpeg)
-        return platform::fail(SaveFailure(path, jpeg.error()));
+        return platform::fail(saveFailure(path, jpeg.error()));
     return platform::writeFileAtomic(path, *jpeg);
 }
 
-platform::Result<void> WriteWorkingPicture(const QString& path, const QByteArray& data)
+platform::Result<void> writeWorkingPicture(const QString& path, const QByteArray& data)
 {
     return platform::writeFileAtomic(path, data, false);
 }
 
-QImage PictureToJpeg(const QImage& picture, int width, int height)
+QImage pictureToJpeg(const QImage& picture, int width, int height)
 {
     if (picture.isNull())
         return {};
@@ -259,15 +259,15 @@ namespace {
 // Encodes a JPEG-ready picture and writes it as a working picture.
 platform::Result<void> saveWorkingJpeg(const QImage& jpegReady, const QString& dest, int quality)
 {
-    const platform::Result<QByteArray> jpeg = EncodeJpeg(jpegReady, quality);
+    const platform::Result<QByteArray> jpeg = encodeJpeg(jpegReady, quality);
     if (!jpeg)
-        return platform::fail(SaveFailure(dest, jpeg.error()));
-    return WriteWorkingPicture(dest, *jpeg);
+        return platform::fail(saveFailure(dest, jpeg.error()));
+    return writeWorkingPicture(dest, *jpeg);
 }
 
 } // namespace
 
-platform::Result<void> ConvertPictureFile(const QString& source, const QString& dest, int quality)
+platform::Result<void> convertPictureFile(const QString& source, const QString& dest, int quality)
 {
     const platform::Result<QByteArray> read = readPictureFile(source);
     if (!read)
@@ -275,15 +275,15 @@ platform::Result<void> ConvertPictureFile(const QString& source, const QString& 
     const QByteArray& data = *read;
     const Kind kind = kindOf(data);
     const int orientation =
-        kind == Kind::Jpeg ? JpegOrientation(data) : kind == Kind::Png ? PngOrientation(data) : 1;
+        kind == Kind::Jpeg ? jpegOrientation(data) : kind == Kind::Png ? pngOrientation(data) : 1;
     if (kind != Kind::Png || orientation != 1) {
         const platform::Result<QImage> picture = decodePicture(data, source, {});
         if (!picture)
             return platform::fail(picture.error());
-        const QImage upright = ApplyOrientation(*picture, orientation);
+        const QImage upright = applyOrientation(*picture, orientation);
         if (upright.isNull())
-            return platform::fail(LoadFailure(source, QCoreApplication::translate("Pictures", "内存不足，无法转正图片")));
-        return saveWorkingJpeg(PictureToJpeg(upright, upright.width(), upright.height()), dest, quality);
+            return platform::fail(loadFailure(source, QCoreApplication::translate("Pictures", "内存不足，无法转正图片")));
+        return saveWorkingJpeg(pictureToJpeg(upright, upright.width(), upright.height()), dest, quality);
     }
 
     RowPipe pipe;
@@ -293,7 +293,7 @@ platform::Result<void> ConvertPictureFile(const QString& source, const QString& 
     progress.ctx = &pipe;
     platform::Result<QImage> decoded = platform::fail(QString());
     std::thread decoder([&] {
-        decoded = DecodePng(data, &progress);
+        decoded = decodePng(data, &progress);
         std::lock_guard lock(pipe.mutex);
         pipe.finished = true;
         pipe.changed.notify_all();
@@ -321,20 +321,20 @@ platform::Result<void> ConvertPictureFile(const QString& source, const QString& 
         JpegRowGate gate;
         gate.wait = pipeWait;
         gate.ctx = &pipe;
-        jpeg = EncodeJpeg(view, quality, &gate);
+        jpeg = encodeJpeg(view, quality, &gate);
     }
     decoder.join();
 
     if (!decoded)
-        return platform::fail(LoadFailure(source, decoded.error()));
+        return platform::fail(loadFailure(source, decoded.error()));
     if (!streamed)
-        return saveWorkingJpeg(PictureToJpeg(*decoded, decoded->width(), decoded->height()), dest, quality);
+        return saveWorkingJpeg(pictureToJpeg(*decoded, decoded->width(), decoded->height()), dest, quality);
     if (!jpeg)
-        return platform::fail(SaveFailure(dest, jpeg.error()));
-    return WriteWorkingPicture(dest, *jpeg);
+        return platform::fail(saveFailure(dest, jpeg.error()));
+    return writeWorkingPicture(dest, *jpeg);
 }
 
-bool ReadPictureSize(const QString& path, QSize* size)
+bool readPictureSize(const QString& path, QSize* size)
 {
     QFile f;
     if (!platform::openRegularFile(&f, path))
@@ -344,14 +344,14 @@ bool ReadPictureSize(const QString& path, QSize* size)
     if (kind == Kind::Unknown || f.size() > kMaxPictureFileBytes)
         return false;
     if (kind == Kind::Png)
-        return ReadPngSize(head, size);
+        return readPngSize(head, size);
     // JPEG frame headers may follow large metadata segments, and a BMP's
     // header is checked against the file length: read the whole file.
     f.seek(0);
     const QByteArray data = f.readAll();
     if (kind == Kind::Jpeg)
-        return ReadJpegSize(data, size);
-    const platform::Result<QSize> bmp = ReadBmpSize(data);
+        return readJpegSize(data, size);
+    const platform::Result<QSize> bmp = readBmpSize(data);
     if (!bmp)
         return false;
     *size = *bmp;

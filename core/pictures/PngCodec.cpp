@@ -18,7 +18,7 @@
 
 namespace {
 
-// Our own checks' words, recognised again by ReasonText.
+// Our own checks' words, recognised again by reasonText.
 const char kTooManyPixelsText[] = "the picture is larger than 64 million pixels";
 const char kEndsEarlyText[] = "the file ends early";
 const char kNoMemoryText[] = "not enough memory";
@@ -180,7 +180,7 @@ unsigned char* allocateImage(void* ctx, int width, int height, int alpha, int do
 // libpng reports in English text, our own checks below use the same
 // channel: the reason in the user's language, recognised by its words. The
 // library's own words go to the trace.
-QString ReasonText(const char* message)
+QString reasonText(const char* message)
 {
     const QString text = QString::fromUtf8(message);
     qCDebug(lcTrace) << "libpng:" << text;
@@ -204,7 +204,7 @@ QString ReasonText(const char* message)
 
 } // namespace
 
-platform::Result<QImage> DecodePng(const QByteArray& data, const PngProgress* progress)
+platform::Result<QImage> decodePng(const QByteArray& data, const PngProgress* progress)
 {
     QImage img;
     Allocation allocation{&img, progress};
@@ -219,11 +219,11 @@ platform::Result<QImage> DecodePng(const QByteArray& data, const PngProgress* pr
     }
     if (!runDecode(&job))
         return platform::fail(
-            QCoreApplication::translate("PngCodec", "PNG 图片已损坏或不受支持：%1").arg(ReasonText(job.message)));
+            QCoreApplication::translate("PngCodec", "PNG 图片已损坏或不受支持：%1").arg(reasonText(job.message)));
     return img;
 }
 
-bool ReadPngSize(const QByteArray& data, QSize* size)
+bool readPngSize(const QByteArray& data, QSize* size)
 {
     // Signature, then the IHDR chunk: length 13, type, width, height.
     static const char kSignature[] = "\x89PNG\r\n\x1a\n";

@@ -14,13 +14,13 @@
 // when the file has no transparency); grey-scale, palette and 16-bit pictures
 // become 8-bit RGB. The resolution is taken from the pHYs chunk when it gives
 // one in metres, else 96 dpi. On failure the result holds the reason.
-platform::Result<QImage> DecodePng(const QByteArray& data, const struct PngProgress* progress = nullptr);
+platform::Result<QImage> decodePng(const QByteArray& data, const struct PngProgress* progress = nullptr);
 
 // Lets another thread read the rows of a picture while it is decoded.
 // started is called once the picture exists (its resolution set), before any
 // row is decoded; it is ARGB32 when it has transparency, else RGB888. The
 // receiver may keep the picture (a shared copy that keeps its rows alive
-// after DecodePng has returned, also when decoding then fails) and read rows
+// after decodePng has returned, also when decoding then fails) and read rows
 // from it with constScanLine; it must not change it. rowsDone is called with
 // the number of rows at the top that are final. For an interlaced picture
 // the rows are final only at the end. Both run on the decoding thread and
@@ -32,4 +32,4 @@ struct PngProgress {
 };
 
 // Reads the size from the IHDR chunk of a PNG (the first 24 bytes are enough).
-bool ReadPngSize(const QByteArray& data, QSize* size);
+bool readPngSize(const QByteArray& data, QSize* size);

@@ -36,12 +36,12 @@ constexpr int kDefaultQuality = 75;
 
 bool saveWithQuality(const QImage& picture, const QString& dest, int quality)
 {
-    const QString encoder = EncoderForExtension(QFileInfo(dest).suffix());
+    const QString encoder = encoderForExtension(QFileInfo(dest).suffix());
     if (encoder.isEmpty() || picture.isNull())
         return false;
     QByteArray data;
     if (encoder == QLatin1String("image/jpeg")) {
-        platform::Result<QByteArray> jpeg = EncodeJpeg(picture, quality);
+        platform::Result<QByteArray> jpeg = encodeJpeg(picture, quality);
         if (!jpeg)
             return false;
         data = std::move(*jpeg);
@@ -58,7 +58,7 @@ bool saveWithQuality(const QImage& picture, const QString& dest, int quality)
         if (!picture.save(&buffer, format))
             return false;
     }
-    return WriteWorkingPicture(dest, data).ok();
+    return writeWorkingPicture(dest, data).ok();
 }
 
 // The ARGB colour of a title colour string ("0x" + BBGGRR): fully opaque.
@@ -86,12 +86,12 @@ int openFailureCode(const QString& source)
 
 } // namespace
 
-void DebugTrace(const QString& line)
+void debugTrace(const QString& line)
 {
     qCDebug(lcTrace).noquote() << line;
 }
 
-QString EncoderForExtension(const QString& ext)
+QString encoderForExtension(const QString& ext)
 {
     QString wanted = ext;
     if (!wanted.startsWith(QLatin1Char('.')))
@@ -107,12 +107,12 @@ QString EncoderForExtension(const QString& ext)
     return {};
 }
 
-bool SaveWithEncoder(const QImage& picture, const QString& dest)
+bool saveWithEncoder(const QImage& picture, const QString& dest)
 {
     return saveWithQuality(picture, dest, kBestQuality);
 }
 
-bool DrawTextOnImage(QImage* picture, const QString& fontName, int size, const QString& colorString, int style,
+bool drawTextOnImage(QImage* picture, const QString& fontName, int size, const QString& colorString, int style,
                      int x, int y, int width, int height, const QString& text, QRect* rows)
 {
     quint32 argb = 0;
@@ -120,7 +120,7 @@ bool DrawTextOnImage(QImage* picture, const QString& fontName, int size, const Q
         return false;
     if (picture->width() <= 0 || picture->height() <= 0)
         return false;
-    DebugTrace(QStringLiteral("iWidth=ok"));
+    debugTrace(QStringLiteral("iWidth=ok"));
 
     if (picture->format() != QImage::Format_RGB32)
         *picture = picture->convertToFormat(picture->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
@@ -128,22 +128,22 @@ bool DrawTextOnImage(QImage* picture, const QString& fontName, int size, const Q
     QPainter painter;
     if (picture->isNull() || !painter.begin(picture))
         return false;
-    DebugTrace(QStringLiteral("hGraphics=ok"));
+    debugTrace(QStringLiteral("hGraphics=ok"));
 
     const QColor color = QColor::fromRgba(argb);
-    DebugTrace(QStringLiteral("hBrush=ok"));
+    debugTrace(QStringLiteral("hBrush=ok"));
 
     // Left and top aligned; a layout width wraps words, an unbounded one
     // never wraps.
     int flags = Qt::AlignLeft | Qt::AlignTop;
     if (width > 0)
         flags |= Qt::TextWordWrap;
-    DebugTrace(QStringLiteral("hFormat=ok"));
+    debugTrace(QStringLiteral("hFormat=ok"));
 
-    const QString family = platform::InstalledFamilyFor(fontName);
+    const QString family = platform::installedFamilyFor(fontName);
     if (family.isEmpty())
         return false;
-    DebugTrace(QStringLiteral("hFamily=ok"));
+    debugTrace(QStringLiteral("hFamily=ok"));
 
     if (size <= 0)
         return false;
@@ -157,13 +157,13 @@ bool DrawTextOnImage(QImage* picture, const QString& fontName, int size, const Q
     font.setUnderline(style & 2);
     font.setStrikeOut(style & 1);
     painter.setFont(font);
-    DebugTrace(QStringLiteral("hFont=ok"));
+    debugTrace(QStringLiteral("hFont=ok"));
 
     // Width or height 0 means no limit on that side.
     constexpr qreal kUnbounded = 1e6;
     const QRectF layout(x, y, width > 0 ? width : kUnbounded, height > 0 ? height : kUnbounded);
     const QRectF box = painter.boundingRect(layout, flags, text);
-    DebugTrace(QStringLiteral("GdipMeasureString=ok"));
+    debugTrace(QStringLiteral("GdipMeasureString=ok"));
 
     if (rows) {
         const int pad = qCeil(box.height());
@@ -177,31 +177,31 @@ bool DrawTextOnImage(QImage* picture, const QString& fontName, int size, const Q
     return true;
 }
 
-bool DrawTextOnPicture(const QString& source, const QString& fontName, int size, const QString& colorString,
+bool drawTextOnPicture(const QString& source, const QString& fontName, int size, const QString& colorString,
                        int style, int x, int y, int width, int height, const QString& text, const QString& dest)
 {
     quint32 argb = 0;
     if (!titleColor(colorString, &argb))
         return false;
 
-    platform::Result<QImage> loaded = LoadPicture(source);
+    platform::Result<QImage> loaded = loadPicture(source);
     if (!loaded) {
-        DebugTrace(QStringLiteral("hImage=失败 error=%1").arg(openFailureCode(source)));
+        debugTrace(QStringLiteral("hImage=失败 error=%1").arg(openFailureCode(source)));
         return false;
     }
     QImage picture = std::move(*loaded);
-    DebugTrace(QStringLiteral("hImage=ok"));
-    if (!DrawTextOnImage(&picture, fontName, size, colorString, style, x, y, width, height, text))
+    debugTrace(QStringLiteral("hImage=ok"));
+    if (!drawTextOnImage(&picture, fontName, size, colorString, style, x, y, width, height, text))
         return false;
-    return SaveWithEncoder(picture, dest);
+    return saveWithEncoder(picture, dest);
 }
 
-bool ScalePictureFile(const QString& source, const QString& dest, int width, int height)
+bool scalePictureFile(const QString& source, const QString& dest, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return false;
     // A large JPEG is decoded at a reduced scale that still covers the target.
-    platform::Result<QImage> loaded = LoadPicture(source, QSize(width, height));
+    platform::Result<QImage> loaded = loadPicture(source, QSize(width, height));
     if (!loaded)
         return false;
     QImage picture = std::move(*loaded);
@@ -224,10 +224,10 @@ bool ScalePictureFile(const QString& source, const QString& dest, int width, int
     return saveWithQuality(scaled, dest, kDefaultQuality);
 }
 
-QString PictureSizeText(const QString& file, double* width, double* height)
+QString pictureSizeText(const QString& file, double* width, double* height)
 {
     QSize size(0, 0);
-    if (ReadPictureSize(file, &size)) {
+    if (readPictureSize(file, &size)) {
         if (width)
             *width = size.width();
         if (height)
@@ -236,6 +236,6 @@ QString PictureSizeText(const QString& file, double* width, double* height)
         size = QSize(0, 0);
     }
     const QString text = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-    DebugTrace(text);
+    debugTrace(text);
     return text;
 }

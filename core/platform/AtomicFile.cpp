@@ -109,12 +109,12 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes, bool regu
     } else if (!f.open(QIODevice::ReadOnly)) {
         // Opened once more when the program holding it let go meanwhile.
         if (heldByAnotherProgram(f.fileName()))
-            return fail(FileInUseText(f.fileName()));
+            return fail(fileInUseText(f.fileName()));
         if (!f.open(QIODevice::ReadOnly))
-            return fail(UnableToReadText(f.fileName(), f.errorString()));
+            return fail(unableToReadText(f.fileName(), f.errorString()));
     }
     if (f.size() > maxBytes)
-        return fail(TooLargeText(f.fileName()));
+        return fail(tooLargeText(f.fileName()));
     // The size may change after the check (a file still being written) and a
     // device reports none at all, so the read itself stops as soon as more
     // than maxBytes have arrived.
@@ -124,11 +124,11 @@ Result<QByteArray> readWholeFile(const QString& path, qint64 maxBytes, bool regu
     for (;;) {
         const qint64 n = f.read(chunk, sizeof chunk);
         if (n < 0)
-            return fail(UnableToReadText(f.fileName(), f.errorString()));
+            return fail(unableToReadText(f.fileName(), f.errorString()));
         if (n == 0)
             break;
         if (n > maxBytes - data.size())
-            return fail(TooLargeText(f.fileName()));
+            return fail(tooLargeText(f.fileName()));
         data.append(chunk, qsizetype(n));
     }
     return data;

@@ -12,16 +12,16 @@ struct FontList {
 };
 
 // Reads the installed fonts (called once per run, under a lock).
-FontList LoadInstalledFonts();
+FontList loadInstalledFonts();
 
 // How bare font file names compare: exactly on Linux, without regard to
 // letter case on Windows.
 extern const Qt::CaseSensitivity FontFileNameCase;
 
-// The family names NameTableFaceNames joins, as a list.
-QStringList NameTableFamilies(const QString& file);
+// The family names nameTableFaceNames joins, as a list.
+QStringList nameTableFamilies(const QString& file);
 
-// FontFileFaceNames for a path.
-QString FaceNamesOfFile(const QString& path);
+// fontFileFaceNames for a path.
+QString faceNamesOfFile(const QString& path);
 
 } // namespace platform

@@ -136,7 +136,7 @@ void closeStream(FT_Stream) {}
 
 } // namespace
 
-QStringList NameTableFamilies(const QString& file)
+QStringList nameTableFamilies(const QString& file)
 {
     FT_Library lib = nullptr;
     if (file.isEmpty() || FT_Init_FreeType(&lib) != 0)
@@ -168,9 +168,9 @@ QStringList NameTableFamilies(const QString& file)
     return names;
 }
 
-QString NameTableFaceNames(const QString& file)
+QString nameTableFaceNames(const QString& file)
 {
-    return NameTableFamilies(file).join(QLatin1Char('&'));
+    return nameTableFamilies(file).join(QLatin1Char('&'));
 }
 
 } // namespace platform

@@ -21,7 +21,7 @@ const FontList& cache()
     static bool loaded = false;
     QMutexLocker lock(&cacheMutex);
     if (!loaded) {
-        list = LoadInstalledFonts();
+        list = loadInstalledFonts();
         loaded = true;
     }
     return list;
@@ -29,12 +29,12 @@ const FontList& cache()
 
 } // namespace
 
-QStringList InstalledFamilies()
+QStringList installedFamilies()
 {
     return cache().families;
 }
 
-QString InstalledFamilyFor(const QString& face)
+QString installedFamilyFor(const QString& face)
 {
     if (face.isEmpty())
         return {};
@@ -58,12 +58,12 @@ QString InstalledFamilyFor(const QString& face)
     return {};
 }
 
-QList<FontFileInfo> InstalledFontFiles()
+QList<FontFileInfo> installedFontFiles()
 {
     return cache().files;
 }
 
-QString FontFileFaceNames(const QString& file)
+QString fontFileFaceNames(const QString& file)
 {
     if (file.isEmpty())
         return {};
@@ -74,7 +74,7 @@ QString FontFileFaceNames(const QString& file)
         }
         return {};
     }
-    return FaceNamesOfFile(file);
+    return faceNamesOfFile(file);
 }
 
 } // namespace platform

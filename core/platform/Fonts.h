@@ -10,12 +10,12 @@ namespace platform {
 
 // Every family name of every installed face, in every language it carries
 // (each name once). Read once per run and cached.
-QStringList InstalledFamilies();
+QStringList installedFamilies();
 
 // The family to draw a face with: the face itself when an installed family
 // has that name (any letter case), else the first alias that names an
 // installed family, else empty (the face is not installed).
-QString InstalledFamilyFor(const QString& face);
+QString installedFamilyFor(const QString& face);
 
 struct FontFileInfo {
     QString path;      // full path of the font file
@@ -24,12 +24,12 @@ struct FontFileInfo {
 };
 
 // fontconfig's list of installed font files, sorted by path. Cached.
-QList<FontFileInfo> InstalledFontFiles();
+QList<FontFileInfo> installedFontFiles();
 
 // The face description of one font file: every family name of every face in
 // it (all languages), joined with "&". A bare name (no "/") is looked up among
 // the installed font files. Empty when the file cannot be read as a font.
-QString FontFileFaceNames(const QString& file);
+QString fontFileFaceNames(const QString& file);
 
 } // namespace platform
 
@@ -41,6 +41,6 @@ namespace platform {
 // English names first, then the others in the table's order, each once;
 // joined with "&". The Windows font list uses it; empty when the file cannot
 // be read as a font.
-QString NameTableFaceNames(const QString& file);
+QString nameTableFaceNames(const QString& file);
 
 } // namespace platform

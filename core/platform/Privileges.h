@@ -11,6 +11,6 @@ namespace platform {
 // only afterwards). Linux has no such privilege: the check reads the
 // process's own credentials instead, which always succeeds for a running
 // process. The program never needs root.
-bool EnablePrivilege(const QString& name);
+bool enablePrivilege(const QString& name);
 
 } // namespace platform

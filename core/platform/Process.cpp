@@ -36,11 +36,11 @@ QString startFailureText(const QString& program, const QString& reason)
 
 } // namespace
 
-Result<ProgramOutcome> RunProgram(const ProgramRun& run)
+Result<ProgramOutcome> runProgram(const ProgramRun& run)
 {
     QString program = run.program;
     if (!program.isEmpty() && !program.contains(QLatin1Char('/')) && !program.contains(QLatin1Char('\\'))) {
-        const QString found = FindProgram(program);
+        const QString found = findProgram(program);
         if (found.isEmpty())
             return fail(startFailureText(program, QCoreApplication::translate("Process", "找不到这个程序")));
         program = found;
@@ -125,7 +125,7 @@ Result<ProgramOutcome> RunProgram(const ProgramRun& run)
     return result;
 }
 
-QString FindProgram(const QString& name)
+QString findProgram(const QString& name)
 {
     if (name.isEmpty())
         return {};

@@ -19,7 +19,7 @@ inline constexpr quint32 kNoTimeLimit = 4294967295u;
 inline constexpr int kTimedOutExitCode = 258;
 
 struct ProgramRun {
-    QString program;          // a path, or a bare name looked up with FindProgram
+    QString program;          // a path, or a bare name looked up with findProgram
     QStringList args;
     QString workFolder;       // empty: the caller's current folder
     QString stdinFile;        // read as standard input; empty: stdinData
@@ -43,30 +43,30 @@ struct ProgramOutcome {
 // object and no console window (a time-out ends every process of the job). A failure means the program could not be started (it is
 // missing, or a redirected file cannot be opened); how a program that did run
 // ended is in the outcome.
-Result<ProgramOutcome> RunProgram(const ProgramRun& run);
+Result<ProgramOutcome> runProgram(const ProgramRun& run);
 
 // Looks for an executable beside this program, then on PATH. Empty when
 // missing.
-QString FindProgram(const QString& name);
+QString findProgram(const QString& name);
 
 // Makes a program that is about to be started with process end when this
 // program ends, however this one ends (killed too): on Linux the parent-death
 // signal, on Windows a job object that ends its processes when its last
 // handle, held by this program, is closed. Call before process->start().
-void EndWithThisProcess(QProcess* process);
+void endWithThisProcess(QProcess* process);
 
 // True while a process with that id runs (not yet ended or reaped).
-bool ProcessRunning(qint64 pid);
+bool processRunning(qint64 pid);
 
 // A program this one runs that is missing, with how to get it in the
 // system's own terms: on Linux the Debian package that holds it, on Windows
 // a new installation of this program (which brings it along).
-QString MissingProgramText(const QString& program, const QString& debianPackage);
+QString missingProgramText(const QString& program, const QString& debianPackage);
 
 // A path as an argument for another program that reads its arguments and
 // file names in the system's code page (QEMU on Windows): on Windows the short
 // (8.3) form when the path holds characters outside ASCII and the volume has
 // short names, else the path as it is.
-QString PathForProgram(const QString& path);
+QString pathForProgram(const QString& path);
 
 } // namespace platform

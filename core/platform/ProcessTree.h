@@ -9,7 +9,7 @@ namespace platform {
 
 // A started program together with every process it starts, so that a time-out
 // ends all of them: on Linux a session (and process group) of its own, on
-// Windows a job object. Private to the platform layer (RunProgram).
+// Windows a job object. Private to the platform layer (runProgram).
 class ProcessTree {
 public:
     ProcessTree();

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-bool IsValidUtf8(QByteArrayView bytes)
+bool isValidUtf8(QByteArrayView bytes)
 {
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString s = dec.decode(bytes);
@@ -12,7 +12,7 @@ bool IsValidUtf8(QByteArrayView bytes)
     return !dec.hasError();
 }
 
-bool LooksLikeUtf16(QByteArrayView bytes)
+bool looksLikeUtf16(QByteArrayView bytes)
 {
     if (bytes.size() >= 2) {
         const auto b0 = quint8(bytes[0]);
@@ -36,7 +36,7 @@ bool LooksLikeUtf16(QByteArrayView bytes)
     return (nulOdd * 4 >= pairs * 3 && nulEven * 8 < pairs) || (nulEven * 4 >= pairs * 3 && nulOdd * 8 < pairs);
 }
 
-QString TrimControls(const QString& text)
+QString trimControls(const QString& text)
 {
     qsizetype b = 0;
     qsizetype e = text.size();
@@ -47,13 +47,13 @@ QString TrimControls(const QString& text)
     return text.mid(b, e - b);
 }
 
-QString TrimBlanks(const QString& text)
+QString trimBlanks(const QString& text)
 {
     qsizetype b = 0;
     qsizetype e = text.size();
-    while (b < e && IsBlank(text[b].unicode()))
+    while (b < e && isBlank(text[b].unicode()))
         ++b;
-    while (e > b && IsBlank(text[e - 1].unicode()))
+    while (e > b && isBlank(text[e - 1].unicode()))
         --e;
     return text.mid(b, e - b);
 }

@@ -20,12 +20,12 @@ namespace {
 // in the program's language: qtbase_<language>.qm from the folders Qt's
 // translations are installed in. "zh_CN" while the program speaks Chinese;
 // none for English, Qt's own language.
-std::unique_ptr<QTranslator> LoadQtTranslation(const QString& language)
+std::unique_ptr<QTranslator> loadQtTranslation(const QString& language)
 {
     if (language.startsWith(QLatin1String("en")))
         return {};
     const QString file = QStringLiteral("qtbase_%1.qm").arg(language);
-    const QStringList folders = QtTranslationFolders();
+    const QStringList folders = qtTranslationFolders();
     for (const QString& folder : folders) {
         auto translator = std::make_unique<QTranslator>();
         if (QFile::exists(QDir(folder).filePath(file)) && translator->load(QDir(folder).filePath(file)))
@@ -37,7 +37,7 @@ std::unique_ptr<QTranslator> LoadQtTranslation(const QString& language)
 }
 
 // The program's own translation for a language other than Chinese.
-std::unique_ptr<QTranslator> LoadProgramTranslation(const QString& language)
+std::unique_ptr<QTranslator> loadProgramTranslation(const QString& language)
 {
     auto translator = std::make_unique<QTranslator>();
     // "en_US" or "en-GB" fall back to "en".
@@ -54,7 +54,7 @@ std::unique_ptr<QTranslator> LoadProgramTranslation(const QString& language)
 
 } // namespace
 
-QString InstallTranslations()
+QString installTranslations()
 {
     static std::unique_ptr<QTranslator> installed;
     static std::unique_ptr<QTranslator> installedQt;
@@ -67,11 +67,11 @@ QString InstallTranslations()
     const QString language = platform::language().toLower();
     std::unique_ptr<QTranslator> translator;
     if (!language.isEmpty() && !language.startsWith(QLatin1String("zh")))
-        translator = LoadProgramTranslation(language);
+        translator = loadProgramTranslation(language);
     // Qt speaks the language the program's texts are shown in.
     const QString shown =
         translator ? language.section(QRegularExpression(QStringLiteral("[_-]")), 0, 0) : QStringLiteral("zh_CN");
-    std::unique_ptr<QTranslator> qtTranslator = LoadQtTranslation(shown);
+    std::unique_ptr<QTranslator> qtTranslator = loadQtTranslation(shown);
     if (qtTranslator && QCoreApplication::installTranslator(qtTranslator.get()))
         installedQt = std::move(qtTranslator);
     if (!translator || !QCoreApplication::installTranslator(translator.get()))

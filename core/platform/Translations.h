@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 
 namespace platform {
@@ -10,9 +11,9 @@ namespace platform {
 // application. Without the key, or for a language without a translation, the
 // Chinese texts stay. Qt's own texts (its dialogs and standard buttons)
 // follow: Qt's Chinese translation (qtbase_zh_CN.qm from Qt's translations
-// folder, see QtTranslationFolders) while the program speaks Chinese, none
+// folder, see qtTranslationFolders) while the program speaks Chinese, none
 // with Language=en. Callable again (tests switch languages); needs the
 // application object. Returns the language installed, empty for Chinese.
-QString InstallTranslations();
+QString installTranslations();
 
 } // namespace platform

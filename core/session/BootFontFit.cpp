@@ -9,21 +9,21 @@ namespace {
 constexpr qint64 kHeaderBytes = 11;
 constexpr qint64 kEntryBytes = 5;
 
-bool Contains(const QList<char32_t>& sorted, char32_t c)
+bool contains(const QList<char32_t>& sorted, char32_t c)
 {
     return std::binary_search(sorted.cbegin(), sorted.cend(), c);
 }
 
 // Whether the last glyph of the kept set starts within reach: the glyphs lie
 // in code order, so the last one starts farthest in.
-bool Reachable(qint64 keptCount, qint64 dataBeforeLast)
+bool reachable(qint64 keptCount, qint64 dataBeforeLast)
 {
     return kHeaderBytes + kEntryBytes * keptCount + dataBeforeLast < kBootFontReach;
 }
 
 } // namespace
 
-QList<char32_t> BootScreenCharacters(const QString& titles)
+QList<char32_t> bootScreenCharacters(const QString& titles)
 {
     QList<char32_t> out;
     for (char32_t c = 0x20; c <= 0x7E; ++c)
@@ -36,7 +36,7 @@ QList<char32_t> BootScreenCharacters(const QString& titles)
     return out;
 }
 
-BootFontFit FitBootFont(const QList<RenderedBootGlyph>& glyphs, const QList<char32_t>& neededList)
+BootFontFit fitBootFont(const QList<RenderedBootGlyph>& glyphs, const QList<char32_t>& neededList)
 {
     QList<char32_t> needed = neededList;
     std::sort(needed.begin(), needed.end());
@@ -48,13 +48,13 @@ BootFontFit FitBootFont(const QList<RenderedBootGlyph>& glyphs, const QList<char
         qint64 data = 0;
         qint64 lastSize = 0;
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            if (i >= cut && !Contains(needed, glyphs[i].code))
+            if (i >= cut && !contains(needed, glyphs[i].code))
                 continue;
             ++count;
             data += glyphs[i].data.size();
             lastSize = glyphs[i].data.size();
         }
-        return Reachable(count, data - lastSize);
+        return reachable(count, data - lastSize);
     };
 
     // The more optional glyphs kept, the later every glyph starts: the
@@ -76,26 +76,26 @@ BootFontFit FitBootFont(const QList<RenderedBootGlyph>& glyphs, const QList<char
     BootFontFit fit;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         const char32_t c = glyphs[i].code;
-        if (i < lo || Contains(needed, c))
+        if (i < lo || contains(needed, c))
             fit.keep.append(c);
         else
             fit.leftOut.append(c);
     }
     // With nothing optional left, needed glyphs may still lie beyond reach:
     // those are given up too (they could never be drawn), from the top.
-    while (!fit.keep.isEmpty() && GlyphOffsets(glyphs, fit.keep).constLast() >= kBootFontReach) {
+    while (!fit.keep.isEmpty() && glyphOffsets(glyphs, fit.keep).constLast() >= kBootFontReach) {
         const char32_t last = fit.keep.takeLast();
         fit.unreachableNeeded.prepend(last);
     }
     return fit;
 }
 
-QList<qint64> GlyphOffsets(const QList<RenderedBootGlyph>& glyphs, const QList<char32_t>& keep)
+QList<qint64> glyphOffsets(const QList<RenderedBootGlyph>& glyphs, const QList<char32_t>& keep)
 {
     QList<qint64> offsets;
     qint64 at = kHeaderBytes + kEntryBytes * keep.size();
     for (const RenderedBootGlyph& g : glyphs) {
-        if (!Contains(keep, g.code))
+        if (!contains(keep, g.code))
             continue;
         offsets.append(at);
         at += g.data.size();

@@ -21,7 +21,7 @@
 
 // The characters the boot screen needs from the menu font: U+0020-U+007E and
 // every character of the titles from U+0020 up, sorted.
-QList<char32_t> BootScreenCharacters(const QString& titles);
+QList<char32_t> bootScreenCharacters(const QString& titles);
 
 struct BootFontFit {
     QList<char32_t> keep;    // sorted
@@ -34,8 +34,8 @@ struct BootFontFit {
 // The fit for glyphs sorted by code (only their codes and data sizes count),
 // with the 11-byte header and a 5-byte table entry per kept glyph before the
 // glyph data.
-BootFontFit FitBootFont(const QList<RenderedBootGlyph>& glyphs, const QList<char32_t>& needed);
+BootFontFit fitBootFont(const QList<RenderedBootGlyph>& glyphs, const QList<char32_t>& needed);
 
 // Where each kept glyph of a fit starts in the file, in code order (for
 // checks: every value must be below kBootFontReach).
-QList<qint64> GlyphOffsets(const QList<RenderedBootGlyph>& glyphs, const QList<char32_t>& keep);
+QList<qint64> glyphOffsets(const QList<RenderedBootGlyph>& glyphs, const QList<char32_t>& keep);

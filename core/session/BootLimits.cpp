@@ -13,34 +13,34 @@
 
 namespace {
 
-qint64 Even(qint64 n)
+qint64 even(qint64 n)
 {
     return n + (n & 1);
 }
 
-QString Bytes(qint64 n)
+QString bytes(qint64 n)
 {
     // Digits grouped by thousands with commas: 1,048,576.
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(n);
 }
 
-quint16 Be16(const QByteArray& b, qsizetype at)
+quint16 be16(const QByteArray& b, qsizetype at)
 {
     return quint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
 }
 
 } // namespace
 
-qint64 CpioBinArchiveSize(const QList<PackedMember>& members)
+qint64 cpioBinArchiveSize(const QList<PackedMember>& members)
 {
     qint64 total = 0;
     for (const PackedMember& m : members)
-        total += 26 + Even(m.name.toUtf8().size() + 1) + Even(m.size);
-    total += 26 + Even(qint64(sizeof "TRAILER!!!"));
+        total += 26 + even(m.name.toUtf8().size() + 1) + even(m.size);
+    total += 26 + even(qint64(sizeof "TRAILER!!!"));
     return (total + 511) / 512 * 512;
 }
 
-qint64 MemberRoom(QList<PackedMember> members, qsizetype index)
+qint64 memberRoom(QList<PackedMember> members, qsizetype index)
 {
     members[index].size = 0;
     // The archive is padded to 512-byte blocks and the limit is a whole
@@ -48,13 +48,13 @@ qint64 MemberRoom(QList<PackedMember> members, qsizetype index)
     // member's data padded to an even length.
     qint64 raw = 0;
     for (const PackedMember& m : members)
-        raw += 26 + Even(m.name.toUtf8().size() + 1) + Even(m.size);
-    raw += 26 + Even(qint64(sizeof "TRAILER!!!"));
+        raw += 26 + even(m.name.toUtf8().size() + 1) + even(m.size);
+    raw += 26 + even(qint64(sizeof "TRAILER!!!"));
     const qint64 room = kBootArchiveMaxBytes - raw;
     return room & ~qint64(1);
 }
 
-platform::Result<QList<PackedMember>> PlannedThemeMembers(const QString& modifyDir, const QString& font,
+platform::Result<QList<PackedMember>> plannedThemeMembers(const QString& modifyDir, const QString& font,
                                                           const QString& background)
 {
     const CaseFolder theme(modifyDir);
@@ -80,7 +80,7 @@ platform::Result<QList<PackedMember>> PlannedThemeMembers(const QString& modifyD
     return members;
 }
 
-ArchiveBudget DescribeArchiveBudget(qint64 expectedBytes, bool optimisePictures, qsizetype unreachable)
+ArchiveBudget describeArchiveBudget(qint64 expectedBytes, bool optimisePictures, qsizetype unreachable)
 {
     ArchiveBudget b;
     const bool over = expectedBytes > kBootArchiveMaxBytes;
@@ -89,7 +89,7 @@ ArchiveBudget DescribeArchiveBudget(qint64 expectedBytes, bool optimisePictures,
     // titles' reach.
     b.text = QCoreApplication::translate("SavePipeline", "≈%1/1024 KiB").arg(kib) + QLatin1Char('\n');
     b.tip = QCoreApplication::translate("SavePipeline", "主题包预计 %1 字节，启动程序最多读入 %2 字节（1 MiB）。")
-                .arg(Bytes(expectedBytes), Bytes(kBootArchiveMaxBytes));
+                .arg(bytes(expectedBytes), bytes(kBootArchiveMaxBytes));
     if (over && optimisePictures) {
         b.text += QCoreApplication::translate("SavePipeline", "将压缩，");
         b.tip += QCoreApplication::translate("SavePipeline",
@@ -112,23 +112,23 @@ ArchiveBudget DescribeArchiveBudget(qint64 expectedBytes, bool optimisePictures,
     return b;
 }
 
-QString ArchiveTooLargeText(qint64 archiveSize, QList<PackedMember> members)
+QString archiveTooLargeText(qint64 archiveSize, QList<PackedMember> members)
 {
     std::sort(members.begin(), members.end(),
               [](const PackedMember& a, const PackedMember& b) { return a.size > b.size; });
     QStringList largest;
     for (qsizetype i = 0; i < members.size() && i < 3; ++i)
-        largest << QStringLiteral("    %1：%2 字节").arg(members.at(i).name, Bytes(members.at(i).size));
+        largest << QStringLiteral("    %1：%2 字节").arg(members.at(i).name, bytes(members.at(i).size));
     return QCoreApplication::translate(
                "SavePipeline",
                "新的主题文件包有 %1 字节，超过了启动程序能读入的 %2 字节（1 MiB），启动时会被截断。"
                "保存没有完成，上次保存的结果保持不变。\r\n\r\n最大的文件：\r\n%3\r\n\r\n"
                "选用较小的菜单字号可以让字体文件 16x16.fnt 变小；"
                "换一张画面更简单（细节、杂点更少）的背景图片可以让 back.jpg 变小。")
-        .arg(Bytes(archiveSize), Bytes(kBootArchiveMaxBytes), largest.join(QStringLiteral("\r\n")));
+        .arg(bytes(archiveSize), bytes(kBootArchiveMaxBytes), largest.join(QStringLiteral("\r\n")));
 }
 
-platform::Result<void> JpegFitsBootLoader(const QByteArray& b)
+platform::Result<void> jpegFitsBootLoader(const QByteArray& b)
 {
     auto broken = [](const char* text) -> platform::Result<void> {
         return platform::fail(QCoreApplication::translate("SavePipeline", text));
@@ -151,7 +151,7 @@ platform::Result<void> JpegFitsBootLoader(const QByteArray& b)
         }
         if (marker == 0xD9)
             break;
-        const qsizetype length = Be16(b, at + 2);
+        const qsizetype length = be16(b, at + 2);
         if (length < 2 || at + 2 + length > b.size())
             return broken("JPEG 文件已损坏");
         const qsizetype seg = at + 4; // first byte after the length
@@ -176,7 +176,7 @@ platform::Result<void> JpegFitsBootLoader(const QByteArray& b)
                 return broken("色度采样不是 4:2:0");
             frame = true;
         } else if (marker == 0xDD) {
-            if (length >= 4 && Be16(b, seg) != 0)
+            if (length >= 4 && be16(b, seg) != 0)
                 return broken("带有重新同步标记（restart marker）");
         } else if (marker == 0xDA) {
             if (!frame)
@@ -190,7 +190,7 @@ platform::Result<void> JpegFitsBootLoader(const QByteArray& b)
     return broken("JPEG 文件已损坏");
 }
 
-qsizetype TitleCharactersAmong(const QString& titles, const QList<char32_t>& characters)
+qsizetype titleCharactersAmong(const QString& titles, const QList<char32_t>& characters)
 {
     const QSet<char32_t> among(characters.cbegin(), characters.cend());
     QSet<char32_t> counted;

@@ -19,22 +19,22 @@ struct PackedMember {
     qint64 size = 0;
 };
 
-// The length of the old binary cpio archive WriteCpioBin (like GNU cpio)
+// The length of the old binary cpio archive writeCpioBin (like GNU cpio)
 // writes for these members: per member a 26-byte header, the name with its
 // NUL and the data, each padded to an even length, then the trailer, all
 // padded to 512-byte blocks.
-qint64 CpioBinArchiveSize(const QList<PackedMember>& members);
+qint64 cpioBinArchiveSize(const QList<PackedMember>& members);
 
 // The largest size the member at index may have for the archive of members
 // to stay within kBootArchiveMaxBytes (0 or less: not even an empty one
 // fits).
-qint64 MemberRoom(QList<PackedMember> members, qsizetype index);
+qint64 memberRoom(QList<PackedMember> members, qsizetype index);
 
 // The members named in the working folder's list.txt with the sizes they
 // would be packed with: font and background (when not empty and, for the
 // background, a file) in place of 16x16.fnt and back.jpg. A failure when the
 // list cannot be read.
-platform::Result<QList<PackedMember>> PlannedThemeMembers(const QString& modifyDir, const QString& font,
+platform::Result<QList<PackedMember>> plannedThemeMembers(const QString& modifyDir, const QString& font,
                                                           const QString& background);
 
 // The budget line of the preview: the archive's expected size against the
@@ -48,15 +48,15 @@ struct ArchiveBudget {
     QString tip;
     bool warn = false;
 };
-ArchiveBudget DescribeArchiveBudget(qint64 expectedBytes, bool optimisePictures, qsizetype unreachableTitleCharacters);
+ArchiveBudget describeArchiveBudget(qint64 expectedBytes, bool optimisePictures, qsizetype unreachableTitleCharacters);
 // How many different characters of titles are among characters (those the
 // boot font lacks or cannot reach): the count the budget names.
-qsizetype TitleCharactersAmong(const QString& titles, const QList<char32_t>& characters);
+qsizetype titleCharactersAmong(const QString& titles, const QList<char32_t>& characters);
 
 // The message that refuses an archive of archiveSize bytes: its size, the
 // largest members with theirs, and what makes them smaller.
-QString ArchiveTooLargeText(qint64 archiveSize, QList<PackedMember> members);
+QString archiveTooLargeText(qint64 archiveSize, QList<PackedMember> members);
 
 // Whether JPEG bytes keep to the boot loader's decoder; when not, the
 // failure says how they break it (in Chinese, for the save's notes).
-platform::Result<void> JpegFitsBootLoader(const QByteArray& jpeg);
+platform::Result<void> jpegFitsBootLoader(const QByteArray& jpeg);

@@ -4,7 +4,7 @@
 #include "core/pictures/Pictures.h"
 #include "core/pictures/Orientation.h"
 #include "core/pictures/Rendering.h"
-#include "core/session/uCustomDiyClass.h"
+#include "core/session/ItemCatalogue.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/FileNames.h"
 #include "core/platform/Paths.h"
@@ -13,7 +13,8 @@
 #include "core/formats/ThemeConfig.h"
 #include "core/session/CaseFolder.h"
 #include "core/session/Workspace.h"
-#include "core/platform/uCommonFunction.h"
+#include "core/platform/TempFileName.h"
+#include "core/platform/DeletePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,10 +30,10 @@ namespace {
 constexpr int kConvertQuality = 90;
 
 // The file name part of a new unique temporary name that is free in folder.
-platform::Result<QString> FreshName(const QString& folder)
+platform::Result<QString> freshName(const QString& folder)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QFileInfo(MakeTempFileName(QString(), false)).fileName();
+        const QString name = QFileInfo(makeTempFileName(QString(), false)).fileName();
         if (name.isEmpty())
             break;
         if (!QFileInfo::exists(folder + name) && !QFileInfo::exists(folder + name + QStringLiteral(".jpg"))
@@ -43,7 +44,7 @@ platform::Result<QString> FreshName(const QString& folder)
     return platform::fail(QCoreApplication::translate("TForm5", "无法在临时文件夹 %1 中创建文件。").arg(platform::displayPath(folder)));
 }
 
-QString WithExtension(const QString& path, const QString& ext)
+QString withExtension(const QString& path, const QString& ext)
 {
     const QFileInfo info(path);
     const QString dir = path.left(path.size() - info.fileName().size());
@@ -53,7 +54,7 @@ QString WithExtension(const QString& path, const QString& ext)
 
 // A chosen picture that cannot be used: the reason names the file the user
 // chose, not the temporary copy.
-platform::Failure Unusable(const QString& chosen, const QString& copy, QString reason)
+platform::Failure unusable(const QString& chosen, const QString& copy, QString reason)
 {
     reason.replace(copy, chosen);
     return platform::fail(QCoreApplication::translate("TForm5", "所选图片无法使用，请重新选择。") + QStringLiteral("\n\n") + reason);
@@ -62,9 +63,9 @@ platform::Failure Unusable(const QString& chosen, const QString& copy, QString r
 // The picture in file, decoded, in the 32-bit form the title is painted on
 // (converted once here rather than at every redraw); null when it cannot be
 // decoded (the preview names the reason when it shows the file).
-QImage Decoded(const QString& file)
+QImage decoded(const QString& file)
 {
-    platform::Result<QImage> loaded = LoadPicture(file);
+    platform::Result<QImage> loaded = loadPicture(file);
     if (!loaded)
         return {};
     QImage img = std::move(*loaded);
@@ -89,9 +90,9 @@ QImage TitleCanvas::paint(const QImage& clean, const ThemeSettings& s, const QSt
     m_cleanKey = clean.cacheKey();
     m_rows = QRect();
     if (m_picture.isNull()
-        || !DrawTextOnImage(&m_picture, s.TitleFont, s.TitleFontSize, s.TitleColor, s.TitleStyle, int(s.TitleX),
-                            int(s.TitleY), 0, 0, text, &m_rows)
-        || !SaveWithEncoder(m_picture, dest)) {
+        || !drawTextOnImage(&m_picture, s.titleFont, s.titleFontSize, s.titleColor, s.titleStyle, int(s.titleX),
+                            int(s.titleY), 0, 0, text, &m_rows)
+        || !saveWithEncoder(m_picture, dest)) {
         clear();
         return {};
     }
@@ -99,15 +100,15 @@ QImage TitleCanvas::paint(const QImage& clean, const ThemeSettings& s, const QSt
 }
 
 EditingSession::EditingSession(const QString& kitFolder)
-    : m_catalogue(kitFolder.isEmpty() ? std::make_unique<TCustomDiyClass>()
-                                      : std::make_unique<TCustomDiyClass>(kitFolder))
+    : m_catalogue(kitFolder.isEmpty() ? std::make_unique<ItemCatalogue>()
+                                      : std::make_unique<ItemCatalogue>(kitFolder))
 {
-    const QString appData = m_catalogue->AppDataPath();
+    const QString appData = m_catalogue->dataFolder();
     m_files.appData = appData;
     m_files.defaultDir = appData + QStringLiteral("Default");
     m_files.modifyDir = appData + QStringLiteral("Modify");
-    m_settings.PreviewOriginX = kPreviewOriginX;
-    m_settings.PreviewOriginY = kPreviewOriginY;
+    m_settings.previewOriginX = kPreviewOriginX;
+    m_settings.previewOriginY = kPreviewOriginY;
     // The kit's own files, each in the letter case found on disk.
     const CaseFolder kit(appData);
     m_files.factoryBackground = kit.file(QStringLiteral("Back.tmp"));
@@ -135,7 +136,7 @@ platform::Result<void> EditingSession::start()
     // The pictures the user chooses pass through this folder: it is new and
     // private, never one that was already there (another user could have
     // made it, or put links in it).
-    const QString tmp = MakeTempFileName(QString(), false);
+    const QString tmp = makeTempFileName(QString(), false);
     platform::Result<void> made =
         tmp.isEmpty() ? platform::fail(QCoreApplication::translate("TForm5", "无法取得临时文件名"))
                       : platform::makeNewPrivateFolder(tmp);
@@ -154,10 +155,10 @@ platform::Result<void> EditingSession::start()
 void EditingSession::finish()
 {
     removePending();
-    m_catalogue->EndToGetRes();
+    m_catalogue->removeUnpacked();
     // Only the folder start made is removed, once.
     if (m_madeTempFolder) {
-        ShellDelete(m_files.tempPath);
+        deletePath(m_files.tempPath);
         m_madeTempFolder = false;
     }
 }
@@ -167,19 +168,19 @@ PrepareOutcome EditingSession::prepare()
     PrepareOutcome out;
     ThemeSettings& s = m_settings;
     // Screen size and title values start from their defaults.
-    s.CustomWidth = 800;
-    s.CustomHeight = 600;
-    s.TitleX = 202;
-    s.TitleY = 42;
-    s.TitleFontSize = 27;
-    s.TitleStyle = 0;
-    s.TitleFont = QStringLiteral("黑体");
-    s.TitleColor = QStringLiteral("0xFFFFFF");
-    m_optimisePictures = m_catalogue->PictureOptimisation();
+    s.customWidth = 800;
+    s.customHeight = 600;
+    s.titleX = 202;
+    s.titleY = 42;
+    s.titleFontSize = 27;
+    s.titleStyle = 0;
+    s.titleFont = QStringLiteral("黑体");
+    s.titleColor = QStringLiteral("0xFFFFFF");
+    m_optimisePictures = m_catalogue->pictureOptimisation();
 
     // Reference copy unpacked from the theme archive, working copy from it.
     if (const platform::Result<void> prepared =
-            PrepareWorkspaceFolders(m_files.appData, m_files.defaultDir, m_files.modifyDir);
+            prepareWorkspaceFolders(m_files.appData, m_files.defaultDir, m_files.modifyDir);
         !prepared) {
         out.refused = true;
         out.refusal = prepared.error();
@@ -197,23 +198,23 @@ PrepareOutcome EditingSession::prepare()
     // A working background of another size than the reference one is custom.
     const QString defaultBack = reference.file(QStringLiteral("back.jpg"));
     const QString modifyBack = working.file(QStringLiteral("back.jpg"));
-    m_customBackground = FileSizeOrZero(defaultBack) != FileSizeOrZero(modifyBack);
+    m_customBackground = fileSizeOrZero(defaultBack) != fileSizeOrZero(modifyBack);
 
     // The working background, whose size is the boot screen size.
     (void)platform::copyFileAtomic(modifyBack, m_files.tempBackground); // a failure shows when the picture is read
-    PictureSizeText(m_files.tempBackground, &s.CustomWidth, &s.CustomHeight);
+    pictureSizeText(m_files.tempBackground, &s.customWidth, &s.customHeight);
     m_cleanIsFactory = false;
     m_title.clear();
 
     // Theme values (the size must be known before gfxboot.cfg is read). A
     // layout file the editor cannot read or write refuses the theme as well.
-    if (const platform::Result<void> loaded = LoadThemeConfig(s, m_files.themeConfig, m_files.fontPending); !loaded) {
+    if (const platform::Result<void> loaded = loadThemeConfig(s, m_files.themeConfig, m_files.fontPending); !loaded) {
         out.refused = true;
         out.refusal = loaded.error();
         return out;
     }
     // The titles come from gfba, the default entry and timeout from MENU.LST.
-    if (const platform::Result<void> menu = ReadMenuValues(s, m_files.gfba, m_files.menuList); !menu) {
+    if (const platform::Result<void> menu = readMenuValues(s, m_files.gfba, m_files.menuList); !menu) {
         out.menuRead = false;
         out.menuProblem = menu.error();
     }
@@ -223,7 +224,7 @@ PrepareOutcome EditingSession::prepare()
 
 void EditingSession::reloadClean()
 {
-    m_clean = Decoded(m_files.tempBackground);
+    m_clean = decoded(m_files.tempBackground);
 }
 
 QImage EditingSession::redrawTitle(bool restoreFactoryBackground, const QString& text)
@@ -234,7 +235,7 @@ QImage EditingSession::redrawTitle(bool restoreFactoryBackground, const QString&
         if (platform::copyFileAtomic(m_files.factoryBackground, m_files.tempBackground).ok()) {
             // The factory picture is decoded once a session.
             if (m_factory.isNull())
-                m_factory = Decoded(m_files.tempBackground);
+                m_factory = decoded(m_files.tempBackground);
             m_clean = m_factory;
             m_cleanIsFactory = true;
         }
@@ -245,9 +246,9 @@ QImage EditingSession::redrawTitle(bool restoreFactoryBackground, const QString&
 QImage EditingSession::placeTitle(QPoint client, const QString& text)
 {
     m_lastTitlePoint = client;
-    const QPoint title = TitlePointFromClient(client, m_settings);
-    m_settings.TitleX = title.x();
-    m_settings.TitleY = title.y();
+    const QPoint title = titlePointFromClient(client, m_settings);
+    m_settings.titleX = title.x();
+    m_settings.titleY = title.y();
     return redrawTitle(true, text);
 }
 
@@ -255,25 +256,25 @@ std::optional<QImage> EditingSession::placeTitleAgain(const QString& text)
 {
     if (m_lastTitlePoint.x() == -1 || m_lastTitlePoint.y() == -1)
         return std::nullopt;
-    const QPoint title = TitlePointFromClient(m_lastTitlePoint, m_settings);
-    m_settings.TitleX = title.x();
-    m_settings.TitleY = title.y();
+    const QPoint title = titlePointFromClient(m_lastTitlePoint, m_settings);
+    m_settings.titleX = title.x();
+    m_settings.titleY = title.y();
     return redrawTitle(true, text);
 }
 
 QPoint EditingSession::placeMenu(QPoint client)
 {
-    m_settings.MenuX = client.x();
-    m_settings.MenuY = client.y();
-    return QPoint(Trunc(m_settings.MenuX), Trunc(m_settings.MenuY));
+    m_settings.menuX = client.x();
+    m_settings.menuY = client.y();
+    return QPoint(truncToInt(m_settings.menuX), truncToInt(m_settings.menuY));
 }
 
 void EditingSession::beginBarDrag(QPoint screen, QPoint barPlace)
 {
     m_barDragging = true;
     // While the drag lasts the two fields hold the grab offset.
-    m_settings.TimeoutBarX = screen.x() - barPlace.x();
-    m_settings.TimeoutBarY = screen.y() - barPlace.y();
+    m_settings.timeoutBarX = screen.x() - barPlace.x();
+    m_settings.timeoutBarY = screen.y() - barPlace.y();
 }
 
 QPoint EditingSession::moveBar(QPoint screen, QPoint barPlace) const
@@ -281,9 +282,9 @@ QPoint EditingSession::moveBar(QPoint screen, QPoint barPlace) const
     if (!m_barDragging)
         return barPlace;
     // Each axis on its own: a move beyond the preview leaves that axis as it was.
-    if (const std::optional<int> left = BarDragLeft(screen.x(), m_settings))
+    if (const std::optional<int> left = barDragLeft(screen.x(), m_settings))
         barPlace.setX(*left);
-    if (const std::optional<int> top = BarDragTop(screen.y(), m_settings))
+    if (const std::optional<int> top = barDragTop(screen.y(), m_settings))
         barPlace.setY(*top);
     return barPlace;
 }
@@ -291,8 +292,8 @@ QPoint EditingSession::moveBar(QPoint screen, QPoint barPlace) const
 void EditingSession::endBarDrag(QPoint barPlace)
 {
     m_barDragging = false;
-    m_settings.TimeoutBarX = barPlace.x();
-    m_settings.TimeoutBarY = barPlace.y();
+    m_settings.timeoutBarX = barPlace.x();
+    m_settings.timeoutBarY = barPlace.y();
 }
 
 void EditingSession::removePending()
@@ -311,11 +312,11 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
     // The type comes from the first bytes, in this order.
     enum class Kind { Jpeg, Bmp, Png };
     Kind kind;
-    if (IsJpegFile(chosen))
+    if (isJpegFile(chosen))
         kind = Kind::Jpeg;
-    else if (IsBmpFile(chosen))
+    else if (isBmpFile(chosen))
         kind = Kind::Bmp;
-    else if (IsPngFile(chosen))
+    else if (isPngFile(chosen))
         kind = Kind::Png;
     else
         return choice;
@@ -331,7 +332,7 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
                 session->removePending();
         }
     } cleanup{this};
-    const platform::Result<QString> baseName = FreshName(m_files.tempPath);
+    const platform::Result<QString> baseName = freshName(m_files.tempPath);
     if (!baseName)
         return platform::fail(baseName.error());
     const QString base = m_files.tempPath + baseName.value();
@@ -340,36 +341,36 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
     // since the type test must not hold the window.
     platform::Result<QByteArray> read = platform::readWholeFile(chosen, kMaxPictureFileBytes, true);
     if (!read)
-        return Unusable(chosen, chosen, read.error());
+        return unusable(chosen, chosen, read.error());
     QByteArray data = std::move(read).value();
 
     QString pic;
-    if (kind == Kind::Jpeg && JpegOrientation(data) == 1) {
+    if (kind == Kind::Jpeg && jpegOrientation(data) == 1) {
         // An upright JPEG is taken as it is, once it is known to decode (a
         // large photo is checked at a reduced scale); one with an EXIF
         // orientation (a phone photo) is converted upright like the others.
-        pic = WithExtension(base, QStringLiteral(".jpg"));
+        pic = withExtension(base, QStringLiteral(".jpg"));
         m_pendingFiles << pic;
         if (const platform::Result<void> written = platform::writeFileAtomic(pic, data); !written)
             return platform::fail(written.error());
-        if (const platform::Result<QImage> check = LoadPicture(pic, QSize(kPreviewWidth, kPreviewHeight)); !check)
-            return Unusable(chosen, pic, check.error());
+        if (const platform::Result<QImage> check = loadPicture(pic, QSize(kPreviewWidth, kPreviewHeight)); !check)
+            return unusable(chosen, pic, check.error());
     } else {
         // BMP and PNG pictures become JPEG pictures of their own size.
-        const QString copy = WithExtension(base, kind == Kind::Jpeg  ? QStringLiteral(".jpg")
+        const QString copy = withExtension(base, kind == Kind::Jpeg  ? QStringLiteral(".jpg")
                                                  : kind == Kind::Bmp ? QStringLiteral(".bmp")
                                                                      : QStringLiteral(".png"));
         m_pendingFiles << copy;
         if (const platform::Result<void> written = platform::writeFileAtomic(copy, data); !written)
             return platform::fail(written.error());
         data.clear();
-        const platform::Result<QString> picName = FreshName(m_files.tempPath);
+        const platform::Result<QString> picName = freshName(m_files.tempPath);
         if (!picName)
             return platform::fail(picName.error());
         pic = m_files.tempPath + picName.value();
         m_pendingFiles << pic;
-        if (const platform::Result<void> converted = ConvertPictureFile(copy, pic, kConvertQuality); !converted)
-            return Unusable(chosen, copy, converted.error());
+        if (const platform::Result<void> converted = convertPictureFile(copy, pic, kConvertQuality); !converted)
+            return unusable(chosen, copy, converted.error());
     }
     if (!QFile::exists(pic))
         return choice;
@@ -378,7 +379,7 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
         if (const platform::Result<void> copied = platform::copyFileAtomic(pic, m_files.tempDesktopNew); !copied)
             return platform::fail(copied.error());
         // The preview shows 800 x 600: a large photo is decoded at a reduced scale.
-        platform::Result<QImage> shown = LoadPicture(m_files.tempDesktopNew, QSize(kPreviewWidth, kPreviewHeight));
+        platform::Result<QImage> shown = loadPicture(m_files.tempDesktopNew, QSize(kPreviewWidth, kPreviewHeight));
         if (!shown)
             return platform::fail(shown.error());
         choice.shown = std::move(*shown);
@@ -389,7 +390,7 @@ platform::Result<BackgroundChoice> EditingSession::chooseBackground(const QStrin
     // Two sizes are taken as they are; any other is offered a conversion.
     double width = 0;
     double height = 0;
-    choice.sizeText = PictureSizeText(pic, &width, &height);
+    choice.sizeText = pictureSizeText(pic, &width, &height);
     m_pending = pic;
     if (choice.sizeText != QLatin1String("1024x768") && choice.sizeText != QLatin1String("800x600")) {
         cleanup.keep = true;
@@ -413,7 +414,7 @@ BackgroundChoice EditingSession::answerConversion(bool convert, const QString& t
     }
     double width = 0;
     double height = 0;
-    choice.sizeText = PictureSizeText(pic, &width, &height);
+    choice.sizeText = pictureSizeText(pic, &width, &height);
     int w = 800;
     int h = 600;
     if (choice.sizeText == QLatin1String("1024x768")) {
@@ -422,12 +423,12 @@ BackgroundChoice EditingSession::answerConversion(bool convert, const QString& t
     }
     // The scaled picture replaces the working background in one step, so a
     // failed scaling leaves the old one (and everything that goes with it).
-    if (!ScalePictureFile(pic, m_files.tempBackground, w, h)) {
+    if (!scalePictureFile(pic, m_files.tempBackground, w, h)) {
         choice.step = BackgroundChoice::Step::ScaleFailed;
         return choice;
     }
-    m_settings.CustomWidth = w;
-    m_settings.CustomHeight = h;
+    m_settings.customWidth = w;
+    m_settings.customHeight = h;
     m_customBackground = true;
     m_cleanIsFactory = false;
     reloadClean();
@@ -441,13 +442,13 @@ BackgroundChoice EditingSession::answerConversion(bool convert, const QString& t
 platform::Result<FontChoice> EditingSession::titleFont() const
 {
     FontChoice f;
-    f.family = m_settings.TitleFont;
-    f.pointSize = m_settings.TitleFontSize;
-    const platform::Result<QColor> color = QColorFromHexString(m_settings.TitleColor);
+    f.family = m_settings.titleFont;
+    f.pointSize = m_settings.titleFontSize;
+    const platform::Result<QColor> color = qColorFromHexString(m_settings.titleColor);
     if (!color)
         return platform::fail(color.error());
     f.color = color.value();
-    const FontStyleSet st = StyleFromNumber(m_settings.TitleStyle);
+    const FontStyleSet st = styleFromNumber(m_settings.titleStyle);
     f.bold = st.bold;
     f.italic = st.italic;
     f.underline = st.underline;
@@ -458,30 +459,30 @@ platform::Result<FontChoice> EditingSession::titleFont() const
 platform::Result<FontChoice> EditingSession::menuFont() const
 {
     FontChoice f;
-    f.family = m_settings.MenuFont;
-    f.pointSize = Trunc(m_settings.MenuFontSize);
-    const platform::Result<QColor> color = QColorFromHexString(m_settings.MenuTextColor);
+    f.family = m_settings.menuFont;
+    f.pointSize = truncToInt(m_settings.menuFontSize);
+    const platform::Result<QColor> color = qColorFromHexString(m_settings.menuTextColor);
     if (!color)
         return platform::fail(color.error());
     f.color = color.value();
-    f.bold = m_settings.MenuFontBold;
+    f.bold = m_settings.menuFontBold;
     return f;
 }
 
 void EditingSession::setTitleFont(const FontChoice& f)
 {
-    m_settings.TitleFont = f.family;
-    m_settings.TitleFontSize = int(std::lround(f.pointSize));
-    m_settings.TitleColor = BgrColor::fromQColor(f.color).toHexString();
-    m_settings.TitleStyle = StyleToNumber(FontStyleSet{f.bold, f.italic, f.underline, f.strikeOut});
+    m_settings.titleFont = f.family;
+    m_settings.titleFontSize = int(std::lround(f.pointSize));
+    m_settings.titleColor = BgrColor::fromQColor(f.color).toHexString();
+    m_settings.titleStyle = styleToNumber(FontStyleSet{f.bold, f.italic, f.underline, f.strikeOut});
 }
 
 void EditingSession::setMenuFont(const FontChoice& f)
 {
-    m_settings.MenuFont = f.family;
-    m_settings.MenuFontSize = f.pointSize;
-    m_settings.MenuTextColor = BgrColor::fromQColor(f.color).toHexString();
-    m_settings.MenuFontBold = (StyleToNumber(FontStyleSet{f.bold, f.italic, f.underline, f.strikeOut}) & 8) == 8;
+    m_settings.menuFont = f.family;
+    m_settings.menuFontSize = f.pointSize;
+    m_settings.menuTextColor = BgrColor::fromQColor(f.color).toHexString();
+    m_settings.menuFontBold = (styleToNumber(FontStyleSet{f.bold, f.italic, f.underline, f.strikeOut}) & 8) == 8;
 }
 
 SaveRequest EditingSession::saveRequest(const QString& entryText, const QString& timeoutText)
@@ -495,7 +496,7 @@ SaveRequest EditingSession::saveRequest(const QString& entryText, const QString&
     request.tempDesktopNew = m_files.tempDesktopNew;
     request.entryText = entryText;
     request.timeoutText = timeoutText;
-    request.itemChoices = ItemChoicesOf(*m_catalogue);
+    request.itemChoices = itemChoicesOf(*m_catalogue);
     request.optimisePictures = m_optimisePictures;
     request.pictureOptimisationChoice = m_optimisePictures;
     return request;
@@ -506,7 +507,7 @@ SaveOutcome EditingSession::runSave(SaveRequest request)
     SaveOutcome out;
     SavePipeline pipeline(std::move(request));
     try {
-        const platform::Result<StepOutcome> ran = pipeline.RunAll();
+        const platform::Result<StepOutcome> ran = pipeline.runAll();
         if (ran)
             out.result = ran.value();
         else
@@ -514,16 +515,16 @@ SaveOutcome EditingSession::runSave(SaveRequest request)
     } catch (const std::exception& e) {
         out.error = QString::fromLocal8Bit(e.what());
     }
-    out.tooLarge = pipeline.ArchiveTooLarge();
-    out.notes = pipeline.Notes();
-    out.warnings = pipeline.Warnings();
+    out.tooLarge = pipeline.archiveTooLarge();
+    out.notes = pipeline.notes();
+    out.warnings = pipeline.warnings();
     // What the menu file now holds is what a later save compares with; the
     // window's thread stores it (saveDone). A save that ended before the
     // menu step left the menu file as it was: nothing to store.
-    out.menuUpdated = pipeline.MenuUpdated();
+    out.menuUpdated = pipeline.menuUpdated();
     if (out.menuUpdated) {
-        out.defaultEntry = pipeline.request().settings.DefaultEntry;
-        out.timeout = pipeline.request().settings.Timeout;
+        out.defaultEntry = pipeline.request().settings.defaultEntry;
+        out.timeout = pipeline.request().settings.timeout;
     }
     return out;
 }
@@ -533,8 +534,8 @@ void EditingSession::saveDone(const SaveOutcome& outcome)
     refreshMadeFiles();
     if (!outcome.menuUpdated)
         return;
-    m_settings.DefaultEntry = outcome.defaultEntry;
-    m_settings.Timeout = outcome.timeout;
+    m_settings.defaultEntry = outcome.defaultEntry;
+    m_settings.timeout = outcome.timeout;
 }
 
 SaveOutcome EditingSession::save(const QString& entryText, const QString& timeoutText)
@@ -547,7 +548,7 @@ SaveOutcome EditingSession::save(const QString& entryText, const QString& timeou
 platform::Result<void> EditingSession::restore()
 {
     removePending();
-    const platform::Result<void> restored = RestoreWorkspaceFiles(
+    const platform::Result<void> restored = restoreWorkspaceFiles(
         m_files.appData, m_files.modifyDir, {m_files.tempBackgroundNew, m_files.tempBackground, m_files.tempDesktopNew});
     refreshMadeFiles();
     if (!restored)
@@ -557,9 +558,9 @@ platform::Result<void> EditingSession::restore()
     m_cleanIsFactory = false;
     m_clean = QImage();
     m_title.clear();
-    if (const platform::Result<bool> reset = ResetItemsToFactory(*m_catalogue); !reset)
+    if (const platform::Result<bool> reset = resetItemsToFactory(*m_catalogue); !reset)
         return platform::fail(reset.error());
-    if (platform::Result<void> committed = CommitItemSelection(*m_catalogue); !committed)
+    if (platform::Result<void> committed = commitItemSelection(*m_catalogue); !committed)
         return committed;
     refreshMadeFiles();
     return {};
@@ -570,5 +571,5 @@ void EditingSession::refreshMadeFiles()
     m_files.desktop = CaseFolder(m_files.appData).file(QStringLiteral("DeskTop.jpg"));
     const CaseFolder working(m_files.modifyDir);
     m_files.bootFont = working.file(QStringLiteral("16x16.fnt"));
-    m_files.fontPending = working.file(FontPendingMarkerName());
+    m_files.fontPending = working.file(fontPendingMarkerName());
 }

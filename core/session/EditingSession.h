@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class TCustomDiyClass;
+class ItemCatalogue;
 
 // Every file the editing works with, each name resolved once through its
 // folder (CaseFolder: against the letter case found on disk where the file
@@ -124,7 +124,7 @@ public:
     EditingSession(const EditingSession&) = delete;
     EditingSession& operator=(const EditingSession&) = delete;
 
-    TCustomDiyClass& catalogue() { return *m_catalogue; }
+    ItemCatalogue& catalogue() { return *m_catalogue; }
     const KitFiles& files() const { return m_files; }
     ThemeSettings& settings() { return m_settings; }
     const ThemeSettings& settings() const { return m_settings; }
@@ -164,9 +164,9 @@ public:
     // The menu's corner at a preview client point; returns the label's place.
     QPoint placeMenu(QPoint client);
     // The menu label's box for the current values.
-    MenuLabelBox menuLabel() const { return MenuLabelLayout(m_settings); }
+    MenuLabelBox menuLabel() const { return menuLabelLayout(m_settings); }
     // The mouse read-out for a preview client point.
-    QPoint readout(QPoint client) const { return MouseReadout(client, m_settings); }
+    QPoint readout(QPoint client) const { return mouseReadout(client, m_settings); }
 
     // The timeout bar dragged with the mouse (screen points): begin with the
     // bar's place, move gives its new place (an axis beyond the preview stays),
@@ -217,7 +217,7 @@ private:
     // font, the pending-font mark) resolved again.
     void refreshMadeFiles();
 
-    std::unique_ptr<TCustomDiyClass> m_catalogue;
+    std::unique_ptr<ItemCatalogue> m_catalogue;
     KitFiles m_files;
     ThemeSettings m_settings;
     bool m_madeTempFolder = false; // tempPath names a folder start made

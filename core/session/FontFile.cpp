@@ -26,13 +26,13 @@ namespace {
 
 // The face names of a font file's description: a collection's faces, or the
 // names one face carries in several languages, joined with "&".
-bool CarriesFace(const QString& description, const QString& face)
+bool carriesFace(const QString& description, const QString& face)
 {
     const QStringList pieces = description.split(QLatin1Char('&'));
     return pieces.contains(face); // exact: letter case and spaces count
 }
 
-FoundFontFile SearchFace(const QString& face, const QList<platform::FontFileInfo>& files)
+FoundFontFile searchFace(const QString& face, const QList<platform::FontFileInfo>& files)
 {
     if (face.isEmpty())
         return {};
@@ -40,9 +40,9 @@ FoundFontFile SearchFace(const QString& face, const QList<platform::FontFileInfo
         const QString ext = info.fileName.right(4);
         if (ext != QLatin1String(".ttc") && ext != QLatin1String(".ttf") && ext != QLatin1String(".fon"))
             continue;
-        if (CarriesFace(info.faceNames, face)) {
+        if (carriesFace(info.faceNames, face)) {
             const int slash = info.path.lastIndexOf(QLatin1Char('/'));
-            const int index = info.faceNames.contains(QLatin1Char('&')) ? FaceIndexOf(info.path, face) : 0;
+            const int index = info.faceNames.contains(QLatin1Char('&')) ? faceIndexOf(info.path, face) : 0;
             return {slash > 0 ? info.path.left(slash) : QStringLiteral("/"), info.fileName, index};
         }
     }
@@ -52,7 +52,7 @@ FoundFontFile SearchFace(const QString& face, const QList<platform::FontFileInfo
 // The family names a face carries in its name table (family and typographic
 // family, every platform and language that can be decoded), and FreeType's
 // own family name.
-QStringList FaceFamilyNames(FT_Face face)
+QStringList faceFamilyNames(FT_Face face)
 {
     QStringList names;
     if (face->family_name)
@@ -77,7 +77,7 @@ QStringList FaceFamilyNames(FT_Face face)
 
 } // namespace
 
-int FaceIndexOf(const QString& path, const QString& face)
+int faceIndexOf(const QString& path, const QString& face)
 {
     // Mapped, not read: only the name tables of a collection of many MiB are
     // touched.
@@ -98,7 +98,7 @@ int FaceIndexOf(const QString& path, const QString& face)
         if (FT_New_Memory_Face(lib, bytes, FT_Long(size), i, &f) != 0)
             break;
         faces = f->num_faces;
-        const bool carries = FaceFamilyNames(f).contains(face);
+        const bool carries = faceFamilyNames(f).contains(face);
         FT_Done_Face(f);
         if (carries) {
             found = int(i);
@@ -109,7 +109,7 @@ int FaceIndexOf(const QString& path, const QString& face)
     return found;
 }
 
-QStringList ListFolderEntries(const QString& folder, const QString& mask, bool withPrefix, int kind)
+QStringList listFolderEntries(const QString& folder, const QString& mask, bool withPrefix, int kind)
 {
     QStringList result;
     static const QRegularExpression trailingSeparators(QStringLiteral("/+$"));
@@ -140,17 +140,17 @@ QStringList ListFolderEntries(const QString& folder, const QString& mask, bool w
     return result;
 }
 
-FoundFontFile FindFontFile(const QString& menuFont, const QList<platform::FontFileInfo>& files,
+FoundFontFile findFontFile(const QString& menuFont, const QList<platform::FontFileInfo>& files,
                            const QMap<QString, QStringList>& aliases)
 {
-    FoundFontFile found = SearchFace(menuFont, files);
+    FoundFontFile found = searchFace(menuFont, files);
     if (!found.isEmpty() || menuFont.isEmpty())
         return found;
     for (auto it = aliases.cbegin(); it != aliases.cend(); ++it) {
         if (it.key().compare(menuFont, Qt::CaseInsensitive) != 0)
             continue;
         for (const QString& alias : it.value()) {
-            found = SearchFace(alias, files);
+            found = searchFace(alias, files);
             if (!found.isEmpty())
                 return found;
         }
@@ -158,12 +158,12 @@ FoundFontFile FindFontFile(const QString& menuFont, const QList<platform::FontFi
     return {};
 }
 
-FoundFontFile FindFontFile(const QString& menuFont)
+FoundFontFile findFontFile(const QString& menuFont)
 {
-    return FindFontFile(menuFont, platform::InstalledFontFiles(), platform::fontAliases());
+    return findFontFile(menuFont, platform::installedFontFiles(), platform::fontAliases());
 }
 
-QString FontToolSize(double menuFontSize)
+QString fontToolSize(double menuFontSize)
 {
     const double size = std::trunc(menuFontSize + 6.0);
     if (!std::isfinite(size) || size == 0)
@@ -171,22 +171,22 @@ QString FontToolSize(double menuFontSize)
     return QString::number(size, 'f', 0);
 }
 
-int BootFontPixelSize(double menuFontSize)
+int bootFontPixelSize(double menuFontSize)
 {
-    return FontToolSize(menuFontSize).toInt();
+    return fontToolSize(menuFontSize).toInt();
 }
 
-platform::Result<QList<char32_t>> MenuFontCharacters(const QString& titles)
+platform::Result<QList<char32_t>> menuFontCharacters(const QString& titles)
 {
     platform::Result<QList<char32_t>> chars =
-        CharacterRanges(QStringLiteral("0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"));
+        characterRanges(QStringLiteral("0x20-0x7e,0xa0-0xbf,0xc1-0xcb,0xcd-0xce,0xd0-0xd1,0xd3-0xd8,0xda-0xff"));
     if (!chars)
         return chars;
-    const platform::Result<QByteArray> list = ReadResource(QStringLiteral("chs"));
+    const platform::Result<QByteArray> list = readResource(QStringLiteral("chs"));
     if (!list)
         return platform::fail(list.error());
     for (const QByteArray& text : {*list, titles.toUtf8()}) {
-        const platform::Result<QList<char32_t>> used = CharactersOfText(text);
+        const platform::Result<QList<char32_t>> used = charactersOfText(text);
         if (!used)
             return platform::fail(used.error());
         *chars += *used;
@@ -194,7 +194,7 @@ platform::Result<QList<char32_t>> MenuFontCharacters(const QString& titles)
     return chars;
 }
 
-platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, double menuFontSize, bool bold,
+platform::Result<BuiltBootFont> buildMenuBootFont(const FoundFontFile& font, double menuFontSize, bool bold,
                                                   const QString& titles, bool fitToReach)
 {
     const QString path = font.folder + QLatin1Char('/') + font.fileName;
@@ -207,13 +207,13 @@ platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, dou
     const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
     if (!bytes)
         return platform::fail(QCoreApplication::translate("FontFile", "无法读取 %1：%2").arg(platform::displayPath(path), size > 0 ? file.errorString() : QCoreApplication::translate("FontFile", "文件是空的")));
-    const platform::Result<QList<char32_t>> chars = MenuFontCharacters(titles);
+    const platform::Result<QList<char32_t>> chars = menuFontCharacters(titles);
     if (!chars)
         return platform::fail(chars.error());
     BootFontRequest r;
     r.fontData = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
     r.faceIndex = font.faceIndex;
-    r.pixelSize = BootFontPixelSize(menuFontSize);
+    r.pixelSize = bootFontPixelSize(menuFontSize);
     r.bold = bold;
     r.lineHeight = 18;
     r.prop = 2;
@@ -221,19 +221,19 @@ platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, dou
     r.noBitmap = true;
     r.autohint = true;
     r.characters = *chars;
-    const platform::Result<RenderedBootFont> rendered = RenderBootFont(r);
+    const platform::Result<RenderedBootFont> rendered = renderBootFont(r);
     if (!rendered)
         return platform::fail(QStringLiteral("%1: %2").arg(platform::displayPath(path), rendered.error()));
     // Only what the boot screen can reach goes into the file; the titles'
     // characters come first (BootFontFit.h).
     BuiltBootFont built;
     if (!fitToReach) {
-        built.bytes = AssembleBootFont(*rendered);
+        built.bytes = assembleBootFont(*rendered);
         built.missing = rendered->missing;
         return built;
     }
-    const BootFontFit fit = FitBootFont(rendered->glyphs, BootScreenCharacters(titles));
-    built.bytes = AssembleBootFont(*rendered, fit.keep);
+    const BootFontFit fit = fitBootFont(rendered->glyphs, bootScreenCharacters(titles));
+    built.bytes = assembleBootFont(*rendered, fit.keep);
     built.missing = rendered->missing;
     built.leftOut = fit.leftOut;
     built.leftOut += fit.unreachableNeeded;
@@ -241,7 +241,7 @@ platform::Result<BuiltBootFont> BuildMenuBootFont(const FoundFontFile& font, dou
     return built;
 }
 
-platform::Result<void> CheckBootFont(const QString& path)
+platform::Result<void> checkBootFont(const QString& path)
 {
     using platform::fail;
     const QFileInfo info(path);
@@ -262,7 +262,7 @@ platform::Result<void> CheckBootFont(const QString& path)
     return {};
 }
 
-platform::Result<QList<char32_t>> ReadBootFontCharacters(const QString& path)
+platform::Result<QList<char32_t>> readBootFontCharacters(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -291,7 +291,7 @@ platform::Result<QList<char32_t>> ReadBootFontCharacters(const QString& path)
     return characters;
 }
 
-QList<char32_t> MissingCharacters(const QString& text, const QList<char32_t>& characters)
+QList<char32_t> missingCharacters(const QString& text, const QList<char32_t>& characters)
 {
     QList<char32_t> have = characters;
     std::sort(have.begin(), have.end());

@@ -14,16 +14,16 @@ namespace {
 // The system's GB18030 codec is there: Qt's own (which needs ICU) on Linux,
 // the code page on Windows. Without it the text functions fall back to other
 // encodings and no character would have a GBK code.
-bool HaveGbk()
+bool haveGbk()
 {
-    return platform::ToGb18030(QStringLiteral("\u4E2D")) == QByteArray("\xD6\xD0"); // 中
+    return platform::toGb18030(QStringLiteral("\u4E2D")) == QByteArray("\xD6\xD0"); // 中
 }
 
 } // namespace
 
-QByteArray GbkMapFor(const BootFont& font)
+QByteArray gbkMapFor(const BootFont& font)
 {
-    if (!HaveGbk())
+    if (!haveGbk())
         return {};
     std::vector<std::pair<quint16, quint16>> entries;
     for (const char32_t c : font.characters()) {
@@ -31,7 +31,7 @@ QByteArray GbkMapFor(const BootFont& font)
         if (c < 0x80 || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF))
             continue;
         const QString text{QChar(char16_t(c))};
-        const QByteArray code = platform::ToGb18030(text);
+        const QByteArray code = platform::toGb18030(text);
         if (code.size() != 2)
             continue; // four bytes: GB18030 only; one: no code at all
         const auto lead = quint8(code[0]);
@@ -40,7 +40,7 @@ QByteArray GbkMapFor(const BootFont& font)
             continue;
         // A code page may map a character it lacks onto a look-alike; the
         // code must read back as the character itself.
-        if (platform::FromGb18030(code) != text)
+        if (platform::fromGb18030(code) != text)
             continue;
         entries.emplace_back(quint16(lead << 8 | trail), quint16(c));
     }
@@ -56,7 +56,7 @@ QByteArray GbkMapFor(const BootFont& font)
     return out;
 }
 
-platform::Result<void> WriteGbkMap(const QString& themeDir)
+platform::Result<void> writeGbkMap(const QString& themeDir)
 {
     const CaseFolder theme(themeDir);
     const platform::Result<QByteArray> list = platform::readWholeFile(theme.file(QStringLiteral("list.txt")), 1 << 20);
@@ -67,10 +67,10 @@ platform::Result<void> WriteGbkMap(const QString& themeDir)
         named = named || line.trimmed().compare(kGbkMapName, Qt::CaseInsensitive) == 0;
     // Without a GBK codec the table the theme has stays: a stale table
     // misses a few characters, an empty one all of them.
-    if (!named || !HaveGbk())
+    if (!named || !haveGbk())
         return {};
     BootFont font;
     if (platform::Result<void> loaded = font.loadFile(theme.file(QStringLiteral("16x16.fnt"))); !loaded)
         return loaded;
-    return platform::writeFileAtomic(theme.file(QString::fromLatin1(kGbkMapName)), GbkMapFor(font));
+    return platform::writeFileAtomic(theme.file(QString::fromLatin1(kGbkMapName)), gbkMapFor(font));
 }

@@ -18,11 +18,11 @@ class BootFont;
 inline constexpr char kGbkMapName[] = "gbk.map";
 
 // The table for the characters the boot screen can draw with font.
-QByteArray GbkMapFor(const BootFont& font);
+QByteArray gbkMapFor(const BootFont& font);
 
 // Rebuilds gbk.map in the theme folder themeDir from its boot font
 // 16x16.fnt, when the theme's member list list.txt names gbk.map (a theme
 // whose program reads it; other themes are left as they are). Call it once
 // the font the archive will hold is in place and before the archive is
 // packed. Fails when the font cannot be read or the table cannot be written.
-platform::Result<void> WriteGbkMap(const QString& themeDir);
+platform::Result<void> writeGbkMap(const QString& themeDir);

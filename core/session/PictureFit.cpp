@@ -11,7 +11,7 @@ namespace {
 // quantisation tables are scaled by (50% at quality 75, 1% taken for 100,
 // where every step is 1). The logarithm of a JPEG's size falls close to
 // linearly in it, far closer than in the quality itself.
-double ScaleOf(int quality)
+double scaleOf(int quality)
 {
     const double percent = quality < 50 ? 5000.0 / quality : std::max(200.0 - 2.0 * quality, 1.0);
     return std::log(percent);
@@ -19,7 +19,7 @@ double ScaleOf(int quality)
 
 // The highest quality whose scale is at least scale (so at most as large a
 // file as the scale predicts).
-int QualityAtScale(double scale)
+int qualityAtScale(double scale)
 {
     const double percent = std::exp(scale);
     const double quality = percent > 100.0 ? 5000.0 / percent : (200.0 - percent) / 2.0;
@@ -34,7 +34,7 @@ constexpr double kTypicalSlope = 0.44;
 
 } // namespace
 
-JpegFit FitJpegQuality(const QImage& picture, qint64 room, int usualQuality, qint64 usualSize)
+JpegFit fitJpegQuality(const QImage& picture, qint64 room, int usualQuality, qint64 usualSize)
 {
     JpegFit best;
     if (room <= 0 || picture.isNull())
@@ -51,10 +51,10 @@ JpegFit FitJpegQuality(const QImage& picture, qint64 room, int usualQuality, qin
     int overQ = usualQuality;
     double overFar = std::log(double(std::max<qint64>(usualSize, room + 1))) - target;
     int encodes = 0;
-    int next = std::min(QualityAtScale(ScaleOf(overQ) + overFar / kTypicalSlope), overQ - 1);
+    int next = std::min(qualityAtScale(scaleOf(overQ) + overFar / kTypicalSlope), overQ - 1);
     next = std::max(next, kLowestFitQuality);
     while (encodes < kMaxFitEncodes && next > fitQ && next < overQ) {
-        const platform::Result<QByteArray> jpeg = EncodeJpeg(pixels, next);
+        const platform::Result<QByteArray> jpeg = encodeJpeg(pixels, next);
         ++encodes;
         if (!jpeg)
             break;
@@ -73,14 +73,14 @@ JpegFit FitJpegQuality(const QImage& picture, qint64 room, int usualQuality, qin
             break;
         if (fitQ > 0) {
             // Between the two: interpolated on the scale.
-            const double a = ScaleOf(fitQ);
-            const double b = ScaleOf(overQ);
+            const double a = scaleOf(fitQ);
+            const double b = scaleOf(overQ);
             const double share = overFar > fitFar ? -fitFar / (overFar - fitFar) : 0.5;
-            next = std::clamp(QualityAtScale(a + (b - a) * share), fitQ + 1, overQ - 1);
+            next = std::clamp(qualityAtScale(a + (b - a) * share), fitQ + 1, overQ - 1);
         } else {
             // Nothing fits yet: carried further down from the lowest quality
             // known not to fit, at least 3 qualities lower.
-            next = std::min(QualityAtScale(ScaleOf(overQ) + overFar / kTypicalSlope), overQ - 3);
+            next = std::min(qualityAtScale(scaleOf(overQ) + overFar / kTypicalSlope), overQ - 3);
             if (next < kLowestFitQuality)
                 next = overQ > kLowestFitQuality ? kLowestFitQuality : 0;
         }

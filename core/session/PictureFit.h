@@ -34,4 +34,4 @@ struct JpegFit {
 // The search ends when those two are neighbours or the encodes are spent;
 // the answer is the highest quality seen to fit (usually the highest of all,
 // else one or two below it).
-JpegFit FitJpegQuality(const QImage& picture, qint64 room, int usualQuality, qint64 usualSize);
+JpegFit fitJpegQuality(const QImage& picture, qint64 room, int usualQuality, qint64 usualSize);

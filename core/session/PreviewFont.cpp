@@ -3,7 +3,6 @@
 
 #include "core/platform/AtomicFile.h"
 #include "core/session/Workspace.h"
-#include "core/platform/uCommonFunction.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -12,12 +11,12 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
-QString PreviewFontName(const FoundFontFile& font, double size, bool bold, const QString& titles)
+QString previewFontName(const FoundFontFile& font, double size, bool bold, const QString& titles)
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
     // "fit": the characters are fitted to the boot loader's reach.
     h.addData(QStringLiteral("fit\n%1/%2\n%3\n%4\n%5\n")
-                  .arg(font.folder, font.fileName, FontToolSize(size))
+                  .arg(font.folder, font.fileName, fontToolSize(size))
                   .arg(bold ? 1 : 0)
                   .arg(font.faceIndex)
                   .toUtf8());
@@ -25,31 +24,31 @@ QString PreviewFontName(const FoundFontFile& font, double size, bool bold, const
     return QString::fromLatin1(h.result().toHex()) + QStringLiteral(".fnt");
 }
 
-QString FindPreviewFont(const QString& folder, const FoundFontFile& font, const PreviewFontRequest& request)
+QString findPreviewFont(const QString& folder, const FoundFontFile& font, const PreviewFontRequest& request)
 {
     if (folder.isEmpty() || font.isEmpty())
         return {};
-    const QString path = folder + QLatin1Char('/') + PreviewFontName(font, request.size, request.bold, request.titles);
+    const QString path = folder + QLatin1Char('/') + previewFontName(font, request.size, request.bold, request.titles);
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-QString FindPreviewFont(const QString& folder, const PreviewFontRequest& request)
+QString findPreviewFont(const QString& folder, const PreviewFontRequest& request)
 {
     if (request.face.isEmpty())
         return {};
-    return FindPreviewFont(folder, FindFontFile(request.face), request);
+    return findPreviewFont(folder, findFontFile(request.face), request);
 }
 
-platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewFontRequest& request)
+platform::Result<QString> buildPreviewFont(const QString& folder, const PreviewFontRequest& request)
 {
-    const FoundFontFile font = FindFontFile(request.face);
+    const FoundFontFile font = findFontFile(request.face);
     if (font.isEmpty())
         return platform::fail(QCoreApplication::translate("PreviewFont", "已安装的字体中没有 %1").arg(request.face));
-    const QString name = PreviewFontName(font, request.size, request.bold, request.titles);
+    const QString name = previewFontName(font, request.size, request.bold, request.titles);
     const QString target = folder + QLatin1Char('/') + name;
     if (QFileInfo(target).isFile())
         return target;
-    const platform::Result<BuiltBootFont> built = BuildMenuBootFont(font, request.size, request.bold, request.titles);
+    const platform::Result<BuiltBootFont> built = buildMenuBootFont(font, request.size, request.bold, request.titles);
     if (!built)
         return platform::fail(built.error());
     // Written beside under a name of this build only, checked, then renamed:
@@ -71,7 +70,7 @@ platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewF
             return platform::fail(written.error());
     }
     platform::Result<QString> result = target;
-    if (const platform::Result<void> checked = CheckBootFont(work); !checked)
+    if (const platform::Result<void> checked = checkBootFont(work); !checked)
         result = platform::fail(checked.error());
     else if (!QFile::rename(work, target))
         result = platform::fail(QCoreApplication::translate("PreviewFont", "无法把字体移到 %1").arg(platform::displayPath(target)));
@@ -79,7 +78,7 @@ platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewF
     return result;
 }
 
-QList<char32_t> PreviewFontLeftOut(const QString& fontPath)
+QList<char32_t> previewFontLeftOut(const QString& fontPath)
 {
     QList<char32_t> out;
     const platform::Result<QByteArray> bytes = platform::readWholeFile(fontPath + QStringLiteral(".left"), 1 << 20);
@@ -110,7 +109,7 @@ QString PreviewFontBuilder::request(const PreviewFontRequest& r)
     if (r.face.isEmpty() || m_folder.isEmpty())
         return {};
     m_newest = r;
-    const QString built = FindPreviewFont(m_folder, r);
+    const QString built = findPreviewFont(m_folder, r);
     if (!built.isEmpty()) {
         m_hasPending = false;
         return built;
@@ -145,7 +144,7 @@ void PreviewFontBuilder::start(const PreviewFontRequest& r)
     QDir().mkpath(m_folder);
     const QString folder = m_folder;
     m_watcher.setFuture(QtConcurrent::run([folder, r] {
-        const platform::Result<QString> built = BuildPreviewFont(folder, r);
+        const platform::Result<QString> built = buildPreviewFont(folder, r);
         return built ? qMakePair(*built, QString()) : qMakePair(QString(), built.error());
     }));
 }

@@ -24,23 +24,23 @@ struct PreviewFontRequest {
 };
 
 // The name a font for these inputs is kept under ("<hex>.fnt").
-QString PreviewFontName(const FoundFontFile& font, double size, bool bold, const QString& titles);
+QString previewFontName(const FoundFontFile& font, double size, bool bold, const QString& titles);
 
 // The finished font for the request in folder, or empty when there is none
 // yet (or no installed font carries the face).
-QString FindPreviewFont(const QString& folder, const PreviewFontRequest& request);
-QString FindPreviewFont(const QString& folder, const FoundFontFile& font, const PreviewFontRequest& request);
+QString findPreviewFont(const QString& folder, const PreviewFontRequest& request);
+QString findPreviewFont(const QString& folder, const FoundFontFile& font, const PreviewFontRequest& request);
 
 // Builds the font for the request into folder exactly as the save does
-// (BuildMenuBootFont: same face, size, character list and titles). Blocks;
+// (buildMenuBootFont: same face, size, character list and titles). Blocks;
 // safe on a worker thread. The result is the font's path, or the reason it
 // failed.
-platform::Result<QString> BuildPreviewFont(const QString& folder, const PreviewFontRequest& request);
+platform::Result<QString> buildPreviewFont(const QString& folder, const PreviewFontRequest& request);
 
-// The characters the font at fontPath (built by BuildPreviewFont) gave up
+// The characters the font at fontPath (built by buildPreviewFont) gave up
 // to keep the titles' characters within the boot loader's reach
 // (BuiltBootFont::leftOut); empty when none or not known.
-QList<char32_t> PreviewFontLeftOut(const QString& fontPath);
+QList<char32_t> previewFontLeftOut(const QString& fontPath);
 
 // Builds preview fonts one at a time on a worker thread. The newest request
 // wins: one that arrives while a build runs waits for it, replacing any

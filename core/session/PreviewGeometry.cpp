@@ -12,7 +12,7 @@ constexpr double kMenuInsetY = 5;
 
 } // namespace
 
-int Trunc(double v)
+int truncToInt(double v)
 {
     if (std::isnan(v))
         return 0;
@@ -24,7 +24,7 @@ int Trunc(double v)
     return static_cast<int>(t);
 }
 
-double RoundEven(double v)
+double roundEven(double v)
 {
     if (!std::isfinite(v))
         return v;
@@ -39,91 +39,91 @@ double RoundEven(double v)
 // screen pixels inside the menu's corner, so the inset is added in theme
 // pixels: the label's corner on the preview is the text's corner on the boot
 // screen, whatever the screen's size.
-QPointF MenuPositionFromTheme(QPointF theme, const ThemeSettings& s)
+QPointF menuPositionFromTheme(QPointF theme, const ThemeSettings& s)
 {
-    return QPointF((theme.x() + kMenuInsetX) * kPreviewWidth / s.CustomWidth + s.PreviewOriginX,
-                   (theme.y() + kMenuInsetY) * kPreviewHeight / s.CustomHeight + s.PreviewOriginY);
+    return QPointF((theme.x() + kMenuInsetX) * kPreviewWidth / s.customWidth + s.previewOriginX,
+                   (theme.y() + kMenuInsetY) * kPreviewHeight / s.customHeight + s.previewOriginY);
 }
 
-QPointF MenuPositionToTheme(const ThemeSettings& s)
+QPointF menuPositionToTheme(const ThemeSettings& s)
 {
-    return QPointF((s.MenuX - s.PreviewOriginX) * s.CustomWidth / kPreviewWidth - kMenuInsetX,
-                   (s.MenuY - s.PreviewOriginY) * s.CustomHeight / kPreviewHeight - kMenuInsetY);
+    return QPointF((s.menuX - s.previewOriginX) * s.customWidth / kPreviewWidth - kMenuInsetX,
+                   (s.menuY - s.previewOriginY) * s.customHeight / kPreviewHeight - kMenuInsetY);
 }
 
-QPointF BarPositionFromTheme(QPointF theme, const ThemeSettings& s)
+QPointF barPositionFromTheme(QPointF theme, const ThemeSettings& s)
 {
-    return QPointF(theme.x() * kPreviewWidth / s.CustomWidth + s.PreviewOriginX,
-                   theme.y() * kPreviewHeight / s.CustomHeight + s.PreviewOriginY);
+    return QPointF(theme.x() * kPreviewWidth / s.customWidth + s.previewOriginX,
+                   theme.y() * kPreviewHeight / s.customHeight + s.previewOriginY);
 }
 
-QPointF BarPositionToTheme(const ThemeSettings& s)
+QPointF barPositionToTheme(const ThemeSettings& s)
 {
-    return QPointF((s.TimeoutBarX - s.PreviewOriginX) * s.CustomWidth / kPreviewWidth,
-                   (s.TimeoutBarY - s.PreviewOriginY) * s.CustomHeight / kPreviewHeight);
+    return QPointF((s.timeoutBarX - s.previewOriginX) * s.customWidth / kPreviewWidth,
+                   (s.timeoutBarY - s.previewOriginY) * s.customHeight / kPreviewHeight);
 }
 
-QRect BarRect(const ThemeSettings& s)
+QRect barRect(const ThemeSettings& s)
 {
-    return QRect(Trunc(s.TimeoutBarX), Trunc(s.TimeoutBarY), Trunc(s.TimeoutBarWidth * kPreviewWidth / s.CustomWidth),
-                 Trunc(s.TimeoutBarHeight * kPreviewHeight / s.CustomHeight));
+    return QRect(truncToInt(s.timeoutBarX), truncToInt(s.timeoutBarY), truncToInt(s.timeoutBarWidth * kPreviewWidth / s.customWidth),
+                 truncToInt(s.timeoutBarHeight * kPreviewHeight / s.customHeight));
 }
 
-QRect BootScreenBarRect(const ThemeSettings& s)
+QRect bootScreenBarRect(const ThemeSettings& s)
 {
     // gfxboot.cfg holds the position with its fraction, which the boot
     // screen program cuts off, as it does the size.
-    const QPointF at = BarPositionToTheme(s);
-    return BootScreenBar(QPoint(Trunc(at.x()), Trunc(at.y())), QSize(Trunc(s.TimeoutBarWidth), Trunc(s.TimeoutBarHeight)),
-                         QSize(Trunc(s.CustomWidth), Trunc(s.CustomHeight)));
+    const QPointF at = barPositionToTheme(s);
+    return bootScreenBar(QPoint(truncToInt(at.x()), truncToInt(at.y())), QSize(truncToInt(s.timeoutBarWidth), truncToInt(s.timeoutBarHeight)),
+                         QSize(truncToInt(s.customWidth), truncToInt(s.customHeight)));
 }
 
-QRect MenuBandRect(QPoint label, const QRect& band, const ThemeSettings& s)
+QRect menuBandRect(QPoint label, const QRect& band, const ThemeSettings& s)
 {
-    const double sx = kPreviewWidth / s.CustomWidth;
-    const double sy = kPreviewHeight / s.CustomHeight;
-    return QRect(Trunc(label.x() - kBootMenuPadX * sx + band.x() * sx),
-                 Trunc(label.y() - kBootMenuPadY * sy + band.y() * sy),
+    const double sx = kPreviewWidth / s.customWidth;
+    const double sy = kPreviewHeight / s.customHeight;
+    return QRect(truncToInt(label.x() - kBootMenuPadX * sx + band.x() * sx),
+                 truncToInt(label.y() - kBootMenuPadY * sy + band.y() * sy),
                  std::max(1, int(std::lround(band.width() * sx))), std::max(1, int(std::lround(band.height() * sy))));
 }
 
-std::optional<int> BarDragLeft(int screenX, const ThemeSettings& s)
+std::optional<int> barDragLeft(int screenX, const ThemeSettings& s)
 {
-    const int a = screenX - Trunc(s.TimeoutBarX + s.PreviewOriginX);
-    if (a >= 0 && a < kPreviewWidth - Trunc(s.TimeoutBarWidth))
-        return screenX - Trunc(s.TimeoutBarX);
+    const int a = screenX - truncToInt(s.timeoutBarX + s.previewOriginX);
+    if (a >= 0 && a < kPreviewWidth - truncToInt(s.timeoutBarWidth))
+        return screenX - truncToInt(s.timeoutBarX);
     return std::nullopt;
 }
 
-std::optional<int> BarDragTop(int screenY, const ThemeSettings& s)
+std::optional<int> barDragTop(int screenY, const ThemeSettings& s)
 {
-    const int b = screenY - Trunc(s.TimeoutBarY + s.PreviewOriginY);
-    if (b >= 0 && b < kPreviewHeight - s.TimeoutBarHeight)
-        return screenY - Trunc(s.TimeoutBarY);
+    const int b = screenY - truncToInt(s.timeoutBarY + s.previewOriginY);
+    if (b >= 0 && b < kPreviewHeight - s.timeoutBarHeight)
+        return screenY - truncToInt(s.timeoutBarY);
     return std::nullopt;
 }
 
-QPoint TitlePointFromClient(QPoint client, const ThemeSettings& s)
+QPoint titlePointFromClient(QPoint client, const ThemeSettings& s)
 {
-    return QPoint(client.x() - Trunc(s.PreviewOriginX), client.y() - Trunc(s.PreviewOriginY));
+    return QPoint(client.x() - truncToInt(s.previewOriginX), client.y() - truncToInt(s.previewOriginY));
 }
 
-QPoint MouseReadout(QPoint client, const ThemeSettings& s)
+QPoint mouseReadout(QPoint client, const ThemeSettings& s)
 {
-    return QPoint(Trunc((client.x() - s.PreviewOriginX) * s.CustomWidth / kPreviewWidth),
-                  Trunc((client.y() - s.PreviewOriginY) * s.CustomHeight / kPreviewHeight));
+    return QPoint(truncToInt((client.x() - s.previewOriginX) * s.customWidth / kPreviewWidth),
+                  truncToInt((client.y() - s.previewOriginY) * s.customHeight / kPreviewHeight));
 }
 
-MenuLabelBox MenuLabelLayout(const ThemeSettings& s)
+MenuLabelBox menuLabelLayout(const ThemeSettings& s)
 {
     MenuLabelBox box;
-    box.x = s.MenuX;
-    box.y = s.MenuY;
+    box.x = s.menuX;
+    box.y = s.menuY;
     // The font size in screen pixels; 22 * P * 800 is a whole number, exact
     // as a double for every size a font can have.
-    const double p = RoundEven(s.MenuFontSize / 3 * 4);
-    box.width = 22 * p * kPreviewWidth / s.CustomWidth;
-    box.height = RoundEven(12000 / s.CustomHeight + s.MenuFontSize / 3 * 4) * s.MenuTitleCount;
-    box.points = Trunc(s.MenuFontSize * kPreviewWidth / s.CustomWidth);
+    const double p = roundEven(s.menuFontSize / 3 * 4);
+    box.width = 22 * p * kPreviewWidth / s.customWidth;
+    box.height = roundEven(12000 / s.customHeight + s.menuFontSize / 3 * 4) * s.menuTitleCount;
+    box.points = truncToInt(s.menuFontSize * kPreviewWidth / s.customWidth);
     return box;
 }

@@ -18,50 +18,50 @@ inline constexpr int kPreviewWidth = 800;
 inline constexpr int kPreviewHeight = 600;
 
 // Toward zero. NaN gives 0; values beyond the range of int stop at its ends.
-int Trunc(double v);
+int truncToInt(double v);
 
 // To the nearest integer, halves to the even neighbour (14.5 -> 14,
 // 15.5 -> 16, -2.5 -> -2), whatever the floating-point rounding mode is.
-double RoundEven(double v);
+double roundEven(double v);
 
 // The menu's top-left corner. The preview keeps the corner where the boot
 // screen draws the text: 7 and 5 boot screen pixels inside the theme's
 // position, on top of the preview origin.
-QPointF MenuPositionFromTheme(QPointF theme, const ThemeSettings& s);
-QPointF MenuPositionToTheme(const ThemeSettings& s); // from MenuX, MenuY
+QPointF menuPositionFromTheme(QPointF theme, const ThemeSettings& s);
+QPointF menuPositionToTheme(const ThemeSettings& s); // from MenuX, MenuY
 
 // The timeout bar's top-left corner.
-QPointF BarPositionFromTheme(QPointF theme, const ThemeSettings& s);
-QPointF BarPositionToTheme(const ThemeSettings& s); // from TimeoutBarX, TimeoutBarY
+QPointF barPositionFromTheme(QPointF theme, const ThemeSettings& s);
+QPointF barPositionToTheme(const ThemeSettings& s); // from TimeoutBarX, TimeoutBarY
 
 // The timeout bar on the preview: at (TimeoutBarX, TimeoutBarY), its theme
 // size scaled to the preview.
-QRect BarRect(const ThemeSettings& s);
+QRect barRect(const ThemeSettings& s);
 
 // The timeout bar on the boot screen, in its pixels, as the boot screen
-// program lays it out from what the save writes (BootScreenBar).
-QRect BootScreenBarRect(const ThemeSettings& s);
+// program lays it out from what the save writes (bootScreenBar).
+QRect bootScreenBarRect(const ThemeSettings& s);
 
 // Where a bar dragged with the grab offset (TimeoutBarX, TimeoutBarY) goes
 // when the cursor is at screen x (left) or screen y (top); nothing when that
 // would take it out of the preview (it then stays where it was).
-std::optional<int> BarDragLeft(int screenX, const ThemeSettings& s);
-std::optional<int> BarDragTop(int screenY, const ThemeSettings& s);
+std::optional<int> barDragLeft(int screenX, const ThemeSettings& s);
+std::optional<int> barDragTop(int screenY, const ThemeSettings& s);
 
 // The title's pixel in the picture for a client point: the preview origin is
 // taken off, with no scaling (the title lands on that pixel whatever the
 // picture's size).
-QPoint TitlePointFromClient(QPoint client, const ThemeSettings& s);
+QPoint titlePointFromClient(QPoint client, const ThemeSettings& s);
 
 // The mouse read-out: the boot screen pixel (theme pixels) under a client
 // point of the preview picture.
-QPoint MouseReadout(QPoint client, const ThemeSettings& s);
+QPoint mouseReadout(QPoint client, const ThemeSettings& s);
 
 // The selected entry's band on the preview, for a menu label whose corner
 // (the first entry's text corner) is at client point label; band is in boot
 // screen pixels relative to the menu's corner, which lies kBootMenuPadX and
 // kBootMenuPadY outside the text. At least one pixel each way.
-QRect MenuBandRect(QPoint label, const QRect& band, const ThemeSettings& s);
+QRect menuBandRect(QPoint label, const QRect& band, const ThemeSettings& s);
 
 // The menu label: its place and the size computed from the menu font and the
 // number of entries (the label may then size itself to its text), and its
@@ -69,11 +69,11 @@ QRect MenuBandRect(QPoint label, const QRect& band, const ThemeSettings& s);
 struct MenuLabelBox {
     double x = 0;
     double y = 0;
-    double width = 0;  // 22 * P * 800 / W, P = RoundEven(MenuFontSize / 3 * 4)
-    double height = 0; // RoundEven(12000 / H + MenuFontSize / 3 * 4) * MenuTitleCount
+    double width = 0;  // 22 * P * 800 / W, P = roundEven(MenuFontSize / 3 * 4)
+    double height = 0; // roundEven(12000 / H + MenuFontSize / 3 * 4) * MenuTitleCount
     int points = 0;    // Trunc(MenuFontSize * 800 / W)
 
-    QSize size() const { return QSize(Trunc(width), Trunc(height)); }
-    QRect rect() const { return QRect(QPoint(Trunc(x), Trunc(y)), size()); }
+    QSize size() const { return QSize(truncToInt(width), truncToInt(height)); }
+    QRect rect() const { return QRect(QPoint(truncToInt(x), truncToInt(y)), size()); }
 };
-MenuLabelBox MenuLabelLayout(const ThemeSettings& s);
+MenuLabelBox menuLabelLayout(const ThemeSettings& s);

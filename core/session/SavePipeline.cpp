@@ -8,7 +8,7 @@
 #include "core/session/PreviewFont.h"
 
 #include "core/pictures/JpegCodec.h"
-#include "core/session/uCustomDiyClass.h"
+#include "core/session/ItemCatalogue.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Errors.h"
 #include "core/platform/FileNames.h"
@@ -35,12 +35,12 @@ const QString kArchiveTemporary = QStringLiteral("msg.ok.new");
 // Removes every other spelling of path's name in its folder that is a file of
 // its own; the entry spelled as path, and any entry that is the same file
 // (on FAT, the file just written keeps the spelling it replaced), stay.
-void RemoveOtherSpellings(const QString& path)
+void removeOtherSpellings(const QString& path)
 {
     platform::removeOtherSpellings(path);
 }
 
-QStringList ReadMemberList(const QByteArray& bytes)
+QStringList readMemberList(const QByteArray& bytes)
 {
     QStringList members;
     for (QByteArray line : bytes.split('\n')) {
@@ -53,7 +53,7 @@ QStringList ReadMemberList(const QByteArray& bytes)
 }
 
 // The step's name in the user's language.
-QString StepName(const QString& step)
+QString stepName(const QString& step)
 {
     if (step == kFontStep)
         return QCoreApplication::translate("SavePipeline", "生成字体");
@@ -64,7 +64,7 @@ QString StepName(const QString& step)
 
 // An input of the save that cannot be used (in the user's words, with the
 // system's reason): the save did not start and nothing was replaced.
-platform::Failure InputRefused(const QString& problem)
+platform::Failure inputRefused(const QString& problem)
 {
     return platform::fail(QCoreApplication::translate("SavePipeline", "保存没有开始，没有任何文件被改动。")
                           + QStringLiteral("\r\n\r\n") + problem);
@@ -76,15 +76,15 @@ platform::Failure StepFailed(const QString& step, const QString& detail)
 {
     return platform::fail(QCoreApplication::translate("SavePipeline",
                                                       "保存没有完成：“%1”这一步失败了，上次保存的结果保持不变。\r\n\r\n%2")
-                              .arg(StepName(step), detail));
+                              .arg(stepName(step), detail));
 }
 
 // One sentence per reason the menu never shows the boot screen, in the
 // words of a user who only sees what happens at start-up.
-QStringList BootScreenWarnings(const QByteArray& menu)
+QStringList bootScreenWarnings(const QByteArray& menu)
 {
     QStringList sentences;
-    for (const BootScreenSkip skip : BootScreenSkips(menu)) {
+    for (const BootScreenSkip skip : bootScreenSkips(menu)) {
         switch (skip) {
         case BootScreenSkip::TimeoutZero:
             sentences << QCoreApplication::translate("SavePipeline", "超时为 0：开机时不显示启动画面，直接启动默认项。");
@@ -104,7 +104,7 @@ QStringList BootScreenWarnings(const QByteArray& menu)
 
 // One sentence on the characters the boot font gave up to keep the titles'
 // characters within the boot loader's reach.
-QString LeftOutText(const QList<char32_t>& leftOut, double menuFontSize)
+QString leftOutText(const QList<char32_t>& leftOut, double menuFontSize)
 {
     const auto code = [](char32_t c) { return QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'); };
     return QCoreApplication::translate("SavePipeline",
@@ -117,7 +117,7 @@ QString LeftOutText(const QList<char32_t>& leftOut, double menuFontSize)
 
 } // namespace
 
-void RemoveAllSpellings(const QString& path)
+void removeAllSpellings(const QString& path)
 {
     for (const QString& spelling : platform::spellingsOf(path)) {
         if (platform::entryKind(spelling) != platform::EntryKind::Folder)
@@ -125,7 +125,7 @@ void RemoveAllSpellings(const QString& path)
     }
 }
 
-platform::Result<bool> InstallCopy(const QString& src, const QString& dst, CopySource source)
+platform::Result<bool> installCopy(const QString& src, const QString& dst, CopySource source)
 {
     if (!QFileInfo(src).isFile()) {
         if (source == CopySource::Optional)
@@ -135,16 +135,16 @@ platform::Result<bool> InstallCopy(const QString& src, const QString& dst, CopyS
     }
     if (const platform::Result<void> copied = platform::copyFileAtomic(src, dst); !copied)
         return platform::fail(copied.error());
-    RemoveOtherSpellings(dst);
+    removeOtherSpellings(dst);
     return true;
 }
 
-platform::Result<void> CommitTemporary(const QString& tmp, const QString& dst)
+platform::Result<void> commitTemporary(const QString& tmp, const QString& dst)
 {
     const QString& target = dst;
     if (platform::Result<void> moved = platform::moveFileAtomic(tmp, target); !moved)
         return moved;
-    RemoveOtherSpellings(target);
+    removeOtherSpellings(target);
     return {};
 }
 
@@ -153,82 +153,82 @@ SavePipeline::SavePipeline(SaveRequest request)
 {
 }
 
-platform::Result<void> SavePipeline::WriteThemeConfig()
+platform::Result<void> SavePipeline::writeThemeConfig()
 {
-    return SaveThemeConfig(m_request.settings, CaseFolder(m_request.modifyDir).file(QStringLiteral("gfxboot.cfg")));
+    return saveThemeConfig(m_request.settings, CaseFolder(m_request.modifyDir).file(QStringLiteral("gfxboot.cfg")));
 }
 
-bool SavePipeline::FontChanged() const
+bool SavePipeline::fontChanged() const
 {
     const ThemeSettings& s = m_request.settings;
-    return s.MenuFontSize != s.MenuFontSizeAtLoad || s.MenuFont != s.MenuFontAtLoad;
+    return s.menuFontSize != s.menuFontSizeAtLoad || s.menuFont != s.menuFontAtLoad;
 }
 
-platform::Result<StepOutcome> SavePipeline::BuildFont()
+platform::Result<StepOutcome> SavePipeline::buildFont()
 {
-    if (!FontChanged())
+    if (!fontChanged())
         return StepOutcome();
 
     const ThemeSettings& s = m_request.settings;
-    const FoundFontFile font = FindFontFile(s.MenuFont);
+    const FoundFontFile font = findFontFile(s.menuFont);
     if (font.isEmpty()) {
         // No installed font carries the typeface: the theme keeps its font.
-        qCDebug(lcTrace) << "no font file for the menu typeface" << s.MenuFont;
+        qCDebug(lcTrace) << "no font file for the menu typeface" << s.menuFont;
         return StepOutcome();
     }
     const QString dir = m_request.modifyDir;
     // The character list is left in the working folder beside the font made
     // from it.
-    if (const platform::Result<void> chs = ExtractResourceToFile(QStringLiteral("chs"), dir + QStringLiteral("/chs.txt"));
+    if (const platform::Result<void> chs = extractResourceToFile(QStringLiteral("chs"), dir + QStringLiteral("/chs.txt"));
         !chs)
         return platform::fail(chs.error());
     const QString tmp = dir + QLatin1Char('/') + kFontTemporary;
-    RemoveAllSpellings(tmp);
+    removeAllSpellings(tmp);
     // The preview may have built this very font already (same font file,
     // size, bold and titles): take it instead of building it again.
-    const QString prebuilt = FindPreviewFont(m_request.previewFontFolder, font,
-                                             {s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
+    const QString prebuilt = findPreviewFont(m_request.previewFontFolder, font,
+                                             {s.menuFont, s.menuFontSize, s.menuFontBold, s.menuTitles});
     m_fontToolRan = true;
     const QString fontFile = QStringLiteral("%1/%2").arg(font.folder, font.fileName);
     QList<char32_t> leftOut;
     if (!prebuilt.isEmpty() && QFile::copy(prebuilt, tmp)) {
         qCDebug(lcTrace) << "boot font taken from the preview" << prebuilt;
-        leftOut = PreviewFontLeftOut(prebuilt);
+        leftOut = previewFontLeftOut(prebuilt);
     } else {
-        const platform::Result<BuiltBootFont> built = BuildMenuBootFont(font, s.MenuFontSize, s.MenuFontBold, s.MenuTitles);
+        const platform::Result<BuiltBootFont> built = buildMenuBootFont(font, s.menuFontSize, s.menuFontBold, s.menuTitles);
         if (!built)
             return StepOutcome(StepFailed(kFontStep, built.error()));
         leftOut = built->leftOut;
         if (const platform::Result<void> written = platform::writeFileAtomic(tmp, built->bytes, false); !written)
             return platform::fail(written.error());
     }
-    if (const platform::Result<void> checked = CheckBootFont(tmp); !checked) {
+    if (const platform::Result<void> checked = checkBootFont(tmp); !checked) {
         (void)platform::removeFile(tmp);
         return StepOutcome(StepFailed(kFontStep, QCoreApplication::translate("SavePipeline", "%1（字体文件 %2）").arg(checked.error(), platform::displayPath(fontFile))));
     }
     // The new font must leave the archive within the boot loader's buffer
     // (with the pictures made smaller when that is asked for).
-    if (StepOutcome fits = FitArchive(tmp); !fits) {
+    if (StepOutcome fits = fitArchive(tmp); !fits) {
         (void)platform::removeFile(tmp);
         return fits;
     }
     const CaseFolder theme(dir);
-    if (const platform::Result<void> committed = CommitTemporary(tmp, theme.file(QStringLiteral("16x16.fnt")));
+    if (const platform::Result<void> committed = commitTemporary(tmp, theme.file(QStringLiteral("16x16.fnt")));
         !committed)
         return StepOutcome(StepFailed(kFontStep, committed.error()));
-    ClearFontRebuildPending(theme.file(FontPendingMarkerName()));
+    clearFontRebuildPending(theme.file(fontPendingMarkerName()));
     if (!leftOut.isEmpty())
-        m_notes << LeftOutText(leftOut, s.MenuFontSize);
+        m_notes << leftOutText(leftOut, s.menuFontSize);
     return StepOutcome();
 }
 
-void SavePipeline::CheckTitleCharacters()
+void SavePipeline::checkTitleCharacters()
 {
     const platform::Result<QList<char32_t>> have =
-        ReadBootFontCharacters(CaseFolder(m_request.modifyDir).file(QStringLiteral("16x16.fnt")));
+        readBootFontCharacters(CaseFolder(m_request.modifyDir).file(QStringLiteral("16x16.fnt")));
     if (!have)
         return; // no font to read: packing reports what is wrong with the theme
-    QList<char32_t> missing = MissingCharacters(m_request.settings.MenuTitles, *have);
+    QList<char32_t> missing = missingCharacters(m_request.settings.menuTitles, *have);
     if (missing.isEmpty())
         return;
     const auto names = [](const QList<char32_t>& chars) {
@@ -258,7 +258,7 @@ void SavePipeline::CheckTitleCharacters()
         }
     }
     const QString list = names(missing);
-    const QString face = m_request.settings.MenuFont;
+    const QString face = m_request.settings.menuFont;
     m_notes << (m_fontToolRan
                     ? QCoreApplication::translate("SavePipeline",
                                                   "菜单字体“%1”中没有菜单标题里的这些字符，启动画面上不会显示它们：%2")
@@ -269,9 +269,9 @@ void SavePipeline::CheckTitleCharacters()
                           .arg(list));
 }
 
-platform::Result<QList<PackedMember>> SavePipeline::PlannedMembers(const QString& font) const
+platform::Result<QList<PackedMember>> SavePipeline::plannedMembers(const QString& font) const
 {
-    platform::Result<QList<PackedMember>> members = PlannedThemeMembers(
+    platform::Result<QList<PackedMember>> members = plannedThemeMembers(
         m_request.modifyDir, font, m_fittedBackground.isEmpty() ? m_request.tempBackgroundNew : m_fittedBackground);
     if (members && !m_fittedBar.isEmpty()) {
         for (PackedMember& m : *members)
@@ -281,30 +281,30 @@ platform::Result<QList<PackedMember>> SavePipeline::PlannedMembers(const QString
     return members;
 }
 
-StepOutcome SavePipeline::ArchiveFits()
+StepOutcome SavePipeline::archiveFits()
 {
     if (m_archiveChecked)
         return {};
-    return FitArchive(QString());
+    return fitArchive(QString());
 }
 
-StepOutcome SavePipeline::FitArchive(const QString& font)
+StepOutcome SavePipeline::fitArchive(const QString& font)
 {
     m_archiveChecked = true;
-    const platform::Result<QList<PackedMember>> members = PlannedMembers(font);
+    const platform::Result<QList<PackedMember>> members = plannedMembers(font);
     if (!members)
         return {}; // the packing step reports an unreadable member list
-    const qint64 size = CpioBinArchiveSize(*members);
+    const qint64 size = cpioBinArchiveSize(*members);
     if (size <= kBootArchiveMaxBytes)
         return {};
     if (!m_request.optimisePictures) {
         m_tooLarge = true;
-        return platform::fail(ArchiveTooLargeText(size, *members));
+        return platform::fail(archiveTooLargeText(size, *members));
     }
-    return FitPictures(*members, size);
+    return fitPictures(*members, size);
 }
 
-StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers, qint64 size)
+StepOutcome SavePipeline::fitPictures(const QList<PackedMember>& plannedMembers, qint64 size)
 {
     QList<PackedMember> members = plannedMembers;
     const CaseFolder theme(m_request.modifyDir);
@@ -315,7 +315,7 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
         return -1;
     };
     const qsizetype back = indexOf("back.jpg");
-    const auto tooLarge = [&]() { return StepOutcome(platform::fail(ArchiveTooLargeText(size, members))); };
+    const auto tooLarge = [&]() { return StepOutcome(platform::fail(archiveTooLargeText(size, members))); };
     if (back < 0)
         return tooLarge();
     const bool titled = QFileInfo(m_request.tempBackgroundNew).isFile();
@@ -328,13 +328,13 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
         picture = m_request.titledPicture;
     } else {
         const platform::Result<QByteArray> bytes = platform::readWholeFile(source, 64ll << 20);
-        const platform::Result<QImage> decoded = bytes ? DecodeJpeg(*bytes) : platform::fail(bytes.error());
+        const platform::Result<QImage> decoded = bytes ? decodeJpeg(*bytes) : platform::fail(bytes.error());
         if (!decoded)
             return tooLarge();
         usualSize = bytes->size();
         picture = *decoded;
     }
-    JpegFit fit = FitJpegQuality(picture, MemberRoom(members, back), kUsualBackgroundQuality, usualSize);
+    JpegFit fit = fitJpegQuality(picture, memberRoom(members, back), kUsualBackgroundQuality, usualSize);
     m_fittedEncodes = fit.encodes;
     if (fit.quality == 0) {
         // back.jpg alone cannot make room: bar.jpg at the lowest quality too.
@@ -343,9 +343,9 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
             const platform::Result<QByteArray> barBytes =
                 platform::readWholeFile(theme.file(QStringLiteral("bar.jpg")), 64ll << 20);
             const platform::Result<QImage> barPicture =
-                barBytes ? DecodeJpeg(*barBytes) : platform::Result<QImage>(platform::fail(barBytes.error()));
+                barBytes ? decodeJpeg(*barBytes) : platform::Result<QImage>(platform::fail(barBytes.error()));
             const platform::Result<QByteArray> smaller =
-                barPicture ? EncodeJpeg(*barPicture, kLowestFitQuality)
+                barPicture ? encodeJpeg(*barPicture, kLowestFitQuality)
                            : platform::Result<QByteArray>(platform::fail(barPicture.error()));
             if (smaller && smaller->size() < members[bar].size) {
                 const QString barFile = theme.file(QStringLiteral("bar.jpg")) + QStringLiteral(".fit");
@@ -354,7 +354,7 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
                     return platform::fail(written.error());
                 m_fittedBar = barFile;
                 members[bar].size = smaller->size();
-                fit = FitJpegQuality(picture, MemberRoom(members, back), kUsualBackgroundQuality, usualSize);
+                fit = fitJpegQuality(picture, memberRoom(members, back), kUsualBackgroundQuality, usualSize);
                 m_fittedEncodes += fit.encodes + 1;
             }
         }
@@ -367,7 +367,7 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
         return platform::fail(QCoreApplication::translate("SavePipeline",
                                                           "即使把图片压缩到 JPEG 质量 %1，主题包仍然超过 1 MiB。")
                                   .arg(kLowestFitQuality)
-                              + QStringLiteral("\r\n\r\n") + ArchiveTooLargeText(size, members));
+                              + QStringLiteral("\r\n\r\n") + archiveTooLargeText(size, members));
     }
     const QString backFile = theme.file(QStringLiteral("back.jpg")) + QStringLiteral(".fit");
     if (const platform::Result<void> written = platform::writeFileAtomic(backFile, fit.bytes, false); !written)
@@ -386,27 +386,27 @@ StepOutcome SavePipeline::FitPictures(const QList<PackedMember>& plannedMembers,
     return {};
 }
 
-platform::Result<void> SavePipeline::InstallBackground()
+platform::Result<void> SavePipeline::installBackground()
 {
     const CaseFolder theme(m_request.modifyDir);
     if (!m_fittedBar.isEmpty()) {
-        if (platform::Result<void> put = CommitTemporary(m_fittedBar, theme.file(QStringLiteral("bar.jpg"))); !put)
+        if (platform::Result<void> put = commitTemporary(m_fittedBar, theme.file(QStringLiteral("bar.jpg"))); !put)
             return put;
         m_fittedBar.clear();
     }
     if (!m_fittedBackground.isEmpty()) {
-        const platform::Result<void> put = CommitTemporary(m_fittedBackground, theme.file(QStringLiteral("back.jpg")));
+        const platform::Result<void> put = commitTemporary(m_fittedBackground, theme.file(QStringLiteral("back.jpg")));
         m_fittedBackground.clear();
         return put;
     }
     const platform::Result<bool> copied =
-        InstallCopy(m_request.tempBackgroundNew, CaseFolder(m_request.modifyDir).file(QStringLiteral("back.jpg")));
+        installCopy(m_request.tempBackgroundNew, CaseFolder(m_request.modifyDir).file(QStringLiteral("back.jpg")));
     if (!copied)
         return platform::fail(copied.error());
     return {};
 }
 
-StepOutcome SavePipeline::PackTheme()
+StepOutcome SavePipeline::packTheme()
 {
     auto fail = [](const QString& detail) { return StepFailed(kPackStep, detail); };
 
@@ -416,7 +416,7 @@ StepOutcome SavePipeline::PackTheme()
     const platform::Result<QByteArray> listBytes = platform::readWholeFile(listPath, 1 << 20);
     if (!listBytes)
         return fail(QCoreApplication::translate("SavePipeline", "无法读取成员清单：%1").arg(listBytes.error()));
-    const QStringList members = ReadMemberList(*listBytes);
+    const QStringList members = readMemberList(*listBytes);
     if (members.isEmpty())
         return fail(QCoreApplication::translate("SavePipeline", "成员清单 %1 没有列出任何成员").arg(platform::displayPath(listPath)));
 
@@ -434,15 +434,15 @@ StepOutcome SavePipeline::PackTheme()
         const QByteArray& bytes = *read;
         if (!bytes.startsWith("\xFF\xD8"))
             continue;
-        const platform::Result<void> fits = JpegFitsBootLoader(bytes);
+        const platform::Result<void> fits = jpegFitsBootLoader(bytes);
         if (fits)
             continue;
         const QString& why = fits.error();
         auto reencode = [&]() -> platform::Result<void> {
-            const platform::Result<QImage> image = DecodeJpeg(bytes);
+            const platform::Result<QImage> image = decodeJpeg(bytes);
             if (!image)
                 return platform::fail(image.error());
-            const platform::Result<QByteArray> fixed = EncodeJpeg(*image, 95);
+            const platform::Result<QByteArray> fixed = encodeJpeg(*image, 95);
             if (!fixed)
                 return platform::fail(fixed.error());
             return platform::writeFileAtomic(path, *fixed);
@@ -457,18 +457,18 @@ StepOutcome SavePipeline::PackTheme()
     }
 
     const QString tmp = m_request.appDataPath + kArchiveTemporary;
-    RemoveAllSpellings(tmp);
+    removeAllSpellings(tmp);
     // The members named in list.txt, in its order, exactly as spelled there
     // inside the working folder, packed beside msg.ok.
-    const platform::Result<QList<CpioBinEntry>> entries = CpioBinEntriesFromFiles(dir, members);
+    const platform::Result<QList<CpioBinEntry>> entries = cpioBinEntriesFromFiles(dir, members);
     if (!entries)
         return fail(QCoreApplication::translate("SavePipeline", "无法打包压缩包：%1。").arg(entries.error()));
-    if (const platform::Result<void> written = platform::writeFileAtomic(tmp, WriteCpioBin(*entries), false); !written) {
+    if (const platform::Result<void> written = platform::writeFileAtomic(tmp, writeCpioBin(*entries), false); !written) {
         (void)platform::removeFile(tmp);
         return fail(written.error());
     }
 
-    const platform::Result<CpioInspection> inspection = InspectCpioArchive(tmp);
+    const platform::Result<CpioInspection> inspection = inspectCpioArchive(tmp);
     QString wrong;
     if (!inspection)
         wrong = QCoreApplication::translate("SavePipeline", "新的压缩包已损坏：%1").arg(inspection.error());
@@ -488,18 +488,18 @@ StepOutcome SavePipeline::PackTheme()
         for (const QString& name : members)
             sizes.append({name, QFileInfo(theme.file(name)).size()});
         m_tooLarge = !m_request.optimisePictures;
-        return platform::fail(ArchiveTooLargeText(packed, sizes));
+        return platform::fail(archiveTooLargeText(packed, sizes));
     }
     if (const platform::Result<void> committed =
-            CommitTemporary(tmp, CaseFolder(m_request.appDataPath).file(QStringLiteral("msg.ok")));
+            commitTemporary(tmp, CaseFolder(m_request.appDataPath).file(QStringLiteral("msg.ok")));
         !committed)
         return fail(committed.error());
     return {};
 }
 
-StepOutcome SavePipeline::CheckInputs()
+StepOutcome SavePipeline::checkInputs()
 {
-    auto refuse = [](const QString& problem) { return InputRefused(problem); };
+    auto refuse = [](const QString& problem) { return inputRefused(problem); };
     // A file the save reads: a regular file that can be opened.
     auto readable = [](const QString& path) {
         QFile f;
@@ -507,11 +507,11 @@ StepOutcome SavePipeline::CheckInputs()
     };
 
     if (const platform::Result<MenuChange> change =
-            MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings);
+            menuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings);
         !change)
         return refuse(change.error());
     const CaseFolder kit(m_request.appDataPath);
-    if (const platform::Result<QByteArray> menu = ReadMenuFileBytes(kit.file(QStringLiteral("MENU.LST"))); !menu)
+    if (const platform::Result<QByteArray> menu = readMenuFileBytes(kit.file(QStringLiteral("MENU.LST"))); !menu)
         return refuse(menu.error());
 
     const QString& background = m_request.tempBackgroundNew;
@@ -519,7 +519,7 @@ StepOutcome SavePipeline::CheckInputs()
         QSize size;
         if (const platform::Result<void> opened = readable(background); !opened)
             return refuse(QCoreApplication::translate("SavePipeline", "无法读取新的背景图片 %1。").arg(platform::displayPath(background)) + QStringLiteral("\n\n") + opened.error());
-        if (!IsJpegFile(background) || !ReadPictureSize(background, &size))
+        if (!isJpegFile(background) || !readPictureSize(background, &size))
             return refuse(QCoreApplication::translate("SavePipeline", "新的背景图片 %1 不是可用的 JPEG 图片。").arg(platform::displayPath(background)));
     }
     for (const QString& picture : {m_request.tempDesktopNew, kit.file(QStringLiteral("DeskTop.jpg"))}) {
@@ -529,7 +529,7 @@ StepOutcome SavePipeline::CheckInputs()
         QSize size;
         if (const platform::Result<void> opened = readable(file); !opened)
             return refuse(QCoreApplication::translate("SavePipeline", "无法读取桌面图片 %1。").arg(platform::displayPath(file)) + QStringLiteral("\n\n") + opened.error());
-        if (!ReadPictureSize(file, &size))
+        if (!readPictureSize(file, &size))
             return refuse(QCoreApplication::translate("SavePipeline", "桌面图片 %1 不是可用的图片。").arg(platform::displayPath(file)));
     }
     const QString myset = kit.file(QStringLiteral("MYSET"));
@@ -544,34 +544,34 @@ StepOutcome SavePipeline::CheckInputs()
     return {};
 }
 
-platform::Result<void> SavePipeline::UpdateMenu()
+platform::Result<void> SavePipeline::updateMenu()
 {
     const platform::Result<MenuChange> change =
-        MenuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings);
+        menuChangeFromEdits(m_request.entryText, m_request.timeoutText, m_request.settings);
     if (!change)
         return platform::fail(change.error());
     if (platform::Result<void> updated =
-            UpdateMenuFile(CaseFolder(m_request.appDataPath).file(QStringLiteral("MENU.LST")), *change);
+            updateMenuFile(CaseFolder(m_request.appDataPath).file(QStringLiteral("MENU.LST")), *change);
         !updated)
         return updated;
     if (change->defaultEntry)
-        m_request.settings.DefaultEntry = QString::number(*change->defaultEntry);
+        m_request.settings.defaultEntry = QString::number(*change->defaultEntry);
     if (change->timeout)
-        m_request.settings.Timeout = QString::number(*change->timeout);
+        m_request.settings.timeout = QString::number(*change->timeout);
     m_menuUpdated = true;
     m_warnings.clear();
     if (const platform::Result<QByteArray> saved =
-            ReadMenuFileBytes(CaseFolder(m_request.appDataPath).file(QStringLiteral("MENU.LST"))))
-        m_warnings = BootScreenWarnings(*saved);
+            readMenuFileBytes(CaseFolder(m_request.appDataPath).file(QStringLiteral("MENU.LST"))))
+        m_warnings = bootScreenWarnings(*saved);
     return {};
 }
 
-platform::Result<void> SavePipeline::InstallResults()
+platform::Result<void> SavePipeline::installResults()
 {
     const QString data = m_request.appDataPath;
     const QString custom = data + QStringLiteral("Custom/");
     if (!QDir().mkpath(custom))
-        return platform::fail(CannotCreateFolderText(custom));
+        return platform::fail(cannotCreateFolderText(custom));
     const CaseFolder kit(data);
     const CaseFolder saved(custom);
     // A new desktop picture is there only when one was chosen, and a kit
@@ -588,43 +588,43 @@ platform::Result<void> SavePipeline::InstallResults()
         {kit.file(QStringLiteral("MENU.LST")), saved.file(QStringLiteral("MENU.LST")), CopySource::Required},
     };
     for (const Copy& c : copies) {
-        if (const platform::Result<bool> copied = InstallCopy(c.src, c.dst, c.source); !copied)
+        if (const platform::Result<bool> copied = installCopy(c.src, c.dst, c.source); !copied)
             return platform::fail(copied.error());
     }
     return {};
 }
 
-platform::Result<void> SavePipeline::CommitItems()
+platform::Result<void> SavePipeline::commitItems()
 {
     // A catalogue object of this save's own, for its MYSET writers; the
     // window's catalogue is never touched from here.
     if (platform::Result<void> stored =
-            TCustomDiyClass(m_request.appDataPath).SetPictureOptimisation(m_request.pictureOptimisationChoice);
+            ItemCatalogue(m_request.appDataPath).setPictureOptimisation(m_request.pictureOptimisationChoice);
         !stored)
         return stored;
-    return StoreItemChoices(m_request.appDataPath, m_request.itemChoices);
+    return storeItemChoices(m_request.appDataPath, m_request.itemChoices);
 }
 
-QList<ItemChoice> ItemChoicesOf(const TCustomDiyClass& catalogue)
+QList<ItemChoice> itemChoicesOf(const ItemCatalogue& catalogue)
 {
     QList<ItemChoice> choices;
-    for (const TItemRec& item : catalogue.Items())
-        choices.push_back({item.Name, item.Selected});
+    for (const CatalogueItem& item : catalogue.items())
+        choices.push_back({item.name, item.selected});
     return choices;
 }
 
-platform::Result<void> StoreItemChoices(const QString& appDataPath, const QList<ItemChoice>& choices)
+platform::Result<void> storeItemChoices(const QString& appDataPath, const QList<ItemChoice>& choices)
 {
-    TCustomDiyClass mySet(appDataPath);
+    ItemCatalogue mySet(appDataPath);
     for (const ItemChoice& choice : choices) {
-        if (platform::Result<void> stored = mySet.SetSelected(choice.name, choice.selected); !stored)
+        if (platform::Result<void> stored = mySet.setSelected(choice.name, choice.selected); !stored)
             return stored;
     }
     // Custom exists once a save has made it; before that there is nothing to
     // keep in step with.
-    if (QFileInfo(mySet.CustomDiyPath()).isDir()) {
-        const platform::Result<bool> copied = InstallCopy(CaseFolder(mySet.AppDataPath()).file(QStringLiteral("MYSET")),
-                                                          CaseFolder(mySet.CustomDiyPath()).file(QStringLiteral("MYSET")),
+    if (QFileInfo(mySet.customFolder()).isDir()) {
+        const platform::Result<bool> copied = installCopy(CaseFolder(mySet.dataFolder()).file(QStringLiteral("MYSET")),
+                                                          CaseFolder(mySet.customFolder()).file(QStringLiteral("MYSET")),
                                                           CopySource::Required);
         if (!copied)
             return platform::fail(copied.error());
@@ -632,7 +632,7 @@ platform::Result<void> StoreItemChoices(const QString& appDataPath, const QList<
     return {};
 }
 
-platform::Result<StepOutcome> SavePipeline::RunAll(
+platform::Result<StepOutcome> SavePipeline::runAll(
     const std::function<platform::Result<StepOutcome>(const std::function<platform::Result<StepOutcome>()>&)>& runSlow)
 {
     using Run = platform::Result<StepOutcome>;
@@ -654,43 +654,43 @@ platform::Result<StepOutcome> SavePipeline::RunAll(
         return platform::fail(step.error());
     };
     // Nothing is replaced before every input has been found usable.
-    if (StepOutcome checked = CheckInputs(); !checked)
+    if (StepOutcome checked = checkInputs(); !checked)
         return checked;
     // gfxboot.cfg is about to name a typeface the font file is not built
     // from yet: recorded first, so a failure or a kill before the new font is
     // in place is caught up by the next save, in this session or a later one.
-    if (FontChanged()) {
+    if (fontChanged()) {
         if (const platform::Result<void> marked =
-                MarkFontRebuildPending(CaseFolder(m_request.modifyDir).file(FontPendingMarkerName()));
+                markFontRebuildPending(CaseFolder(m_request.modifyDir).file(fontPendingMarkerName()));
             !marked)
             return written(marked);
     }
-    if (const platform::Result<void> config = WriteThemeConfig(); !config)
+    if (const platform::Result<void> config = writeThemeConfig(); !config)
         return written(config);
-    if (Run font = slow([this] { return BuildFont(); }); !font || !font.value())
+    if (Run font = slow([this] { return buildFont(); }); !font || !font.value())
         return font;
-    CheckTitleCharacters();
-    if (const platform::Result<void> gbk = WriteGbkMap(m_request.modifyDir); !gbk)
+    checkTitleCharacters();
+    if (const platform::Result<void> gbk = writeGbkMap(m_request.modifyDir); !gbk)
         return written(gbk);
-    if (StepOutcome fits = ArchiveFits(); !fits)
+    if (StepOutcome fits = archiveFits(); !fits)
         return fits;
-    if (const platform::Result<void> background = InstallBackground(); !background)
+    if (const platform::Result<void> background = installBackground(); !background)
         return written(background);
-    if (Run packed = slow([this]() -> Run { return PackTheme(); }); !packed || !packed.value())
+    if (Run packed = slow([this]() -> Run { return packTheme(); }); !packed || !packed.value())
         return packed;
-    for (const auto& step : {&SavePipeline::UpdateMenu, &SavePipeline::InstallResults, &SavePipeline::CommitItems}) {
+    for (const auto& step : {&SavePipeline::updateMenu, &SavePipeline::installResults, &SavePipeline::commitItems}) {
         if (const platform::Result<void> done = (this->*step)(); !done)
             return written(done);
     }
     return StepOutcome();
 }
 
-platform::Result<void> CommitItemSelection(TCustomDiyClass& catalogue)
+platform::Result<void> commitItemSelection(ItemCatalogue& catalogue)
 {
-    return StoreItemChoices(catalogue.AppDataPath(), ItemChoicesOf(catalogue));
+    return storeItemChoices(catalogue.dataFolder(), itemChoicesOf(catalogue));
 }
 
-platform::Result<void> RestoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir,
+platform::Result<void> restoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir,
                                              const QStringList& tempPictures)
 {
     // The archive and the working copy must go together: either alone would
@@ -698,15 +698,15 @@ platform::Result<void> RestoreWorkspaceFiles(const QString& appDataPath, const Q
     // copy that cannot be saved. The working copy is first moved aside in one
     // step; when that fails nothing has changed. When the archive then stays,
     // the working copy is moved back.
-    RemoveFoldersMovedAside(modifyDir);
-    const platform::Result<QString> aside = MoveFolderAside(modifyDir);
+    removeFoldersMovedAside(modifyDir);
+    const platform::Result<QString> aside = moveFolderAside(modifyDir);
     if (!aside)
         return platform::fail(aside.error() + QStringLiteral("\n\n")
                               + QCoreApplication::translate("SavePipeline", "编辑过的主题原样保留，可以继续编辑和保存。"));
     const CaseFolder kit(appDataPath);
-    RemoveAllSpellings(appDataPath + QStringLiteral("MSG.ok"));
+    removeAllSpellings(appDataPath + QStringLiteral("MSG.ok"));
     if (const QString archive = kit.file(QStringLiteral("MSG.ok")); platform::entryKind(archive) != platform::EntryKind::Missing) {
-        const QString kept = UnableToRemoveText(archive, QCoreApplication::translate("SavePipeline", "文件仍在"));
+        const QString kept = unableToRemoveText(archive, QCoreApplication::translate("SavePipeline", "文件仍在"));
         if (aside->isEmpty())
             return platform::fail(kept);
         if (const platform::Result<void> back = platform::renameEntry(*aside, platform::withoutSlash(modifyDir)); !back)
@@ -719,12 +719,12 @@ platform::Result<void> RestoreWorkspaceFiles(const QString& appDataPath, const Q
     // Out of the way now: a file in it that cannot be removed yet keeps it
     // there until a later start or restore removes it.
     if (!aside->isEmpty()) {
-        if (const platform::Result<void> removed = DeleteFolderTree(*aside); !removed)
+        if (const platform::Result<void> removed = deleteFolderTree(*aside); !removed)
             qCDebug(lcTrace) << "the old working copy stays aside for now:" << removed.error();
     }
     for (const QString& picture : tempPictures) {
         if (!picture.isEmpty())
-            RemoveAllSpellings(picture);
+            removeAllSpellings(picture);
     }
     // The factory desktop picture replaces the current one in one step; when
     // there is no factory picture no DeskTop.jpg is left (the next start
@@ -732,34 +732,34 @@ platform::Result<void> RestoreWorkspaceFiles(const QString& appDataPath, const Q
     const QString desktop = kit.file(QStringLiteral("DeskTop.jpg"));
     const QString factory = kit.file(QStringLiteral("Desk.tmp"));
     if (platform::entryKind(factory) == platform::EntryKind::Missing) {
-        RemoveAllSpellings(desktop);
+        removeAllSpellings(desktop);
         return {};
     }
     if (platform::Result<void> copied = platform::copyFileAtomic(factory, desktop); !copied)
         return copied;
-    RemoveOtherSpellings(desktop);
+    removeOtherSpellings(desktop);
     return {};
 }
 
-platform::Result<bool> ResetItemsToFactory(TCustomDiyClass& catalogue)
+platform::Result<bool> resetItemsToFactory(ItemCatalogue& catalogue)
 {
-    if (!catalogue.BeginToGetRes())
+    if (!catalogue.unpack())
         return false;
-    const int count = catalogue.Count();
+    const int count = catalogue.sectionCount();
     for (int i = 0; i < count; ++i) {
-        const QString name = catalogue.Names(quint8(i));
+        const QString name = catalogue.sectionName(quint8(i));
         if (name.isEmpty())
             continue;
-        const bool factory = catalogue.GetOriginalSelected(name);
-        if (const platform::Result<void> stored = catalogue.SetSelected(name, factory); !stored) {
-            catalogue.EndToGetRes();
+        const bool factory = catalogue.selectedByDefault(name);
+        if (const platform::Result<void> stored = catalogue.setSelected(name, factory); !stored) {
+            catalogue.removeUnpacked();
             return platform::fail(stored.error());
         }
-        for (TItemRec& item : catalogue.Items()) {
-            if (item.Name == name)
-                item.Selected = factory;
+        for (CatalogueItem& item : catalogue.items()) {
+            if (item.name == name)
+                item.selected = factory;
         }
     }
-    catalogue.EndToGetRes();
+    catalogue.removeUnpacked();
     return true;
 }

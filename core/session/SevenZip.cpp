@@ -90,7 +90,7 @@ QString itemProblem(const QMap<QString, QString>& item)
             return QCoreApplication::translate("SevenZip", "%1 的名字里有“..”").arg(shown);
     }
     for (const QString& part : path.split(separators)) {
-        if (const QString problem = WindowsNamePartProblem(part); !problem.isEmpty())
+        if (const QString problem = windowsNamePartProblem(part); !problem.isEmpty())
             return QCoreApplication::translate("SevenZip", "%1 的%2").arg(shown, problem);
     }
     for (const char* key : {"Symbolic Link", "Hard Link", "Link"}) {
@@ -163,7 +163,7 @@ QList<QMap<QString, QString>> parseListing(const QByteArray& out)
 
 } // namespace
 
-bool IsSevenZipArchive(const QString& file)
+bool isSevenZipArchive(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -173,11 +173,11 @@ bool IsSevenZipArchive(const QString& file)
     return head.size() == 6 && head == QByteArray(signature, 6);
 }
 
-platform::Result<void> ExtractArchive(const QString& archive, const QString& destFolder, const QString& password)
+platform::Result<void> extractArchive(const QString& archive, const QString& destFolder, const QString& password)
 {
-    if (!IsSevenZipArchive(archive))
+    if (!isSevenZipArchive(archive))
         return platform::fail(QString());
-    const QString sevenZip = platform::FindProgram(QStringLiteral("7zz"));
+    const QString sevenZip = platform::findProgram(QStringLiteral("7zz"));
     if (sevenZip.isEmpty())
         return platform::fail(QCoreApplication::translate("SevenZip", "没有安装程序 7zz（Debian 软件包 7zip）"));
     if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r')))
@@ -192,7 +192,7 @@ platform::Result<void> ExtractArchive(const QString& archive, const QString& des
     run.stdinData = answer;
     run.timeoutMs = kSevenZipTimeoutMs;
     run.maxOutput = kMaxListingBytes;
-    const platform::Result<platform::ProgramOutcome> listing = platform::RunProgram(run);
+    const platform::Result<platform::ProgramOutcome> listing = platform::runProgram(run);
     if (!listing || !listing->succeeded())
         return platform::fail(runFailure(listing));
     if (listing->out.size() >= kMaxListingBytes)
@@ -222,10 +222,10 @@ platform::Result<void> ExtractArchive(const QString& archive, const QString& des
     run.args = {QStringLiteral("x"), QStringLiteral("-t7z"), QStringLiteral("-snl-"), QStringLiteral("-snh-"),
                 QStringLiteral("-y"), QStringLiteral("-o") + destFolder, QStringLiteral("--"), archive};
     run.maxOutput = 1 << 20;
-    const platform::Result<platform::ProgramOutcome> extraction = platform::RunProgram(run);
+    const platform::Result<platform::ProgramOutcome> extraction = platform::runProgram(run);
     if (!extraction || !extraction->succeeded())
         return platform::fail(runFailure(extraction));
-    if (const platform::Result<void> tree = CheckExtractedTree(destFolder); !tree)
+    if (const platform::Result<void> tree = checkExtractedTree(destFolder); !tree)
         return platform::fail(QCoreApplication::translate("SevenZip", "%1：%2").arg(platform::displayPath(archive), tree.error()));
     qCDebug(lcTrace) << "unpacked" << items.size() << "items of" << archive;
     return {};

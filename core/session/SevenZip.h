@@ -5,7 +5,7 @@
 
 // True when the file can be read and begins with the 7-Zip signature
 // 37 7A BC AF 27 1C.
-bool IsSevenZipArchive(const QString& file);
+bool isSevenZipArchive(const QString& file);
 
 // Extracts a password-protected 7-Zip archive into destFolder with the 7zz
 // program (found beside this program or on PATH). The password is handed to
@@ -17,4 +17,4 @@ bool IsSevenZipArchive(const QString& file);
 // After extraction every entry below destFolder must be a plain file or
 // folder. A failure carries 7-Zip's own message or ours; its text is empty
 // when the file is missing or no 7-Zip archive.
-platform::Result<void> ExtractArchive(const QString& archive, const QString& destFolder, const QString& password);
+platform::Result<void> extractArchive(const QString& archive, const QString& destFolder, const QString& password);

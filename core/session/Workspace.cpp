@@ -7,7 +7,6 @@
 #include "core/platform/Paths.h"
 #include "core/formats/CpioArchive.h"
 #include "core/session/CaseFolder.h"
-#include "core/platform/uCommonFunction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,10 +42,10 @@ platform::Result<void> makeFolder(const QString& folder)
 {
     if (platform::entryKind(folder) == platform::EntryKind::Folder || QDir().mkpath(folder))
         return {};
-    return platform::fail(CannotCreateFolderText(folder));
+    return platform::fail(cannotCreateFolderText(folder));
 }
 
-// The names MoveFolderAside gives a folder called name: ".<name>-removed-"
+// The names moveFolderAside gives a folder called name: ".<name>-removed-"
 // and twelve hexadecimal digits. No user names a folder so, and no other
 // part of the program does.
 QString asideName(const QString& name)
@@ -79,7 +78,7 @@ QString heldFileBelow(const QString& folder)
 
 } // namespace
 
-platform::Result<QByteArray> ReadResource(const QString& resourceName)
+platform::Result<QByteArray> readResource(const QString& resourceName)
 {
     const QDir res(QStringLiteral(":/res"));
     QString found;
@@ -97,15 +96,15 @@ platform::Result<QByteArray> ReadResource(const QString& resourceName)
     return f.readAll();
 }
 
-platform::Result<void> ExtractResourceToFile(const QString& resourceName, const QString& path)
+platform::Result<void> extractResourceToFile(const QString& resourceName, const QString& path)
 {
-    const platform::Result<QByteArray> bytes = ReadResource(resourceName);
+    const platform::Result<QByteArray> bytes = readResource(resourceName);
     if (!bytes)
         return platform::fail(bytes.error());
     return platform::writeFileAtomic(path, *bytes);
 }
 
-platform::Result<void> CopyFolderContents(const QString& sourcePattern, const QString& destFolder)
+platform::Result<void> copyFolderContents(const QString& sourcePattern, const QString& destFolder)
 {
     const int slash = sourcePattern.lastIndexOf(QLatin1Char('/'));
     const QString srcFolder = slash > 0 ? sourcePattern.left(slash) : QStringLiteral(".");
@@ -126,7 +125,7 @@ platform::Result<void> CopyFolderContents(const QString& sourcePattern, const QS
         const QString dst = CaseFolder(dest).file(e);
         const platform::EntryKind kind = platform::entryKind(src);
         if (kind == platform::EntryKind::Folder) {
-            if (platform::Result<void> copied = CopyFolderContents(src + QStringLiteral("/*"), dst); !copied)
+            if (platform::Result<void> copied = copyFolderContents(src + QStringLiteral("/*"), dst); !copied)
                 return copied;
         } else if (kind == platform::EntryKind::File) {
             if (const platform::Result<void> copied = platform::copyFileAtomic(src, dst); !copied)
@@ -140,7 +139,7 @@ platform::Result<void> CopyFolderContents(const QString& sourcePattern, const QS
     return {};
 }
 
-platform::Result<void> DeleteFolderTree(const QString& folder)
+platform::Result<void> deleteFolderTree(const QString& folder)
 {
     const QString root = platform::withoutSlash(folder);
     const platform::EntryKind kind = platform::entryKind(root);
@@ -151,7 +150,7 @@ platform::Result<void> DeleteFolderTree(const QString& folder)
     platform::Result<void> result;
     for (const QString& e : folderEntries(root)) {
         const QString p = root + QLatin1Char('/') + e;
-        platform::Result<void> removed = platform::entryKind(p) == platform::EntryKind::Folder ? DeleteFolderTree(p)
+        platform::Result<void> removed = platform::entryKind(p) == platform::EntryKind::Folder ? deleteFolderTree(p)
                                                                                               : platform::removeFile(p);
         if (!removed && result)
             result = std::move(removed);
@@ -159,11 +158,11 @@ platform::Result<void> DeleteFolderTree(const QString& folder)
     if (!result)
         return result;
     if (!QDir().rmdir(root))
-        return platform::fail(UnableToRemoveText(root, QCoreApplication::translate("Workspace", "文件夹没有清空")));
+        return platform::fail(unableToRemoveText(root, QCoreApplication::translate("Workspace", "文件夹没有清空")));
     return {};
 }
 
-platform::Result<QString> MoveFolderAside(const QString& folder)
+platform::Result<QString> moveFolderAside(const QString& folder)
 {
     const QString root = platform::withoutSlash(folder);
     if (platform::entryKind(root) == platform::EntryKind::Missing)
@@ -181,12 +180,12 @@ platform::Result<QString> MoveFolderAside(const QString& folder)
             break;
     }
     if (const QString held = heldFileBelow(root); !held.isEmpty())
-        return platform::fail(FileInUseText(held));
+        return platform::fail(fileInUseText(held));
     return platform::fail(QCoreApplication::translate("Workspace", "无法移走文件夹 %1：%2")
                               .arg(platform::displayPath(root), moved.error()));
 }
 
-void RemoveFoldersMovedAside(const QString& folder)
+void removeFoldersMovedAside(const QString& folder)
 {
     const QFileInfo info(platform::withoutSlash(folder));
     const QRegularExpression pattern = asidePattern(info.fileName());
@@ -197,12 +196,12 @@ void RemoveFoldersMovedAside(const QString& folder)
         const QString aside = parent + QLatin1Char('/') + e;
         if (platform::entryKind(aside) != platform::EntryKind::Folder)
             continue; // a link of that name is not followed
-        if (const platform::Result<void> removed = DeleteFolderTree(aside); !removed)
+        if (const platform::Result<void> removed = deleteFolderTree(aside); !removed)
             qCDebug(lcTrace) << "a folder moved aside stays for now:" << removed.error();
     }
 }
 
-quint64 FileSizeOrZero(const QString& path)
+quint64 fileSizeOrZero(const QString& path)
 {
     const QFileInfo fi(path);
     if (!fi.exists() || fi.isDir())
@@ -210,7 +209,7 @@ quint64 FileSizeOrZero(const QString& path)
     return quint64(fi.size());
 }
 
-platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& appDataPath)
+platform::Result<void> unpackThemeArchive(const QString& folder, const QString& appDataPath)
 {
     const QString target = platform::withoutSlash(folder);
     const QString data = platform::withSlash(appDataPath);
@@ -235,11 +234,11 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
     // "cpio -id" does) and listed into list.txt, whose order the save packs.
     const QString listPath = theme.file(QStringLiteral("list.txt"));
     const QString listName = QFileInfo(listPath).fileName();
-    const platform::Result<CpioInspection> inspection = InspectCpioArchive(copy);
+    const platform::Result<CpioInspection> inspection = inspectCpioArchive(copy);
     if (!inspection)
         return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 已损坏或不可信，没有解开。").arg(platform::displayPath(source))
                               + QStringLiteral("\n\n") + QCoreApplication::translate("Workspace", "压缩包%1。").arg(inspection.error()));
-    const platform::Result<CpioInspection> extracted = ExtractCpioArchive(copy, target, {copyName, listName});
+    const platform::Result<CpioInspection> extracted = extractCpioArchive(copy, target, {copyName, listName});
     platform::Result<void> listed;
     if (extracted) {
         QByteArray list;
@@ -256,7 +255,7 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
     }
 
     platform::grantOwnerAccess(target);
-    if (const platform::Result<void> checked = CheckExtractedTree(target); !checked) {
+    if (const platform::Result<void> checked = checkExtractedTree(target); !checked) {
         (void)emptyFolderExcept(target, copyName); // what stays is removed before the next unpack
         return platform::fail(QCoreApplication::translate("Workspace", "主题文件 %1 解开后的内容不可信，已拒绝。").arg(platform::displayPath(source))
                               + QStringLiteral("\n\n") + checked.error());
@@ -264,7 +263,7 @@ platform::Result<void> UnpackThemeArchive(const QString& folder, const QString& 
     return {};
 }
 
-QString MissingBackgroundText(const QString& themeFolder)
+QString missingBackgroundText(const QString& themeFolder)
 {
     const CaseFolder folder(themeFolder);
     QStringList members;
@@ -286,13 +285,13 @@ QString MissingBackgroundText(const QString& themeFolder)
         .arg(missing.join(QStringLiteral(", ")), held);
 }
 
-platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir,
+platform::Result<void> prepareWorkspaceFolders(const QString& appDataPath, const QString& defaultDir,
                                                const QString& modifyDir)
 {
     const QString def = platform::withoutSlash(defaultDir);
     const QString mod = platform::withoutSlash(modifyDir);
     // What an earlier restore moved aside and could not remove then.
-    RemoveFoldersMovedAside(mod);
+    removeFoldersMovedAside(mod);
     if (platform::Result<void> made = makeFolder(mod); !made)
         return made;
     const CaseFolder reference(def);
@@ -310,13 +309,13 @@ platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const
             if (platform::Result<void> emptied = emptyFolderExcept(folder, QString()); !emptied)
                 return copyFailed(emptied);
         }
-        if (platform::Result<void> unpacked = UnpackThemeArchive(def, appDataPath); !unpacked)
+        if (platform::Result<void> unpacked = unpackThemeArchive(def, appDataPath); !unpacked)
             return unpacked;
         // Without a background picture there is nothing to edit: the theme is
         // refused, naming what it lacks and what it holds.
         if (!reference.hasFile(QStringLiteral("back.jpg")))
-            return platform::fail(MissingBackgroundText(def));
-        if (platform::Result<void> copied = CopyFolderContents(def + QStringLiteral("/*"), mod); !copied) {
+            return platform::fail(missingBackgroundText(def));
+        if (platform::Result<void> copied = copyFolderContents(def + QStringLiteral("/*"), mod); !copied) {
             (void)emptyFolderExcept(mod, QString()); // the next start copies it again
             return copyFailed(copied);
         }
@@ -324,7 +323,7 @@ platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const
     if (!working.hasFile(QStringLiteral("back.jpg"))) {
         if (platform::Result<void> emptied = emptyFolderExcept(mod, QString()); !emptied)
             return copyFailed(emptied);
-        if (platform::Result<void> copied = CopyFolderContents(def + QStringLiteral("/*"), mod); !copied) {
+        if (platform::Result<void> copied = copyFolderContents(def + QStringLiteral("/*"), mod); !copied) {
             (void)emptyFolderExcept(mod, QString()); // the next start copies it again
             return copyFailed(copied);
         }
@@ -332,17 +331,17 @@ platform::Result<void> PrepareWorkspaceFolders(const QString& appDataPath, const
     return {};
 }
 
-QStringList RequiredKitFiles()
+QStringList requiredKitFiles()
 {
     return {QStringLiteral("Desk.tmp"), QStringLiteral("Back.tmp"), QStringLiteral("gfba"),
             QStringLiteral("MENU.LST"), QStringLiteral("MSG"),      QStringLiteral("MYSET")};
 }
 
-QStringList MissingKitFiles(const QString& appDataPath)
+QStringList missingKitFiles(const QString& appDataPath)
 {
     QStringList missing;
     const CaseFolder kit(appDataPath);
-    for (const QString& name : RequiredKitFiles())
+    for (const QString& name : requiredKitFiles())
         if (!kit.hasFile(name))
             missing << name;
     return missing;

@@ -67,7 +67,7 @@ int messageBox(QWidget* owner, const QString& text, const QString& caption, Icon
         return firstButton(buttons);
     QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, owner);
     // Qt names the standard buttons in the program's language (its own
-    // translation, platform::InstallTranslations): 确定, 是(Y), 否(N), 取消,
+    // translation, platform::installTranslations): 确定, 是(Y), 否(N), 取消,
     // as the texts that refer to them name them.
     if (buttons & Ok) box.addButton(QMessageBox::Ok);
     if (buttons & Yes) box.addButton(QMessageBox::Yes);

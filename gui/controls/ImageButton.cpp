@@ -38,23 +38,23 @@ QString cutWithDots(const QString& text, const QFontMetrics& metrics, int width,
 
 } // namespace
 
-QColor ColorFromTColor(TColor color)
+QColor colorFromButtonColor(ButtonColor color)
 {
-    if (color == clNone)
+    if (color == kNoColor)
         return {};
     return BgrColor(static_cast<quint32>(color)).toQColor();
 }
 
-QString ElideCaption(const QString& text, const QFontMetrics& metrics, int width, TEllipsisPosition mode)
+QString elideCaption(const QString& text, const QFontMetrics& metrics, int width, Elision mode)
 {
     switch (mode) {
-    case epNone:
+    case Elision::None:
         return text;
-    case epPathEllipsis:
+    case Elision::Middle:
         return metrics.elidedText(text, Qt::ElideMiddle, width);
-    case epEndEllipsis:
+    case Elision::End:
         return metrics.elidedText(text, Qt::ElideRight, width);
-    case epWordEllipsis:
+    case Elision::Word:
         break;
     }
     if (metrics.horizontalAdvance(text) <= width)
@@ -70,7 +70,7 @@ QString ElideCaption(const QString& text, const QFontMetrics& metrics, int width
     return cutWithDots(text, metrics, width, [](qsizetype) { return true; });
 }
 
-bool AlphaBlendDraw(QPainter& dst, int dx, int dy, int dw, int dh,
+bool alphaBlendDraw(QPainter& dst, int dx, int dy, int dw, int dh,
     const QImage& src, int sx, int sy, int sw, int sh, int opacityPercent)
 {
     if (!dst.isActive() || src.isNull() || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
@@ -89,7 +89,7 @@ bool AlphaBlendDraw(QPainter& dst, int dx, int dy, int dw, int dh,
     return true;
 }
 
-TImageButton::TImageButton(QWidget* parent)
+ImageButton::ImageButton(QWidget* parent)
     : QWidget(parent)
 {
     // Painted on the parent's surface (no native window); every pixel it
@@ -99,15 +99,15 @@ TImageButton::TImageButton(QWidget* parent)
     setMouseTracking(true);
 }
 
-TImageButton::~TImageButton() = default;
+ImageButton::~ImageButton() = default;
 
-void TImageButton::repaintControl()
+void ImageButton::repaintControl()
 {
     syncGeometry();
     update();
 }
 
-void TImageButton::setAlignment(TAlignment value)
+void ImageButton::setAlignment(CaptionAlignment value)
 {
     if (m_alignment == value)
         return;
@@ -115,14 +115,14 @@ void TImageButton::setAlignment(TAlignment value)
     repaintControl();
 }
 
-void TImageButton::setAutoSize(bool value)
+void ImageButton::setAutoSize(bool value)
 {
     m_autoSize = value;
     if (value)
-        FitToNormalPicture();
+        fitToNormalPicture();
 }
 
-void TImageButton::setCenter(bool value)
+void ImageButton::setCenter(bool value)
 {
     if (m_center == value)
         return;
@@ -132,7 +132,7 @@ void TImageButton::setCenter(bool value)
     repaintControl();
 }
 
-void TImageButton::setStretch(bool value)
+void ImageButton::setStretch(bool value)
 {
     if (m_stretch == value)
         return;
@@ -142,7 +142,7 @@ void TImageButton::setStretch(bool value)
     repaintControl();
 }
 
-void TImageButton::setUseExplorerFont(bool value)
+void ImageButton::setUseExplorerFont(bool value)
 {
     if (m_useExplorerFont == value)
         return;
@@ -156,15 +156,15 @@ void TImageButton::setUseExplorerFont(bool value)
     setFont(description);
 }
 
-void TImageButton::setEllipsisPosition(TEllipsisPosition value)
+void ImageButton::setElision(Elision value)
 {
-    if (m_ellipsisPosition == value)
+    if (m_elision == value)
         return;
-    m_ellipsisPosition = value;
+    m_elision = value;
     repaintControl();
 }
 
-void TImageButton::setBackgroundColor(TColor value)
+void ImageButton::setBackgroundColor(ButtonColor value)
 {
     if (m_backgroundColor == value)
         return;
@@ -172,35 +172,35 @@ void TImageButton::setBackgroundColor(TColor value)
     repaintControl();
 }
 
-void TImageButton::setPngNormal(const QPixmap& picture)
+void ImageButton::setPngNormal(const QPixmap& picture)
 {
     m_pngNormal = picture;
     if (m_autoSize)
-        FitToNormalPicture();
+        fitToNormalPicture();
     else
         repaintControl();
 }
 
-void TImageButton::setDown(bool value)
+void ImageButton::setDown(bool value)
 {
     applyDownRule(value);
 }
 
-void TImageButton::applyDownRule(bool value)
+void ImageButton::applyDownRule(bool value)
 {
     m_buttonDown = value;
     if (!isEnabled()) {
-        m_state = bsDisbled;
-    } else if (m_buttonType == btDown) {
-        m_state = value ? bsDown : bsNormal;
+        m_state = ButtonState::Disabled;
+    } else if (m_buttonType == ButtonType::Toggle) {
+        m_state = value ? ButtonState::Down : ButtonState::Normal;
     } else {
         m_buttonDown = false;
-        m_state = bsNormal;
+        m_state = ButtonState::Normal;
     }
     repaintControl();
 }
 
-void TImageButton::setCaption(const QString& text)
+void ImageButton::setCaption(const QString& text)
 {
     if (m_caption == text)
         return;
@@ -208,7 +208,7 @@ void TImageButton::setCaption(const QString& text)
     repaintControl();
 }
 
-void TImageButton::setBadgeNum(std::uint8_t value)
+void ImageButton::setBadgeNum(std::uint8_t value)
 {
     if (m_badgeNum == value)
         return;
@@ -216,7 +216,7 @@ void TImageButton::setBadgeNum(std::uint8_t value)
     repaintControl();
 }
 
-void TImageButton::setCaptionXOffset(int value)
+void ImageButton::setCaptionXOffset(int value)
 {
     if (m_captionXOffset == value)
         return;
@@ -224,7 +224,7 @@ void TImageButton::setCaptionXOffset(int value)
     repaintControl();
 }
 
-void TImageButton::setCaptionYOffset(int value)
+void ImageButton::setCaptionYOffset(int value)
 {
     if (m_captionYOffset == value)
         return;
@@ -232,7 +232,7 @@ void TImageButton::setCaptionYOffset(int value)
     repaintControl();
 }
 
-void TImageButton::setImageXOffset(int value)
+void ImageButton::setImageXOffset(int value)
 {
     if (m_imageXOffset == value)
         return;
@@ -240,7 +240,7 @@ void TImageButton::setImageXOffset(int value)
     repaintControl();
 }
 
-void TImageButton::setImageYOffset(int value)
+void ImageButton::setImageYOffset(int value)
 {
     if (m_imageYOffset == value)
         return;
@@ -248,14 +248,14 @@ void TImageButton::setImageYOffset(int value)
     repaintControl();
 }
 
-void TImageButton::FitToNormalPicture()
+void ImageButton::fitToNormalPicture()
 {
     if (m_pngNormal.width() > 0 && m_pngNormal.height() > 0)
         fitToPicture(m_pngNormal);
     repaintControl();
 }
 
-void TImageButton::fitToPicture(const QPixmap& picture)
+void ImageButton::fitToPicture(const QPixmap& picture)
 {
     const QSize size = picture.size();
     if (m_badgeEnlarged) {
@@ -270,15 +270,15 @@ void TImageButton::fitToPicture(const QPixmap& picture)
     }
 }
 
-bool TImageButton::badgeShown() const
+bool ImageButton::badgeShown() const
 {
     return !m_pngBadge.isNull() && m_badgeNum != 0;
 }
 
-// The size changes of a paint (AutoSize to the state picture, the badge
+// The size changes of a paint (autoSize to the state picture, the badge
 // enlargement and its undo), done before painting so that the paint itself
 // sees the final geometry.
-void TImageButton::syncGeometry()
+void ImageButton::syncGeometry()
 {
     const QPixmap& picture = pictureForState();
     if (m_autoSize && !picture.isNull())
@@ -298,36 +298,36 @@ void TImageButton::syncGeometry()
     }
 }
 
-const QPixmap& TImageButton::pictureForState() const
+const QPixmap& ImageButton::pictureForState() const
 {
     switch (m_state) {
-    case bsNormal:
+    case ButtonState::Normal:
         return m_pngNormal;
-    case bsOver:
-        return (m_buttonType == btDown && m_buttonDown) ? m_pngDown : m_pngOver;
-    case bsClick:
-        return m_buttonType == btNone ? m_pngClick : m_pngDown;
-    case bsDown:
+    case ButtonState::Over:
+        return (m_buttonType == ButtonType::Toggle && m_buttonDown) ? m_pngDown : m_pngOver;
+    case ButtonState::Pressed:
+        return m_buttonType == ButtonType::Push ? m_pngClick : m_pngDown;
+    case ButtonState::Down:
         return m_pngDown;
-    case bsDisbled:
+    case ButtonState::Disabled:
         break;
     }
     return m_pngDisable;
 }
 
-void TImageButton::ReleaseGroup()
+void ImageButton::releaseGroup()
 {
     QWidget* parent = parentWidget();
     if (m_groupIndex == 0 || parent == nullptr)
         return;
-    const auto siblings = parent->findChildren<TImageButton*>(Qt::FindDirectChildrenOnly);
-    for (TImageButton* sibling : siblings) {
+    const auto siblings = parent->findChildren<ImageButton*>(Qt::FindDirectChildrenOnly);
+    for (ImageButton* sibling : siblings) {
         if (sibling != this)
             sibling->applyDownRule(false);
     }
 }
 
-void TImageButton::Click()
+void ImageButton::click()
 {
     if (!m_allowClick)
         return;
@@ -337,7 +337,7 @@ void TImageButton::Click()
     if (dialog)
         dialog->setResult(m_modalResult);
     applyDownRule(!m_buttonDown);
-    ReleaseGroup();
+    releaseGroup();
     const int modalResult = m_modalResult;
     emit clicked();
     // A modal dialog closes once the click is handled, with the result it
@@ -346,34 +346,34 @@ void TImageButton::Click()
         dialog->done(dialog->result());
 }
 
-void TImageButton::MouseDown(Qt::MouseButton button)
+void ImageButton::handleMouseDown(Qt::MouseButton button)
 {
-    QPointer<TImageButton> self(this);
+    QPointer<ImageButton> self(this);
     emit mouseDown(button);
     if (!self)
         return;
-    if (isEnabled() && m_allowClick && m_state != bsClick) {
-        m_state = bsClick;
+    if (isEnabled() && m_allowClick && m_state != ButtonState::Pressed) {
+        m_state = ButtonState::Pressed;
         repaintControl();
     }
 }
 
-void TImageButton::MouseUp(Qt::MouseButton button, QPoint global)
+void ImageButton::handleMouseUp(Qt::MouseButton button, QPoint global)
 {
-    QPointer<TImageButton> self(this);
+    QPointer<ImageButton> self(this);
     emit mouseUp(button);
     if (!self || !isEnabled())
         return;
     m_mouseInControl = false;
-    if (m_buttonType == btNone)
-        m_state = bsOver;
+    if (m_buttonType == ButtonType::Push)
+        m_state = ButtonState::Over;
     else if (m_buttonDown)
-        m_state = bsDown;
+        m_state = ButtonState::Down;
     repaintControl();
-    UpdateHoverState(global);
+    updateHoverState(global);
 }
 
-void TImageButton::UpdateHoverState(QPoint global)
+void ImageButton::updateHoverState(QPoint global)
 {
     if (!isEnabled())
         return;
@@ -381,91 +381,91 @@ void TImageButton::UpdateHoverState(QPoint global)
     const QWidget* underCursor = QApplication::widgetAt(global);
     m_mouseInControl = underCursor == this;
     if (m_mouseInControl)
-        MouseEnter();
+        handleMouseEnter();
     else
-        MouseLeave();
+        handleMouseLeave();
 }
 
-void TImageButton::MouseEnter()
+void ImageButton::handleMouseEnter()
 {
-    if (!isEnabled() || m_state == bsOver)
+    if (!isEnabled() || m_state == ButtonState::Over)
         return;
     m_mouseInControl = true;
-    m_state = bsOver;
+    m_state = ButtonState::Over;
     repaintControl();
     emit mouseEntered();
 }
 
-void TImageButton::MouseLeave()
+void ImageButton::handleMouseLeave()
 {
     if (!isEnabled())
         return;
-    if (m_buttonType == btNone) {
-        if (m_state == bsNormal)
+    if (m_buttonType == ButtonType::Push) {
+        if (m_state == ButtonState::Normal)
             return;
-        m_state = bsNormal;
+        m_state = ButtonState::Normal;
     } else {
-        if (m_state == bsDown)
+        if (m_state == ButtonState::Down)
             return;
-        m_state = m_buttonDown ? bsDown : bsNormal;
+        m_state = m_buttonDown ? ButtonState::Down : ButtonState::Normal;
     }
     m_mouseInControl = false;
     repaintControl();
     emit mouseLeft();
 }
 
-void TImageButton::mousePressEvent(QMouseEvent* event)
+void ImageButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         m_leftPressed = true;
-    MouseDown(event->button());
+    handleMouseDown(event->button());
 }
 
-void TImageButton::mouseDoubleClickEvent(QMouseEvent* event)
+void ImageButton::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double click reports the double click and a
     // press, but its release is no second click.
     if (event->button() == Qt::LeftButton) {
         m_leftPressed = false;
-        QPointer<TImageButton> self(this);
+        QPointer<ImageButton> self(this);
         emit doubleClicked();
         if (!self)
             return;
     }
-    MouseDown(event->button());
+    handleMouseDown(event->button());
 }
 
-void TImageButton::mouseReleaseEvent(QMouseEvent* event)
+void ImageButton::mouseReleaseEvent(QMouseEvent* event)
 {
     const Qt::MouseButton button = event->button();
     if (button == Qt::LeftButton && m_leftPressed) {
         m_leftPressed = false;
         if (rect().contains(event->position().toPoint())) {
-            QPointer<TImageButton> self(this);
-            Click();
+            QPointer<ImageButton> self(this);
+            click();
             if (!self)
                 return;
         }
     }
-    MouseUp(button, event->globalPosition().toPoint());
+    handleMouseUp(button, event->globalPosition().toPoint());
 }
 
-void TImageButton::mouseMoveEvent(QMouseEvent*)
+void ImageButton::mouseMoveEvent(QMouseEvent*)
 {
     emit mouseMoved();
 }
 
-void TImageButton::enterEvent(QEnterEvent*)
+void ImageButton::enterEvent(QEnterEvent*)
 {
-    MouseEnter();
+    handleMouseEnter();
 }
 
-void TImageButton::leaveEvent(QEvent*)
+void ImageButton::leaveEvent(QEvent*)
 {
-    MouseLeave();
+    handleMouseLeave();
 }
 
-void TImageButton::changeEvent(QEvent* event)
+void ImageButton::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     switch (event->type()) {
@@ -473,7 +473,7 @@ void TImageButton::changeEvent(QEvent* event)
         if (isEnabled()) {
             applyDownRule(m_buttonDown);
         } else {
-            m_state = bsDisbled;
+            m_state = ButtonState::Disabled;
             repaintControl();
         }
         break;
@@ -485,18 +485,18 @@ void TImageButton::changeEvent(QEvent* event)
     }
 }
 
-void TImageButton::paintEvent(QPaintEvent*)
+void ImageButton::paintEvent(QPaintEvent*)
 {
     syncGeometry();
     QPainter painter(this);
-    if (m_backgroundColor != clNone)
-        painter.fillRect(rect(), ColorFromTColor(m_backgroundColor));
-    DrawPicture(painter, pictureForState());
-    DrawCaption(painter);
-    DrawBadge(painter);
+    if (m_backgroundColor != kNoColor)
+        painter.fillRect(rect(), colorFromButtonColor(m_backgroundColor));
+    drawPicture(painter, pictureForState());
+    drawCaption(painter);
+    drawBadge(painter);
 }
 
-void TImageButton::DrawPicture(QPainter& painter, const QPixmap& picture)
+void ImageButton::drawPicture(QPainter& painter, const QPixmap& picture)
 {
     if (picture.isNull())
         return;
@@ -520,13 +520,13 @@ void TImageButton::DrawPicture(QPainter& painter, const QPixmap& picture)
     }
 }
 
-void TImageButton::DrawCaption(QPainter& painter)
+void ImageButton::drawCaption(QPainter& painter)
 {
     QColor color = palette().color(QPalette::Active, QPalette::WindowText);
-    if (m_mouseInControl && m_overFontColor != clNone)
-        color = ColorFromTColor(m_overFontColor);
-    if (!isEnabled() && m_disabledFontColor != clNone)
-        color = ColorFromTColor(m_disabledFontColor);
+    if (m_mouseInControl && m_overFontColor != kNoColor)
+        color = colorFromButtonColor(m_overFontColor);
+    if (!isEnabled() && m_disabledFontColor != kNoColor)
+        color = colorFromButtonColor(m_disabledFontColor);
 
     // Edges as left, top, right, bottom (right and bottom exclusive).
     int left = 0;
@@ -541,7 +541,7 @@ void TImageButton::DrawCaption(QPainter& painter)
     }
     left += m_captionXOffset;
     top += m_captionYOffset;
-    if (m_state == bsClick && m_offsetClick) {
+    if (m_state == ButtonState::Pressed && m_offsetClick) {
         ++left;
         ++top;
         ++right;
@@ -553,30 +553,30 @@ void TImageButton::DrawCaption(QPainter& painter)
 
     int flags = Qt::TextSingleLine | Qt::AlignVCenter;
     switch (m_alignment) {
-    case taLeftJustify:
+    case CaptionAlignment::Left:
         flags |= Qt::AlignLeft;
         break;
-    case taRightJustify:
+    case CaptionAlignment::Right:
         flags |= Qt::AlignRight;
         break;
-    case taCenter:
+    case CaptionAlignment::Center:
         flags |= Qt::AlignHCenter;
         break;
     }
     painter.setFont(font());
     painter.setPen(color);
     painter.setBackgroundMode(Qt::TransparentMode);
-    const QString text = ElideCaption(m_caption, QFontMetrics(font()), area.width(), m_ellipsisPosition);
+    const QString text = elideCaption(m_caption, QFontMetrics(font()), area.width(), m_elision);
     painter.drawText(area, flags, text);
 }
 
-void TImageButton::DrawBadge(QPainter& painter)
+void ImageButton::drawBadge(QPainter& painter)
 {
     if (!badgeShown())
         return;
     const QImage badge = m_pngBadge.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRect area(width() - badge.width(), 0, badge.width(), badge.height());
-    AlphaBlendDraw(painter, area.x(), area.y(), area.width(), area.height(),
+    alphaBlendDraw(painter, area.x(), area.y(), area.width(), area.height(),
         badge, 0, 0, badge.width(), badge.height(), 100);
     painter.setFont(m_badgeFont);
     painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));

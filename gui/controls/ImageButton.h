@@ -12,34 +12,34 @@ class QFontMetrics;
 class QPainter;
 
 // Colours as 32-bit values in the order 0x00BBGGRR (the lowest byte is red).
-using TColor = std::int32_t;
-inline constexpr TColor clNone = 0x1FFFFFFF; // no colour
-inline constexpr TColor clGray = 0x808080;
+using ButtonColor = std::int32_t;
+inline constexpr ButtonColor kNoColor = 0x1FFFFFFF; // no colour
+inline constexpr ButtonColor kGrayColor = 0x808080;
 
 // The visual state of an image button.
-enum TButtonState : std::uint8_t { bsNormal, bsOver, bsClick, bsDown, bsDisbled };
+enum class ButtonState : std::uint8_t { Normal, Over, Pressed, Down, Disabled };
 // btNone: plain push button; btDown: toggle that stays down until clicked again.
-enum TButtonType : std::uint8_t { btNone, btDown };
+enum class ButtonType : std::uint8_t { Push, Toggle };
 // How a caption too wide for the button is shortened.
-enum TEllipsisPosition : std::uint8_t { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
+enum class Elision : std::uint8_t { None, Middle, End, Word };
 // Horizontal alignment of the caption.
-enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
+enum class CaptionAlignment : std::uint8_t { Left, Right, Center };
 
-// The colour a TColor stands for; clNone gives an invalid QColor.
-QColor ColorFromTColor(TColor color);
+// The colour a ButtonColor stands for; kNoColor gives an invalid QColor.
+QColor colorFromButtonColor(ButtonColor color);
 
 // The caption as drawn into a width of `width` pixels: unchanged (epNone),
 // its middle replaced by an ellipsis (epPathEllipsis), its end replaced
 // (epEndEllipsis), or cut after the last whole word that fits, followed by
 // "..." (epWordEllipsis; a first word too wide alone is cut between letters).
-QString ElideCaption(const QString& text, const QFontMetrics& metrics, int width, TEllipsisPosition mode);
+QString elideCaption(const QString& text, const QFontMetrics& metrics, int width, Elision mode);
 
 // Blends the source rectangle of src onto the destination rectangle of dst,
 // scaled as needed, with source-over composition, the source's own per-pixel
 // alpha and a constant alpha of opacityPercent * 2.55 rounded (100 gives 255).
 // Returns false when nothing could be drawn (inactive painter, empty picture
 // or an empty rectangle).
-bool AlphaBlendDraw(QPainter& dst, int dx, int dy, int dw, int dh,
+bool alphaBlendDraw(QPainter& dst, int dx, int dy, int dw, int dh,
     const QImage& src, int sx, int sy, int sw, int sh, int opacityPercent);
 
 // A picture button without a native window of its own: it paints on its
@@ -47,83 +47,83 @@ bool AlphaBlendDraw(QPainter& dst, int dx, int dy, int dw, int dh,
 // its own hover and disabled colours, and an optional badge (a picture with
 // a number) at the top-right corner. It can toggle (btDown), release the
 // other image buttons of its parent when it has a group index, and close a
-// modal dialog with its ModalResult.
-class TImageButton final : public QWidget {
+// modal dialog with its modalResult.
+class ImageButton final : public QWidget {
     Q_OBJECT
 public:
-    explicit TImageButton(QWidget* parent = nullptr);
-    ~TImageButton() override;
+    explicit ImageButton(QWidget* parent = nullptr);
+    ~ImageButton() override;
 
-    TButtonState State() const { return m_state; }
+    ButtonState state() const { return m_state; }
 
-    TAlignment Alignment() const { return m_alignment; }
-    void setAlignment(TAlignment value);
-    bool AutoSize() const { return m_autoSize; }
+    CaptionAlignment alignment() const { return m_alignment; }
+    void setAlignment(CaptionAlignment value);
+    bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool value);
-    bool Center() const { return m_center; }
+    bool center() const { return m_center; }
     void setCenter(bool value);
-    bool Stretch() const { return m_stretch; }
+    bool stretch() const { return m_stretch; }
     void setStretch(bool value);
-    bool UseExplorerFont() const { return m_useExplorerFont; }
+    bool useExplorerFont() const { return m_useExplorerFont; }
     void setUseExplorerFont(bool value);
-    TEllipsisPosition EllipsisPosition() const { return m_ellipsisPosition; }
-    void setEllipsisPosition(TEllipsisPosition value);
-    TColor BackgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(TColor value);
+    Elision elision() const { return m_elision; }
+    void setElision(Elision value);
+    ButtonColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(ButtonColor value);
 
     // The pictures are copied. Only a new normal picture repaints (and, with
-    // AutoSize, sizes the button); the others show at the next repaint.
-    const QPixmap& PngNormal() const { return m_pngNormal; }
+    // autoSize, sizes the button); the others show at the next repaint.
+    const QPixmap& pngNormal() const { return m_pngNormal; }
     void setPngNormal(const QPixmap& picture);
     void setPngNormal(const QImage& picture) { setPngNormal(QPixmap::fromImage(picture)); }
-    const QPixmap& PngDisable() const { return m_pngDisable; }
+    const QPixmap& pngDisable() const { return m_pngDisable; }
     void setPngDisable(const QPixmap& picture) { m_pngDisable = picture; }
     void setPngDisable(const QImage& picture) { m_pngDisable = QPixmap::fromImage(picture); }
-    const QPixmap& PngClick() const { return m_pngClick; }
+    const QPixmap& pngClick() const { return m_pngClick; }
     void setPngClick(const QPixmap& picture) { m_pngClick = picture; }
     void setPngClick(const QImage& picture) { m_pngClick = QPixmap::fromImage(picture); }
-    const QPixmap& PngOver() const { return m_pngOver; }
+    const QPixmap& pngOver() const { return m_pngOver; }
     void setPngOver(const QPixmap& picture) { m_pngOver = picture; }
     void setPngOver(const QImage& picture) { m_pngOver = QPixmap::fromImage(picture); }
-    const QPixmap& PngDown() const { return m_pngDown; }
+    const QPixmap& pngDown() const { return m_pngDown; }
     void setPngDown(const QPixmap& picture) { m_pngDown = picture; }
     void setPngDown(const QImage& picture) { m_pngDown = QPixmap::fromImage(picture); }
-    const QPixmap& PngBadge() const { return m_pngBadge; }
+    const QPixmap& pngBadge() const { return m_pngBadge; }
     void setPngBadge(const QPixmap& picture) { m_pngBadge = picture; }
     void setPngBadge(const QImage& picture) { m_pngBadge = QPixmap::fromImage(picture); }
 
-    int ModalResult() const { return m_modalResult; }
+    int modalResult() const { return m_modalResult; }
     void setModalResult(int value) { m_modalResult = value; }
-    TButtonType ButtonType() const { return m_buttonType; }
-    void setButtonType(TButtonType value) { m_buttonType = value; }
-    bool Down() const { return m_buttonDown; }
+    ButtonType buttonType() const { return m_buttonType; }
+    void setButtonType(ButtonType value) { m_buttonType = value; }
+    bool isDown() const { return m_buttonDown; }
     void setDown(bool value);
-    int GroupIndex() const { return m_groupIndex; }
+    int groupIndex() const { return m_groupIndex; }
     void setGroupIndex(int value) { m_groupIndex = value; }
-    const QString& Caption() const { return m_caption; }
+    const QString& caption() const { return m_caption; }
     void setCaption(const QString& text);
-    bool OffsetClick() const { return m_offsetClick; }
+    bool offsetClick() const { return m_offsetClick; }
     void setOffsetClick(bool value) { m_offsetClick = value; }
-    std::uint8_t BadgeNum() const { return m_badgeNum; }
+    std::uint8_t badgeNum() const { return m_badgeNum; }
     void setBadgeNum(std::uint8_t value);
-    const QFont& BadgeFont() const { return m_badgeFont; }
+    const QFont& badgeFont() const { return m_badgeFont; }
     void setBadgeFont(const QFont& font) { m_badgeFont = font; }
-    int CaptionXOffset() const { return m_captionXOffset; }
+    int captionXOffset() const { return m_captionXOffset; }
     void setCaptionXOffset(int value);
-    int CaptionYOffset() const { return m_captionYOffset; }
+    int captionYOffset() const { return m_captionYOffset; }
     void setCaptionYOffset(int value);
-    int ImageXOffset() const { return m_imageXOffset; }
+    int imageXOffset() const { return m_imageXOffset; }
     void setImageXOffset(int value);
-    int ImageYOffset() const { return m_imageYOffset; }
+    int imageYOffset() const { return m_imageYOffset; }
     void setImageYOffset(int value);
-    TColor OverFontColor() const { return m_overFontColor; }
-    void setOverFontColor(TColor value) { m_overFontColor = value; }
-    TColor DisabledFontColor() const { return m_disabledFontColor; }
-    void setDisabledFontColor(TColor value) { m_disabledFontColor = value; }
-    bool AllowClick() const { return m_allowClick; }
+    ButtonColor overFontColor() const { return m_overFontColor; }
+    void setOverFontColor(ButtonColor value) { m_overFontColor = value; }
+    ButtonColor disabledFontColor() const { return m_disabledFontColor; }
+    void setDisabledFontColor(ButtonColor value) { m_disabledFontColor = value; }
+    bool allowClick() const { return m_allowClick; }
     void setAllowClick(bool value) { m_allowClick = value; }
     // Free for the user; the button never looks at it.
-    void* Data() const { return m_data; }
+    void* data() const { return m_data; }
     void setData(void* data) { m_data = data; }
 
 signals:
@@ -146,27 +146,27 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void Click();
-    void MouseDown(Qt::MouseButton button);
-    void MouseUp(Qt::MouseButton button, QPoint global);
-    void MouseEnter();
-    void MouseLeave();
+    void click();
+    void handleMouseDown(Qt::MouseButton button);
+    void handleMouseUp(Qt::MouseButton button, QPoint global);
+    void handleMouseEnter();
+    void handleMouseLeave();
     void applyDownRule(bool value);
-    void FitToNormalPicture();
-    void ReleaseGroup();
-    void UpdateHoverState(QPoint global);
+    void fitToNormalPicture();
+    void releaseGroup();
+    void updateHoverState(QPoint global);
     void repaintControl();
     void fitToPicture(const QPixmap& picture);
     void syncGeometry();
     const QPixmap& pictureForState() const;
-    void DrawPicture(QPainter& painter, const QPixmap& picture);
-    void DrawCaption(QPainter& painter);
-    void DrawBadge(QPainter& painter);
+    void drawPicture(QPainter& painter, const QPixmap& picture);
+    void drawCaption(QPainter& painter);
+    void drawBadge(QPainter& painter);
     bool badgeShown() const;
 
     bool m_buttonDown = false;
-    TButtonType m_buttonType = btNone;
-    TButtonState m_state = bsNormal;
+    ButtonType m_buttonType = ButtonType::Push;
+    ButtonState m_state = ButtonState::Normal;
     bool m_autoSize = false;
     QPixmap m_pngNormal;
     QPixmap m_pngDisable;
@@ -189,14 +189,14 @@ private:
     int m_captionYOffset = 0;
     void* m_data = nullptr;
     int m_captionXOffset = 0;
-    TAlignment m_alignment = taCenter;
-    TEllipsisPosition m_ellipsisPosition = epNone;
-    TColor m_overFontColor = clNone;
-    TColor m_disabledFontColor = clGray;
+    CaptionAlignment m_alignment = CaptionAlignment::Center;
+    Elision m_elision = Elision::None;
+    ButtonColor m_overFontColor = kNoColor;
+    ButtonColor m_disabledFontColor = kGrayColor;
     bool m_stretch = false;
     bool m_useExplorerFont = false;
     bool m_center = false;
-    TColor m_backgroundColor = clNone;
+    ButtonColor m_backgroundColor = kNoColor;
     int m_imageXOffset = 0;
     int m_imageYOffset = 0;
     bool m_allowClick = true;

@@ -2,6 +2,7 @@
 
 #include "gui/controls/EventLabel.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -75,7 +76,7 @@ QPointer<ManualWindowMove> g_manualMove;
 
 } // namespace
 
-platform::Result<QPixmap> ResourcePicture(const QString& name)
+platform::Result<QPixmap> resourcePicture(const QString& name)
 {
     static QHash<QString, QPixmap> cache;
     const QString key = name.toLower();
@@ -90,15 +91,15 @@ platform::Result<QPixmap> ResourcePicture(const QString& name)
     return pm;
 }
 
-QPixmap ChromePicture(const QString& name)
+QPixmap chromePicture(const QString& name)
 {
-    const platform::Result<QPixmap> picture = ResourcePicture(name);
+    const platform::Result<QPixmap> picture = resourcePicture(name);
     if (!picture)
         qFatal("%s", qUtf8Printable(picture.error()));
     return picture.value();
 }
 
-void SetHandCursor()
+void setHandCursor()
 {
     if (QGuiApplication::overrideCursor())
         QGuiApplication::changeOverrideCursor(QCursor(Qt::PointingHandCursor));
@@ -106,28 +107,28 @@ void SetHandCursor()
         QGuiApplication::setOverrideCursor(QCursor(Qt::PointingHandCursor));
 }
 
-void ResetCursor()
+void resetCursor()
 {
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
 
-void AttachHoverPictures(EventLabel* picture, const QString& normalName, const QString& hoverName)
+void attachHoverPictures(EventLabel* picture, const QString& normalName, const QString& hoverName)
 {
-    picture->setPicture(ChromePicture(normalName));
+    picture->setPicture(chromePicture(normalName));
     const auto hover = [picture, hoverName] {
-        picture->setPicture(ChromePicture(hoverName));
-        SetHandCursor();
+        picture->setPicture(chromePicture(hoverName));
+        setHandCursor();
     };
     QObject::connect(picture, &EventLabel::entered, picture, hover);
     QObject::connect(picture, &EventLabel::mouseMoved, picture, hover);
     QObject::connect(picture, &EventLabel::left, picture, [picture, normalName] {
-        picture->setPicture(ChromePicture(normalName));
-        ResetCursor();
+        picture->setPicture(chromePicture(normalName));
+        resetCursor();
     });
 }
 
-bool MoveWindowWithMouse(QWidget* window, QPoint pressGlobal)
+bool moveWindowWithMouse(QWidget* window, QPoint pressGlobal)
 {
     if (!window)
         return false;

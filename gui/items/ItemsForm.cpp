@@ -1,20 +1,20 @@
 // The add-on button opens the item dialog modally; its result is not used.
-#include "gui/window/MainDiy.h"
+#include "gui/window/MainWindow.h"
 
-#include "gui/items/Select.h"
+#include "gui/items/ItemDialog.h"
 
 #include <QPointer>
 
-Tfrm_Select* TForm5::CreateSelectDialog()
+ItemDialog* MainWindow::createItemDialog()
 {
-    auto* dialog = new Tfrm_Select(
-        [form = QPointer<TForm5>(this)]() -> TCustomDiyClass* { return form ? form->CustomDiyClass() : nullptr; }, this);
-    setSelectDialog(dialog);
+    auto* dialog = new ItemDialog(
+        [form = QPointer<MainWindow>(this)]() -> ItemCatalogue* { return form ? form->catalogue() : nullptr; }, this);
+    setItemDialog(dialog);
     return dialog;
 }
 
-void TForm5::ImageButton1Click()
+void MainWindow::showItemDialog()
 {
-    if (FSelect)
-        FSelect->exec();
+    if (m_itemDialog)
+        m_itemDialog->exec();
 }

@@ -6,7 +6,7 @@
 #include "core/platform/Paths.h"
 #include "core/platform/Process.h"
 #include "core/platform/Settings.h"
-#include "core/platform/uCommonFunction.h"
+#include "core/platform/SpecialFolders.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -86,22 +86,22 @@ void BootPreviewWindow::endMachine()
 
 platform::Result<void> BootPreviewWindow::start(const QString& kitDir)
 {
-    const boot::BootTools tools = boot::FindBootTools();
+    const boot::BootTools tools = boot::findBootTools();
     // The kit's own loader when it has one (a stick's grldr, or the one the
     // settings name), else the GRUB4DOS this program ships: the kit's kind
     // of loader either way.
-    const QString kitsLoader = boot::FindKitLoader(kitDir, platform::bootLoader());
-    const QString loader = kitsLoader.isEmpty() ? boot::BundledLoader() : kitsLoader;
+    const QString kitsLoader = boot::findKitLoader(kitDir, platform::bootLoader());
+    const QString loader = kitsLoader.isEmpty() ? boot::bundledLoader() : kitsLoader;
     QStringList missing = tools.missingForLoader();
     if (loader.isEmpty())
-        missing << platform::MissingProgramText(QStringLiteral("grldr"), QStringLiteral("kestovan-theme"));
+        missing << platform::missingProgramText(QStringLiteral("grldr"), QStringLiteral("kestovan-theme"));
     if (!missing.isEmpty())
         return platform::fail(QCoreApplication::translate("BootPreview", "启动画面预览缺少以下程序：\n")
                               + missing.join(QLatin1Char('\n')));
     auto cannotPreview = [](const QString& why) {
         return platform::fail(QCoreApplication::translate("BootPreview", "无法预览启动画面：\n") + why);
     };
-    const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(kitDir);
+    const platform::Result<boot::SavedTheme> theme = boot::findSavedTheme(kitDir);
     if (!theme)
         return cannotPreview(theme.error());
     auto cannotStart = [](const QString& why) {
@@ -114,10 +114,10 @@ platform::Result<void> BootPreviewWindow::start(const QString& kitDir)
     plan.tools = tools;
     plan.archivePath = theme->archivePath;
     plan.workDir = std::move(workDir);
-    const platform::Result<QByteArray> menu = ReadMenuFileBytes(theme->menuPath);
+    const platform::Result<QByteArray> menu = readMenuFileBytes(theme->menuPath);
     if (!menu)
         return cannotPreview(menu.error());
-    if (const platform::Result<QString> onDisc = boot::GfxmenuPath(*menu); !onDisc)
+    if (const platform::Result<QString> onDisc = boot::gfxmenuPath(*menu); !onDisc)
         return cannotPreview(onDisc.error());
     plan.menuBytes = *menu;
     plan.loader = loader;
@@ -160,7 +160,7 @@ void BootPreviewWindow::showFailure(const QString& why)
     m_status->setText(why);
 }
 
-QString BootPreviewWindow::KeyName(int key, const QString& text)
+QString BootPreviewWindow::keyName(int key, const QString& text)
 {
     switch (key) {
     case Qt::Key_Up: return QStringLiteral("up");
@@ -191,7 +191,7 @@ QString BootPreviewWindow::KeyName(int key, const QString& text)
 
 void BootPreviewWindow::keyPressEvent(QKeyEvent* e)
 {
-    const QString name = KeyName(e->key(), e->text());
+    const QString name = keyName(e->key(), e->text());
     if (name.isEmpty() || !m_running) {
         QWidget::keyPressEvent(e);
         return;
@@ -268,7 +268,7 @@ void showOnScreen(QWidget* window, const QWidget* anchor)
 
 } // namespace
 
-void ShowBootPreview(QWidget* owner, const QString& dataPath)
+void showBootPreview(QWidget* owner, const QString& dataPath)
 {
     auto* window = new BootPreviewWindow(owner);
     if (const platform::Result<void> started = window->start(dataPath); !started) {
@@ -281,9 +281,9 @@ void ShowBootPreview(QWidget* owner, const QString& dataPath)
     window->activateWindow();
 }
 
-int RunBootPreview(const QString& kitDir)
+int runBootPreview(const QString& kitDir)
 {
-    const QString dir = kitDir.isEmpty() ? GetSpecialFolderPath(26) + QStringLiteral("/Kestovan/") : kitDir;
+    const QString dir = kitDir.isEmpty() ? specialFolderPath(26) + QStringLiteral("/Kestovan/") : kitDir;
     BootPreviewWindow window;
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     if (const platform::Result<void> started = window.start(dir); !started) {

@@ -32,7 +32,7 @@ public:
     platform::Result<void> start(const QString& kitDir);
 
     // The QEMU key name of a key, or empty when the machine has none.
-    static QString KeyName(int key, const QString& text);
+    static QString keyName(int key, const QString& text);
 
     // QEMU's process id once it runs, else 0.
     qint64 machinePid() const { return m_machine ? m_machine->pid() : 0; }
@@ -67,10 +67,10 @@ private:
 
 // Opens the boot preview of the kit in dataPath, owned by owner; a failure
 // is shown in a message box (caption "提醒！").
-void ShowBootPreview(QWidget* owner, const QString& dataPath);
+void showBootPreview(QWidget* owner, const QString& dataPath);
 
 // kestovan-theme --boot-preview [KIT FOLDER]: the boot preview alone, of the
 // given kit or the user's kit data folder. Returns the process exit code once
 // the window is closed (1 when the preview could not start; the reason is
 // shown and written to standard error).
-int RunBootPreview(const QString& kitDir);
+int runBootPreview(const QString& kitDir);

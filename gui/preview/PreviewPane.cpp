@@ -42,18 +42,18 @@ constexpr int kMissingGlyphsRight = kBudgetLeft - 6;
 // A picture file for a preview control; a damaged or missing file is the
 // picture loader's error. Pictures of the boot screen are decoded as the boot
 // loader decodes them; the WinPE desktop picture as any viewer does.
-platform::Result<QPixmap> LoadPreviewPicture(const QString& file, bool bootScreen = true)
+platform::Result<QPixmap> loadPreviewPicture(const QString& file, bool bootScreen = true)
 {
-    const platform::Result<QImage> img = bootScreen ? LoadBootPicture(file) : LoadPicture(file);
+    const platform::Result<QImage> img = bootScreen ? loadBootPicture(file) : loadPicture(file);
     if (!img)
         return platform::fail(img.error());
     return QPixmap::fromImage(*img);
 }
 
 // The picture of file in the preview control.
-platform::Result<void> ShowPreviewFile(EventLabel* control, const QString& file, bool bootScreen = true)
+platform::Result<void> showPreviewFile(EventLabel* control, const QString& file, bool bootScreen = true)
 {
-    const platform::Result<QPixmap> picture = LoadPreviewPicture(file, bootScreen);
+    const platform::Result<QPixmap> picture = loadPreviewPicture(file, bootScreen);
     if (!picture)
         return platform::fail(picture.error());
     control->setPicture(picture.value());
@@ -65,268 +65,268 @@ platform::Result<void> ShowPreviewFile(EventLabel* control, const QString& file,
 PreviewPane::PreviewPane(QWidget* panel, QObject* parent)
     : QObject(parent)
 {
-    BuildLayout(panel);
+    buildLayout(panel);
     // Boot fonts for the preview are built on a worker thread; the menu
     // label is drawn again when the newest one is ready.
-    FPreviewFonts = new PreviewFontBuilder(this);
-    connect(FPreviewFonts, &PreviewFontBuilder::finished, this, [this](const QString& path, const QString& error) {
-        if (FFinished)
+    m_previewFonts = new PreviewFontBuilder(this);
+    connect(m_previewFonts, &PreviewFontBuilder::finished, this, [this](const QString& path, const QString& error) {
+        if (m_finished)
             return;
         if (path.isEmpty())
             qCDebug(lcTrace) << "preview font not built:" << error;
         // Drawn outside any handler: a failure (a stored colour that is no
         // number, already named when the window was shown) leaves the label.
-        if (const platform::Result<void> shown = ShowBootMenu(); !shown)
+        if (const platform::Result<void> shown = showBootMenu(); !shown)
             qCDebug(lcTrace) << "boot menu not drawn:" << shown.error();
     });
-    connect(img_Diy, &EventLabel::doubleClicked, this, [this](QPoint global) { emit doubleClicked(img_Diy, global); });
-    connect(lbl_grldrMenu, &EventLabel::doubleClicked, this,
-            [this](QPoint global) { emit doubleClicked(lbl_grldrMenu, global); });
-    for (EventLabel* l : {img_Diy, lbl_grldrMenu}) {
+    connect(m_previewPicture, &EventLabel::doubleClicked, this, [this](QPoint global) { emit doubleClicked(m_previewPicture, global); });
+    connect(m_menuLabel, &EventLabel::doubleClicked, this,
+            [this](QPoint global) { emit doubleClicked(m_menuLabel, global); });
+    for (EventLabel* l : {m_previewPicture, m_menuLabel}) {
         connect(l, &EventLabel::mousePressed, this, &PreviewPane::mousePressed);
         connect(l, &EventLabel::mouseMoved, this, &PreviewPane::mouseMoved);
     }
-    connect(img_Bar, &EventLabel::mousePressed, this, [this](Qt::MouseButton, QPoint global) { emit barPressed(global); });
-    connect(img_Bar, &EventLabel::mouseMoved, this, &PreviewPane::barMoved);
-    connect(img_Bar, &EventLabel::mouseReleased, this, &PreviewPane::barReleased);
+    connect(m_timeoutBar, &EventLabel::mousePressed, this, [this](Qt::MouseButton, QPoint global) { emit barPressed(global); });
+    connect(m_timeoutBar, &EventLabel::mouseMoved, this, &PreviewPane::barMoved);
+    connect(m_timeoutBar, &EventLabel::mouseReleased, this, &PreviewPane::barReleased);
 }
 
 PreviewPane::~PreviewPane() = default;
 
-void PreviewPane::BuildLayout(QWidget* panel)
+void PreviewPane::buildLayout(QWidget* panel)
 {
     using namespace layout;
-    img_Diy = picture(panel, 6, 34, 800, 600);
-    img_Diy->setScaledContents(true);
+    m_previewPicture = picture(panel, 6, 34, 800, 600);
+    m_previewPicture->setScaledContents(true);
 
-    img_Bar = picture(panel, 244, 491, 300, 10);
-    img_Bar->setScaledContents(true);
+    m_timeoutBar = picture(panel, 244, 491, 300, 10);
+    m_timeoutBar->setScaledContents(true);
 
     // The selection band lies under the menu label; clicks go through it to
     // the picture.
-    lbl_MenuMark = label(panel, 137, 106, 1, 1, QString());
-    lbl_MenuMark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lbl_MenuMark->setScaledContents(true);
-    lbl_MenuMark->hide();
+    m_menuMark = label(panel, 137, 106, 1, 1, QString());
+    m_menuMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_menuMark->setScaledContents(true);
+    m_menuMark->hide();
 
-    lbl_grldrMenu = label(panel, 144, 111, 3, 13, QString());
-    lbl_grldrMenu->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_menuLabel = label(panel, 144, 111, 3, 13, QString());
+    m_menuLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // The marks of entries above and below those the boot screen shows lie
     // left of the menu; clicks go through them to the picture.
-    lbl_MenuMore = label(panel, 130, 111, 1, 1, QString());
-    lbl_MenuMore->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lbl_MenuMore->hide();
+    m_menuMore = label(panel, 130, 111, 1, 1, QString());
+    m_menuMore->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_menuMore->hide();
 
-    lbl_MoseInfo = label(panel, 14, 11, 291, 17,
+    m_mouseInfo = label(panel, 14, 11, 291, 17,
                          QCoreApplication::translate("TForm5", "- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):"));
-    lbl_MoseInfo->setFont(tahoma(14));
-    lbl_MouseXY = label(panel, 319, 10, 33, 18, QStringLiteral("(0,0)"));
-    lbl_MouseXY->setFont(tahoma(15));
-    for (EventLabel* l : {lbl_MoseInfo, lbl_MouseXY}) {
+    m_mouseInfo->setFont(tahoma(14));
+    m_mouseXY = label(panel, 319, 10, 33, 18, QStringLiteral("(0,0)"));
+    m_mouseXY->setFont(tahoma(15));
+    for (EventLabel* l : {m_mouseInfo, m_mouseXY}) {
         QPalette pal = l->palette();
         pal.setColor(QPalette::WindowText, Qt::white);
         l->setPalette(pal);
     }
-    lbl_MouseXY->adjustSize();
+    m_mouseXY->adjustSize();
     // The note keeps to the title band above the preview picture, from
     // behind the read-out to the budget; a longer text is cut there and
     // shown whole in its tooltip.
-    lbl_MissingGlyphs = label(panel, kMissingGlyphsLeft, 11, kMissingGlyphsRight - kMissingGlyphsLeft, 17, QString());
-    lbl_MissingGlyphs->setFont(tahoma(14));
+    m_missingGlyphs = label(panel, kMissingGlyphsLeft, 11, kMissingGlyphsRight - kMissingGlyphsLeft, 17, QString());
+    m_missingGlyphs->setFont(tahoma(14));
     {
-        QPalette pal = lbl_MissingGlyphs->palette();
+        QPalette pal = m_missingGlyphs->palette();
         pal.setColor(QPalette::WindowText, QColor(255, 200, 60));
-        lbl_MissingGlyphs->setPalette(pal);
+        m_missingGlyphs->setPalette(pal);
     }
     // The note lies on the title band: a press there still moves the window
     // (it takes the mouse itself, for its tooltip). Without a note it is
     // hidden and leaves the band to the window.
-    lbl_MissingGlyphs->hide();
-    connect(lbl_MissingGlyphs, &EventLabel::mousePressed, this,
-            [panel](Qt::MouseButton, QPoint global) { MoveWindowWithMouse(panel->window(), global); });
+    m_missingGlyphs->hide();
+    connect(m_missingGlyphs, &EventLabel::mousePressed, this,
+            [panel](Qt::MouseButton, QPoint global) { moveWindowWithMouse(panel->window(), global); });
 
-    lbl_Budget = label(panel, kBudgetLeft, 4, kBudgetRight - kBudgetLeft, 28, QString());
-    lbl_Budget->setFont(tahoma(11));
-    lbl_Budget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(lbl_Budget, &EventLabel::mousePressed, this,
-            [panel](Qt::MouseButton, QPoint global) { MoveWindowWithMouse(panel->window(), global); });
+    m_budget = label(panel, kBudgetLeft, 4, kBudgetRight - kBudgetLeft, 28, QString());
+    m_budget->setFont(tahoma(11));
+    m_budget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_budget, &EventLabel::mousePressed, this,
+            [panel](Qt::MouseButton, QPoint global) { moveWindowWithMouse(panel->window(), global); });
 
     // Object names let tests and accessibility tools find every control.
     const std::pair<QObject*, const char*> names[] = {
-        {img_Diy, "img_Diy"}, {img_Bar, "img_Bar"}, {lbl_MenuMark, "lbl_MenuMark"}, {lbl_MenuMore, "lbl_MenuMore"},
-        {lbl_grldrMenu, "lbl_grldrMenu"}, {lbl_MoseInfo, "lbl_MoseInfo"}, {lbl_MouseXY, "lbl_MouseXY"},
-        {lbl_MissingGlyphs, "lbl_MissingGlyphs"}, {lbl_Budget, "lbl_Budget"}};
+        {m_previewPicture, "img_Diy"}, {m_timeoutBar, "img_Bar"}, {m_menuMark, "lbl_MenuMark"}, {m_menuMore, "lbl_MenuMore"},
+        {m_menuLabel, "lbl_grldrMenu"}, {m_mouseInfo, "lbl_MoseInfo"}, {m_mouseXY, "lbl_MouseXY"},
+        {m_missingGlyphs, "lbl_MissingGlyphs"}, {m_budget, "lbl_Budget"}};
     for (const auto& [obj, name] : names)
         obj->setObjectName(QString::fromLatin1(name));
 }
 
 void PreviewPane::setFontFolder(const QString& folder)
 {
-    FPreviewFonts->setFolder(folder);
+    m_previewFonts->setFolder(folder);
 }
 
-void PreviewPane::Finish()
+void PreviewPane::finish()
 {
-    FFinished = true;
-    FPreviewFonts->waitForIdle();
+    m_finished = true;
+    m_previewFonts->waitForIdle();
 }
 
-const ThemeSettings& PreviewPane::Settings() const
+const ThemeSettings& PreviewPane::settings() const
 {
-    return FSession->settings();
+    return m_session->settings();
 }
 
-const KitFiles& PreviewPane::Files() const
+const KitFiles& PreviewPane::kitFiles() const
 {
     static const KitFiles none;
-    return FSession ? FSession->files() : none;
+    return m_session ? m_session->files() : none;
 }
 
-platform::Result<void> PreviewPane::RefreshPicture()
+platform::Result<void> PreviewPane::refreshPicture()
 {
-    if (platform::Result<void> shown = ShowPreviewFile(img_Diy, Files().tempBackground); !shown)
+    if (platform::Result<void> shown = showPreviewFile(m_previewPicture, kitFiles().tempBackground); !shown)
         return shown;
-    return LayoutMenuLabel();
+    return layoutMenuLabel();
 }
 
-platform::Result<void> PreviewPane::RefreshBar()
+platform::Result<void> PreviewPane::refreshBar()
 {
-    const KitFiles& files = Files();
+    const KitFiles& files = kitFiles();
     // The built-in bar picture for the preview.
     const QString& diybar = files.previewBar;
-    if (platform::Result<void> bar = ExtractResourceToFile(QStringLiteral("bar"), diybar); !bar)
+    if (platform::Result<void> bar = extractResourceToFile(QStringLiteral("bar"), diybar); !bar)
         return bar;
     // The bar is set up only when the theme has one.
     if (QFileInfo(files.bar).isFile()) {
-        if (platform::Result<void> shown = ShowPreviewFile(img_Bar, diybar); !shown)
+        if (platform::Result<void> shown = showPreviewFile(m_timeoutBar, diybar); !shown)
             return shown;
-        img_Bar->setGeometry(BarRect(Settings()));
+        m_timeoutBar->setGeometry(barRect(settings()));
     }
     return {};
 }
 
-platform::Result<void> PreviewPane::StyleMenuLabel(const MenuLabelBox& box)
+platform::Result<void> PreviewPane::styleMenuLabel(const MenuLabelBox& box)
 {
-    const ThemeSettings& s = Settings();
-    QFont font = lbl_grldrMenu->font();
-    const QString family = platform::InstalledFamilyFor(s.MenuFont);
-    font.setFamily(family.isEmpty() ? s.MenuFont : family);
+    const ThemeSettings& s = settings();
+    QFont font = m_menuLabel->font();
+    const QString family = platform::installedFamilyFor(s.menuFont);
+    font.setFamily(family.isEmpty() ? s.menuFont : family);
     // Points at the window's fixed 96 dots per inch (the window is not scaled).
     font.setPixelSize(std::max(1, int(std::lround(box.points * 96.0 / 72.0))));
-    font.setBold(s.MenuFontBold);
-    lbl_grldrMenu->setFont(font);
-    const platform::Result<QColor> color = QColorFromHexString(s.MenuTextColor);
+    font.setBold(s.menuFontBold);
+    m_menuLabel->setFont(font);
+    const platform::Result<QColor> color = qColorFromHexString(s.menuTextColor);
     if (!color)
         return platform::fail(color.error());
-    QPalette pal = lbl_grldrMenu->palette();
+    QPalette pal = m_menuLabel->palette();
     pal.setColor(QPalette::WindowText, color.value());
-    lbl_grldrMenu->setPalette(pal);
+    m_menuLabel->setPalette(pal);
     return {};
 }
 
-platform::Result<void> PreviewPane::LayoutMenuLabel()
+platform::Result<void> PreviewPane::layoutMenuLabel()
 {
-    const MenuLabelBox box = FSession->menuLabel();
-    lbl_grldrMenu->setGeometry(box.rect());
-    lbl_grldrMenu->setText(MenuLabelText(Settings().MenuTitles));
-    if (platform::Result<void> styled = StyleMenuLabel(box); !styled)
+    const MenuLabelBox box = m_session->menuLabel();
+    m_menuLabel->setGeometry(box.rect());
+    m_menuLabel->setText(menuLabelText(settings().menuTitles));
+    if (platform::Result<void> styled = styleMenuLabel(box); !styled)
         return styled;
     // The label sizes itself to its text.
-    lbl_grldrMenu->adjustSize();
-    return ShowBootMenu();
+    m_menuLabel->adjustSize();
+    return showBootMenu();
 }
 
-QString PreviewPane::MenuBootFontPath()
+QString PreviewPane::menuBootFontPath()
 {
-    const ThemeSettings& s = Settings();
-    const bool rebuilt = s.MenuFontSize != s.MenuFontSizeAtLoad || s.MenuFont != s.MenuFontAtLoad;
+    const ThemeSettings& s = settings();
+    const bool rebuilt = s.menuFontSize != s.menuFontSizeAtLoad || s.menuFont != s.menuFontAtLoad;
     if (!rebuilt) {
-        const QString& working = Files().bootFont;
+        const QString& working = kitFiles().bootFont;
         return QFileInfo(working).isFile() ? working : QString();
     }
-    return FPreviewFonts->request({s.MenuFont, s.MenuFontSize, s.MenuFontBold, s.MenuTitles});
+    return m_previewFonts->request({s.menuFont, s.menuFontSize, s.menuFontBold, s.menuTitles});
 }
 
-platform::Result<void> PreviewPane::ShowBootMenu()
+platform::Result<void> PreviewPane::showBootMenu()
 {
-    const ThemeSettings& s = Settings();
-    const QString path = Files().modifyDir.isEmpty() ? QString() : MenuBootFontPath();
-    if (!path.isEmpty() && path != FMenuBootFontPath) {
+    const ThemeSettings& s = settings();
+    const QString path = kitFiles().modifyDir.isEmpty() ? QString() : menuBootFontPath();
+    if (!path.isEmpty() && path != m_menuBootFontPath) {
         auto font = std::make_unique<BootFont>();
         if (const platform::Result<void> loaded = font->loadFile(path); loaded) {
-            FMenuBootFont = std::move(font);
-            FMenuBootFontPath = path;
+            m_menuBootFont = std::move(font);
+            m_menuBootFontPath = path;
         } else {
             qCDebug(lcTrace) << "boot font" << path << "not usable:" << loaded.error();
-            FMenuBootFont.reset();
-            FMenuBootFontPath.clear();
+            m_menuBootFont.reset();
+            m_menuBootFontPath.clear();
         }
     }
-    const bool haveFont = !path.isEmpty() && path == FMenuBootFontPath && FMenuBootFont;
-    const QString labelText = MenuLabelText(s.MenuTitles);
-    lbl_grldrMenu->setAccessibleName(labelText);
+    const bool haveFont = !path.isEmpty() && path == m_menuBootFontPath && m_menuBootFont;
+    const QString labelText = menuLabelText(s.menuTitles);
+    m_menuLabel->setAccessibleName(labelText);
     if (!haveFont) {
         // Today's approximation: the chosen face through the label's font.
-        if (lbl_grldrMenu->text().isEmpty()) {
-            lbl_grldrMenu->setText(labelText);
-            lbl_grldrMenu->adjustSize();
+        if (m_menuLabel->text().isEmpty()) {
+            m_menuLabel->setText(labelText);
+            m_menuLabel->adjustSize();
         }
-        FMenuMarkBand = QRect();
-        lbl_MenuMark->hide();
-        lbl_MenuMore->clear();
-        lbl_MenuMore->hide();
-        lbl_MissingGlyphs->clear();
-        lbl_MissingGlyphs->setToolTip(QString());
-        lbl_MissingGlyphs->hide();
-        ShowBudget();
+        m_menuMarkBand = QRect();
+        m_menuMark->hide();
+        m_menuMore->clear();
+        m_menuMore->hide();
+        m_missingGlyphs->clear();
+        m_missingGlyphs->setToolTip(QString());
+        m_missingGlyphs->hide();
+        showBudget();
         return {};
     }
-    const QStringList titles = MenuTitleList(s.MenuTitles);
+    const QStringList titles = menuTitleList(s.menuTitles);
     bool numeric = false;
-    const int selected = s.DefaultEntry.toInt(&numeric);
-    const platform::Result<QColor> color = QColorFromHexString(s.MenuTextColor);
+    const int selected = s.defaultEntry.toInt(&numeric);
+    const platform::Result<QColor> color = qColorFromHexString(s.menuTextColor);
     if (!color)
         return platform::fail(color.error());
     // The menu's corner as the boot screen program reads it from gfxboot.cfg
     // (the fraction cut off), on a screen of the background's size.
-    const QPointF corner = MenuPositionToTheme(s);
-    const QSize screen(int(s.CustomWidth), int(s.CustomHeight));
-    const QPoint origin(Trunc(s.PreviewOriginX), Trunc(s.PreviewOriginY));
+    const QPointF corner = menuPositionToTheme(s);
+    const QSize screen(int(s.customWidth), int(s.customHeight));
+    const QPoint origin(truncToInt(s.previewOriginX), truncToInt(s.previewOriginY));
     // GRUB4DOS selects the first entry for a default the menu does not have
     // (measured with default 40 of 6 entries), and without a default line.
     const int entry = numeric && selected >= 0 && selected < titles.size() ? selected : 0;
     // The list ends above the timeout bar when the bar lies across it.
     ThemeSettings barAt = s;
-    if (FDraggedBar) {
-        barAt.TimeoutBarX = FDraggedBar->x();
-        barAt.TimeoutBarY = FDraggedBar->y();
+    if (m_draggedBar) {
+        barAt.timeoutBarX = m_draggedBar->x();
+        barAt.timeoutBarY = m_draggedBar->y();
     }
-    const BootMenuPicture menu = DrawBootMenu(*FMenuBootFont, titles, entry, color->rgb(),
-                                              QPoint(Trunc(corner.x()), Trunc(corner.y())), screen,
-                                              BootScreenBarRect(barAt));
-    const QImage shown = MenuPreviewPicture(menu.text, corner, lbl_grldrMenu->pos(), screen,
+    const BootMenuPicture menu = drawBootMenu(*m_menuBootFont, titles, entry, color->rgb(),
+                                              QPoint(truncToInt(corner.x()), truncToInt(corner.y())), screen,
+                                              bootScreenBarRect(barAt));
+    const QImage shown = menuPreviewPicture(menu.text, corner, m_menuLabel->pos(), screen,
                                             QSize(kPreviewWidth, kPreviewHeight), origin);
-    lbl_grldrMenu->setPixmap(QPixmap::fromImage(shown));
-    lbl_grldrMenu->resize(shown.size());
-    PlaceMenuMark(menu.band);
+    m_menuLabel->setPixmap(QPixmap::fromImage(shown));
+    m_menuLabel->resize(shown.size());
+    placeMenuMark(menu.band);
     if (menu.marks.isNull()) {
-        lbl_MenuMore->clear();
+        m_menuMore->clear();
     } else {
         const PreviewPiece marks =
-            ShrinkToPreview(menu.marks, QPoint(Trunc(corner.x()) - kBootMenuMarkLeft, Trunc(corner.y())), screen,
+            shrinkToPreview(menu.marks, QPoint(truncToInt(corner.x()) - kBootMenuMarkLeft, truncToInt(corner.y())), screen,
                             QSize(kPreviewWidth, kPreviewHeight), origin);
-        lbl_MenuMore->setPixmap(QPixmap::fromImage(marks.image));
-        lbl_MenuMore->resize(marks.image.size());
-        FMenuMoreOffset = marks.at - lbl_grldrMenu->pos();
+        m_menuMore->setPixmap(QPixmap::fromImage(marks.image));
+        m_menuMore->resize(marks.image.size());
+        m_menuMoreOffset = marks.at - m_menuLabel->pos();
     }
-    PlaceMenuMore();
+    placeMenuMore();
 
-    const QList<char32_t> missing = FMenuBootFont->missing(s.MenuTitles);
+    const QList<char32_t> missing = m_menuBootFont->missing(s.menuTitles);
     if (missing.isEmpty()) {
-        lbl_MissingGlyphs->clear();
-        lbl_MissingGlyphs->setToolTip(QString());
-        lbl_MissingGlyphs->hide();
+        m_missingGlyphs->clear();
+        m_missingGlyphs->setToolTip(QString());
+        m_missingGlyphs->hide();
     } else {
         QString chars;
         for (const char32_t c : missing)
@@ -334,171 +334,171 @@ platform::Result<void> PreviewPane::ShowBootMenu()
         const QString note =
             QCoreApplication::translate("PreviewForm", "启动字体缺字（启动画面上不显示）：%1").arg(chars);
         // Cut with "…" to the note's own width; the tooltip has every character.
-        lbl_MissingGlyphs->setText(
-            lbl_MissingGlyphs->fontMetrics().elidedText(note, Qt::ElideRight, lbl_MissingGlyphs->width()));
-        lbl_MissingGlyphs->setToolTip(note);
-        lbl_MissingGlyphs->show();
+        m_missingGlyphs->setText(
+            m_missingGlyphs->fontMetrics().elidedText(note, Qt::ElideRight, m_missingGlyphs->width()));
+        m_missingGlyphs->setToolTip(note);
+        m_missingGlyphs->show();
     }
-    ShowBudget();
+    showBudget();
     return {};
 }
 
-void PreviewPane::ShowBudget()
+void PreviewPane::showBudget()
 {
-    if (!FSession || Files().modifyDir.isEmpty()) {
-        lbl_Budget->clear();
+    if (!m_session || kitFiles().modifyDir.isEmpty()) {
+        m_budget->clear();
         return;
     }
-    const QString font = FMenuBootFontPath.isEmpty() ? Files().bootFont : FMenuBootFontPath;
+    const QString font = m_menuBootFontPath.isEmpty() ? kitFiles().bootFont : m_menuBootFontPath;
     const platform::Result<QList<PackedMember>> members =
-        PlannedThemeMembers(Files().modifyDir, font, Files().tempBackgroundNew);
+        plannedThemeMembers(kitFiles().modifyDir, font, kitFiles().tempBackgroundNew);
     if (!members) {
-        lbl_Budget->clear();
+        m_budget->clear();
         return;
     }
     // Title characters the font holds but the boot screen cannot reach, or
     // gave up for reach.
-    QList<char32_t> out = PreviewFontLeftOut(font);
-    if (FMenuBootFont)
-        out += FMenuBootFont->unreachable();
-    const ArchiveBudget b = DescribeArchiveBudget(CpioBinArchiveSize(*members), FSession->optimisePictures(),
-                                                  TitleCharactersAmong(Settings().MenuTitles, out));
-    lbl_Budget->setText(b.text);
-    lbl_Budget->setToolTip(b.tip);
-    QPalette pal = lbl_Budget->palette();
+    QList<char32_t> out = previewFontLeftOut(font);
+    if (m_menuBootFont)
+        out += m_menuBootFont->unreachable();
+    const ArchiveBudget b = describeArchiveBudget(cpioBinArchiveSize(*members), m_session->optimisePictures(),
+                                                  titleCharactersAmong(settings().menuTitles, out));
+    m_budget->setText(b.text);
+    m_budget->setToolTip(b.tip);
+    QPalette pal = m_budget->palette();
     pal.setColor(QPalette::WindowText, b.warn ? QColor(255, 200, 60) : QColor(Qt::white));
-    lbl_Budget->setPalette(pal);
+    m_budget->setPalette(pal);
 }
 
-void PreviewPane::PlaceMenuMark(const QRect& band)
+void PreviewPane::placeMenuMark(const QRect& band)
 {
-    FMenuMarkBand = band;
-    if (band.isEmpty() || lbl_grldrMenu->isHidden() || !FMenuBootFont) {
-        lbl_MenuMark->hide();
+    m_menuMarkBand = band;
+    if (band.isEmpty() || m_menuLabel->isHidden() || !m_menuBootFont) {
+        m_menuMark->hide();
         return;
     }
-    const QRect r = MenuBandRect(lbl_grldrMenu->pos(), band, Settings());
+    const QRect r = menuBandRect(m_menuLabel->pos(), band, settings());
     QPixmap shade(r.size());
     shade.fill(QColor(0, 0, 0, 255 - (kBootMenuShadeLevel * 255 + 128) / 256));
-    lbl_MenuMark->setPixmap(shade);
-    lbl_MenuMark->setGeometry(r);
-    lbl_MenuMark->stackUnder(lbl_grldrMenu);
-    lbl_MenuMark->show();
+    m_menuMark->setPixmap(shade);
+    m_menuMark->setGeometry(r);
+    m_menuMark->stackUnder(m_menuLabel);
+    m_menuMark->show();
 }
 
-void PreviewPane::PlaceMenuMore()
+void PreviewPane::placeMenuMore()
 {
-    if (lbl_MenuMore->pixmap().isNull() || lbl_grldrMenu->isHidden() || !FMenuBootFont) {
-        lbl_MenuMore->hide();
+    if (m_menuMore->pixmap().isNull() || m_menuLabel->isHidden() || !m_menuBootFont) {
+        m_menuMore->hide();
         return;
     }
-    lbl_MenuMore->move(lbl_grldrMenu->pos() + FMenuMoreOffset);
-    lbl_MenuMore->show();
+    m_menuMore->move(m_menuLabel->pos() + m_menuMoreOffset);
+    m_menuMore->show();
 }
 
-platform::Result<void> PreviewPane::ShowBootScreen()
+platform::Result<void> PreviewPane::showBootScreen()
 {
-    lbl_grldrMenu->setVisible(true);
-    PlaceMenuMark(FMenuMarkBand);
-    PlaceMenuMore();
-    img_Bar->setVisible(true);
-    return ShowPreviewFile(img_Diy, Files().tempBackground);
+    m_menuLabel->setVisible(true);
+    placeMenuMark(m_menuMarkBand);
+    placeMenuMore();
+    m_timeoutBar->setVisible(true);
+    return showPreviewFile(m_previewPicture, kitFiles().tempBackground);
 }
 
-platform::Result<void> PreviewPane::ShowDesktop()
+platform::Result<void> PreviewPane::showDesktop()
 {
-    lbl_grldrMenu->setVisible(false);
-    lbl_MenuMark->hide();
-    lbl_MenuMore->hide();
-    img_Bar->setVisible(false);
-    const KitFiles& files = Files();
+    m_menuLabel->setVisible(false);
+    m_menuMark->hide();
+    m_menuMore->hide();
+    m_timeoutBar->setVisible(false);
+    const KitFiles& files = kitFiles();
     const QString desktop = QFile::exists(files.tempDesktopNew) ? files.tempDesktopNew : files.desktop;
-    return ShowPreviewFile(img_Diy, desktop, false);
+    return showPreviewFile(m_previewPicture, desktop, false);
 }
 
-void PreviewPane::ShowTitledPicture(const QImage& titled)
+void PreviewPane::showTitledPicture(const QImage& titled)
 {
     // The preview shows the titled picture as it was written (what the save
     // takes), decoded as the boot loader decodes it.
     if (titled.isNull())
         return;
-    if (const platform::Result<QImage> written = LoadBootPicture(Files().tempBackgroundNew))
-        img_Diy->setPicture(QPixmap::fromImage(*written));
-    ShowBudget();
+    if (const platform::Result<QImage> written = loadBootPicture(kitFiles().tempBackgroundNew))
+        m_previewPicture->setPicture(QPixmap::fromImage(*written));
+    showBudget();
 }
 
-void PreviewPane::ShowPreviewPicture(const QImage& picture)
+void PreviewPane::showPreviewPicture(const QImage& picture)
 {
     if (!picture.isNull())
-        img_Diy->setPicture(QPixmap::fromImage(picture));
+        m_previewPicture->setPicture(QPixmap::fromImage(picture));
 }
 
-platform::Result<void> PreviewPane::FitToScreenSize()
+platform::Result<void> PreviewPane::fitToScreenSize()
 {
     // The timeout bar and the menu label for the new size; no change of text
     // or font follows, so the label keeps this width and height.
-    img_Bar->setGeometry(BarRect(Settings()));
-    const MenuLabelBox box = FSession->menuLabel();
-    if (platform::Result<void> styled = StyleMenuLabel(box); !styled)
+    m_timeoutBar->setGeometry(barRect(settings()));
+    const MenuLabelBox box = m_session->menuLabel();
+    if (platform::Result<void> styled = styleMenuLabel(box); !styled)
         return styled;
-    lbl_grldrMenu->setGeometry(box.rect());
+    m_menuLabel->setGeometry(box.rect());
     // With the boot font at hand the label shows its glyphs at the new scale.
-    return ShowBootMenu();
+    return showBootMenu();
 }
 
-platform::Result<void> PreviewPane::ShowMenuFont()
+platform::Result<void> PreviewPane::showMenuFont()
 {
     // The position stays, and the label sizes itself to its text in the new
     // font, then shows the boot font's glyphs when that font is at hand.
-    const MenuLabelBox box = FSession->menuLabel();
-    lbl_grldrMenu->resize(box.size());
-    if (platform::Result<void> styled = StyleMenuLabel(box); !styled)
+    const MenuLabelBox box = m_session->menuLabel();
+    m_menuLabel->resize(box.size());
+    if (platform::Result<void> styled = styleMenuLabel(box); !styled)
         return styled;
-    lbl_grldrMenu->setText(MenuLabelText(Settings().MenuTitles));
-    lbl_grldrMenu->adjustSize();
-    return ShowBootMenu();
+    m_menuLabel->setText(menuLabelText(settings().menuTitles));
+    m_menuLabel->adjustSize();
+    return showBootMenu();
 }
 
-void PreviewPane::MoveMenu(QPoint place)
+void PreviewPane::moveMenu(QPoint place)
 {
-    lbl_grldrMenu->move(place);
+    m_menuLabel->move(place);
     // How many entries fit below the menu and where titles are cut depend on
     // its place: drawn again there.
-    RedrawBootMenu();
+    redrawBootMenu();
 }
 
-void PreviewPane::ShowReadout(QPoint pixel)
+void PreviewPane::showReadout(QPoint pixel)
 {
-    lbl_MouseXY->setText(QStringLiteral("(%1,%2)").arg(pixel.x()).arg(pixel.y()));
-    lbl_MouseXY->adjustSize();
+    m_mouseXY->setText(QStringLiteral("(%1,%2)").arg(pixel.x()).arg(pixel.y()));
+    m_mouseXY->adjustSize();
 }
 
-QPoint PreviewPane::BarPlace() const
+QPoint PreviewPane::barPlace() const
 {
-    return img_Bar->pos();
+    return m_timeoutBar->pos();
 }
 
-void PreviewPane::MoveBar(QPoint place)
+void PreviewPane::moveBar(QPoint place)
 {
-    if (place == img_Bar->pos())
+    if (place == m_timeoutBar->pos())
         return;
-    img_Bar->move(place);
+    m_timeoutBar->move(place);
     // How many entries the list shows depends on where the bar lies: while
     // it is dragged, the settings hold the grab, the bar's place is its own.
-    FDraggedBar = place;
-    RedrawBootMenu();
+    m_draggedBar = place;
+    redrawBootMenu();
 }
 
-void PreviewPane::BarDropped()
+void PreviewPane::barDropped()
 {
-    FDraggedBar.reset();
-    RedrawBootMenu();
+    m_draggedBar.reset();
+    redrawBootMenu();
 }
 
-void PreviewPane::RedrawBootMenu()
+void PreviewPane::redrawBootMenu()
 {
-    if (const platform::Result<void> shown = ShowBootMenu(); !shown)
+    if (const platform::Result<void> shown = showBootMenu(); !shown)
         qCDebug(lcTrace) << "boot menu not drawn:" << shown.error();
-    PlaceMenuMark(MenuMarkBand());
-    PlaceMenuMore();
+    placeMenuMark(menuMarkBand());
+    placeMenuMore();
 }

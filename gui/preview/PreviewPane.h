@@ -35,51 +35,51 @@ public:
     ~PreviewPane() override;
 
     // The session the preview shows (null before the window's start).
-    void setSession(EditingSession* session) { FSession = session; }
+    void setSession(EditingSession* session) { m_session = session; }
     // The folder of the preview's boot fonts.
     void setFontFolder(const QString& folder);
     // The preview's boot fonts, built on a worker thread.
-    PreviewFontBuilder* PreviewFonts() const { return FPreviewFonts; }
+    PreviewFontBuilder* previewFonts() const { return m_previewFonts; }
     // The window goes: a font build under way is waited for, and nothing is
     // drawn any more.
-    void Finish();
+    void finish();
 
     // The steps below that can fail (a picture that cannot be read, a stored
     // colour that is no number) answer with the text the window shows.
     // The working background, with the menu label laid out for it.
-    platform::Result<void> RefreshPicture();
+    platform::Result<void> refreshPicture();
     // The timeout bar, when the theme has one.
-    platform::Result<void> RefreshBar();
+    platform::Result<void> refreshBar();
     // Boot screen mode (the working background, the menu and the bar) or
     // WinPE desktop mode (the desktop picture alone).
-    platform::Result<void> ShowBootScreen();
-    platform::Result<void> ShowDesktop();
+    platform::Result<void> showBootScreen();
+    platform::Result<void> showDesktop();
     // Shows a picture in the preview (a null picture leaves the preview as it is).
-    void ShowPreviewPicture(const QImage& picture);
+    void showPreviewPicture(const QImage& picture);
     // After a title redraw that painted titled (null: none), the preview shows
     // the written titled picture.
-    void ShowTitledPicture(const QImage& titled);
+    void showTitledPicture(const QImage& titled);
     // The bar and the menu label for a new boot screen size; the label keeps
     // its width and height.
-    platform::Result<void> FitToScreenSize();
+    platform::Result<void> fitToScreenSize();
     // The menu label in a new font, at its place, sized to its text.
-    platform::Result<void> ShowMenuFont();
+    platform::Result<void> showMenuFont();
     // The menu label at a new place (from the session), with its band.
-    void MoveMenu(QPoint place);
+    void moveMenu(QPoint place);
     // The budget line beside the read-out: the expected archive size against
     // the boot loader's 1 MiB (from the last boot font the preview built or
     // the working one, and the titled background as encoded) and whether
     // every title character is within the font's reach. Shown again after
     // each font or background change; the window calls it when "图片优化"
     // changes.
-    void ShowBudget();
+    void showBudget();
     // The mouse read-out: a boot screen pixel.
-    void ShowReadout(QPoint pixel);
+    void showReadout(QPoint pixel);
     // The timeout bar's place, and the bar at a new place.
-    QPoint BarPlace() const;
-    void MoveBar(QPoint place);
+    QPoint barPlace() const;
+    void moveBar(QPoint place);
     // The drag of the bar has ended (its place is in the settings again).
-    void BarDropped();
+    void barDropped();
 
 signals:
     // A double click on the picture or the menu label (sender: the control).
@@ -94,47 +94,47 @@ signals:
     void barReleased();
 
 private:
-    void BuildLayout(QWidget* panel);
-    platform::Result<void> LayoutMenuLabel();
+    void buildLayout(QWidget* panel);
+    platform::Result<void> layoutMenuLabel();
     // Draws the menu label with the glyphs of the boot font the next save
     // will pack, with the selected entry's band, as the boot screen shows
     // it; until that font is at hand (a build runs) the label keeps the
     // chosen face's approximation. Also names the title characters the font
     // lacks in the read-out line.
-    platform::Result<void> ShowBootMenu();
+    platform::Result<void> showBootMenu();
     // The boot font the next save will pack: the working 16x16.fnt when the
     // menu face and size are as loaded, else the preview's build of the
     // chosen font (empty while it is being built).
-    QString MenuBootFontPath();
+    QString menuBootFontPath();
     // Moves the band under the menu label (after the label moved).
-    void PlaceMenuMark(const QRect& band);
-    QRect MenuMarkBand() const { return FMenuMarkBand; }
+    void placeMenuMark(const QRect& band);
+    QRect menuMarkBand() const { return m_menuMarkBand; }
     // The menu label's font and colour from the theme values.
-    platform::Result<void> StyleMenuLabel(const MenuLabelBox& box);
-    const ThemeSettings& Settings() const;
-    const KitFiles& Files() const;
+    platform::Result<void> styleMenuLabel(const MenuLabelBox& box);
+    const ThemeSettings& settings() const;
+    const KitFiles& kitFiles() const;
 
-    EditingSession* FSession = nullptr;
-    bool FFinished = false;
-    PreviewFontBuilder* FPreviewFonts = nullptr;
-    std::unique_ptr<BootFont> FMenuBootFont;
-    QString FMenuBootFontPath;
-    QRect FMenuMarkBand; // the band in boot screen pixels, relative to the menu's corner
+    EditingSession* m_session = nullptr;
+    bool m_finished = false;
+    PreviewFontBuilder* m_previewFonts = nullptr;
+    std::unique_ptr<BootFont> m_menuBootFont;
+    QString m_menuBootFontPath;
+    QRect m_menuMarkBand; // the band in boot screen pixels, relative to the menu's corner
     // The bar's place while it is dragged (the settings then hold the grab).
-    std::optional<QPoint> FDraggedBar;
+    std::optional<QPoint> m_draggedBar;
     // The menu drawn again, with its selection band and marks.
-    void RedrawBootMenu();
-    QPoint FMenuMoreOffset; // the marks' corner from the menu label's
+    void redrawBootMenu();
+    QPoint m_menuMoreOffset; // the marks' corner from the menu label's
     // Places the marks of more entries above and below (after the label moved).
-    void PlaceMenuMore();
+    void placeMenuMore();
     // ---- controls; each has an object name of its own name, by which tests find it ----
-    EventLabel* img_Diy = nullptr;
-    EventLabel* img_Bar = nullptr;
-    EventLabel* lbl_MenuMark = nullptr;      // the selected entry's band under the menu label
-    EventLabel* lbl_MenuMore = nullptr;      // the marks of entries above and below those shown
-    EventLabel* lbl_grldrMenu = nullptr;
-    EventLabel* lbl_MoseInfo = nullptr;
-    EventLabel* lbl_MouseXY = nullptr;
-    EventLabel* lbl_MissingGlyphs = nullptr; // in the read-out line: title characters the boot font lacks
-    EventLabel* lbl_Budget = nullptr;        // at the read-out line's right end: the archive's budget
+    EventLabel* m_previewPicture = nullptr;
+    EventLabel* m_timeoutBar = nullptr;
+    EventLabel* m_menuMark = nullptr;      // the selected entry's band under the menu label
+    EventLabel* m_menuMore = nullptr;      // the marks of entries above and below those shown
+    EventLabel* m_menuLabel = nullptr;
+    EventLabel* m_mouseInfo = nullptr;
+    EventLabel* m_mouseXY = nullptr;
+    EventLabel* m_missingGlyphs = nullptr; // in the read-out line: title characters the boot font lacks
+    EventLabel* m_budget = nullptr;        // at the read-out line's right end: the archive's budget
 };

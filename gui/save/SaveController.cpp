@@ -2,7 +2,7 @@
 // pipeline runs on a worker thread; the window stays responsive and shows its
 // busy bar, and takes up the outcome when the worker has finished.
 #include "gui/save/SaveController.h"
-#include "gui/window/MainDiy.h"
+#include "gui/window/MainWindow.h"
 
 #include "gui/controls/Dialogs.h"
 
@@ -13,76 +13,76 @@
 namespace dlg = platform::dialogs;
 
 SaveController::SaveController(QWidget* window)
-    : QObject(window), FWindow(window)
+    : QObject(window), m_window(window)
 {
 }
 
 void SaveController::Start(EditingSession& session, SaveRequest request)
 {
-    if (FSaveRunning)
+    if (m_saveRunning)
         return;
-    dlg::messageBox(FWindow,
+    dlg::messageBox(m_window,
                     QCoreApplication::translate("TForm5", "保存过程需要几秒到几十秒，请耐心等待!\r\n\r\n单击“确定”继续. . ."),
                     QCoreApplication::translate("TForm5", "信息提示"), dlg::Icon::Information, dlg::Ok);
 
-    FSession = &session;
-    Run(std::move(request));
+    m_session = &session;
+    run(std::move(request));
 }
 
-void SaveController::Run(SaveRequest request)
+void SaveController::run(SaveRequest request)
 {
     // No other edit, and no second save, while this one runs. The worker
     // touches no widget and no session state: it works on the request.
-    FRequest = request;
-    SetBusy(true);
+    m_request = request;
+    setBusy(true);
     auto* watcher = new QFutureWatcher<SaveOutcome>(this);
-    FSaveWatcher = watcher;
+    m_saveWatcher = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        FSaveWatcher = nullptr;
+        m_saveWatcher = nullptr;
         watcher->deleteLater();
-        SaveFinished(watcher->result());
+        saveFinished(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(&EditingSession::runSave, std::move(request)));
 }
 
-void SaveController::Finish()
+void SaveController::finish()
 {
-    FDestroyed = true;
+    m_destroyed = true;
     // A save under way writes into the session's working folder, which
     // ending removes: the save ends first.
-    if (FSaveWatcher)
-        FSaveWatcher->waitForFinished();
+    if (m_saveWatcher)
+        m_saveWatcher->waitForFinished();
 }
 
-void SaveController::SetBusy(bool busy)
+void SaveController::setBusy(bool busy)
 {
-    FSaveRunning = busy;
+    m_saveRunning = busy;
     emit busyChanged(busy);
 }
 
-void SaveController::ShowError(const QString& text)
+void SaveController::showError(const QString& text)
 {
-    dlg::messageBox(FWindow, text, TForm5::WindowTitle(), dlg::Icon::Error, dlg::Ok);
+    dlg::messageBox(m_window, text, MainWindow::windowCaption(), dlg::Icon::Error, dlg::Ok);
 }
 
-void SaveController::SaveFinished(const SaveOutcome& outcome)
+void SaveController::saveFinished(const SaveOutcome& outcome)
 {
-    SetBusy(false);
-    if (FDestroyed)
+    setBusy(false);
+    if (m_destroyed)
         return; // the window was taken down meanwhile
     // What the menu file now holds is what a later save compares with.
-    FSession->saveDone(outcome);
+    m_session->saveDone(outcome);
     // A signal to end came while the save ran: the save has finished (or
     // failed leaving the old files), and the program ends without asking.
-    if (FEndRequested) {
+    if (m_endRequested) {
         emit endRequested();
         return;
     }
     if (!outcome.error.isEmpty()) {
-        ShowError(outcome.error);
+        showError(outcome.error);
         return;
     }
-    if (!outcome.result && outcome.tooLarge && !FRequest.optimisePictures) {
+    if (!outcome.result && outcome.tooLarge && !m_request.optimisePictures) {
         // The archive would not fit and "图片优化" is off: the refusal offers
         // the same save with the pictures made smaller. No leaves everything
         // as the last save left it.
@@ -91,22 +91,22 @@ void SaveController::SaveFinished(const SaveOutcome& outcome)
             + QCoreApplication::translate("TForm5",
                                           "是否降低背景图片的 JPEG 质量，让主题包放得下，然后保存？\r\n\r\n"
                                           "选择“是(Y)”优化图片后保存，选择“否(N)”不保存。");
-        if (dlg::messageBox(FWindow, question, QCoreApplication::translate("TForm5", "提醒！"), dlg::Icon::Question,
+        if (dlg::messageBox(m_window, question, QCoreApplication::translate("TForm5", "提醒！"), dlg::Icon::Question,
                             dlg::Yes | dlg::No)
             == dlg::Yes) {
-            SaveRequest again = FRequest;
+            SaveRequest again = m_request;
             again.optimisePictures = true;
-            Run(std::move(again));
+            run(std::move(again));
         }
         return;
     }
     if (!outcome.result) {
-        dlg::messageBox(FWindow, outcome.result.error(), QCoreApplication::translate("TForm5", "提醒！"),
+        dlg::messageBox(m_window, outcome.result.error(), QCoreApplication::translate("TForm5", "提醒！"),
                         dlg::Icon::Error, dlg::Ok);
         return;
     }
     if (!outcome.notes.isEmpty())
-        dlg::messageBox(FWindow, outcome.notes.join(QStringLiteral("\r\n\r\n")), QStringLiteral("提醒！"),
+        dlg::messageBox(m_window, outcome.notes.join(QStringLiteral("\r\n\r\n")), QStringLiteral("提醒！"),
                         dlg::Icon::Warning, dlg::Ok);
 
     // A menu that will never show the boot screen is named first, in the
@@ -117,7 +117,7 @@ void SaveController::SaveFinished(const SaveOutcome& outcome)
     if (!outcome.warnings.isEmpty())
         question = outcome.warnings.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + question;
     const int answer =
-        dlg::messageBox(FWindow, question, QCoreApplication::translate("TForm5", "信息提示"),
+        dlg::messageBox(m_window, question, QCoreApplication::translate("TForm5", "信息提示"),
                         outcome.warnings.isEmpty() ? dlg::Icon::Information : dlg::Icon::Warning, dlg::Yes | dlg::No);
     if (answer == dlg::Yes)
         emit returnRequested();

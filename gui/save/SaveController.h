@@ -17,16 +17,16 @@ public:
     // Messages are shown over window, which owns the controller.
     explicit SaveController(QWidget* window);
 
-    bool Running() const { return FSaveRunning; }
+    bool running() const { return m_saveRunning; }
     // Says the save takes a while, then runs request on a worker thread; the
     // outcome goes back to session. Nothing when a save runs already.
     void Start(EditingSession& session, SaveRequest request);
     // A signal asked the program to end while the save runs: once it has
     // finished, endRequested is emitted instead of anything being asked.
-    void EndWhenFinished() { FEndRequested = true; }
+    void endWhenFinished() { m_endRequested = true; }
     // The window is being taken down: a save under way is waited for, and its
     // outcome is no longer taken up.
-    void Finish();
+    void finish();
 
 signals:
     void busyChanged(bool busy);
@@ -37,20 +37,20 @@ signals:
 
 private:
     // Runs request on a worker thread (after the notice).
-    void Run(SaveRequest request);
+    void run(SaveRequest request);
     // The save's outcome, taken up on the window's thread.
-    void SaveFinished(const SaveOutcome& outcome);
-    void SetBusy(bool busy);
-    void ShowError(const QString& text);
+    void saveFinished(const SaveOutcome& outcome);
+    void setBusy(bool busy);
+    void showError(const QString& text);
 
-    QWidget* FWindow;
-    EditingSession* FSession = nullptr;
-    bool FSaveRunning = false;
-    QFutureWatcher<SaveOutcome>* FSaveWatcher = nullptr;
-    bool FDestroyed = false;
+    QWidget* m_window;
+    EditingSession* m_session = nullptr;
+    bool m_saveRunning = false;
+    QFutureWatcher<SaveOutcome>* m_saveWatcher = nullptr;
+    bool m_destroyed = false;
     // a signal asked the program to end while a save ran
-    bool FEndRequested = false;
+    bool m_endRequested = false;
     // The request of the save under way, for running it again with the
     // pictures optimised when the archive would not fit.
-    SaveRequest FRequest;
+    SaveRequest m_request;
 };

@@ -1,7 +1,7 @@
 // Title and menu fonts: both buttons open the one font dialog; the title font
 // is painted into the picture at once, the menu font is shown on the menu
 // label (the save builds the boot font from it).
-#include "gui/window/MainDiy.h"
+#include "gui/window/MainWindow.h"
 
 #include "gui/controls/Dialogs.h"
 #include "gui/preview/PreviewPane.h"
@@ -13,7 +13,7 @@ namespace dlg = platform::dialogs;
 namespace {
 
 // The dialog takes the font's name, size and colour, and its styles when asked.
-void SetChoice(FontChoice& f, const FontChoice& s, bool styles)
+void setChoice(FontChoice& f, const FontChoice& s, bool styles)
 {
     f.family = s.family;
     f.pointSize = s.pointSize;
@@ -29,7 +29,7 @@ void SetChoice(FontChoice& f, const FontChoice& s, bool styles)
 // The one font dialog of the window keeps whatever font it was last given or
 // returned, from one use to the next, for as long as the window lives. It
 // starts as Tahoma 11 pixels (8.25 points at 96 dots per inch).
-FontChoice& FontDialogState(TForm5* form)
+FontChoice& fontDialogState(MainWindow* form)
 {
     static std::unordered_map<const QObject*, FontChoice> states;
     auto it = states.find(form);
@@ -46,33 +46,33 @@ FontChoice& FontDialogState(TForm5* form)
 
 } // namespace
 
-platform::Result<void> TForm5::img_TitleFontClick()
+platform::Result<void> MainWindow::chooseTitleFont()
 {
-    FontChoice& dialog = FontDialogState(this);
+    FontChoice& dialog = fontDialogState(this);
     // The dialog is given the title's font.
-    const platform::Result<FontChoice> title = FSession->titleFont();
+    const platform::Result<FontChoice> title = m_session->titleFont();
     if (!title)
         return platform::fail(title.error());
-    SetChoice(dialog, title.value(), true);
+    setChoice(dialog, title.value(), true);
     if (dlg::chooseFont(this, dialog))
-        FSession->setTitleFont(dialog);
+        m_session->setTitleFont(dialog);
     // Confirmed or not, the title is painted again.
-    RedrawTitle(true);
+    redrawTitle(true);
     return {};
 }
 
-platform::Result<void> TForm5::img_MenuFontClick()
+platform::Result<void> MainWindow::chooseMenuFont()
 {
-    FontChoice& dialog = FontDialogState(this);
+    FontChoice& dialog = fontDialogState(this);
     // Name, colour and size; the style stays as the dialog last had it.
-    const platform::Result<FontChoice> menu = FSession->menuFont();
+    const platform::Result<FontChoice> menu = m_session->menuFont();
     if (!menu)
         return platform::fail(menu.error());
-    SetChoice(dialog, menu.value(), false);
+    setChoice(dialog, menu.value(), false);
     // Only typeface, size, colour and bold are kept.
     if (dlg::chooseFont(this, dialog))
-        FSession->setMenuFont(dialog);
+        m_session->setMenuFont(dialog);
 
     // Confirmed or not, the menu label is laid out again.
-    return FPreview->ShowMenuFont();
+    return m_preview->showMenuFont();
 }

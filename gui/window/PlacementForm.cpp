@@ -1,58 +1,59 @@
 // Interactive placement on the preview: the title by double click, the menu
 // by right click, the timeout bar by dragging, and the mouse read-out.
-#include "gui/window/MainDiy.h"
+#include "gui/window/MainWindow.h"
 
 #include "gui/controls/Dialogs.h"
 #include "gui/preview/PreviewPane.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
-void TForm5::img_DiyDblClick(QObject* sender, QPoint global)
+void MainWindow::placeAt(QObject* sender, QPoint global)
 {
-    if (DesktopMode())
+    if (desktopMode())
         return;
     if (sender) {
-        FPreview->ShowTitledPicture(FSession->placeTitle(ClientPoint(global), edt_grldrTitle->text()));
+        m_preview->showTitledPicture(m_session->placeTitle(clientPoint(global), m_titleEdit->text()));
         return;
     }
-    const std::optional<QImage> titled = FSession->placeTitleAgain(edt_grldrTitle->text());
+    const std::optional<QImage> titled = m_session->placeTitleAgain(m_titleEdit->text());
     if (!titled) {
-        platform::dialogs::messageBox(this, tr("请先在图中双击鼠标左键定位标题。"), WindowTitle(),
+        platform::dialogs::messageBox(this, QCoreApplication::translate("TForm5", "请先在图中双击鼠标左键定位标题。"), windowCaption(),
                                       platform::dialogs::Icon::Information, platform::dialogs::Ok);
         return;
     }
-    FPreview->ShowTitledPicture(*titled);
+    m_preview->showTitledPicture(*titled);
 }
 
-void TForm5::img_PreViewClick()
+void MainWindow::startBootPreview()
 {
-    img_DiyDblClick(nullptr, QPoint());
+    placeAt(nullptr, QPoint());
 }
 
-void TForm5::img_DiyMouseDown(Qt::MouseButton button, QPoint global)
+void MainWindow::previewPressed(Qt::MouseButton button, QPoint global)
 {
-    if (DesktopMode() || button != Qt::RightButton)
+    if (desktopMode() || button != Qt::RightButton)
         return;
-    FPreview->MoveMenu(FSession->placeMenu(ClientPoint(global)));
+    m_preview->moveMenu(m_session->placeMenu(clientPoint(global)));
 }
 
-void TForm5::img_DiyMouseMove(QPoint global)
+void MainWindow::previewMouseMoved(QPoint global)
 {
-    FPreview->ShowReadout(FSession->readout(ClientPoint(global)));
+    m_preview->showReadout(m_session->readout(clientPoint(global)));
 }
 
-void TForm5::img_BarMouseDown(QPoint global)
+void MainWindow::barPressed(QPoint global)
 {
-    FSession->beginBarDrag(global, FPreview->BarPlace());
+    m_session->beginBarDrag(global, m_preview->barPlace());
 }
 
-void TForm5::img_BarMouseMove(QPoint global)
+void MainWindow::barDragged(QPoint global)
 {
-    FPreview->MoveBar(FSession->moveBar(global, FPreview->BarPlace()));
+    m_preview->moveBar(m_session->moveBar(global, m_preview->barPlace()));
 }
 
-void TForm5::img_BarMouseUp()
+void MainWindow::barReleased()
 {
-    FSession->endBarDrag(FPreview->BarPlace());
-    FPreview->BarDropped();
+    m_session->endBarDrag(m_preview->barPlace());
+    m_preview->barDropped();
 }

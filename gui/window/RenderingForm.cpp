@@ -1,11 +1,11 @@
 // The title redraw and the boot screen size, as the main window uses them.
-#include "gui/window/MainDiy.h"
+#include "gui/window/MainWindow.h"
 
 #include "gui/preview/PreviewPane.h"
 
 #include <QLineEdit>
 
-void TForm5::RedrawTitle(bool restoreFactoryBackground)
+void MainWindow::redrawTitle(bool restoreFactoryBackground)
 {
-    FPreview->ShowTitledPicture(FSession->redrawTitle(restoreFactoryBackground, edt_grldrTitle->text()));
+    m_preview->showTitledPicture(m_session->redrawTitle(restoreFactoryBackground, m_titleEdit->text()));
 }

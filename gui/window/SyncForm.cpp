@@ -1,7 +1,7 @@
 // Preview synchronisation, the window's side: the preview shown anew, the
 // theme values in the menu controls, the guards of the two menu number fields
 // and the switch between the boot background and WinPE desktop modes.
-#include "gui/window/MainDiy.h"
+#include "gui/window/MainWindow.h"
 
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/UpDown.h"
@@ -13,19 +13,19 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
-platform::Result<void> TForm5::RefreshPreview()
+platform::Result<void> MainWindow::refreshPreview()
 {
     // The stored "图片优化" choice (MYSET), read when the workspace was prepared.
-    chk_ImgQulity->setChecked(FSession->optimisePictures());
-    if (platform::Result<void> shown = FPreview->RefreshPicture(); !shown)
+    m_optimisePicturesBox->setChecked(m_session->optimisePictures());
+    if (platform::Result<void> shown = m_preview->refreshPicture(); !shown)
         return shown;
-    ShowMenuOptions();
-    return FPreview->RefreshBar();
+    showMenuOptions();
+    return m_preview->refreshBar();
 }
 
-void TForm5::ShowMenuOptions()
+void MainWindow::showMenuOptions()
 {
-    const ThemeSettings& s = Settings();
+    const ThemeSettings& s = settings();
     // A value the menu gives as something other than a number ("default
     // saved", "timeout -1") is left to the menu: its edit is shown empty and
     // disabled, and the save keeps the line as it is.
@@ -33,58 +33,58 @@ void TForm5::ShowMenuOptions()
         return QCoreApplication::translate("PreviewForm", "菜单文件中为“%1 %2”，这里不作修改。")
             .arg(keyword, argument.trimmed());
     };
-    edt_defaultItem->setText(DefaultEntryShown(s));
-    const bool defaultFixed = !s.DefaultEntryOther.isEmpty();
-    edt_defaultItem->setEnabled(!defaultFixed);
-    ud_defaultItem->setEnabled(!defaultFixed);
-    edt_defaultItem->setToolTip(defaultFixed ? fixedNote(QStringLiteral("default"), s.DefaultEntryOther)
+    m_defaultEntryEdit->setText(defaultEntryShown(s));
+    const bool defaultFixed = !s.defaultEntryOther.isEmpty();
+    m_defaultEntryEdit->setEnabled(!defaultFixed);
+    m_defaultEntryUpDown->setEnabled(!defaultFixed);
+    m_defaultEntryEdit->setToolTip(defaultFixed ? fixedNote(QStringLiteral("default"), s.defaultEntryOther)
                                              : QString());
-    edt_timeout->setText(s.Timeout);
-    const bool timeoutFixed = !s.TimeoutOther.isEmpty();
-    edt_timeout->setEnabled(!timeoutFixed);
-    ud_timeout->setEnabled(!timeoutFixed);
-    edt_timeout->setToolTip(timeoutFixed ? fixedNote(QStringLiteral("timeout"), s.TimeoutOther) : QString());
-    ud_defaultItem->setMaximum(std::max(1, Trunc(s.MenuTitleCount)));
+    m_timeoutEdit->setText(s.timeout);
+    const bool timeoutFixed = !s.timeoutOther.isEmpty();
+    m_timeoutEdit->setEnabled(!timeoutFixed);
+    m_timeoutUpDown->setEnabled(!timeoutFixed);
+    m_timeoutEdit->setToolTip(timeoutFixed ? fixedNote(QStringLiteral("timeout"), s.timeoutOther) : QString());
+    m_defaultEntryUpDown->setMaximum(std::max(1, truncToInt(s.menuTitleCount)));
 }
 
-void TForm5::edt_defaultItemChange()
+void MainWindow::defaultEntryEdited()
 {
-    const QString text = GuardDefaultEntryText(edt_defaultItem->text(), Settings());
-    if (text != edt_defaultItem->text())
-        edt_defaultItem->setText(text);
+    const QString text = guardDefaultEntryText(m_defaultEntryEdit->text(), settings());
+    if (text != m_defaultEntryEdit->text())
+        m_defaultEntryEdit->setText(text);
 }
 
-void TForm5::edt_timeoutChange()
+void MainWindow::timeoutEdited()
 {
-    const QString text = GuardTimeoutText(edt_timeout->text(), Settings());
-    if (text != edt_timeout->text())
-        edt_timeout->setText(text);
+    const QString text = guardTimeoutText(m_timeoutEdit->text(), settings());
+    if (text != m_timeoutEdit->text())
+        m_timeoutEdit->setText(text);
 }
 
-bool TForm5::DesktopMode() const
+bool MainWindow::desktopMode() const
 {
-    return chk_PEbackground->isChecked();
+    return m_desktopBackgroundBox->isChecked();
 }
 
 // The two boxes act as a pair of radio choices: each handler unchecks the
 // other box and sets its own to the opposite; the program-made changes run
 // the handlers again until both settle, the clicked mode applied last.
-platform::Result<void> TForm5::chk_StartupBackgroundClick()
+platform::Result<void> MainWindow::bootBackgroundToggled()
 {
-    chk_PEbackground->setChecked(false);
-    chk_StartupBackground->setChecked(!chk_PEbackground->isChecked());
-    chk_ImgQulity->setEnabled(true);
-    img_TitleFont->setEnabled(true);
-    img_MenuFont->setEnabled(true);
-    return FPreview->ShowBootScreen();
+    m_desktopBackgroundBox->setChecked(false);
+    m_bootBackgroundBox->setChecked(!m_desktopBackgroundBox->isChecked());
+    m_optimisePicturesBox->setEnabled(true);
+    m_titleFontButton->setEnabled(true);
+    m_menuFontButton->setEnabled(true);
+    return m_preview->showBootScreen();
 }
 
-platform::Result<void> TForm5::chk_PEbackgroundClick()
+platform::Result<void> MainWindow::desktopBackgroundToggled()
 {
-    chk_StartupBackground->setChecked(false);
-    chk_PEbackground->setChecked(!chk_StartupBackground->isChecked());
-    chk_ImgQulity->setEnabled(false);
-    img_TitleFont->setEnabled(false);
-    img_MenuFont->setEnabled(false);
-    return FPreview->ShowDesktop();
+    m_bootBackgroundBox->setChecked(false);
+    m_desktopBackgroundBox->setChecked(!m_bootBackgroundBox->isChecked());
+    m_optimisePicturesBox->setEnabled(false);
+    m_titleFontButton->setEnabled(false);
+    m_menuFontButton->setEnabled(false);
+    return m_preview->showDesktop();
 }

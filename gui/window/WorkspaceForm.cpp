@@ -1,5 +1,5 @@
 // Workspace preparation, run at every showing of the main window.
-#include "gui/window/MainDiy.h"
+#include "gui/window/MainWindow.h"
 #include "core/platform/ExitCodes.h"
 
 #include "gui/controls/Dialogs.h"
@@ -8,11 +8,11 @@
 
 namespace dlg = platform::dialogs;
 
-bool TForm5::PrepareWorkspace()
+bool MainWindow::prepareWorkspace()
 {
-    const PrepareOutcome prepared = FSession->prepare();
+    const PrepareOutcome prepared = m_session->prepare();
     if (prepared.refused) {
-        RefuseTheme(prepared.refusal);
+        refuseTheme(prepared.refusal);
         return false;
     }
     // A menu file that cannot be read is named now rather than at the save.
@@ -21,7 +21,7 @@ bool TForm5::PrepareWorkspace()
     return true;
 }
 
-void TForm5::RefuseTheme(const QString& detail)
+void MainWindow::refuseTheme(const QString& detail)
 {
     // Nothing of this theme can be edited or saved: say what is wrong and end
     // as closing does, the private temporary folder removed.
@@ -29,6 +29,6 @@ void TForm5::RefuseTheme(const QString& detail)
                     QCoreApplication::translate("TForm5", "无法编辑当前的启动主题，程序即将退出！") + QStringLiteral("\n\n")
                         + detail,
                     QStringLiteral("提醒！"), dlg::Icon::Error, dlg::Ok);
-    FormDestroy();
+    removeTemporaryFolders();
     dlg::exitProcess(kExitStartFailed);
 }

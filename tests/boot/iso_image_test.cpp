@@ -25,7 +25,7 @@
 
 namespace {
 
-QByteArray Noise(qsizetype size, quint32 seed)
+QByteArray noise(qsizetype size, quint32 seed)
 {
     QRandomGenerator rng(seed);
     QByteArray b(size, '\0');
@@ -35,14 +35,14 @@ QByteArray Noise(qsizetype size, quint32 seed)
 }
 
 // xorriso on the image; its standard output.
-QString Xorriso(const QStringList& args)
+QString xorriso(const QStringList& args)
 {
     platform::ProgramRun run;
-    run.program = platform::FindProgram(QStringLiteral("xorriso"));
+    run.program = platform::findProgram(QStringLiteral("xorriso"));
     run.args = QStringList{QStringLiteral("-charset"), QStringLiteral("UTF-8")} + args;
     run.timeoutMs = 60000;
     run.maxOutput = 16 << 20;
-    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    const platform::Result<platform::ProgramOutcome> r = platform::runProgram(run);
     EXPECT_TRUE(r && r->succeeded()) << (r ? r->err.toStdString() : r.error().toStdString());
     // xorriso finds nothing wrong with the image.
     if (r) {
@@ -52,7 +52,7 @@ QString Xorriso(const QStringList& args)
     return r ? QString::fromUtf8(r->out) : QString();
 }
 
-quint32 Le32(const QByteArray& b, qsizetype at)
+quint32 le32(const QByteArray& b, qsizetype at)
 {
     quint32 v = 0;
     for (int i = 0; i < 4; ++i)
@@ -63,15 +63,15 @@ quint32 Le32(const QByteArray& b, qsizetype at)
 // A tree that tries the naming: letter case and two names that fold into
 // one short name, Chinese names, dots and blanks, an empty file, a file of
 // many sectors, and a folder whose records fill more than one sector.
-QList<boot::IsoFile> Sample()
+QList<boot::IsoFile> sample()
 {
     QList<boot::IsoFile> files{
-        {QStringLiteral("/grldr"), Noise(9000, 1)},
+        {QStringLiteral("/grldr"), noise(9000, 1)},
         {QStringLiteral("/menu.lst"), "timeout 30\ngfxmenu /boot/kestovan/message\ntitle a\nreboot\n"},
-        {QStringLiteral("/boot/kestovan/message"), Noise(700000, 2)},
-        {QStringLiteral("/Boot/Message"), Noise(10, 3)},
-        {QStringLiteral("/主题/背景 图片.jpg"), Noise(4097, 4)},
-        {QStringLiteral("/a.b.c.tar.gz"), Noise(2048, 5)},
+        {QStringLiteral("/boot/kestovan/message"), noise(700000, 2)},
+        {QStringLiteral("/Boot/Message"), noise(10, 3)},
+        {QStringLiteral("/主题/背景 图片.jpg"), noise(4097, 4)},
+        {QStringLiteral("/a.b.c.tar.gz"), noise(2048, 5)},
         {QStringLiteral("/empty"), QByteArray()},
     };
     for (int i = 0; i < 70; ++i)
@@ -79,19 +79,19 @@ QList<boot::IsoFile> Sample()
     return files;
 }
 
-bool HaveXorriso()
+bool haveXorriso()
 {
-    return !platform::FindProgram(QStringLiteral("xorriso")).isEmpty();
+    return !platform::findProgram(QStringLiteral("xorriso")).isEmpty();
 }
 
 } // namespace
 
 TEST(IsoImage, XorrisoReadsEveryFolderAndFileWithItsNameSizeAndBytes)
 {
-    if (!HaveXorriso())
+    if (!haveXorriso())
         GTEST_SKIP() << "xorriso is not installed";
-    const QList<boot::IsoFile> files = Sample();
-    const platform::Result<QByteArray> image = boot::BuildIsoImage(files, {QStringLiteral("/grldr"), 4, false});
+    const QList<boot::IsoFile> files = sample();
+    const platform::Result<QByteArray> image = boot::buildIsoImage(files, {QStringLiteral("/grldr"), 4, false});
     ASSERT_TRUE(image) << image.error().toStdString();
     QTemporaryDir dir;
     const QString iso = dir.path() + QStringLiteral("/t.iso");
@@ -101,7 +101,7 @@ TEST(IsoImage, XorrisoReadsEveryFolderAndFileWithItsNameSizeAndBytes)
 
     // The listing: every file with its size, every folder.
     const QString listing =
-        Xorriso({QStringLiteral("-indev"), iso, QStringLiteral("-find"), QStringLiteral("/"), QStringLiteral("-exec"),
+        xorriso({QStringLiteral("-indev"), iso, QStringLiteral("-find"), QStringLiteral("/"), QStringLiteral("-exec"),
                  QStringLiteral("lsdl")});
     QMap<QString, qint64> listed;
     QSet<QString> folders;
@@ -124,7 +124,7 @@ TEST(IsoImage, XorrisoReadsEveryFolderAndFileWithItsNameSizeAndBytes)
 
     // The bytes, as xorriso copies them out.
     const QString tree = dir.path() + QStringLiteral("/out");
-    Xorriso({QStringLiteral("-osirrox"), QStringLiteral("on"), QStringLiteral("-indev"), iso, QStringLiteral("-extract"),
+    xorriso({QStringLiteral("-osirrox"), QStringLiteral("on"), QStringLiteral("-indev"), iso, QStringLiteral("-extract"),
              QStringLiteral("/"), tree});
     for (const boot::IsoFile& f : files) {
         QFile copy(tree + f.path);
@@ -135,7 +135,7 @@ TEST(IsoImage, XorrisoReadsEveryFolderAndFileWithItsNameSizeAndBytes)
 
 TEST(IsoImage, TheBootEntryLoadsTheBootFileAndItsInformationTableIsRight)
 {
-    if (!HaveXorriso())
+    if (!haveXorriso())
         GTEST_SKIP() << "xorriso is not installed";
     struct Case {
         bool infoTable;
@@ -143,11 +143,11 @@ TEST(IsoImage, TheBootEntryLoadsTheBootFileAndItsInformationTableIsRight)
     };
     for (const Case c : {Case{false, 4}, Case{true, 4}, Case{true, 8}}) {
         SCOPED_TRACE(::testing::Message() << "info table " << c.infoTable << ", " << c.sectors << " sectors");
-        QList<boot::IsoFile> files = Sample();
-        const QByteArray loader = Noise(24 * 1024 + 6, 9); // not a whole number of words
+        QList<boot::IsoFile> files = sample();
+        const QByteArray loader = noise(24 * 1024 + 6, 9); // not a whole number of words
         files.append({QStringLiteral("/isolinux/isolinux.bin"), loader});
         const platform::Result<QByteArray> image =
-            boot::BuildIsoImage(files, {QStringLiteral("/isolinux/isolinux.bin"), c.sectors, c.infoTable});
+            boot::buildIsoImage(files, {QStringLiteral("/isolinux/isolinux.bin"), c.sectors, c.infoTable});
         ASSERT_TRUE(image) << image.error().toStdString();
         QTemporaryDir dir;
         const QString iso = dir.path() + QStringLiteral("/t.iso");
@@ -157,7 +157,7 @@ TEST(IsoImage, TheBootEntryLoadsTheBootFileAndItsInformationTableIsRight)
 
         // "El Torito boot img :   1  BIOS  y   none  0x0000  0x00      4       LBA"
         const QString report =
-            Xorriso({QStringLiteral("-indev"), iso, QStringLiteral("-report_el_torito"), QStringLiteral("plain")});
+            xorriso({QStringLiteral("-indev"), iso, QStringLiteral("-report_el_torito"), QStringLiteral("plain")});
         static const QRegularExpression entry(
             QStringLiteral(R"(El Torito boot img :\s+1\s+BIOS\s+y\s+none\s+0x0000\s+0x00\s+(\d+)\s+(\d+))"));
         const QRegularExpressionMatch m = entry.match(report);
@@ -172,15 +172,15 @@ TEST(IsoImage, TheBootEntryLoadsTheBootFileAndItsInformationTableIsRight)
         // Bytes 8 to 63 hold the table, every other byte is the file's.
         EXPECT_TRUE(onDisc.left(8) == loader.left(8));
         EXPECT_TRUE(onDisc.mid(64) == loader.mid(64));
-        EXPECT_EQ(Le32(onDisc, 8), 16u);
-        EXPECT_EQ(Le32(onDisc, 12), quint32(lba));
-        EXPECT_EQ(Le32(onDisc, 16), quint32(loader.size()));
+        EXPECT_EQ(le32(onDisc, 8), 16u);
+        EXPECT_EQ(le32(onDisc, 12), quint32(lba));
+        EXPECT_EQ(le32(onDisc, 16), quint32(loader.size()));
         QByteArray padded = loader;
         padded.append(QByteArray((4 - padded.size() % 4) % 4, '\0'));
         quint32 sum = 0;
         for (qsizetype i = 64; i < padded.size(); i += 4)
-            sum += Le32(padded, i);
-        EXPECT_EQ(Le32(onDisc, 20), sum);
+            sum += le32(padded, i);
+        EXPECT_EQ(le32(onDisc, 20), sum);
         EXPECT_TRUE(onDisc.mid(24, 40) == QByteArray(40, '\0'));
     }
 }
@@ -203,7 +203,7 @@ TEST(IsoImage, TreesThatCannotBeWrittenAreRefused)
         {"a file with no name", {F("/grldr"), F("/")}, QStringLiteral("/grldr")},
     };
     for (const Case& c : cases) {
-        const platform::Result<QByteArray> image = boot::BuildIsoImage(c.files, {c.bootPath, 4, false});
+        const platform::Result<QByteArray> image = boot::buildIsoImage(c.files, {c.bootPath, 4, false});
         EXPECT_FALSE(image) << c.what;
         if (!image) {
             EXPECT_FALSE(image.error().isEmpty()) << c.what;
@@ -216,21 +216,21 @@ TEST(IsoImage, TreesThatCannotBeWrittenAreRefused)
 // kit's loader (GRUB4DOS) and with isolinux.
 TEST(IsoImage, OurDiscBootsToTheScreenXorrisosDiscOfTheSameFilesBootsTo)
 {
-    const boot::BootTools tools = boot::FindBootTools();
-    if (!HaveXorriso() || !tools.ok())
+    const boot::BootTools tools = boot::findBootTools();
+    if (!haveXorriso() || !tools.ok())
         GTEST_SKIP() << "xorriso, QEMU or syslinux is not installed";
-    const platform::Result<QString> grldr = boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+    const platform::Result<QString> grldr = boot::findGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
     ASSERT_TRUE(grldr) << grldr.error().toStdString();
-    const QString kit = SampleKitTemplate();
-    const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(kit);
+    const QString kit = sampleKitTemplate();
+    const platform::Result<boot::SavedTheme> theme = boot::findSavedTheme(kit);
     ASSERT_TRUE(theme) << theme.error().toStdString();
     QFile menuFile(theme->menuPath);
     ASSERT_TRUE(menuFile.open(QIODevice::ReadOnly));
     // Without its countdown the screen stands still once drawn.
-    const QByteArray menu = boot::MenuWithoutCountdown(menuFile.readAll());
-    const platform::Result<QString> archiveOnDisc = boot::GfxmenuPath(menu);
+    const QByteArray menu = boot::menuWithoutCountdown(menuFile.readAll());
+    const platform::Result<QString> archiveOnDisc = boot::gfxmenuPath(menu);
     ASSERT_TRUE(archiveOnDisc) << archiveOnDisc.error().toStdString();
-    platform::Result<boot::BootMenu> bootMenu = boot::ReadBootMenu(theme->menuPath);
+    platform::Result<boot::BootMenu> bootMenu = boot::readBootMenu(theme->menuPath);
     ASSERT_TRUE(bootMenu) << bootMenu.error().toStdString();
     bootMenu->timeoutSeconds = 0;
 
@@ -250,7 +250,7 @@ TEST(IsoImage, OurDiscBootsToTheScreenXorrisosDiscOfTheSameFilesBootsTo)
     };
     const Host hosts[] = {
         {"GRUB4DOS",
-         [&](const QString& iso) { return boot::MakeGrub4dosDisc(tools, *grldr, theme->archivePath, menu, iso); },
+         [&](const QString& iso) { return boot::makeGrub4dosDisc(tools, *grldr, theme->archivePath, menu, iso); },
          [&](const QString& tree) {
              return copy(*grldr, tree + QStringLiteral("/grldr")) && write(tree + QStringLiteral("/menu.lst"), menu)
                  && copy(theme->archivePath, tree + *archiveOnDisc);
@@ -258,12 +258,12 @@ TEST(IsoImage, OurDiscBootsToTheScreenXorrisosDiscOfTheSameFilesBootsTo)
          {QStringLiteral("-b"), QStringLiteral("grldr"), QStringLiteral("-no-emul-boot"),
           QStringLiteral("-boot-load-size"), QStringLiteral("4"), QStringLiteral("-R"), QStringLiteral("-J")}},
         {"isolinux",
-         [&](const QString& iso) { return boot::MakeBootDisc(tools, theme->archivePath, *bootMenu, iso); },
+         [&](const QString& iso) { return boot::makeBootDisc(tools, theme->archivePath, *bootMenu, iso); },
          [&](const QString& tree) {
              const QString d = tree + QStringLiteral("/isolinux/");
              bool ok = copy(theme->archivePath, d + QStringLiteral("msg"))
                  && copy(tools.isolinuxBin, d + QStringLiteral("isolinux.bin"))
-                 && write(d + QStringLiteral("isolinux.cfg"), boot::IsolinuxConfig(*bootMenu));
+                 && write(d + QStringLiteral("isolinux.cfg"), boot::isolinuxConfig(*bootMenu));
              for (const char* m : {"ldlinux.c32", "libcom32.c32", "libutil.c32", "gfxboot.c32"})
                  ok = ok && copy(tools.modulesDir + QLatin1Char('/') + QLatin1String(m), d + QLatin1String(m));
              return ok;
@@ -280,7 +280,7 @@ TEST(IsoImage, OurDiscBootsToTheScreenXorrisosDiscOfTheSameFilesBootsTo)
         const platform::Result<void> made = host.ours(ours);
         ASSERT_TRUE(made) << made.error().toStdString();
         ASSERT_TRUE(host.stage(tree));
-        Xorriso(QStringList{QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
+        xorriso(QStringList{QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-quiet"),
                             QStringLiteral("-o"), theirs}
                 + host.xorrisoBoot + QStringList{tree});
         QImage frames[2];

@@ -9,4 +9,4 @@
 // XDG_CONFIG_HOME and TMPDIR (see kill_during_save_test). KESTOVAN_SAVE_DRIVER
 // is "show" (start and show) or "save" (also change the menu font to
 // KESTOVAN_SAVE_POINTS points and save); prints one line per stage.
-int RunSaveDriver();
+int runSaveDriver();

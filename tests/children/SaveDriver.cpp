@@ -4,7 +4,7 @@
 #include "controls.h"
 #include "Children.h"
 
-#include "gui/window/MainDiy.h"
+#include "gui/window/MainWindow.h"
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/Dialogs.h"
 #include "core/formats/ThemeConfig.h"
@@ -49,7 +49,7 @@ int failed(const QString& why)
 
 // Mode "show" starts and shows the window, "save" also saves.
 // The kit is the one named by XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR.
-int RunSaveDriver()
+int runSaveDriver()
 {
     const QByteArray mode = qgetenv(kDriverMode);
     if (mode != "show" && mode != "save") {
@@ -62,10 +62,10 @@ int RunSaveDriver()
         say(QStringLiteral("EXIT %1").arg(code));
         std::_Exit(code);
     });
-    TForm5 form;
+    MainWindow form;
     // As the program does: SIGTERM, SIGINT and SIGHUP end it as closing does.
-    form.EndOnTerminationSignals();
-    if (!form.FormCreate()) {
+    form.endOnTerminationSignals();
+    if (!form.runStartupChecks()) {
         sayMessages();
         say(QStringLiteral("CREATE-FAILED"));
         return 0;
@@ -80,31 +80,31 @@ int RunSaveDriver()
 
     // The menu font at the size the parent asks for, through the font
     // dialog, and other menu values, so every file of the save changes.
-    const ThemeSettings& s = form.Settings();
+    const ThemeSettings& s = form.settings();
     quint32 bgr = 0xFFFFFF;
-    ColorFromHexString(s.MenuTextColor, &bgr);
+    colorFromHexString(s.menuTextColor, &bgr);
     FontChoice choice;
-    choice.family = s.MenuFont;
+    choice.family = s.menuFont;
     choice.pointSize = qEnvironmentVariableIntValue(kDriverPoints);
     choice.color = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
     dlg::queueFont(choice);
-    if (const platform::Result<void> chosen = form.img_MenuFontClick(); !chosen)
+    if (const platform::Result<void> chosen = form.chooseMenuFont(); !chosen)
         return failed(chosen.error());
-    if (form.Settings().MenuFontSize != choice.pointSize)
+    if (form.settings().menuFontSize != choice.pointSize)
         return failed(QStringLiteral("the menu font size is %1, not %2")
-                          .arg(form.Settings().MenuFontSize)
+                          .arg(form.settings().menuFontSize)
                           .arg(choice.pointSize));
-    Control<QLineEdit>(form, "edt_timeout")->setText(QStringLiteral("7"));
-    Control<QLineEdit>(form, "edt_defaultItem")->setText(QStringLiteral("2"));
+    control<QLineEdit>(form, "edt_timeout")->setText(QStringLiteral("7"));
+    control<QLineEdit>(form, "edt_defaultItem")->setText(QStringLiteral("2"));
     // A new title, placed by a double click on the preview: a new back.jpg.
-    Control<QLineEdit>(form, "edt_grldrTitle")->setText(QStringLiteral("Kestovan 启动菜单"));
-    form.img_DiyDblClick(Control<EventLabel>(form, "img_Diy"), form.mapToGlobal(QPoint(260, 140)));
+    control<QLineEdit>(form, "edt_grldrTitle")->setText(QStringLiteral("Kestovan 启动菜单"));
+    form.placeAt(control<EventLabel>(form, "img_Diy"), form.mapToGlobal(QPoint(260, 140)));
 
     dlg::queueMessageAnswer(dlg::Ok); // "the save takes a while"
     dlg::queueMessageAnswer(dlg::No); // stay in the editor afterwards
     say(QStringLiteral("SAVE-START"));
-    QTest::mouseClick(Control<EventLabel>(form, "img_SaveSetting"), Qt::LeftButton);
-    WaitForSaveEnd(form);
+    QTest::mouseClick(control<EventLabel>(form, "img_SaveSetting"), Qt::LeftButton);
+    waitForSaveEnd(form);
     sayMessages();
     say(QStringLiteral("SAVED"));
     return 0;

@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const char* entry = argc > 1 ? argv[1] : "";
     if (std::strcmp(entry, "save-driver") == 0)
-        return RunSaveDriver();
+        return runSaveDriver();
     std::fprintf(stderr, "usage: %s save-driver\n", argv[0]);
     return 2;
 }

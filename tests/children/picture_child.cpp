@@ -27,14 +27,14 @@ const char kChildWork[] = "KESTOVAN_HOSTILE_WORK";
 // The outcome, and the child's own peak memory.
 void report(const QString& line)
 {
-    std::printf("PEAK %ld\nRESULT %s\n", PeakResidentKiB(), qUtf8Printable(line));
+    std::printf("PEAK %ld\nRESULT %s\n", peakResidentKiB(), qUtf8Printable(line));
     std::fflush(stdout);
 }
 
 // What happens to the chosen file after the type test and before it is read.
 void swapAfterTypeTest(const QString& path, const QString& how)
 {
-    const QString work = EnvironmentText(kChildWork);
+    const QString work = environmentText(kChildWork);
     if (how == QStringLiteral("empty")) {
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -43,11 +43,11 @@ void swapAfterTypeTest(const QString& path, const QString& how)
     } else if (how == QStringLiteral("endless")) {
         // The chosen name now leads to a device that never ends.
         QFile::remove(path);
-        MakeSymbolicLink(QStringLiteral("/dev/zero"), path);
+        makeSymbolicLink(QStringLiteral("/dev/zero"), path);
     } else if (how == QStringLiteral("pipe")) {
         // The chosen name now leads to a named pipe nobody writes to.
         QFile::remove(path);
-        MakeNamedPipe(path);
+        makeNamedPipe(path);
     } else if (how.startsWith(QStringLiteral("replace:"))) {
         static_cast<void>(platform::moveFileAtomic(work + QLatin1Char('/') + how.mid(8), path));
     }
@@ -55,13 +55,13 @@ void swapAfterTypeTest(const QString& path, const QString& how)
 
 void runChild(const QString& chosen, const QString& swap)
 {
-    const QString work = EnvironmentText(kChildWork);
+    const QString work = environmentText(kChildWork);
     enum class Kind { Jpeg, Bmp, Png } kind;
-    if (IsJpegFile(chosen))
+    if (isJpegFile(chosen))
         kind = Kind::Jpeg;
-    else if (IsBmpFile(chosen))
+    else if (isBmpFile(chosen))
         kind = Kind::Bmp;
-    else if (IsPngFile(chosen))
+    else if (isPngFile(chosen))
         kind = Kind::Png;
     else
         return report(QStringLiteral("refused: not a bmp, jpg or png picture"));
@@ -77,28 +77,28 @@ void runChild(const QString& chosen, const QString& swap)
         if (const platform::Result<void> w = platform::writeFileAtomic(pic, data); !w)
             return report(QStringLiteral("error: ") + w.error());
         data.clear();
-        if (const platform::Result<QImage> check = LoadPicture(pic, QSize(800, 600)); !check)
+        if (const platform::Result<QImage> check = loadPicture(pic, QSize(800, 600)); !check)
             return report(QStringLiteral("error: ") + check.error());
     } else {
         const QString copy = work + (kind == Kind::Bmp ? QStringLiteral("/copy.bmp") : QStringLiteral("/copy.png"));
         if (const platform::Result<void> w = platform::writeFileAtomic(copy, data); !w)
             return report(QStringLiteral("error: ") + w.error());
         data.clear();
-        platform::Result<QImage> decoded = LoadPicture(copy);
+        platform::Result<QImage> decoded = loadPicture(copy);
         if (!decoded)
             return report(QStringLiteral("error: ") + decoded.error());
-        QImage jpeg = PictureToJpeg(*decoded, decoded->width(), decoded->height());
+        QImage jpeg = pictureToJpeg(*decoded, decoded->width(), decoded->height());
         *decoded = QImage();
         if (jpeg.isNull())
             return report(QStringLiteral("error: not enough memory to convert"));
         pic = work + QStringLiteral("/converted.jpg");
-        if (const platform::Result<void> saved = SaveJpegFile(jpeg, pic, 90); !saved)
+        if (const platform::Result<void> saved = saveJpegFile(jpeg, pic, 90); !saved)
             return report(QStringLiteral("error: ") + saved.error());
     }
     QSize size;
-    if (!ReadPictureSize(pic, &size))
+    if (!readPictureSize(pic, &size))
         return report(QStringLiteral("error: the adopted picture has no size"));
-    if (!ScalePictureFile(pic, work + QStringLiteral("/Back.jpg"), 800, 600))
+    if (!scalePictureFile(pic, work + QStringLiteral("/Back.jpg"), 800, 600))
         return report(QStringLiteral("error: the picture could not be scaled"));
     report(QStringLiteral("ok %1x%2").arg(size.width()).arg(size.height()));
 }
@@ -108,11 +108,11 @@ void runChild(const QString& chosen, const QString& swap)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString path = EnvironmentText(kChildPath);
+    const QString path = environmentText(kChildPath);
     if (path.isEmpty()) {
         std::fprintf(stderr, "%s is not set\n", kChildPath);
         return 2;
     }
-    runChild(path, EnvironmentText(kChildSwap));
+    runChild(path, environmentText(kChildSwap));
     return 0;
 }

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         return failWith(QStringLiteral("the background was not taken (step %1)").arg(int(chosen->step)));
 
     session.placeMenu(QPoint(150, 160));
-    const QPoint bar = BarRect(session.settings()).topLeft();
+    const QPoint bar = barRect(session.settings()).topLeft();
     session.beginBarDrag(bar, bar);
     session.endBarDrag(bar + QPoint(30, -40));
 

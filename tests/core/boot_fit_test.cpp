@@ -20,7 +20,7 @@
 namespace {
 
 // Glyphs of the given codes, each of `bytes` bytes of data.
-QList<RenderedBootGlyph> Glyphs(const QList<std::pair<char32_t, int>>& codesAndSizes)
+QList<RenderedBootGlyph> renderedGlyphs(const QList<std::pair<char32_t, int>>& codesAndSizes)
 {
     QList<RenderedBootGlyph> out;
     for (const auto& [code, bytes] : codesAndSizes)
@@ -35,7 +35,7 @@ const QString kKitTitles = QStringLiteral("【01】运行 Kestovan Win10PE 精�
                                           "【03】从本地硬盘启动系统\r\n\r\n【04】重新启动计算机\r\n\r\n");
 
 // A photo-like picture that compresses badly: gradients under noise.
-QImage PhotoLike(int w, int h, quint32 seed)
+QImage photoLike(int w, int h, quint32 seed)
 {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
@@ -104,12 +104,12 @@ TEST(FitBootFont, OptionalCharactersGiveWayFromTheTopOfTheCodeRange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QList<RenderedBootGlyph> glyphs = Glyphs(c.glyphs);
-        const BootFontFit fit = FitBootFont(glyphs, c.needed);
+        const QList<RenderedBootGlyph> glyphs = renderedGlyphs(c.glyphs);
+        const BootFontFit fit = fitBootFont(glyphs, c.needed);
         EXPECT_EQ(fit.keep, c.keep);
         EXPECT_EQ(fit.leftOut, c.leftOut);
         EXPECT_EQ(fit.unreachableNeeded, c.unreachableNeeded);
-        for (const qint64 at : GlyphOffsets(glyphs, fit.keep))
+        for (const qint64 at : glyphOffsets(glyphs, fit.keep))
             EXPECT_LT(at, kBootFontReach);
     }
 }
@@ -118,9 +118,9 @@ TEST(FitBootFont, AssembledFontReadsBackWithEveryKeptGlyphReachable)
 {
     // Real glyph data: a fitted font assembled from a rendered one reads
     // back whole, its offsets as the rule computed them.
-    const FoundFontFile face = FindFontFile(QStringLiteral("WenQuanYi Zen Hei"));
+    const FoundFontFile face = findFontFile(QStringLiteral("WenQuanYi Zen Hei"));
     ASSERT_FALSE(face.isEmpty()) << "fonts-wqy-zenhei is needed";
-    const platform::Result<BuiltBootFont> built = BuildMenuBootFont(face, 24, false, kKitTitles);
+    const platform::Result<BuiltBootFont> built = buildMenuBootFont(face, 24, false, kKitTitles);
     ASSERT_TRUE(built) << built.error().toStdString();
     BootFont font;
     ASSERT_TRUE(font.load(built->bytes));
@@ -134,13 +134,13 @@ TEST(FitBootFont, AssembledFontReadsBackWithEveryKeptGlyphReachable)
 // is drawable, and what is given up is named.
 TEST(FitBootFont, EveryMenuSizeOfTheFontDialogKeepsTheTitlesReachable)
 {
-    const FoundFontFile face = FindFontFile(QStringLiteral("WenQuanYi Zen Hei"));
+    const FoundFontFile face = findFontFile(QStringLiteral("WenQuanYi Zen Hei"));
     ASSERT_FALSE(face.isEmpty()) << "fonts-wqy-zenhei is needed";
-    const QList<char32_t> needed = BootScreenCharacters(kKitTitles);
+    const QList<char32_t> needed = bootScreenCharacters(kKitTitles);
     for (const int size : QFontDatabase::standardSizes()) {
         for (const bool bold : {false, true}) {
             SCOPED_TRACE(testing::Message() << size << " pt" << (bold ? " bold" : ""));
-            const platform::Result<BuiltBootFont> built = BuildMenuBootFont(face, size, bold, kKitTitles);
+            const platform::Result<BuiltBootFont> built = buildMenuBootFont(face, size, bold, kKitTitles);
             ASSERT_TRUE(built) << built.error().toStdString();
             BootFont font;
             ASSERT_TRUE(font.load(built->bytes));
@@ -163,26 +163,26 @@ TEST(FitBootFont, EveryMenuSizeOfTheFontDialogKeepsTheTitlesReachable)
 
 TEST(FitJpegQuality, HighestQualityWithinTheRoomInAFewEncodes)
 {
-    const QImage photo = PhotoLike(1024, 768, 7);
-    const platform::Result<QByteArray> usual = EncodeJpeg(photo, kUsualBackgroundQuality);
+    const QImage photo = photoLike(1024, 768, 7);
+    const platform::Result<QByteArray> usual = encodeJpeg(photo, kUsualBackgroundQuality);
     ASSERT_TRUE(usual);
     for (const double share : {0.9, 0.6, 0.35, 0.2, 0.08}) {
         const qint64 room = qint64(usual->size() * share);
         SCOPED_TRACE(testing::Message() << "room " << room);
-        const JpegFit fit = FitJpegQuality(photo, room, kUsualBackgroundQuality, usual->size());
+        const JpegFit fit = fitJpegQuality(photo, room, kUsualBackgroundQuality, usual->size());
         ASSERT_GT(fit.quality, 0);
         EXPECT_LE(fit.encodes, kMaxFitEncodes);
         EXPECT_LE(fit.bytes.size(), room);
-        EXPECT_TRUE(JpegFitsBootLoader(fit.bytes)) << JpegFitsBootLoader(fit.bytes).error().toStdString();
+        EXPECT_TRUE(jpegFitsBootLoader(fit.bytes)) << jpegFitsBootLoader(fit.bytes).error().toStdString();
         // Close to the best: three qualities higher no longer fits.
-        const platform::Result<QByteArray> higher = EncodeJpeg(photo, std::min(fit.quality + 3, 100));
+        const platform::Result<QByteArray> higher = encodeJpeg(photo, std::min(fit.quality + 3, 100));
         ASSERT_TRUE(higher);
         EXPECT_GT(higher->size(), room) << "quality " << fit.quality;
         std::printf("room %7lld: quality %3d, %7lld bytes, %d encodes\n", qlonglong(room), fit.quality,
                     qlonglong(fit.bytes.size()), fit.encodes);
     }
     // A room not even the lowest quality fits: none.
-    const JpegFit none = FitJpegQuality(photo, 2000, kUsualBackgroundQuality, usual->size());
+    const JpegFit none = fitJpegQuality(photo, 2000, kUsualBackgroundQuality, usual->size());
     EXPECT_EQ(none.quality, 0);
     EXPECT_LE(none.encodes, kMaxFitEncodes);
 }
@@ -191,11 +191,11 @@ TEST(BootLimits, RoomOfAMemberKeepsTheArchiveWithinTheBuffer)
 {
     QList<PackedMember> members{{QStringLiteral("init"), 40'001}, {QStringLiteral("back.jpg"), 900'000},
                                 {QStringLiteral("16x16.fnt"), 520'000}, {QStringLiteral("bar.jpg"), 999}};
-    const qint64 room = MemberRoom(members, 1);
+    const qint64 room = memberRoom(members, 1);
     members[1].size = room;
-    EXPECT_LE(CpioBinArchiveSize(members), kBootArchiveMaxBytes);
+    EXPECT_LE(cpioBinArchiveSize(members), kBootArchiveMaxBytes);
     members[1].size = room + 2;
-    EXPECT_GT(CpioBinArchiveSize(members), kBootArchiveMaxBytes);
+    EXPECT_GT(cpioBinArchiveSize(members), kBootArchiveMaxBytes);
 }
 
 TEST(BootLimits, BudgetLineSaysSizeAndReach)
@@ -214,7 +214,7 @@ TEST(BootLimits, BudgetLineSaysSizeAndReach)
         {700'000, true, 2, "≈684/1024 KiB\n2 字不可达", true},
     };
     for (const Case& c : cases) {
-        const ArchiveBudget b = DescribeArchiveBudget(c.bytes, c.optimise, c.unreachable);
+        const ArchiveBudget b = describeArchiveBudget(c.bytes, c.optimise, c.unreachable);
         EXPECT_EQ(b.text, QString::fromUtf8(c.text));
         EXPECT_EQ(b.warn, c.warn) << c.text;
         EXPECT_TRUE(b.tip.contains(QStringLiteral("1,048,576"))) << b.tip.toStdString();

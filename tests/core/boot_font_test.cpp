@@ -8,7 +8,6 @@
 #include "core/pictures/BootMenu.h"
 #include "core/platform/Process.h"
 #include "core/session/FontFile.h"
-#include "core/platform/uCommonFunction.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,10 +21,10 @@
 namespace {
 
 // A font built by the real gfxboot-font from the CJK face the tests use.
-QString BuildFont(const QTemporaryDir& dir, int size, bool bold)
+QString buildFont(const QTemporaryDir& dir, int size, bool bold)
 {
-    const FoundFontFile font = FindFontFile(QStringLiteral("WenQuanYi Zen Hei"));
-    const QString program = platform::FindProgram(QStringLiteral("gfxboot-font"));
+    const FoundFontFile font = findFontFile(QStringLiteral("WenQuanYi Zen Hei"));
+    const QString program = platform::findProgram(QStringLiteral("gfxboot-font"));
     if (font.isEmpty() || program.isEmpty())
         return {};
     QFile text(dir.filePath(QStringLiteral("text.txt")));
@@ -50,10 +49,10 @@ QString BuildFont(const QTemporaryDir& dir, int size, bool bold)
 
 // The tool's dump of one character: the rows of its cell, ' ' for an empty
 // pixel, '#' for a full one, 1..9 and a..c for the levels between.
-QStringList ToolDump(const QString& font, char32_t c)
+QStringList toolDump(const QString& font, char32_t c)
 {
     QProcess p;
-    p.start(platform::FindProgram(QStringLiteral("gfxboot-font")), {QStringLiteral("-s"), font});
+    p.start(platform::findProgram(QStringLiteral("gfxboot-font")), {QStringLiteral("-s"), font});
     p.waitForFinished(60000);
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
     const QString head = QStringLiteral("Char 0x%1 ").arg(uint(c), 4, 16, QLatin1Char('0'));
@@ -78,7 +77,7 @@ QStringList ToolDump(const QString& font, char32_t c)
 
 // The same cell drawn by our renderer in white on black, in the dump's
 // letters.
-QStringList OurDump(const BootFont& font, char32_t c, int width)
+QStringList ourDump(const BootFont& font, char32_t c, int width)
 {
     QImage img(width, font.height(), QImage::Format_RGB32);
     img.fill(Qt::black);
@@ -97,7 +96,7 @@ QStringList OurDump(const BootFont& font, char32_t c, int width)
     return rows;
 }
 
-QByteArray Le32(quint32 v)
+QByteArray le32(quint32 v)
 {
     QByteArray b(4, '\0');
     qToLittleEndian(v, b.data());
@@ -105,7 +104,7 @@ QByteArray Le32(quint32 v)
 }
 
 // A font of one-bit glyphs written by hand: each glyph w x h, all pixels set.
-QByteArray HandFont(const QList<char32_t>& codes, int w, int h, qsizetype pad = 0)
+QByteArray handFont(const QList<char32_t>& codes, int w, int h, qsizetype pad = 0)
 {
     QByteArray glyph;
     // type 0, field width 8: 2 + 3 + 5 * 8 bits, then w * h bits.
@@ -125,7 +124,7 @@ QByteArray HandFont(const QList<char32_t>& codes, int w, int h, qsizetype pad = 
     for (int i = 0; i < bits.size(); ++i)
         if (bits[i])
             glyph[i / 8] = char(glyph[i / 8] | (1 << (i % 8)));
-    QByteArray out = Le32(kBootFontMagic) + Le32(quint32(codes.size()));
+    QByteArray out = le32(kBootFontMagic) + le32(quint32(codes.size()));
     out += char(h + 4);
     out += char(2);
     out += char(18);
@@ -148,7 +147,7 @@ TEST(BootFontBuilder, SameBytesAsGfxbootFontForTheSameChoices)
 {
     // Face, menu size, bold and titles as the save passes them; chs.txt and
     // the titles are the tool's character files.
-    const QString program = platform::FindProgram(QStringLiteral("gfxboot-font"));
+    const QString program = platform::findProgram(QStringLiteral("gfxboot-font"));
     ASSERT_FALSE(program.isEmpty()) << "gfxboot-font (gfxboot-dev) is the reference";
     struct Case {
         const char* face;
@@ -166,11 +165,11 @@ TEST(BootFontBuilder, SameBytesAsGfxbootFontForTheSameChoices)
         {"DejaVu Sans", 20, true, "Memory test ½ ß"},
         {"DejaVu Sans Mono", 14, false, "Mono"},
     };
-    const platform::Result<QByteArray> chs = ReadResource(QStringLiteral("chs"));
+    const platform::Result<QByteArray> chs = readResource(QStringLiteral("chs"));
     ASSERT_TRUE(chs) << chs.error().toStdString();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.face << " " << c.size << (c.bold ? " bold" : ""));
-        const FoundFontFile font = FindFontFile(QString::fromUtf8(c.face));
+        const FoundFontFile font = findFontFile(QString::fromUtf8(c.face));
         ASSERT_FALSE(font.isEmpty());
         // gfxboot-font takes the first face of a collection.
         ASSERT_EQ(font.faceIndex, 0);
@@ -185,10 +184,10 @@ TEST(BootFontBuilder, SameBytesAsGfxbootFontForTheSameChoices)
         titlesFile.write(titles.toUtf8() + '\n');
         titlesFile.close();
         platform::ProgramRun run =
-            GfxbootFontRun(program, font, c.size, c.bold, QStringLiteral("ref.fnt"), QStringLiteral("titles.txt"));
+            gfxbootFontRun(program, font, c.size, c.bold, QStringLiteral("ref.fnt"), QStringLiteral("titles.txt"));
         run.workFolder = dir.path();
         run.timeoutMs = 120000;
-        const platform::Result<platform::ProgramOutcome> ran = platform::RunProgram(run);
+        const platform::Result<platform::ProgramOutcome> ran = platform::runProgram(run);
         ASSERT_TRUE(ran && ran->succeeded()) << (ran ? ran->err.toStdString() : ran.error().toStdString());
         QFile ref(dir.filePath(QStringLiteral("ref.fnt")));
         ASSERT_TRUE(ref.open(QIODevice::ReadOnly));
@@ -197,7 +196,7 @@ TEST(BootFontBuilder, SameBytesAsGfxbootFontForTheSameChoices)
         // The builder with the whole list, as the tool was given it (the
         // save's fit to the boot loader's reach is checked below and in
         // boot_font_fit_test).
-        const platform::Result<BuiltBootFont> built = BuildMenuBootFont(font, c.size, c.bold, titles, false);
+        const platform::Result<BuiltBootFont> built = buildMenuBootFont(font, c.size, c.bold, titles, false);
         ASSERT_TRUE(built) << built.error().toStdString();
         EXPECT_EQ(built->bytes.size(), reference.size());
         EXPECT_TRUE(built->bytes == reference)
@@ -209,7 +208,7 @@ TEST(BootFontBuilder, SameBytesAsGfxbootFontForTheSameChoices)
         BootFont read;
         const platform::Result<void> loaded = read.load(built->bytes);
         ASSERT_TRUE(loaded) << loaded.error().toStdString();
-        const platform::Result<QList<char32_t>> asked = MenuFontCharacters(titles);
+        const platform::Result<QList<char32_t>> asked = menuFontCharacters(titles);
         ASSERT_TRUE(asked);
         for (const char32_t ch : *asked) {
             const bool there = read.contains(ch) || read.unreachable().contains(ch);
@@ -222,7 +221,7 @@ TEST(BootFontBuilder, SameBytesAsGfxbootFontForTheSameChoices)
         // The font the save packs: every character asked for is drawable,
         // lacking from the face, or given up for reach; none lies beyond
         // reach, and no title character is given up.
-        const platform::Result<BuiltBootFont> fitted = BuildMenuBootFont(font, c.size, c.bold, titles);
+        const platform::Result<BuiltBootFont> fitted = buildMenuBootFont(font, c.size, c.bold, titles);
         ASSERT_TRUE(fitted) << fitted.error().toStdString();
         BootFont packed;
         ASSERT_TRUE(packed.load(fitted->bytes));
@@ -242,15 +241,15 @@ TEST(BootFontBuilder, TheFaceOfACollectionThatCarriesTheName)
 {
     // The collection's second face is built from its own outlines: the tool
     // always took the first.
-    const FoundFontFile zenHei = FindFontFile(QStringLiteral("WenQuanYi Zen Hei"));
-    const FoundFontFile mono = FindFontFile(QStringLiteral("WenQuanYi Zen Hei Mono"));
+    const FoundFontFile zenHei = findFontFile(QStringLiteral("WenQuanYi Zen Hei"));
+    const FoundFontFile mono = findFontFile(QStringLiteral("WenQuanYi Zen Hei Mono"));
     ASSERT_FALSE(zenHei.isEmpty());
     ASSERT_EQ(mono.fileName, zenHei.fileName);
     EXPECT_EQ(zenHei.faceIndex, 0);
     EXPECT_EQ(mono.faceIndex, 1);
-    EXPECT_EQ(FindFontFile(QStringLiteral("文泉驿正黑")).faceIndex, 0);
-    const platform::Result<BuiltBootFont> a = BuildMenuBootFont(zenHei, 12, false, QString());
-    const platform::Result<BuiltBootFont> b = BuildMenuBootFont(mono, 12, false, QString());
+    EXPECT_EQ(findFontFile(QStringLiteral("文泉驿正黑")).faceIndex, 0);
+    const platform::Result<BuiltBootFont> a = buildMenuBootFont(zenHei, 12, false, QString());
+    const platform::Result<BuiltBootFont> b = buildMenuBootFont(mono, 12, false, QString());
     ASSERT_TRUE(a && b);
     BootFont fa, fb;
     ASSERT_TRUE(fa.load(a->bytes));
@@ -266,15 +265,15 @@ TEST(BootFontBuilder, CharacterListsAndRefusals)
 {
     // Ranges in C notation; a text's characters from U+0020 up, the
     // byte-order mark included, once each.
-    const platform::Result<QList<char32_t>> ranges = CharacterRanges(QStringLiteral("0x41-0x43,0x61, 48-49,0101"));
+    const platform::Result<QList<char32_t>> ranges = characterRanges(QStringLiteral("0x41-0x43,0x61, 48-49,0101"));
     ASSERT_TRUE(ranges);
     EXPECT_EQ(*ranges, (QList<char32_t>{U'A', U'B', U'C', U'a', U'0', U'1', U'A'}));
     for (const char* bad : {"0x41-", "x", "0x43-0x41", "1-2-3", "0x110000"})
-        EXPECT_FALSE(CharacterRanges(QString::fromLatin1(bad))) << bad;
-    const platform::Result<QList<char32_t>> text = CharactersOfText("\xEF\xBB\xBF" "ba\r\nab\t\xE5\x90\xAF");
+        EXPECT_FALSE(characterRanges(QString::fromLatin1(bad))) << bad;
+    const platform::Result<QList<char32_t>> text = charactersOfText("\xEF\xBB\xBF" "ba\r\nab\t\xE5\x90\xAF");
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, (QList<char32_t>{U'a', U'b', U'\u542F', U'\uFEFF'}));
-    const platform::Result<QList<char32_t>> broken = CharactersOfText("ab\xFF\xFE" "cd");
+    const platform::Result<QList<char32_t>> broken = charactersOfText("ab\xFF\xFE" "cd");
     ASSERT_FALSE(broken);
     EXPECT_TRUE(broken.error().contains(QStringLiteral("第 2 字节"))) << broken.error().toStdString();
 
@@ -283,24 +282,24 @@ TEST(BootFontBuilder, CharacterListsAndRefusals)
     r.fontData = "not a font at all";
     r.pixelSize = 18;
     r.characters = {U'A'};
-    EXPECT_FALSE(BuildBootFont(r));
-    const FoundFontFile zenHei = FindFontFile(QStringLiteral("WenQuanYi Zen Hei"));
+    EXPECT_FALSE(buildBootFont(r));
+    const FoundFontFile zenHei = findFontFile(QStringLiteral("WenQuanYi Zen Hei"));
     ASSERT_FALSE(zenHei.isEmpty());
-    EXPECT_FALSE(BuildMenuBootFont({zenHei.folder, zenHei.fileName, 7}, 12, false, QString()));
-    EXPECT_FALSE(BuildMenuBootFont({zenHei.folder, QStringLiteral("no-such-file.ttf"), 0}, 12, false, QString()));
+    EXPECT_FALSE(buildMenuBootFont({zenHei.folder, zenHei.fileName, 7}, 12, false, QString()));
+    EXPECT_FALSE(buildMenuBootFont({zenHei.folder, QStringLiteral("no-such-file.ttf"), 0}, 12, false, QString()));
 }
 
 TEST(BootFont, GlyphsAreDrawnAsTheFontToolShowsThem)
 {
     QTemporaryDir dir;
     for (const bool bold : {false, true}) {
-        const QString path = BuildFont(dir, 18, bold);
+        const QString path = buildFont(dir, 18, bold);
         if (path.isEmpty())
             GTEST_SKIP() << "gfxboot-font or the WenQuanYi face is missing";
         BootFont font;
         const platform::Result<void> loaded = font.loadFile(path);
         ASSERT_TRUE(loaded) << loaded.error().toStdString();
-        const platform::Result<QList<char32_t>> listed = ReadBootFontCharacters(path);
+        const platform::Result<QList<char32_t>> listed = readBootFontCharacters(path);
         ASSERT_TRUE(listed);
         EXPECT_EQ(font.characters(), *listed);
         EXPECT_EQ(font.lineHeight(), 18);
@@ -311,9 +310,9 @@ TEST(BootFont, GlyphsAreDrawnAsTheFontToolShowsThem)
             // Proportional: two pixels before each glyph, its width after.
             EXPECT_EQ(g->xOffset, 2);
             EXPECT_EQ(g->advance, g->width + 2);
-            const QStringList tool = ToolDump(path, c);
+            const QStringList tool = toolDump(path, c);
             ASSERT_EQ(tool.size(), font.height());
-            const QStringList ours = OurDump(font, c, int(tool[0].size()));
+            const QStringList ours = ourDump(font, c, int(tool[0].size()));
             for (int y = 0; y < font.height(); ++y)
                 EXPECT_EQ(ours[y].toStdString(), tool[y].toStdString()) << "row " << y;
         }
@@ -328,11 +327,11 @@ TEST(BootFont, GlyphsAreDrawnAsTheFontToolShowsThem)
 
 TEST(BootFont, MenuIsLaidOutAsTheBootScreenProgramDoesIt)
 {
-    const QByteArray bytes = HandFont({U'A', U'B'}, 3, 4);
+    const QByteArray bytes = handFont({U'A', U'B'}, 3, 4);
     BootFont font;
     const platform::Result<void> loaded = font.load(bytes);
     ASSERT_TRUE(loaded) << loaded.error().toStdString();
-    const BootMenuPicture m = DrawBootMenu(font, {QStringLiteral("AB"), QStringLiteral("A")}, 1, qRgb(255, 0, 0), QPoint(227, 132), QSize(800, 600));
+    const BootMenuPicture m = drawBootMenu(font, {QStringLiteral("AB"), QStringLiteral("A")}, 1, qRgb(255, 0, 0), QPoint(227, 132), QSize(800, 600));
     // Entries twice the font height apart; the band of the second entry is
     // its text width + 14 by the font height + 10.
     const int step = font.height() * 2;
@@ -363,7 +362,7 @@ TEST(BootMenu, TheScreenHoldsTheEntriesThatFitAboveItsBottomEdge)
         {30, 600, 132, 8, 29},  // (600 - 132 - 18) / 16 = 28, and the first
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BootMenuShownEntries(c.count, c.screenHeight, c.menuY, c.fontHeight), c.shown)
+        EXPECT_EQ(bootMenuShownEntries(c.count, c.screenHeight, c.menuY, c.fontHeight), c.shown)
             << c.count << " entries at " << c.menuY << " on " << c.screenHeight;
 }
 
@@ -396,9 +395,9 @@ TEST(BootMenu, ABarAcrossTheListEndsItAboveTheBar)
         {"one column wide", QRect(300, 300, 1, 10), 4},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BootMenuShownEntries(30, 600, QPoint(227, 132), 18, 160, c.bar), c.shown) << c.name;
+        EXPECT_EQ(bootMenuShownEntries(30, 600, QPoint(227, 132), 18, 160, c.bar), c.shown) << c.name;
     // A short menu stays whole above a bar below it.
-    EXPECT_EQ(BootMenuShownEntries(6, 600, QPoint(227, 132), 18, 160, QRect(243, 440, 300, 10)), 6);
+    EXPECT_EQ(bootMenuShownEntries(6, 600, QPoint(227, 132), 18, 160, QRect(243, 440, 300, 10)), 6);
 }
 
 // The bar as the boot screen program lays it out from gfxboot.cfg.
@@ -424,7 +423,7 @@ TEST(BootMenu, TheBarIsWhereTheBootScreenDrawsIt)
         {"no height", {243, 440}, {300, 0}, QRect()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BootScreenBar(c.at, c.size, screen), c.bar) << c.name;
+        EXPECT_EQ(bootScreenBar(c.at, c.size, screen), c.bar) << c.name;
 }
 
 // The menu's picture ends above a bar across the list, with the selected
@@ -432,17 +431,17 @@ TEST(BootMenu, TheBarIsWhereTheBootScreenDrawsIt)
 TEST(BootMenu, TheMenuPictureEndsAboveABarAcrossTheList)
 {
     BootFont font;
-    ASSERT_TRUE(font.load(HandFont({U'A', U'B'}, 3, 4)));
+    ASSERT_TRUE(font.load(handFont({U'A', U'B'}, 3, 4)));
     ASSERT_EQ(font.height(), 8); // bands 18 high, one every 16 pixels
     QStringList titles;
     for (int i = 0; i < 30; ++i)
         titles << QStringLiteral("AB");
-    ASSERT_EQ(BootMenuBandsWidth(font, titles, 100), 10 + 2 * kBootMenuPadX);
+    ASSERT_EQ(bootMenuBandsWidth(font, titles, 100), 10 + 2 * kBootMenuPadX);
     const QRgb color = qRgb(0, 200, 0);
     // Bands from x 10 to 34; a bar at y 60 across them: (60 - 0 - 18) / 16
     // + 1 = 3 entries, where the screen alone holds 12.
     const QRect across(20, 60, 50, 5);
-    const BootMenuPicture m = DrawBootMenu(font, titles, 29, color, QPoint(10, 0), QSize(100, 200), across);
+    const BootMenuPicture m = drawBootMenu(font, titles, 29, color, QPoint(10, 0), QSize(100, 200), across);
     EXPECT_EQ(m.shown, 3);
     EXPECT_EQ(m.first, 27);
     EXPECT_EQ(m.text.height(), 2 * 16 + 8);
@@ -450,7 +449,7 @@ TEST(BootMenu, TheMenuPictureEndsAboveABarAcrossTheList)
     EXPECT_LE(m.band.bottom() + 1, across.top());
     ASSERT_EQ(m.marks.height(), 2 * 16 + 18);
     // Beside the bands the bar leaves the list as the screen allows.
-    const BootMenuPicture beside = DrawBootMenu(font, titles, 29, color, QPoint(10, 0), QSize(100, 200),
+    const BootMenuPicture beside = drawBootMenu(font, titles, 29, color, QPoint(10, 0), QSize(100, 200),
                                                 QRect(35, 60, 50, 5));
     EXPECT_EQ(beside.shown, (200 - 18) / 16 + 1);
 }
@@ -470,14 +469,14 @@ TEST(BootMenu, TheSelectedEntryStaysOnTheScreen)
         {0, 29, 30, 0},                    // everything fits
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BootMenuFirstShown(c.first, c.selected, c.shown), c.expected)
+        EXPECT_EQ(bootMenuFirstShown(c.first, c.selected, c.shown), c.expected)
             << "from " << c.first << " to " << c.selected << " of " << c.shown;
 }
 
 TEST(BootMenu, ATitleIsCutBehindItsLastCharacterThatFits)
 {
     BootFont font;
-    ASSERT_TRUE(font.load(HandFont({U'A', U'B'}, 3, 4))); // every advance is 5
+    ASSERT_TRUE(font.load(handFont({U'A', U'B'}, 3, 4))); // every advance is 5
     struct Case {
         const char16_t* title;
         int room;
@@ -491,14 +490,14 @@ TEST(BootMenu, ATitleIsCutBehindItsLastCharacterThatFits)
         {u"A\U0001F600B", 5, u"A\U0001F600"}, // never half of a surrogate pair
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BootMenuCutTitle(font, QString::fromUtf16(c.title), c.room), QString::fromUtf16(c.shown))
+        EXPECT_EQ(bootMenuCutTitle(font, QString::fromUtf16(c.title), c.room), QString::fromUtf16(c.shown))
             << QString::fromUtf16(c.title).toStdString() << " in " << c.room;
 }
 
 TEST(BootMenu, ALongMenuShowsAWindowWithMarksAndCutBands)
 {
     BootFont font;
-    ASSERT_TRUE(font.load(HandFont({U'A', U'B'}, 3, 4)));
+    ASSERT_TRUE(font.load(handFont({U'A', U'B'}, 3, 4)));
     ASSERT_EQ(font.height(), 8); // a band 18 high, one every 16 pixels
     QStringList titles;
     for (int i = 0; i < 30; ++i)
@@ -506,7 +505,7 @@ TEST(BootMenu, ALongMenuShowsAWindowWithMarksAndCutBands)
     titles[25] = QStringLiteral("ABABABABAB"); // 50 wide, 33 fit
     const QRgb color = qRgb(0, 200, 0);
     // (100 - 0 - 18) / 16 + 1 = 6 entries on a screen 100 high.
-    const BootMenuPicture m = DrawBootMenu(font, titles, 25, color, QPoint(60, 0), QSize(100, 100));
+    const BootMenuPicture m = drawBootMenu(font, titles, 25, color, QPoint(60, 0), QSize(100, 100));
     EXPECT_EQ(m.shown, 6);
     EXPECT_EQ(m.first, 20);
     // The selected entry's band in its place on the screen, cut at its edge.
@@ -529,11 +528,11 @@ TEST(BootMenu, ALongMenuShowsAWindowWithMarksAndCutBands)
     EXPECT_EQ(row(86), QStringLiteral("#########"));
     EXPECT_EQ(row(90), QStringLiteral("....#...."));
     // At the top only the mark below; with every entry shown none.
-    const BootMenuPicture top = DrawBootMenu(font, titles, 0, color, QPoint(60, 0), QSize(100, 100));
+    const BootMenuPicture top = drawBootMenu(font, titles, 0, color, QPoint(60, 0), QSize(100, 100));
     EXPECT_EQ(top.first, 0);
     EXPECT_EQ(top.marks.pixel(4, 6), 0u);
     EXPECT_EQ(top.marks.pixel(4, 90), full);
-    EXPECT_TRUE(DrawBootMenu(font, titles.mid(0, 6), 5, color, QPoint(60, 0), QSize(100, 100)).marks.isNull());
+    EXPECT_TRUE(drawBootMenu(font, titles.mid(0, 6), 5, color, QPoint(60, 0), QSize(100, 100)).marks.isNull());
 }
 
 TEST(BootFont, GlyphsPastTheOffsetsReachAreMissing)
@@ -541,7 +540,7 @@ TEST(BootFont, GlyphsPastTheOffsetsReachAreMissing)
     // A's glyph (8 bytes) starts 4 bytes before 512 KiB, B's after it: B's
     // 19-bit offset wraps around.
     BootFont font;
-    const QByteArray near = HandFont({U'A', U'B'}, 3, 4, kBootFontReach - 21 - 4);
+    const QByteArray near = handFont({U'A', U'B'}, 3, 4, kBootFontReach - 21 - 4);
     const platform::Result<void> loaded = font.load(near);
     ASSERT_TRUE(loaded) << loaded.error().toStdString();
     EXPECT_TRUE(font.contains(U'A'));
@@ -553,14 +552,14 @@ TEST(BootFont, GlyphsPastTheOffsetsReachAreMissing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(near);
     f.close();
-    const platform::Result<QList<char32_t>> listed = ReadBootFontCharacters(path);
+    const platform::Result<QList<char32_t>> listed = readBootFontCharacters(path);
     ASSERT_TRUE(listed);
     EXPECT_EQ(*listed, QList<char32_t>{U'A'});
 }
 
 TEST(BootFont, DamagedFilesAreRefused)
 {
-    const QByteArray good = HandFont({U'A', U'B', U'C'}, 3, 4);
+    const QByteArray good = handFont({U'A', U'B', U'C'}, 3, 4);
     BootFont font;
     ASSERT_TRUE(font.load(good));
     QByteArray unsorted = good;

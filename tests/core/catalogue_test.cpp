@@ -1,13 +1,12 @@
 // The add-on catalogue against real encrypted Res.7z archives made and
 // unpacked by the installed 7zz.
 #include "core/session/SevenZip.h"
-#include "core/session/uCustomDiyClass.h"
+#include "core/session/ItemCatalogue.h"
 #include "core/platform/Settings.h"
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
 #include "tests/support/SystemFeatures.h"
 #include "core/platform/Paths.h"
-#include "core/platform/uCommonFunction.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,10 +47,10 @@ protected:
     QString writeSource(const QString& name, const QByteArray& config = kConfig)
     {
         const QString src = scratch(name);
-        WriteTestFile(src + QStringLiteral("/Config.ini"), config);
-        WriteTestFile(src + QStringLiteral("/pics/tools.png"), "tools picture");
-        WriteTestFile(src + QStringLiteral("/pics/office.png"), "office picture");
-        WriteTestFile(src + QStringLiteral("/pics/games.png"), "games picture");
+        writeTestFile(src + QStringLiteral("/Config.ini"), config);
+        writeTestFile(src + QStringLiteral("/pics/tools.png"), "tools picture");
+        writeTestFile(src + QStringLiteral("/pics/office.png"), "office picture");
+        writeTestFile(src + QStringLiteral("/pics/games.png"), "games picture");
         return src;
     }
 
@@ -59,7 +58,7 @@ protected:
     {
         const QString src = writeSource(QStringLiteral("src"));
         const platform::Result<void> packed =
-            MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), password,
+            makeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), password,
                          encryptHeaders);
         ASSERT_TRUE(packed) << qPrintable(packed.error());
     }
@@ -75,29 +74,29 @@ TEST_F(CatalogueTest, FoldersFollowTheDataFolder)
 {
     if (platform::userDataFolder() != kit.root() + QStringLiteral("/data"))
         GTEST_SKIP() << "this system's data folder follows no environment variable (the other cases name the kit)";
-    TCustomDiyClass c;
-    EXPECT_EQ(c.AppDataPath(), data());
-    EXPECT_EQ(c.CustomDiyPath(), data() + QStringLiteral("Custom/"));
-    EXPECT_TRUE(c.TempPath().isEmpty());
-    EXPECT_TRUE(c.Items().empty());
+    ItemCatalogue c;
+    EXPECT_EQ(c.dataFolder(), data());
+    EXPECT_EQ(c.customFolder(), data() + QStringLiteral("Custom/"));
+    EXPECT_TRUE(c.tempPath().isEmpty());
+    EXPECT_TRUE(c.items().empty());
 }
 
 TEST_F(CatalogueTest, ReadsItemsFromTheEncryptedArchive)
 {
     makeArchive(platform::resArchivePassword());
-    TCustomDiyClass c(data());
-    ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
-    EXPECT_TRUE(c.ErrorMessage().isEmpty());
-    EXPECT_TRUE(c.TempPath().startsWith(kit.tempPath() + QLatin1Char('/')));
-    EXPECT_TRUE(c.TempPath().endsWith(QLatin1Char('/')));
+    ItemCatalogue c(data());
+    ASSERT_TRUE(c.unpack()) << qPrintable(c.errorMessage());
+    EXPECT_TRUE(c.errorMessage().isEmpty());
+    EXPECT_TRUE(c.tempPath().startsWith(kit.tempPath() + QLatin1Char('/')));
+    EXPECT_TRUE(c.tempPath().endsWith(QLatin1Char('/')));
 
-    EXPECT_EQ(c.Count(), 5);
-    EXPECT_EQ(c.Names(0), QStringLiteral("Config"));
-    EXPECT_EQ(c.Names(2), QStringLiteral("NoPicture"));
-    EXPECT_EQ(c.Names(5), QString());
-    EXPECT_EQ(c.Names(255), QString());
+    EXPECT_EQ(c.sectionCount(), 5);
+    EXPECT_EQ(c.sectionName(0), QStringLiteral("Config"));
+    EXPECT_EQ(c.sectionName(2), QStringLiteral("NoPicture"));
+    EXPECT_EQ(c.sectionName(5), QString());
+    EXPECT_EQ(c.sectionName(255), QString());
 
-    ASSERT_TRUE(c.GetItems());
+    ASSERT_TRUE(c.loadItems());
     struct Expected {
         quint8 index;
         QString name;
@@ -110,45 +109,45 @@ TEST_F(CatalogueTest, ReadsItemsFromTheEncryptedArchive)
         {3, QStringLiteral("Office"), QStringLiteral("pics/office.png"), false, false},     // "0" and "0x0"
         {4, QStringLiteral("Games"), QStringLiteral("pics/games.png"), true, true},         // not a number; "0x10"
     };
-    ASSERT_EQ(c.Items().size(), size_t(expected.size()));
+    ASSERT_EQ(c.items().size(), size_t(expected.size()));
     for (int i = 0; i < expected.size(); ++i) {
-        const TItemRec& item = c.Items()[size_t(i)];
-        SCOPED_TRACE(item.Name.toStdString());
-        EXPECT_EQ(item.Index, expected[i].index);
-        EXPECT_EQ(item.Name, expected[i].name);
-        EXPECT_EQ(item.Pic, expected[i].pic);
-        EXPECT_FALSE(item.Selected);
-        EXPECT_EQ(item.Exclusive, 0);
-        EXPECT_EQ(c.Visible(item.Name), expected[i].visible);
-        EXPECT_EQ(c.GetOriginalSelected(item.Name), expected[i].original);
-        EXPECT_TRUE(QFileInfo(c.TempPath() + item.Pic).isFile());
+        const CatalogueItem& item = c.items()[size_t(i)];
+        SCOPED_TRACE(item.name.toStdString());
+        EXPECT_EQ(item.index, expected[i].index);
+        EXPECT_EQ(item.name, expected[i].name);
+        EXPECT_EQ(item.picture, expected[i].pic);
+        EXPECT_FALSE(item.selected);
+        EXPECT_EQ(item.exclusive, 0);
+        EXPECT_EQ(c.visible(item.name), expected[i].visible);
+        EXPECT_EQ(c.selectedByDefault(item.name), expected[i].original);
+        EXPECT_TRUE(QFileInfo(c.tempPath() + item.picture).isFile());
     }
-    EXPECT_EQ(ReadTestFile(c.TempPath() + QStringLiteral("pics/office.png")), QByteArray("office picture"));
-    EXPECT_FALSE(c.Visibled());
-    EXPECT_TRUE(c.Visible(QStringLiteral("office")) == false); // section names ignore letter case
+    EXPECT_EQ(readTestFile(c.tempPath() + QStringLiteral("pics/office.png")), QByteArray("office picture"));
+    EXPECT_FALSE(c.catalogueVisible());
+    EXPECT_TRUE(c.visible(QStringLiteral("office")) == false); // section names ignore letter case
 
     // The whole value is trimmed, the elements are not; empty elements stay.
-    EXPECT_EQ(c.Imgs(QStringLiteral("WinPE Tools")),
+    EXPECT_EQ(c.images(QStringLiteral("WinPE Tools")),
               (QStringList{QStringLiteral("a.png"), QStringLiteral(" b c.png"), QString(), QStringLiteral("d.png")}));
-    EXPECT_EQ(c.Imgs(QStringLiteral("Office")), QStringList());
+    EXPECT_EQ(c.images(QStringLiteral("Office")), QStringList());
 
-    // Items keep the flags callers set until the next GetItems.
-    c.Items()[0].Selected = true;
-    EXPECT_TRUE(c.Items()[0].Selected);
+    // Items keep the flags callers set until the next loadItems.
+    c.items()[0].selected = true;
+    EXPECT_TRUE(c.items()[0].selected);
 
-    const QString folder = c.TempPath();
-    c.EndToGetRes();
+    const QString folder = c.tempPath();
+    c.removeUnpacked();
     EXPECT_FALSE(QFileInfo::exists(folder));
     // Outside the bracket the readers find no catalogue.
-    EXPECT_EQ(c.Count(), 0);
-    EXPECT_EQ(c.Names(0), QString());
-    EXPECT_TRUE(c.Visible(QStringLiteral("Office")));
-    EXPECT_TRUE(c.Visibled());
-    EXPECT_TRUE(c.GetOriginalSelected(QStringLiteral("Office")));
-    EXPECT_EQ(c.Imgs(QStringLiteral("WinPE Tools")), QStringList());
-    EXPECT_TRUE(c.Items()[0].Selected);
-    EXPECT_FALSE(c.GetItems());
-    EXPECT_TRUE(c.Items().empty());
+    EXPECT_EQ(c.sectionCount(), 0);
+    EXPECT_EQ(c.sectionName(0), QString());
+    EXPECT_TRUE(c.visible(QStringLiteral("Office")));
+    EXPECT_TRUE(c.catalogueVisible());
+    EXPECT_TRUE(c.selectedByDefault(QStringLiteral("Office")));
+    EXPECT_EQ(c.images(QStringLiteral("WinPE Tools")), QStringList());
+    EXPECT_TRUE(c.items()[0].selected);
+    EXPECT_FALSE(c.loadItems());
+    EXPECT_TRUE(c.items().empty());
 }
 
 TEST_F(CatalogueTest, EachUnpackingGetsItsOwnFolderAndNoneIsLeft)
@@ -156,16 +155,16 @@ TEST_F(CatalogueTest, EachUnpackingGetsItsOwnFolderAndNoneIsLeft)
     makeArchive(platform::resArchivePassword());
     QString first;
     {
-        TCustomDiyClass c(data());
-        ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
-        first = c.TempPath();
-        ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
-        EXPECT_NE(c.TempPath(), first);
-        EXPECT_TRUE(QFileInfo(c.TempPath() + QStringLiteral("Config.ini")).isFile());
+        ItemCatalogue c(data());
+        ASSERT_TRUE(c.unpack()) << qPrintable(c.errorMessage());
+        first = c.tempPath();
+        ASSERT_TRUE(c.unpack()) << qPrintable(c.errorMessage());
+        EXPECT_NE(c.tempPath(), first);
+        EXPECT_TRUE(QFileInfo(c.tempPath() + QStringLiteral("Config.ini")).isFile());
         EXPECT_FALSE(QFileInfo::exists(first)); // the earlier folder is not left behind
         // The unpacking folder is private to this user.
-        if (KeepsPermissionBits())
-            EXPECT_FALSE(QFileInfo(c.TempPath()).permissions().testAnyFlags(QFile::ReadOther | QFile::ReadGroup));
+        if (keepsPermissionBits())
+            EXPECT_FALSE(QFileInfo(c.tempPath()).permissions().testAnyFlags(QFile::ReadOther | QFile::ReadGroup));
     }
     EXPECT_EQ(tempEntries(), QStringList()); // the destructor removed the last one
 }
@@ -173,59 +172,59 @@ TEST_F(CatalogueTest, EachUnpackingGetsItsOwnFolderAndNoneIsLeft)
 TEST_F(CatalogueTest, MissingCatalogueFileInTheArchive)
 {
     const QString src = scratch(QStringLiteral("nocfg"));
-    WriteTestFile(src + QStringLiteral("/pics/a.png"), "a");
+    writeTestFile(src + QStringLiteral("/pics/a.png"), "a");
     const platform::Result<void> packed =
-        MakeSevenZip(src, {QStringLiteral("pics")}, archive(), platform::resArchivePassword());
+        makeSevenZip(src, {QStringLiteral("pics")}, archive(), platform::resArchivePassword());
     ASSERT_TRUE(packed) << qPrintable(packed.error());
-    TCustomDiyClass c(data());
-    ASSERT_TRUE(c.BeginToGetRes()) << qPrintable(c.ErrorMessage());
-    EXPECT_EQ(c.Count(), 0);
-    EXPECT_FALSE(c.GetItems());
-    EXPECT_TRUE(c.Visibled());
-    EXPECT_TRUE(c.Visible(QStringLiteral("x")));
-    EXPECT_EQ(c.Imgs(QStringLiteral("x")), QStringList());
+    ItemCatalogue c(data());
+    ASSERT_TRUE(c.unpack()) << qPrintable(c.errorMessage());
+    EXPECT_EQ(c.sectionCount(), 0);
+    EXPECT_FALSE(c.loadItems());
+    EXPECT_TRUE(c.catalogueVisible());
+    EXPECT_TRUE(c.visible(QStringLiteral("x")));
+    EXPECT_EQ(c.images(QStringLiteral("x")), QStringList());
 }
 
 TEST_F(CatalogueTest, StoredChoice)
 {
-    TCustomDiyClass c(data());
+    ItemCatalogue c(data());
     // No MYSET anywhere: nothing is selected.
-    EXPECT_FALSE(c.Selected(QStringLiteral("Office")));
+    EXPECT_FALSE(c.selected(QStringLiteral("Office")));
 
-    ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MYSET"),
+    ASSERT_TRUE(writeTestFile(data() + QStringLiteral("MYSET"),
                               "[Other]\r\nOffice=1\r\n[Kestovan]\r\nOffice=0\r\nGames=0x1\r\nWinPE Tools=word\r\n"));
-    EXPECT_FALSE(c.Selected(QStringLiteral("Office")));
-    EXPECT_FALSE(c.Selected(QStringLiteral("OFFICE")));
-    EXPECT_TRUE(c.Selected(QStringLiteral("Games")));
-    EXPECT_TRUE(c.Selected(QStringLiteral("WinPE Tools"))); // not a number: the default
-    EXPECT_TRUE(c.Selected(QStringLiteral("Missing")));     // a missing key reads as selected
+    EXPECT_FALSE(c.selected(QStringLiteral("Office")));
+    EXPECT_FALSE(c.selected(QStringLiteral("OFFICE")));
+    EXPECT_TRUE(c.selected(QStringLiteral("Games")));
+    EXPECT_TRUE(c.selected(QStringLiteral("WinPE Tools"))); // not a number: the default
+    EXPECT_TRUE(c.selected(QStringLiteral("Missing")));     // a missing key reads as selected
 
     // The copy in Custom wins, even where it lacks the key.
-    ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("Custom/myset"), "[kestovan]\r\nGames=0\r\n"));
-    EXPECT_FALSE(c.Selected(QStringLiteral("Games")));
-    EXPECT_TRUE(c.Selected(QStringLiteral("Office")));
+    ASSERT_TRUE(writeTestFile(data() + QStringLiteral("Custom/myset"), "[kestovan]\r\nGames=0\r\n"));
+    EXPECT_FALSE(c.selected(QStringLiteral("Games")));
+    EXPECT_TRUE(c.selected(QStringLiteral("Office")));
 
     // Writes go to the data folder's MYSET, in place, other lines untouched.
-    ASSERT_TRUE(c.SetSelected(QStringLiteral("office"), true));
-    ASSERT_TRUE(c.SetSelected(QStringLiteral("New Item"), false));
-    EXPECT_EQ(ReadTestFile(data() + QStringLiteral("MYSET")),
+    ASSERT_TRUE(c.setSelected(QStringLiteral("office"), true));
+    ASSERT_TRUE(c.setSelected(QStringLiteral("New Item"), false));
+    EXPECT_EQ(readTestFile(data() + QStringLiteral("MYSET")),
               QByteArray("[Other]\r\nOffice=1\r\n[Kestovan]\r\nOffice=1\r\nGames=0x1\r\nWinPE Tools=word\r\n"
                          "New Item=0\r\n"));
-    EXPECT_FALSE(c.Selected(QStringLiteral("Games"))); // still the Custom copy
+    EXPECT_FALSE(c.selected(QStringLiteral("Games"))); // still the Custom copy
     ASSERT_TRUE(QFile::remove(data() + QStringLiteral("Custom/myset")));
-    EXPECT_TRUE(c.Selected(QStringLiteral("OFFICE")));
-    EXPECT_FALSE(c.Selected(QStringLiteral("new item")));
+    EXPECT_TRUE(c.selected(QStringLiteral("OFFICE")));
+    EXPECT_FALSE(c.selected(QStringLiteral("new item")));
 }
 
 TEST_F(CatalogueTest, StoringAChoiceCreatesTheDataFolder)
 {
     ASSERT_TRUE(QDir(data()).removeRecursively());
-    TCustomDiyClass c(data());
-    ASSERT_TRUE(c.SetSelected(QStringLiteral("Office"), false));
-    const QByteArray written = ReadTestFile(data() + QStringLiteral("MYSET"));
+    ItemCatalogue c(data());
+    ASSERT_TRUE(c.setSelected(QStringLiteral("Office"), false));
+    const QByteArray written = readTestFile(data() + QStringLiteral("MYSET"));
     EXPECT_TRUE(written.contains("[Kestovan]")) << written.constData();
     EXPECT_TRUE(written.contains("Office=0")) << written.constData();
-    EXPECT_FALSE(c.Selected(QStringLiteral("Office")));
+    EXPECT_FALSE(c.selected(QStringLiteral("Office")));
 }
 
 TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
@@ -235,7 +234,7 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
     struct Case {
         const char* what;
         std::function<void()> make;
-        QString message; // part of ErrorMessage; empty: ErrorMessage must be empty
+        QString message; // part of errorMessage; empty: errorMessage must be empty
         QStringList mustNotExist;
     };
     const QString pw = platform::resArchivePassword();
@@ -246,13 +245,13 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
         {"wrong password, open names", [&] { makeArchive(QStringLiteral("NOT-THE-PASSWORD"), false); },
          QStringLiteral("密码错误或压缩包已损坏"), {}},
         {"missing archive", [&] {}, QString(), {}},
-        {"not a 7-Zip file", [&] { WriteTestFile(archive(), "PK\x03\x04 a zip file, not ours"); }, QString(), {}},
+        {"not a 7-Zip file", [&] { writeTestFile(archive(), "PK\x03\x04 a zip file, not ours"); }, QString(), {}},
         {"an item climbing out with ..",
          [&] {
              const QString src = writeSource(QStringLiteral("dotdot"));
-             WriteTestFile(scratch(QStringLiteral("evil.txt")), "evil");
+             writeTestFile(scratch(QStringLiteral("evil.txt")), "evil");
              const platform::Result<void> packed =
-                 MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("../evil.txt")}, archive(), pw, true,
+                 makeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("../evil.txt")}, archive(), pw, true,
                               {QStringLiteral("-spf")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
@@ -262,9 +261,9 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
         {"an absolute item",
          [&] {
              const QString src = writeSource(QStringLiteral("absolute"));
-             WriteTestFile(absFile, "placed");
+             writeTestFile(absFile, "placed");
              const platform::Result<void> packed =
-                 MakeSevenZip(src, {QStringLiteral("Config.ini"), absFile}, archive(), pw, true,
+                 makeSevenZip(src, {QStringLiteral("Config.ini"), absFile}, archive(), pw, true,
                               {QStringLiteral("-spf")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absFile);
@@ -274,12 +273,12 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
         {"a link item",
          [&] {
              const QString src = writeSource(QStringLiteral("link"));
-             WriteTestFile(outside + QStringLiteral("/target.txt"), "target");
-             linkMade = MakeSymbolicLink(outside, src + QStringLiteral("/pics/link"));
+             writeTestFile(outside + QStringLiteral("/target.txt"), "target");
+             linkMade = makeSymbolicLink(outside, src + QStringLiteral("/pics/link"));
              if (!linkMade)
                  return;
              const platform::Result<void> packed =
-                 MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
+                 makeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
                               {QStringLiteral("-snl")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
@@ -288,7 +287,7 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
         {"a truncated archive",
          [&] {
              makeArchive(pw);
-             TruncateTestFile(archive(), QFileInfo(archive()).size() * 6 / 10);
+             truncateTestFile(archive(), QFileInfo(archive()).size() * 6 / 10);
          },
          QStringLiteral("压缩包不完整"), {}},
     };
@@ -302,24 +301,24 @@ TEST_F(CatalogueTest, FailuresLeaveNothingBehind)
             linkMade = true;
             continue;
         }
-        TCustomDiyClass cat(data());
-        EXPECT_FALSE(cat.BeginToGetRes());
+        ItemCatalogue cat(data());
+        EXPECT_FALSE(cat.unpack());
         if (c.message.isEmpty())
-            EXPECT_EQ(cat.ErrorMessage(), QString());
+            EXPECT_EQ(cat.errorMessage(), QString());
         else
-            EXPECT_TRUE(cat.ErrorMessage().contains(c.message)) << qPrintable(cat.ErrorMessage());
-        EXPECT_FALSE(cat.ErrorMessage().contains(pw));
+            EXPECT_TRUE(cat.errorMessage().contains(c.message)) << qPrintable(cat.errorMessage());
+        EXPECT_FALSE(cat.errorMessage().contains(pw));
         EXPECT_EQ(tempEntries(), QStringList()) << "the unpacking folder was left behind";
         for (const QString& p : c.mustNotExist)
             EXPECT_FALSE(QFileInfo::exists(p)) << qPrintable(p);
-        EXPECT_EQ(cat.Count(), 0);
-        EXPECT_FALSE(cat.GetItems());
+        EXPECT_EQ(cat.sectionCount(), 0);
+        EXPECT_FALSE(cat.loadItems());
     }
     // A sound archive afterwards works and clears the message.
     makeArchive(pw);
-    TCustomDiyClass cat(data());
-    EXPECT_TRUE(cat.BeginToGetRes()) << qPrintable(cat.ErrorMessage());
-    EXPECT_TRUE(cat.ErrorMessage().isEmpty());
+    ItemCatalogue cat(data());
+    EXPECT_TRUE(cat.unpack()) << qPrintable(cat.errorMessage());
+    EXPECT_TRUE(cat.errorMessage().isEmpty());
 }
 
 TEST_F(CatalogueTest, MissingSevenZipNamesProgramAndPackage)
@@ -329,7 +328,7 @@ TEST_F(CatalogueTest, MissingSevenZipNamesProgramAndPackage)
     QDir().mkpath(scratch(QStringLiteral("emptybin")));
     qputenv("PATH", QFile::encodeName(scratch(QStringLiteral("emptybin"))));
     const platform::Result<void> extracted =
-        ExtractArchive(archive(), scratch(QStringLiteral("out")), platform::resArchivePassword());
+        extractArchive(archive(), scratch(QStringLiteral("out")), platform::resArchivePassword());
     qputenv("PATH", oldPath);
     EXPECT_FALSE(extracted);
     const QString& err = extracted.error();
@@ -340,11 +339,11 @@ TEST_F(CatalogueTest, MissingSevenZipNamesProgramAndPackage)
 TEST_F(CatalogueTest, SignatureCheck)
 {
     makeArchive(platform::resArchivePassword());
-    EXPECT_TRUE(IsSevenZipArchive(archive()));
-    WriteTestFile(scratch(QStringLiteral("short")), "7z\xBC\xAF\x27");
-    EXPECT_FALSE(IsSevenZipArchive(scratch(QStringLiteral("short"))));
-    EXPECT_FALSE(IsSevenZipArchive(scratch(QStringLiteral("missing"))));
-    EXPECT_FALSE(IsSevenZipArchive(kit.root()));
+    EXPECT_TRUE(isSevenZipArchive(archive()));
+    writeTestFile(scratch(QStringLiteral("short")), "7z\xBC\xAF\x27");
+    EXPECT_FALSE(isSevenZipArchive(scratch(QStringLiteral("short"))));
+    EXPECT_FALSE(isSevenZipArchive(scratch(QStringLiteral("missing"))));
+    EXPECT_FALSE(isSevenZipArchive(kit.root()));
 }
 
 } // namespace

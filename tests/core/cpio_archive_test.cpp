@@ -35,7 +35,7 @@ namespace {
 const QDateTime kTime = QDateTime::fromSecsSinceEpoch(1718793025);
 
 // GNU cpio run in folder with the names on its standard input; its archive.
-QByteArray CpioOut(const QString& folder, const QStringList& names, const QStringList& extra = {})
+QByteArray cpioOut(const QString& folder, const QStringList& names, const QStringList& extra = {})
 {
     platform::ProgramRun run;
     run.program = QStringLiteral("cpio");
@@ -44,14 +44,14 @@ QByteArray CpioOut(const QString& folder, const QStringList& names, const QStrin
     run.workFolder = folder;
     run.stdinData = (names.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     run.timeoutMs = 60000;
-    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    const platform::Result<platform::ProgramOutcome> r = platform::runProgram(run);
     EXPECT_TRUE(r && r->succeeded()) << (r ? r->err.toStdString() : r.error().toStdString());
     return r ? r->out : QByteArray();
 }
 
 // The archive with the device and inode words of every header set to zero:
 // what stays when the numbers of the machine's file system are left out.
-QByteArray WithoutDeviceAndInode(QByteArray a)
+QByteArray withoutDeviceAndInode(QByteArray a)
 {
     qsizetype pos = 0;
     while (pos + 26 <= a.size()) {
@@ -80,7 +80,7 @@ struct Member {
 
 // Makes the members in folder (data: a pattern of the given size), every
 // entry with kTime as its modification time.
-void MakeMembers(const QString& folder, const QList<Member>& members)
+void makeMembers(const QString& folder, const QList<Member>& members)
 {
     for (const Member& m : members) {
         const QString path = folder + QLatin1Char('/') + QString::fromUtf8(m.name);
@@ -96,7 +96,7 @@ void MakeMembers(const QString& folder, const QList<Member>& members)
             QByteArray data(m.size, '\0');
             for (int i = 0; i < m.size; ++i)
                 data[i] = char('a' + (i * 7 + m.size) % 26);
-            ASSERT_TRUE(WriteTestFile(path, data));
+            ASSERT_TRUE(writeTestFile(path, data));
         }
     }
     // Times last, deepest first, so making an entry does not touch its
@@ -122,7 +122,7 @@ void MakeMembers(const QString& folder, const QList<Member>& members)
     }
 }
 
-QStringList NamesOf(const QList<Member>& members)
+QStringList namesOf(const QList<Member>& members)
 {
     QStringList names;
     for (const Member& m : members)
@@ -162,27 +162,27 @@ TEST(CpioWriter, SameBytesAsGnuCpioForTheSameMembers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        MakeMembers(dir.path(), c.members);
-        const QStringList names = NamesOf(c.members);
-        const platform::Result<QList<CpioBinEntry>> entries = CpioBinEntriesFromFiles(dir.path(), names);
+        makeMembers(dir.path(), c.members);
+        const QStringList names = namesOf(c.members);
+        const platform::Result<QList<CpioBinEntry>> entries = cpioBinEntriesFromFiles(dir.path(), names);
         ASSERT_TRUE(entries) << entries.error().toStdString();
-        const QByteArray ours = WriteCpioBin(*entries);
+        const QByteArray ours = writeCpioBin(*entries);
         // cpio's device-independent form: device 0, inodes numbered from 0.
-        const QByteArray reproducible = CpioOut(dir.path(), names, {QStringLiteral("--reproducible")});
+        const QByteArray reproducible = cpioOut(dir.path(), names, {QStringLiteral("--reproducible")});
         EXPECT_EQ(ours.size(), reproducible.size());
         EXPECT_TRUE(ours == reproducible) << "first difference at byte "
                                           << std::mismatch(ours.begin(), ours.end(), reproducible.begin()).first
                 - ours.begin();
         // Plain "cpio -o -H bin" differs only in the device and inode words.
-        const QByteArray plain = CpioOut(dir.path(), names);
-        EXPECT_EQ(WithoutDeviceAndInode(ours), WithoutDeviceAndInode(plain));
+        const QByteArray plain = cpioOut(dir.path(), names);
+        EXPECT_EQ(withoutDeviceAndInode(ours), withoutDeviceAndInode(plain));
         EXPECT_EQ(ours.size() % 512, 0);
         // The size the save predicts before packing (the boot loader's
         // 1 MiB) is the size written.
         QList<PackedMember> sizes;
         for (const CpioBinEntry& e : *entries)
             sizes.append({QString::fromUtf8(e.name), e.data.size()});
-        EXPECT_EQ(CpioBinArchiveSize(sizes), ours.size());
+        EXPECT_EQ(cpioBinArchiveSize(sizes), ours.size());
     }
 }
 
@@ -191,32 +191,32 @@ TEST(CpioWriter, TheSampleKitsArchiveIsWhatGnuCpioMakesOfItsMembers)
     // The theme archive of the kit, unpacked and packed again from the same
     // files: the same bytes as cpio gives, and the same members as the kit's.
     QTemporaryDir dir;
-    const QString msg = SampleKitTemplate() + QStringLiteral("/MSG");
-    const platform::Result<CpioInspection> unpacked = ExtractCpioArchive(msg, dir.path());
+    const QString msg = sampleKitTemplate() + QStringLiteral("/MSG");
+    const platform::Result<CpioInspection> unpacked = extractCpioArchive(msg, dir.path());
     ASSERT_TRUE(unpacked) << unpacked.error().toStdString();
     EXPECT_EQ(unpacked->members, (QStringList{QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"),
                                               QStringLiteral("16x16.fnt"), QStringLiteral("bar.jpg"),
                                               QStringLiteral("gbk.map"), QStringLiteral("init")}));
-    const platform::Result<QList<CpioBinEntry>> entries = CpioBinEntriesFromFiles(dir.path(), unpacked->members);
+    const platform::Result<QList<CpioBinEntry>> entries = cpioBinEntriesFromFiles(dir.path(), unpacked->members);
     ASSERT_TRUE(entries) << entries.error().toStdString();
-    const QByteArray ours = WriteCpioBin(*entries);
-    EXPECT_EQ(ours, CpioOut(dir.path(), unpacked->members, {QStringLiteral("--reproducible")}));
+    const QByteArray ours = writeCpioBin(*entries);
+    EXPECT_EQ(ours, cpioOut(dir.path(), unpacked->members, {QStringLiteral("--reproducible")}));
     // Every member's data is the kit's.
     QTemporaryDir again;
-    ASSERT_TRUE(WriteTestFile(again.path() + QStringLiteral("/a.cpio"), ours));
-    ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"),
+    ASSERT_TRUE(writeTestFile(again.path() + QStringLiteral("/a.cpio"), ours));
+    ASSERT_EQ(toolSucceeds(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"),
                                                again.path() + QStringLiteral("/a.cpio")},
                       again.path()),
               0);
     for (const QString& m : unpacked->members)
-        EXPECT_EQ(ReadTestFile(again.path() + QLatin1Char('/') + m), ReadTestFile(dir.path() + QLatin1Char('/') + m))
+        EXPECT_EQ(readTestFile(again.path() + QLatin1Char('/') + m), readTestFile(dir.path() + QLatin1Char('/') + m))
             << m.toStdString();
 }
 
 TEST(CpioWriter, RefusesWhatTheFormatCannotHold)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(WriteTestFile(dir.path() + QStringLiteral("/real"), "x"));
+    ASSERT_TRUE(writeTestFile(dir.path() + QStringLiteral("/real"), "x"));
     ASSERT_EQ(::symlink("real", QFile::encodeName(dir.path() + QStringLiteral("/link")).constData()), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.path() + QStringLiteral("/pipe")).constData(), 0600), 0);
     const struct {
@@ -229,7 +229,7 @@ TEST(CpioWriter, RefusesWhatTheFormatCannotHold)
     };
     for (const auto& c : cases) {
         const platform::Result<QList<CpioBinEntry>> r =
-            CpioBinEntriesFromFiles(dir.path(), {QStringLiteral("real"), QString::fromUtf8(c.name)});
+            cpioBinEntriesFromFiles(dir.path(), {QStringLiteral("real"), QString::fromUtf8(c.name)});
         ASSERT_FALSE(r) << c.name;
         EXPECT_TRUE(r.error().contains(QString::fromUtf8(c.reason))) << r.error().toStdString();
     }
@@ -244,41 +244,41 @@ TEST(CpioExtractor, UnpacksWhatGnuCpioWritesInEveryFormat)
     for (const char* format : {"bin", "odc", "newc", "crc"}) {
         SCOPED_TRACE(format);
         QTemporaryDir src, ours, theirs;
-        MakeMembers(src.path(), members);
+        makeMembers(src.path(), members);
         platform::ProgramRun run;
         run.program = QStringLiteral("cpio");
         run.args = {QStringLiteral("-o"), QStringLiteral("--quiet"), QStringLiteral("-H"), QString::fromLatin1(format)};
         run.workFolder = src.path();
-        run.stdinData = (NamesOf(members).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+        run.stdinData = (namesOf(members).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
         run.stdoutFile = src.path() + QStringLiteral("/../") + QFileInfo(src.path()).fileName() + QStringLiteral(".cpio");
         const QString archive = run.stdoutFile;
-        const platform::Result<platform::ProgramOutcome> made = platform::RunProgram(run);
+        const platform::Result<platform::ProgramOutcome> made = platform::runProgram(run);
         ASSERT_TRUE(made && made->succeeded());
 
-        const platform::Result<CpioInspection> got = ExtractCpioArchive(archive, ours.path());
+        const platform::Result<CpioInspection> got = extractCpioArchive(archive, ours.path());
         ASSERT_TRUE(got) << got.error().toStdString();
         EXPECT_EQ(got->format, QString::fromLatin1(format));
         // In archive order, as cpio lists it (newc and crc put the links of
         // one file together at the end).
         QByteArray listing;
-        ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-t"), QStringLiteral("--quiet"), QStringLiteral("-F"),
+        ASSERT_EQ(toolSucceeds(QStringLiteral("cpio"), {QStringLiteral("-t"), QStringLiteral("--quiet"), QStringLiteral("-F"),
                                                    archive},
                           src.path(), &listing),
                   0);
         EXPECT_EQ(got->members.join(QLatin1Char('\n')) + QLatin1Char('\n'), QString::fromUtf8(listing));
         QStringList sorted = got->members;
         sorted.sort();
-        QStringList expected = NamesOf(members);
+        QStringList expected = namesOf(members);
         expected.sort();
         EXPECT_EQ(sorted, expected);
-        ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("-d"), QStringLiteral("--quiet"),
+        ASSERT_EQ(toolSucceeds(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("-d"), QStringLiteral("--quiet"),
                                                    QStringLiteral("-F"), archive},
                           theirs.path()),
                   0);
         // The same files with the same data (a hard link's data included,
         // which newc and crc carry with the last link only) and modes.
-        EXPECT_EQ(FolderFiles(ours.path()), FolderFiles(theirs.path()));
-        EXPECT_EQ(FolderFiles(ours.path()), FolderFiles(src.path()));
+        EXPECT_EQ(folderFiles(ours.path()), folderFiles(theirs.path()));
+        EXPECT_EQ(folderFiles(ours.path()), folderFiles(src.path()));
         for (const Member& m : members) {
             const QFileInfo a(ours.path() + QLatin1Char('/') + QString::fromUtf8(m.name));
             EXPECT_FALSE(a.isSymLink()) << m.name;
@@ -293,14 +293,14 @@ TEST(CpioExtractor, UnpacksWhatGnuCpioWritesInEveryFormat)
 
 TEST(CpioExtractor, ChecksTheCrcFormatsSums)
 {
-    QByteArray archive = BuildCpio({{"back.jpg", 0100644, "picture bytes"}}, CpioFormat::Crc);
+    QByteArray archive = buildCpio({{"back.jpg", 0100644, "picture bytes"}}, CpioFormat::Crc);
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/a.cpio");
-    ASSERT_TRUE(WriteTestFile(path, archive));
-    ASSERT_TRUE(InspectCpioArchive(path));
+    ASSERT_TRUE(writeTestFile(path, archive));
+    ASSERT_TRUE(inspectCpioArchive(path));
     archive[archive.indexOf("picture")] = 'P';
-    ASSERT_TRUE(WriteTestFile(path, archive));
-    const platform::Result<CpioInspection> r = ExtractCpioArchive(path, dir.path() + QStringLiteral("/out"));
+    ASSERT_TRUE(writeTestFile(path, archive));
+    const platform::Result<CpioInspection> r = extractCpioArchive(path, dir.path() + QStringLiteral("/out"));
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().contains(QStringLiteral("\"back.jpg\" 的校验和不符"))) << r.error().toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/out")));
@@ -312,11 +312,11 @@ TEST(CpioExtractor, NeverFollowsOrReplacesWhatIsThere)
     // there: members that would pass through or onto them are refused, and
     // nothing outside changes.
     QTemporaryDir outside, target;
-    ASSERT_TRUE(WriteTestFile(outside.path() + QStringLiteral("/keep.txt"), "outside"));
+    ASSERT_TRUE(writeTestFile(outside.path() + QStringLiteral("/keep.txt"), "outside"));
     ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(),
                         QFile::encodeName(target.path() + QStringLiteral("/away")).constData()),
               0);
-    ASSERT_TRUE(WriteTestFile(target.path() + QStringLiteral("/there.txt"), "there"));
+    ASSERT_TRUE(writeTestFile(target.path() + QStringLiteral("/there.txt"), "there"));
     const struct {
         QList<CpioMember> members;
         const char* reason;
@@ -330,12 +330,12 @@ TEST(CpioExtractor, NeverFollowsOrReplacesWhatIsThere)
     const QString archive = outside.path() + QStringLiteral("/../hostile.cpio");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
-        ASSERT_TRUE(WriteTestFile(archive, BuildCpio(c.members, CpioFormat::BinLittle)));
-        const platform::Result<CpioInspection> r = ExtractCpioArchive(archive, target.path());
+        ASSERT_TRUE(writeTestFile(archive, buildCpio(c.members, CpioFormat::BinLittle)));
+        const platform::Result<CpioInspection> r = extractCpioArchive(archive, target.path());
         ASSERT_FALSE(r);
         EXPECT_TRUE(r.error().contains(QString::fromUtf8(c.reason))) << r.error().toStdString();
-        EXPECT_EQ(FolderFiles(outside.path()), (QMap<QString, QByteArray>{{QStringLiteral("keep.txt"), "outside"}}));
-        EXPECT_EQ(ReadTestFile(target.path() + QStringLiteral("/there.txt")), QByteArray("there"));
+        EXPECT_EQ(folderFiles(outside.path()), (QMap<QString, QByteArray>{{QStringLiteral("keep.txt"), "outside"}}));
+        EXPECT_EQ(readTestFile(target.path() + QStringLiteral("/there.txt")), QByteArray("there"));
     }
     QFile::remove(archive);
 }
@@ -349,11 +349,11 @@ TEST(CpioReasons, AreInTheUsersLanguage)
     const QString data = dir.path() + QStringLiteral("/data/");
     const QString theme = dir.path() + QStringLiteral("/theme");
     ASSERT_TRUE(QDir().mkpath(data));
-    const QByteArray whole = BuildCpio({{"back.jpg", 0100644, QByteArray(600, 'b')}}, CpioFormat::BinLittle);
+    const QByteArray whole = buildCpio({{"back.jpg", 0100644, QByteArray(600, 'b')}}, CpioFormat::BinLittle);
     auto unpacked = [&](const QByteArray& archive) {
-        WriteTestFile(data + QStringLiteral("MSG"), archive);
+        writeTestFile(data + QStringLiteral("MSG"), archive);
         QDir(theme).removeRecursively();
-        const platform::Result<void> r = UnpackThemeArchive(theme, data);
+        const platform::Result<void> r = unpackThemeArchive(theme, data);
         return r ? QString() : r.error();
     };
     const QString tree = dir.path() + QStringLiteral("/tree");
@@ -369,20 +369,20 @@ TEST(CpioReasons, AreInTheUsersLanguage)
         {"a cut archive", [&] { return unpacked(whole.left(200)); }, "压缩包在成员 \"back.jpg\" 处被截断。",
          "The archive is truncated in member \"back.jpg\"."},
         {"a member named twice",
-         [&] { return unpacked(BuildCpio({{"back.jpg", 0100644, "a"}, {"./BACK.jpg", 0100644, "b"}}, CpioFormat::Odc)); },
+         [&] { return unpacked(buildCpio({{"back.jpg", 0100644, "a"}, {"./BACK.jpg", 0100644, "b"}}, CpioFormat::Odc)); },
          "压缩包成员 \"./BACK.jpg\" 出现了两次。", "The archive member \"./BACK.jpg\" appears twice."},
         {"a member leading up",
-         [&] { return unpacked(BuildCpio({{"../up.txt", 0100644, "x"}}, CpioFormat::Newc)); },
+         [&] { return unpacked(buildCpio({{"../up.txt", 0100644, "x"}}, CpioFormat::Newc)); },
          "压缩包成员 \"../up.txt\" 名字里有“..”。", "The archive member \"../up.txt\" has a \"..\" part in its name."},
         {"a member to pack that is gone",
          [&] {
-             const platform::Result<QList<CpioBinEntry>> r = CpioBinEntriesFromFiles(tree, {QStringLiteral("gone")});
+             const platform::Result<QList<CpioBinEntry>> r = cpioBinEntriesFromFiles(tree, {QStringLiteral("gone")});
              return r ? QString() : r.error();
          },
          "成员 \"gone\" 不存在", "member \"gone\" is missing"},
         {"an unpacked pipe",
          [&] {
-             const platform::Result<void> r = CheckExtractedTree(tree);
+             const platform::Result<void> r = checkExtractedTree(tree);
              return r ? QString() : r.error();
          },
          "\"pipe\" 不是普通文件或文件夹", "\"pipe\" is not a plain file or folder"},

@@ -16,7 +16,7 @@ namespace {
 // The installed WenQuanYi Zen Hei collection, found through fontconfig.
 platform::FontFileInfo zenHeiCollection()
 {
-    for (const platform::FontFileInfo& info : platform::InstalledFontFiles()) {
+    for (const platform::FontFileInfo& info : platform::installedFontFiles()) {
         if (info.fileName.compare(QLatin1String("wqy-zenhei.ttc"), Qt::CaseInsensitive) == 0)
             return info;
     }
@@ -25,7 +25,7 @@ platform::FontFileInfo zenHeiCollection()
 
 TEST(FontsTest, FamiliesCarryEveryLanguage)
 {
-    QStringList families = platform::InstalledFamilies();
+    QStringList families = platform::installedFamilies();
     EXPECT_TRUE(families.contains(QStringLiteral("WenQuanYi Zen Hei")));
     EXPECT_TRUE(families.contains(QStringLiteral("文泉驿正黑")));
     EXPECT_EQ(families.removeDuplicates(), 0);
@@ -48,7 +48,7 @@ TEST(FontsTest, InstalledFamilyForUsesTheFaceThenItsAliases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
-        EXPECT_EQ(platform::InstalledFamilyFor(QString::fromUtf8(c.face)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(platform::installedFamilyFor(QString::fromUtf8(c.face)), QString::fromUtf8(c.expected));
     }
 }
 
@@ -58,7 +58,7 @@ TEST(FontsTest, CollectionDescriptionJoinsEveryFaceName)
     ASSERT_FALSE(zenHei.path.isEmpty()) << "fonts-wqy-zenhei is not installed";
     EXPECT_TRUE(zenHei.path.endsWith(QLatin1Char('/') + zenHei.fileName));
 
-    const QString description = platform::FontFileFaceNames(zenHei.path);
+    const QString description = platform::fontFileFaceNames(zenHei.path);
     const QStringList names = description.split(QLatin1Char('&'));
     EXPECT_GT(names.size(), 1) << description.toStdString();
     EXPECT_EQ(names.first(), QStringLiteral("WenQuanYi Zen Hei")) << description.toStdString();
@@ -67,20 +67,20 @@ TEST(FontsTest, CollectionDescriptionJoinsEveryFaceName)
 
     // The installed list, the path and the bare name all give the same text.
     EXPECT_EQ(zenHei.faceNames, description);
-    EXPECT_EQ(platform::FontFileFaceNames(zenHei.fileName), description);
+    EXPECT_EQ(platform::fontFileFaceNames(zenHei.fileName), description);
 }
 
 // The name-table reader the Windows font list is made with describes every
 // installed font file as the system's own list does (on Linux: fontconfig).
 TEST(FontsTest, NameTablesGiveTheSystemsDescriptionOfEveryFontFile)
 {
-    const QList<platform::FontFileInfo> files = platform::InstalledFontFiles();
+    const QList<platform::FontFileInfo> files = platform::installedFontFiles();
     ASSERT_FALSE(files.isEmpty());
     int same = 0;
     for (const platform::FontFileInfo& info : files) {
         SCOPED_TRACE(info.path.toStdString());
-        EXPECT_EQ(platform::NameTableFaceNames(info.path), info.faceNames);
-        same += platform::NameTableFaceNames(info.path) == info.faceNames;
+        EXPECT_EQ(platform::nameTableFaceNames(info.path), info.faceNames);
+        same += platform::nameTableFaceNames(info.path) == info.faceNames;
     }
     std::printf("%d of %d installed font files described alike\n", same, int(files.size()));
 }
@@ -95,8 +95,8 @@ TEST(FontsTest, NameTableOfAFontFileWithAChineseName)
     ASSERT_TRUE(dir.isValid());
     const QString copy = dir.filePath(QStringLiteral("我的 黑体 字体.ttc"));
     ASSERT_TRUE(QFile::copy(zenHei.path, copy));
-    EXPECT_EQ(platform::NameTableFaceNames(copy), zenHei.faceNames);
-    EXPECT_EQ(platform::NameTableFamilies(copy).value(0), QStringLiteral("WenQuanYi Zen Hei"));
+    EXPECT_EQ(platform::nameTableFaceNames(copy), zenHei.faceNames);
+    EXPECT_EQ(platform::nameTableFamilies(copy).value(0), QStringLiteral("WenQuanYi Zen Hei"));
 }
 
 TEST(FontsTest, FilesThatAreNoFontsHaveNoDescription)
@@ -107,10 +107,10 @@ TEST(FontsTest, FilesThatAreNoFontsHaveNoDescription)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("this is not a font");
     f.close();
-    EXPECT_TRUE(platform::FontFileFaceNames(text).isEmpty());
-    EXPECT_TRUE(platform::FontFileFaceNames(dir.filePath(QStringLiteral("missing.ttc"))).isEmpty());
-    EXPECT_TRUE(platform::FontFileFaceNames(QStringLiteral("no-such-font-kestovan.ttf")).isEmpty());
-    EXPECT_TRUE(platform::FontFileFaceNames(QString()).isEmpty());
+    EXPECT_TRUE(platform::fontFileFaceNames(text).isEmpty());
+    EXPECT_TRUE(platform::fontFileFaceNames(dir.filePath(QStringLiteral("missing.ttc"))).isEmpty());
+    EXPECT_TRUE(platform::fontFileFaceNames(QStringLiteral("no-such-font-kestovan.ttf")).isEmpty());
+    EXPECT_TRUE(platform::fontFileFaceNames(QString()).isEmpty());
 }
 
 } // namespace

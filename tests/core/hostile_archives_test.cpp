@@ -4,10 +4,10 @@
 // (data, settings and temporary folders) is compared before and after: the
 // only change allowed is the copy of the archive in the reference folder.
 // The failure is reported in words that name the archive and the reason (the
-// catalogue's documented quiet failure keeps its reason in ErrorMessage), and
+// catalogue's documented quiet failure keeps its reason in errorMessage), and
 // the same code path works again once the archive is sound.
 #include "core/session/SevenZip.h"
-#include "core/session/uCustomDiyClass.h"
+#include "core/session/ItemCatalogue.h"
 #include "core/platform/Settings.h"
 #include "tests/support/archives.h"
 #include "tests/support/kit.h"
@@ -16,7 +16,7 @@
 #include "core/platform/Paths.h"
 #include "core/formats/CpioArchive.h"
 #include "core/session/Workspace.h"
-#include "core/platform/uCommonFunction.h"
+#include "core/platform/DeletePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +39,8 @@ QStringList entriesOf(const QString& folder)
 class HostileArchivesTest : public ::testing::Test {
 protected:
     KitFolder kit; // the real sample kit
-    QByteArray factoryMsg = ReadTestFile(kit.file(QStringLiteral("MSG")));
-    QByteArray factoryRes = ReadTestFile(kit.file(QStringLiteral("Res.7z")));
+    QByteArray factoryMsg = readTestFile(kit.file(QStringLiteral("MSG")));
+    QByteArray factoryRes = readTestFile(kit.file(QStringLiteral("Res.7z")));
 
     QString data() const { return kit.dataPath(); }
     QString def() const { return data() + QStringLiteral("Default"); }
@@ -49,7 +49,7 @@ protected:
     QString work(const QString& name) const { return kit.root() + QStringLiteral("/staging/") + name; }
     QString relData(const QString& name) const { return QStringLiteral("data/Kestovan/") + name; }
 
-    platform::Result<void> prepare() { return PrepareWorkspaceFolders(data(), def(), mod()); }
+    platform::Result<void> prepare() { return prepareWorkspaceFolders(data(), def(), mod()); }
     // Passes when the preparation succeeds, else fails with its reason.
     ::testing::AssertionResult prepared()
     {
@@ -64,16 +64,16 @@ protected:
     // of the archive into the reference folder.
     void expectRefused(const QString& archiveName, const QString& reason)
     {
-        ShellDelete(def());
-        ShellDelete(mod());
-        const TreeSnapshot before = SnapshotTree(kit.root());
+        deletePath(def());
+        deletePath(mod());
+        const TreeSnapshot before = snapshotTree(kit.root());
         const platform::Result<void> refused = prepare();
         EXPECT_FALSE(refused);
         const QString& err = refused.error();
         EXPECT_TRUE(err.contains(platform::displayPath(data() + archiveName))) << qPrintable(err);
         EXPECT_TRUE(err.contains(reason)) << qPrintable(err);
-        const TreeSnapshot after = SnapshotTree(kit.root());
-        EXPECT_EQ(TreeChanges(before, after, {relData(QStringLiteral("Default")), relData(QStringLiteral("Modify"))}),
+        const TreeSnapshot after = snapshotTree(kit.root());
+        EXPECT_EQ(treeChanges(before, after, {relData(QStringLiteral("Default")), relData(QStringLiteral("Modify"))}),
                   QStringList());
         EXPECT_EQ(entriesOf(def()), QStringList{QStringLiteral("MSG")});
         EXPECT_EQ(entriesOf(mod()), QStringList());
@@ -88,11 +88,11 @@ protected:
     void expectWorksAgain()
     {
         QFile::remove(data() + QStringLiteral("MSG.ok"));
-        ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MSG"), factoryMsg));
+        ASSERT_TRUE(writeTestFile(data() + QStringLiteral("MSG"), factoryMsg));
         ASSERT_TRUE(prepared());
         EXPECT_TRUE(QFileInfo(mod() + QStringLiteral("/back.jpg")).isFile());
         EXPECT_TRUE(QFileInfo(mod() + QStringLiteral("/gfxboot.cfg")).isFile());
-        const platform::Result<void> tree = CheckExtractedTree(def());
+        const platform::Result<void> tree = checkExtractedTree(def());
         EXPECT_TRUE(tree) << qPrintable(tree.error());
     }
 };
@@ -101,9 +101,9 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
 {
     const QString outside = kit.root() + QStringLiteral("/outside");
     const QString absFile = kit.root() + QStringLiteral("/abs/placed.txt");
-    const QByteArray back = ReadTestFile(kit.file(QStringLiteral("Back.tmp")));
+    const QByteArray back = readTestFile(kit.file(QStringLiteral("Back.tmp")));
     ASSERT_FALSE(back.isEmpty());
-    ASSERT_TRUE(WriteTestFile(outside + QStringLiteral("/keep.txt"), "outside, must stay"));
+    ASSERT_TRUE(writeTestFile(outside + QStringLiteral("/keep.txt"), "outside, must stay"));
 
     struct Case {
         const char* what;
@@ -119,10 +119,10 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
     const QList<Case> cases{
         {"an absolute member",
          [&](const QString& a) {
-             WriteTestFile(work(QStringLiteral("abs/back.jpg")), back);
-             WriteTestFile(absFile, "absolute");
+             writeTestFile(work(QStringLiteral("abs/back.jpg")), back);
+             writeTestFile(absFile, "absolute");
              const platform::Result<void> packed =
-                 MakeCpioWithTool(work(QStringLiteral("abs")), {QStringLiteral("back.jpg"), absFile}, a,
+                 makeCpioWithTool(work(QStringLiteral("abs")), {QStringLiteral("back.jpg"), absFile}, a,
                                   QStringLiteral("bin"));
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absFile);
@@ -131,10 +131,10 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
          QStringLiteral("absolute paths starting with /")},
         {"a member climbing out with ..",
          [&](const QString& a) {
-             WriteTestFile(work(QStringLiteral("dots/in/back.jpg")), back);
-             WriteTestFile(work(QStringLiteral("dots/escape.txt")), "escape");
+             writeTestFile(work(QStringLiteral("dots/in/back.jpg")), back);
+             writeTestFile(work(QStringLiteral("dots/escape.txt")), "escape");
              const platform::Result<void> packed =
-                 MakeCpioWithTool(work(QStringLiteral("dots/in")),
+                 makeCpioWithTool(work(QStringLiteral("dots/in")),
                                   {QStringLiteral("back.jpg"), QStringLiteral("../escape.txt")}, a,
                                   QStringLiteral("bin"));
              ASSERT_TRUE(packed) << qPrintable(packed.error());
@@ -142,18 +142,18 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
          QStringLiteral("名字里有“..”")},
         {"a hand-made member climbing out deeper",
          [&](const QString& a) {
-             WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"a/../../../outside/keep.txt", 0100644, "x"}},
+             writeTestFile(a, buildCpio({{"back.jpg", 0100644, back}, {"a/../../../outside/keep.txt", 0100644, "x"}},
                                         CpioFormat::Newc));
          },
          QStringLiteral("名字里有“..”")},
         {"a link member, then a file written through it",
          [&](const QString& a) {
              const QString in = work(QStringLiteral("link"));
-             WriteTestFile(in + QStringLiteral("/back.jpg"), back);
-             WriteTestFile(outside + QStringLiteral("/evil.txt"), "written through the link");
-             MakeSymbolicLink(outside, in + QStringLiteral("/themes"));
+             writeTestFile(in + QStringLiteral("/back.jpg"), back);
+             writeTestFile(outside + QStringLiteral("/evil.txt"), "written through the link");
+             makeSymbolicLink(outside, in + QStringLiteral("/themes"));
              const platform::Result<void> packed =
-                 MakeCpioWithTool(in,
+                 makeCpioWithTool(in,
                                   {QStringLiteral("back.jpg"), QStringLiteral("themes"),
                                    QStringLiteral("themes/evil.txt")},
                                   a, QStringLiteral("bin"));
@@ -164,41 +164,41 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
          QStringLiteral("symbolic links")},
         {"a link to a system file",
          [&](const QString& a) {
-             WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {"gfxboot.cfg", 0120777, "/etc/passwd"}},
+             writeTestFile(a, buildCpio({{"back.jpg", 0100644, back}, {"gfxboot.cfg", 0120777, "/etc/passwd"}},
                                         CpioFormat::Odc));
          },
          QStringLiteral("\"gfxboot.cfg\" 不是普通文件或文件夹")},
         {"a character device",
          [&](const QString& a) {
              const platform::Result<void> packed =
-                 MakeCpioWithTool(QStringLiteral("/"), {QStringLiteral("dev/null")}, a, QStringLiteral("bin"));
+                 makeCpioWithTool(QStringLiteral("/"), {QStringLiteral("dev/null")}, a, QStringLiteral("bin"));
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
          QStringLiteral("\"dev/null\" 不是普通文件或文件夹"),
          QStringLiteral("/dev/null")},
         {"a block device",
-         [&](const QString& a) { WriteTestFile(a, BuildCpio({{"back.jpg", 0060600, {}}}, CpioFormat::Crc)); },
+         [&](const QString& a) { writeTestFile(a, buildCpio({{"back.jpg", 0060600, {}}}, CpioFormat::Crc)); },
          QStringLiteral("\"back.jpg\" 不是普通文件或文件夹")},
         {"a named pipe",
-         [&](const QString& a) { WriteTestFile(a, BuildCpio({{"list.txt", 0010644, {}}}, CpioFormat::BinBig)); },
+         [&](const QString& a) { writeTestFile(a, buildCpio({{"list.txt", 0010644, {}}}, CpioFormat::BinBig)); },
          QStringLiteral("\"list.txt\" 不是普通文件或文件夹")},
         {"truncated in the first header",
-         [&](const QString& a) { WriteTestFile(a, factoryMsg.left(20)); },
+         [&](const QString& a) { writeTestFile(a, factoryMsg.left(20)); },
          QStringLiteral("截断")},
         {"truncated in the first name",
-         [&](const QString& a) { WriteTestFile(a, factoryMsg.left(28)); },
+         [&](const QString& a) { writeTestFile(a, factoryMsg.left(28)); },
          QStringLiteral("截断")},
         {"truncated in the data",
-         [&](const QString& a) { WriteTestFile(a, factoryMsg.left(msgSize / 2)); },
+         [&](const QString& a) { writeTestFile(a, factoryMsg.left(msgSize / 2)); },
          QStringLiteral("截断")},
         {"truncated before the trailer",
          [&](const QString& a) {
              const qsizetype trailer = factoryMsg.lastIndexOf("TRAILER!!!");
              ASSERT_GT(trailer, 26);
-             WriteTestFile(a, factoryMsg.left(trailer - 26));
+             writeTestFile(a, factoryMsg.left(trailer - 26));
          },
          QStringLiteral("没有结尾标记")},
-        {"an empty file", [&](const QString& a) { WriteTestFile(a, QByteArray()); }, QStringLiteral("是空的")},
+        {"an empty file", [&](const QString& a) { writeTestFile(a, QByteArray()); }, QStringLiteral("是空的")},
     };
     // Names Windows cannot hold as written (a device name, in any letter case
     // and with any extension, or a part with a trailing dot or space) beside
@@ -229,7 +229,7 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
         const QByteArray member = n.member;
         all.append(Case{n.member,
                         [&back, member](const QString& a) {
-                            WriteTestFile(a, BuildCpio({{"back.jpg", 0100644, back}, {member, 0100644, "x"}},
+                            writeTestFile(a, buildCpio({{"back.jpg", 0100644, back}, {member, 0100644, "x"}},
                                                        CpioFormat::BinLittle));
                         },
                         n.device ? QStringLiteral("名字里有 Windows 保留的设备名“%1”").arg(part)
@@ -238,7 +238,7 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
 
     const QMap<QString, bool> given{
         {QStringLiteral("absolute paths starting with /"), absFile.startsWith(QLatin1Char('/'))},
-        {QStringLiteral("symbolic links"), MakeSymbolicLink(outside, kit.root() + QStringLiteral("/link-probe"))},
+        {QStringLiteral("symbolic links"), makeSymbolicLink(outside, kit.root() + QStringLiteral("/link-probe"))},
         {QStringLiteral("/dev/null"), QFileInfo::exists(QStringLiteral("/dev/null"))}};
     for (const Case& c : all) {
         SCOPED_TRACE(c.what);
@@ -249,7 +249,7 @@ TEST_F(HostileArchivesTest, ThemeArchivesThatReachOutsideOrAreDamaged)
         QFile::remove(data() + QStringLiteral("MSG.ok"));
         c.make(data() + QStringLiteral("MSG"));
         expectRefused(QStringLiteral("MSG"), c.reason);
-        EXPECT_EQ(ReadTestFile(outside + QStringLiteral("/keep.txt")), QByteArray("outside, must stay"));
+        EXPECT_EQ(readTestFile(outside + QStringLiteral("/keep.txt")), QByteArray("outside, must stay"));
         EXPECT_FALSE(QFileInfo::exists(absFile));
         EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/evil.txt")));
         expectWorksAgain();
@@ -260,19 +260,19 @@ TEST_F(HostileArchivesTest, NamesCloseToWindowsDeviceNamesAreKept)
 {
     // Only the device names themselves are Windows's: longer or shorter
     // names, and dots or blanks inside a name, are ordinary members.
-    const QByteArray back = ReadTestFile(kit.file(QStringLiteral("Back.tmp")));
+    const QByteArray back = readTestFile(kit.file(QStringLiteral("Back.tmp")));
     const QList<QByteArray> names{"console.txt", "com10.jpg", "lpt.fnt", "nul_x", "auxiliary/back.jpg",
                                   "a.b.c", "two words.txt", ".hidden", "./dot.cfg"};
     QList<CpioMember> members{{"back.jpg", 0100644, back}};
     for (const QByteArray& n : names)
         members.append({n, 0100644, "x"});
     const QString archive = work(QStringLiteral("close/MSG"));
-    ASSERT_TRUE(WriteTestFile(archive, BuildCpio(members, CpioFormat::BinLittle)));
+    ASSERT_TRUE(writeTestFile(archive, buildCpio(members, CpioFormat::BinLittle)));
     const QString folder = work(QStringLiteral("close/out"));
-    const platform::Result<CpioInspection> extracted = ExtractCpioArchive(archive, folder);
+    const platform::Result<CpioInspection> extracted = extractCpioArchive(archive, folder);
     ASSERT_TRUE(extracted) << qPrintable(extracted.error());
-    EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/auxiliary/back.jpg")), QByteArray("x"));
-    EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/two words.txt")), QByteArray("x"));
+    EXPECT_EQ(readTestFile(folder + QStringLiteral("/auxiliary/back.jpg")), QByteArray("x"));
+    EXPECT_EQ(readTestFile(folder + QStringLiteral("/two words.txt")), QByteArray("x"));
 }
 
 TEST_F(HostileArchivesTest, HostileSavedArchiveIsPreferredAndRefused)
@@ -280,8 +280,8 @@ TEST_F(HostileArchivesTest, HostileSavedArchiveIsPreferredAndRefused)
     // The archive of the last save wins over the factory one, so a hostile
     // MSG.ok is what is read, and refused; removing it brings the factory
     // theme back.
-    ASSERT_TRUE(WriteTestFile(data() + QStringLiteral("MSG.ok"),
-                              BuildCpio({{"../../../outside.txt", 0100644, "x"}}, CpioFormat::BinLittle)));
+    ASSERT_TRUE(writeTestFile(data() + QStringLiteral("MSG.ok"),
+                              buildCpio({{"../../../outside.txt", 0100644, "x"}}, CpioFormat::BinLittle)));
     expectRefused(QStringLiteral("MSG.ok"), QStringLiteral("名字里有“..”"));
     EXPECT_FALSE(QFileInfo::exists(kit.root() + QStringLiteral("/outside.txt")));
     expectWorksAgain();
@@ -294,8 +294,8 @@ protected:
     QString source(const QString& name)
     {
         const QString src = work(name);
-        WriteTestFile(src + QStringLiteral("/Config.ini"), "[Config]\r\nshow=1\r\n[Item]\r\npng=pics/item.png\r\n");
-        WriteTestFile(src + QStringLiteral("/pics/item.png"), "picture");
+        writeTestFile(src + QStringLiteral("/Config.ini"), "[Config]\r\nshow=1\r\n[Item]\r\npng=pics/item.png\r\n");
+        writeTestFile(src + QStringLiteral("/pics/item.png"), "picture");
         return src;
     }
 };
@@ -305,21 +305,21 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
     const QString pw = platform::resArchivePassword();
     const QString outside = kit.root() + QStringLiteral("/outside");
     const QString absFile = kit.root() + QStringLiteral("/abs/placed.txt");
-    ASSERT_TRUE(WriteTestFile(outside + QStringLiteral("/keep.txt"), "outside, must stay"));
+    ASSERT_TRUE(writeTestFile(outside + QStringLiteral("/keep.txt"), "outside, must stay"));
 
     struct Case {
         const char* what;
         std::function<void()> make;
-        QString reason; // part of ErrorMessage
+        QString reason; // part of errorMessage
         QString needs = QString(); // as in the theme archives' cases
     };
     const QList<Case> cases{
         {"an item climbing out with ..",
          [&] {
              const QString src = source(QStringLiteral("dots/in"));
-             WriteTestFile(work(QStringLiteral("dots/evil.txt")), "evil");
+             writeTestFile(work(QStringLiteral("dots/evil.txt")), "evil");
              const platform::Result<void> packed =
-                 MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("../evil.txt")}, archive(), pw, true,
+                 makeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("../evil.txt")}, archive(), pw, true,
                               {QStringLiteral("-spf")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
@@ -328,9 +328,9 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
         {"an absolute item",
          [&] {
              const QString src = source(QStringLiteral("abs"));
-             WriteTestFile(absFile, "placed");
+             writeTestFile(absFile, "placed");
              const platform::Result<void> packed =
-                 MakeSevenZip(src, {QStringLiteral("Config.ini"), absFile}, archive(), pw, true,
+                 makeSevenZip(src, {QStringLiteral("Config.ini"), absFile}, archive(), pw, true,
                               {QStringLiteral("-spf")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(absFile);
@@ -340,9 +340,9 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
         {"a link item",
          [&] {
              const QString src = source(QStringLiteral("link"));
-             MakeSymbolicLink(outside, src + QStringLiteral("/pics/out"));
+             makeSymbolicLink(outside, src + QStringLiteral("/pics/out"));
              const platform::Result<void> packed =
-                 MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
+                 makeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
                               {QStringLiteral("-snl")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
@@ -351,14 +351,14 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
         {"a wrong password",
          [&] {
              const platform::Result<void> packed =
-                 MakeSevenZip(source(QStringLiteral("pw")), {QStringLiteral("Config.ini"), QStringLiteral("pics")},
+                 makeSevenZip(source(QStringLiteral("pw")), {QStringLiteral("Config.ini"), QStringLiteral("pics")},
                               archive(), QStringLiteral("NOT-THE-PASSWORD"));
              ASSERT_TRUE(packed) << qPrintable(packed.error());
          },
          QStringLiteral("密码错误或压缩包已损坏")},
         {"a truncated archive",
          [&] {
-             WriteTestFile(archive(), factoryRes.left(factoryRes.size() * 6 / 10));
+             writeTestFile(archive(), factoryRes.left(factoryRes.size() * 6 / 10));
          },
          QStringLiteral("压缩包不完整")},
         {"an item that unpacks to more than 512 MiB",
@@ -369,7 +369,7 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
              ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(600ll * 1024 * 1024));
              big.close();
              const platform::Result<void> packed =
-                 MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
+                 makeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), pw, true,
                               {QStringLiteral("-mx=1")});
              ASSERT_TRUE(packed) << qPrintable(packed.error());
              QFile::remove(src + QStringLiteral("/pics/big.png"));
@@ -399,7 +399,7 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
                         [this, item] {
                             ASSERT_TRUE(QDir().mkpath(work(QStringLiteral("windows-names"))));
                             const platform::Result<void> packed =
-                                MakeSevenZip(work(QStringLiteral("windows-names")), {}, archive(), QString(), false,
+                                makeSevenZip(work(QStringLiteral("windows-names")), {}, archive(), QString(), false,
                                              {QStringLiteral("-si") + item});
                             ASSERT_TRUE(packed) << qPrintable(packed.error());
                         },
@@ -408,7 +408,7 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
 
     const QMap<QString, bool> given{
         {QStringLiteral("absolute paths starting with /"), absFile.startsWith(QLatin1Char('/'))},
-        {QStringLiteral("symbolic links"), MakeSymbolicLink(outside, kit.root() + QStringLiteral("/link-probe"))}};
+        {QStringLiteral("symbolic links"), makeSymbolicLink(outside, kit.root() + QStringLiteral("/link-probe"))}};
     for (const Case& c : all) {
         SCOPED_TRACE(c.what);
         if (!c.needs.isEmpty() && !given.value(c.needs)) {
@@ -416,26 +416,26 @@ TEST_F(HostileCatalogueTest, CatalogueArchivesThatReachOutsideOrAreDamaged)
             continue;
         }
         c.make();
-        const TreeSnapshot before = SnapshotTree(kit.root());
+        const TreeSnapshot before = snapshotTree(kit.root());
         {
-            TCustomDiyClass cat(data());
-            EXPECT_FALSE(cat.BeginToGetRes());
-            EXPECT_TRUE(cat.ErrorMessage().contains(c.reason)) << qPrintable(cat.ErrorMessage());
-            EXPECT_FALSE(cat.ErrorMessage().contains(pw)) << "the password shows in the message";
-            EXPECT_EQ(cat.Count(), 0);
-            EXPECT_FALSE(cat.GetItems());
+            ItemCatalogue cat(data());
+            EXPECT_FALSE(cat.unpack());
+            EXPECT_TRUE(cat.errorMessage().contains(c.reason)) << qPrintable(cat.errorMessage());
+            EXPECT_FALSE(cat.errorMessage().contains(pw)) << "the password shows in the message";
+            EXPECT_EQ(cat.sectionCount(), 0);
+            EXPECT_FALSE(cat.loadItems());
         }
-        EXPECT_EQ(TreeChanges(before, SnapshotTree(kit.root())), QStringList());
-        EXPECT_EQ(ReadTestFile(outside + QStringLiteral("/keep.txt")), QByteArray("outside, must stay"));
+        EXPECT_EQ(treeChanges(before, snapshotTree(kit.root())), QStringList());
+        EXPECT_EQ(readTestFile(outside + QStringLiteral("/keep.txt")), QByteArray("outside, must stay"));
         EXPECT_FALSE(QFileInfo::exists(absFile));
         EXPECT_FALSE(QFileInfo::exists(work(QStringLiteral("evil.txt"))));
 
         // The kit's own catalogue works again with the same code path.
-        ASSERT_TRUE(WriteTestFile(archive(), factoryRes));
-        TCustomDiyClass cat(data());
-        EXPECT_TRUE(cat.BeginToGetRes()) << qPrintable(cat.ErrorMessage());
-        EXPECT_TRUE(cat.GetItems());
-        cat.EndToGetRes();
+        ASSERT_TRUE(writeTestFile(archive(), factoryRes));
+        ItemCatalogue cat(data());
+        EXPECT_TRUE(cat.unpack()) << qPrintable(cat.errorMessage());
+        EXPECT_TRUE(cat.loadItems());
+        cat.removeUnpacked();
         EXPECT_EQ(entriesOf(kit.tempPath()), QStringList()) << "an unpacking folder was left behind";
     }
 }

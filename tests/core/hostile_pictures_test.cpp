@@ -124,7 +124,7 @@ QImage gradient(int w, int h)
 
 QByteArray jpegOf(const QImage& img)
 {
-    const platform::Result<QByteArray> out = EncodeJpeg(img, 90);
+    const platform::Result<QByteArray> out = encodeJpeg(img, 90);
     EXPECT_TRUE(out) << qPrintable(out.error());
     return out ? *out : QByteArray();
 }
@@ -174,17 +174,17 @@ struct ChildOutcome {
 
 // Runs kestovan-picture-child with the case in its environment (set in this
 // process for the run, then removed) and a time limit.
-ChildOutcome RunPictureChild(const QString& chosen, const QString& swap, const QString& work)
+ChildOutcome runPictureChild(const QString& chosen, const QString& swap, const QString& work)
 {
-    SetEnvironmentText(kChildPath, chosen);
-    SetEnvironmentText(kChildSwap, swap);
-    SetEnvironmentText(kChildWork, work);
+    setEnvironmentText(kChildPath, chosen);
+    setEnvironmentText(kChildSwap, swap);
+    setEnvironmentText(kChildWork, work);
     platform::ProgramRun run;
     run.program = QStringLiteral(KESTOVAN_PICTURE_CHILD_EXE);
     run.timeoutMs = 180000; // a child that waits on a pipe or a device fails here, not after ten minutes
-    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    const platform::Result<platform::ProgramOutcome> r = platform::runProgram(run);
     for (const char* name : {kChildPath, kChildSwap, kChildWork})
-        SetEnvironmentText(name, QString());
+        setEnvironmentText(name, QString());
     ChildOutcome out;
     if (!r) {
         out.output = r.error().toUtf8();
@@ -214,7 +214,7 @@ protected:
             ASSERT_TRUE(QDir().mkpath(work));
             const QString chosen = work + QStringLiteral("/chosen.pic");
             c.make(chosen, work);
-            const ChildOutcome r = RunPictureChild(chosen, c.swap, work);
+            const ChildOutcome r = runPictureChild(chosen, c.swap, work);
             ASSERT_TRUE(r.started) << r.output.constData();
             EXPECT_FALSE(r.timedOut) << "the child did not end in time:\n" << r.output.constData();
             EXPECT_EQ(r.exitCode, 0) << "the child failed or was ended by a signal (128 + signal):\n"
@@ -238,7 +238,7 @@ protected:
             const long peak = r.output.mid(peakAt + 5).split('\n').first().trimmed().toLong();
             std::printf("  %-50s peak %4ld MiB  %s\n", c.what, peak / 1024,
                         qPrintable(result.size() > 100 ? QStringLiteral("...") + result.right(97) : result));
-            if (UnderAddressSanitizer())
+            if (underAddressSanitizer())
                 continue; // the sanitizer's own allocator and shadow memory would be measured
             EXPECT_GT(peak, 0);
             EXPECT_LT(peak, kPeakLimitKiB) << "peak memory " << peak / 1024 << " MiB";
@@ -337,7 +337,7 @@ TEST_F(HostilePicturesTest, DamagedOversizedAndChangingFilesGiveAMessageWithinTh
 TEST_F(HostilePicturesTest, PipesAndEndlessDevicesGiveAMessage)
 {
     ASSERT_TRUE(dir.isValid());
-    if (!MakeNamedPipe(dir.filePath(QStringLiteral("pipe-probe"))))
+    if (!makeNamedPipe(dir.filePath(QStringLiteral("pipe-probe"))))
         GTEST_SKIP() << "this system makes no named pipes or links to devices in its file system";
     const QByteArray jpeg = jpegOf(gradient(640, 480));
     const QByteArray png = pngOf(gradient(64, 48));
@@ -345,7 +345,7 @@ TEST_F(HostilePicturesTest, PipesAndEndlessDevicesGiveAMessage)
         return [bytes](const QString& chosen, const QString&) { ASSERT_TRUE(writeFile(chosen, bytes)); };
     };
     const QList<Case> cases{
-        {"a named pipe", [](const QString& chosen, const QString&) { ASSERT_TRUE(MakeNamedPipe(chosen)); }, {},
+        {"a named pipe", [](const QString& chosen, const QString&) { ASSERT_TRUE(makeNamedPipe(chosen)); }, {},
          QStringLiteral("refused: not a bmp, jpg or png picture")},
         {"a PNG that becomes an endless device", put(png), QStringLiteral("endless"),
          QStringLiteral("不是普通文件")},

@@ -2,7 +2,8 @@
 // files in temporary folders.
 #include "core/formats/ThemeConfig.h"
 #include "core/formats/IniFile.h"
-#include "core/formats/uIniFiles.h"
+#include "core/formats/IniValue.h"
+#include "core/platform/FileAttributes.h"
 #include "core/session/CaseFolder.h"
 
 #include <QDateTime>
@@ -160,28 +161,28 @@ TEST(IniValueTest, TypedReadsFollowTheIniReader)
                      "float=2.5\r\nwhen=2024-03-05T06:07:08\r\ntext= hello \r\n");
     const QString sec = QStringLiteral("items");
     auto read = [&](const char* key, IniValueType t, const QVariant& def) {
-        return ReadIniValue(file, sec, QString::fromLatin1(key), t, def);
+        return readIniValue(file, sec, QString::fromLatin1(key), t, def);
     };
-    EXPECT_EQ(read("hex", IniValueType::ivBool, false), QVariant(true));
-    EXPECT_EQ(read("zero", IniValueType::ivBool, true), QVariant(false));
-    EXPECT_EQ(read("word", IniValueType::ivBool, true), QVariant(true));
-    EXPECT_EQ(read("word", IniValueType::ivBool, false), QVariant(false));
-    EXPECT_EQ(read("missing", IniValueType::ivBool, true), QVariant(true));
-    EXPECT_EQ(read("hex", IniValueType::ivInteger, 7), QVariant(31));
-    EXPECT_EQ(read("neg", IniValueType::ivInteger, 7), QVariant(-12));
-    EXPECT_EQ(read("num", IniValueType::ivInteger, 7), QVariant(7));
-    EXPECT_EQ(read("empty", IniValueType::ivInteger, 7), QVariant(7));
-    EXPECT_EQ(read("float", IniValueType::ivFloat, 1.0), QVariant(2.5));
-    EXPECT_EQ(read("word", IniValueType::ivFloat, 1.5), QVariant(1.5));
-    EXPECT_EQ(read("text", IniValueType::ivString, QStringLiteral("d")), QVariant(QStringLiteral("hello")));
-    EXPECT_EQ(read("empty", IniValueType::ivString, QStringLiteral("d")), QVariant(QString()));
-    EXPECT_EQ(read("missing", IniValueType::ivString, QStringLiteral("d")), QVariant(QStringLiteral("d")));
-    EXPECT_EQ(read("when", IniValueType::ivDateTime, QVariant()),
+    EXPECT_EQ(read("hex", IniValueType::Bool, false), QVariant(true));
+    EXPECT_EQ(read("zero", IniValueType::Bool, true), QVariant(false));
+    EXPECT_EQ(read("word", IniValueType::Bool, true), QVariant(true));
+    EXPECT_EQ(read("word", IniValueType::Bool, false), QVariant(false));
+    EXPECT_EQ(read("missing", IniValueType::Bool, true), QVariant(true));
+    EXPECT_EQ(read("hex", IniValueType::Integer, 7), QVariant(31));
+    EXPECT_EQ(read("neg", IniValueType::Integer, 7), QVariant(-12));
+    EXPECT_EQ(read("num", IniValueType::Integer, 7), QVariant(7));
+    EXPECT_EQ(read("empty", IniValueType::Integer, 7), QVariant(7));
+    EXPECT_EQ(read("float", IniValueType::Float, 1.0), QVariant(2.5));
+    EXPECT_EQ(read("word", IniValueType::Float, 1.5), QVariant(1.5));
+    EXPECT_EQ(read("text", IniValueType::String, QStringLiteral("d")), QVariant(QStringLiteral("hello")));
+    EXPECT_EQ(read("empty", IniValueType::String, QStringLiteral("d")), QVariant(QString()));
+    EXPECT_EQ(read("missing", IniValueType::String, QStringLiteral("d")), QVariant(QStringLiteral("d")));
+    EXPECT_EQ(read("when", IniValueType::DateTime, QVariant()),
               QVariant(QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8))));
-    EXPECT_EQ(read("when", IniValueType::ivDate, QVariant()), QVariant(QDate(2024, 3, 5)));
-    EXPECT_FALSE(ReadIniValue(file, sec, QStringLiteral("hex"), static_cast<IniValueType>(9), 1).isValid());
-    EXPECT_EQ(ReadIniValue(dir.filePath(QStringLiteral("none.ini")), sec, QStringLiteral("hex"),
-                           IniValueType::ivInteger, 5),
+    EXPECT_EQ(read("when", IniValueType::Date, QVariant()), QVariant(QDate(2024, 3, 5)));
+    EXPECT_FALSE(readIniValue(file, sec, QStringLiteral("hex"), static_cast<IniValueType>(9), 1).isValid());
+    EXPECT_EQ(readIniValue(dir.filePath(QStringLiteral("none.ini")), sec, QStringLiteral("hex"),
+                           IniValueType::Integer, 5),
               QVariant(5));
 }
 
@@ -194,12 +195,12 @@ TEST(IniValueTest, PathWithDotDotReadsTheSameAndLeavesNothing)
     writeBytes(file, "[Item1]\r\nName=abc\r\nChecked=1\r\n");
     const QStringList before = entries(dir.path());
     const QString dotted = dir.filePath(QStringLiteral("sub/../Config.ini"));
-    for (const auto type : {IniValueType::ivString, IniValueType::ivBool}) {
-        const char* key = type == IniValueType::ivString ? "Name" : "Checked";
-        EXPECT_EQ(ReadIniValue(dotted, QStringLiteral("Item1"), QString::fromLatin1(key), type, QVariant()),
-                  ReadIniValue(file, QStringLiteral("Item1"), QString::fromLatin1(key), type, QVariant()));
+    for (const auto type : {IniValueType::String, IniValueType::Bool}) {
+        const char* key = type == IniValueType::String ? "Name" : "Checked";
+        EXPECT_EQ(readIniValue(dotted, QStringLiteral("Item1"), QString::fromLatin1(key), type, QVariant()),
+                  readIniValue(file, QStringLiteral("Item1"), QString::fromLatin1(key), type, QVariant()));
     }
-    EXPECT_EQ(ReadIniValue(dotted, QStringLiteral("item1"), QStringLiteral("name"), IniValueType::ivString,
+    EXPECT_EQ(readIniValue(dotted, QStringLiteral("item1"), QStringLiteral("name"), IniValueType::String,
                            QVariant()),
               QVariant(QStringLiteral("abc")));
     EXPECT_EQ(entries(dir.path()), before);
@@ -212,28 +213,28 @@ TEST(IniValueTest, WritesTypedValuesAtomically)
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("MYSET"));
     writeBytes(file, "; kit settings\r\n[Items]\r\nA=0\r\n\r\n[Other]\r\nx=y\r\n");
-    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("items"), QStringLiteral("a"), true, IniValueType::ivBool));
-    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("B"), false, IniValueType::ivBool));
-    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("N"), 42, IniValueType::ivInteger));
-    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("F"), 226.56, IniValueType::ivFloat));
-    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("S"), u8("名称"), IniValueType::ivString));
-    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("Items"), QStringLiteral("X"), 1, static_cast<IniValueType>(7)));
+    ASSERT_TRUE(writeIniValue(file, QStringLiteral("items"), QStringLiteral("a"), true, IniValueType::Bool));
+    ASSERT_TRUE(writeIniValue(file, QStringLiteral("Items"), QStringLiteral("B"), false, IniValueType::Bool));
+    ASSERT_TRUE(writeIniValue(file, QStringLiteral("Items"), QStringLiteral("N"), 42, IniValueType::Integer));
+    ASSERT_TRUE(writeIniValue(file, QStringLiteral("Items"), QStringLiteral("F"), 226.56, IniValueType::Float));
+    ASSERT_TRUE(writeIniValue(file, QStringLiteral("Items"), QStringLiteral("S"), u8("名称"), IniValueType::String));
+    ASSERT_TRUE(writeIniValue(file, QStringLiteral("Items"), QStringLiteral("X"), 1, static_cast<IniValueType>(7)));
     EXPECT_EQ(readBytes(file), QByteArray("; kit settings\r\n[Items]\r\nA=1\r\nB=0\r\nN=42\r\nF=226.56\r\nS=")
                                    + u8("名称").toUtf8() + "\r\n\r\n[Other]\r\nx=y\r\n");
     // Written through a name of another letter case, as the folder resolves
     // it: still one file.
-    ASSERT_TRUE(WriteIniValue(CaseFolder(dir.path()).file(QStringLiteral("myset")), QStringLiteral("Items"),
-                              QStringLiteral("A"), false, IniValueType::ivBool));
+    ASSERT_TRUE(writeIniValue(CaseFolder(dir.path()).file(QStringLiteral("myset")), QStringLiteral("Items"),
+                              QStringLiteral("A"), false, IniValueType::Bool));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("MYSET")});
-    EXPECT_EQ(ReadIniValue(file, QStringLiteral("Items"), QStringLiteral("A"), IniValueType::ivBool, true),
+    EXPECT_EQ(readIniValue(file, QStringLiteral("Items"), QStringLiteral("A"), IniValueType::Bool, true),
               QVariant(false));
 
     const QDateTime when(QDate(2023, 1, 2), QTime(3, 4, 5));
-    ASSERT_TRUE(WriteIniValue(file, QStringLiteral("T"), QStringLiteral("When"), when, IniValueType::ivDateTime));
-    EXPECT_EQ(ReadIniValue(file, QStringLiteral("T"), QStringLiteral("When"), IniValueType::ivDateTime, QVariant()),
+    ASSERT_TRUE(writeIniValue(file, QStringLiteral("T"), QStringLiteral("When"), when, IniValueType::DateTime));
+    EXPECT_EQ(readIniValue(file, QStringLiteral("T"), QStringLiteral("When"), IniValueType::DateTime, QVariant()),
               QVariant(when));
     const platform::Result<void> word =
-        WriteIniValue(file, QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("word"), IniValueType::ivInteger);
+        writeIniValue(file, QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("word"), IniValueType::Integer);
     ASSERT_FALSE(word);
     EXPECT_EQ(word.error(), QStringLiteral("“word”不是有效的整数。"));
 }
@@ -247,23 +248,23 @@ TEST(IniValueTest, ReadOnlyFileMissingFolderAndUnwritablePath)
     const QString ro = dir.filePath(QStringLiteral("ro.ini"));
     writeBytes(ro, "[A]\r\nk=0\r\n");
     ASSERT_TRUE(QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    ASSERT_TRUE(WriteIniValue(ro, QStringLiteral("A"), QStringLiteral("k"), true, IniValueType::ivBool));
+    ASSERT_TRUE(writeIniValue(ro, QStringLiteral("A"), QStringLiteral("k"), true, IniValueType::Bool));
     EXPECT_EQ(readBytes(ro), QByteArray("[A]\r\nk=1\r\n"));
     EXPECT_TRUE(QFile::permissions(ro) & QFileDevice::WriteOwner);
 
-    // ClearFileAttributes alone, and on a missing file.
+    // clearFileAttributes alone, and on a missing file.
     ASSERT_TRUE(QFile::setPermissions(ro, QFileDevice::ReadOwner));
-    ClearFileAttributes(ro, 0);
+    clearFileAttributes(ro, 0);
     EXPECT_FALSE(QFile::permissions(ro) & QFileDevice::WriteOwner);
-    ClearFileAttributes(ro, 1);
+    clearFileAttributes(ro, 1);
     EXPECT_TRUE(QFile::permissions(ro) & QFileDevice::WriteOwner);
-    ClearFileAttributes(dir.filePath(QStringLiteral("nothing")), 1);
+    clearFileAttributes(dir.filePath(QStringLiteral("nothing")), 1);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nothing"))));
 
     // A missing folder is created with its parents; the new file is UTF-8
     // without byte-order mark.
     const QString deep = dir.filePath(QStringLiteral("a/b/c/MYSET"));
-    ASSERT_TRUE(WriteIniValue(deep, QStringLiteral("Items"), QStringLiteral("Name"), u8("黑体"), IniValueType::ivString));
+    ASSERT_TRUE(writeIniValue(deep, QStringLiteral("Items"), QStringLiteral("Name"), u8("黑体"), IniValueType::String));
     EXPECT_EQ(readBytes(deep), QByteArray("[Items]\r\nName=") + u8("黑体").toUtf8() + "\r\n");
 
     // A folder that cannot exist (its parent is a file): an error naming the file.
@@ -271,7 +272,7 @@ TEST(IniValueTest, ReadOnlyFileMissingFolderAndUnwritablePath)
     writeBytes(blocker, "x");
     const QString impossible = blocker + QStringLiteral("/sub/set.ini");
     const platform::Result<void> folderless =
-        WriteIniValue(impossible, QStringLiteral("A"), QStringLiteral("k"), 1, IniValueType::ivInteger);
+        writeIniValue(impossible, QStringLiteral("A"), QStringLiteral("k"), 1, IniValueType::Integer);
     ASSERT_FALSE(folderless) << "no error raised";
     // Paths in messages are written as the system writes them: on Windows
     // with backslashes (C:\Users\...), never with the "/" the code uses.
@@ -280,7 +281,7 @@ TEST(IniValueTest, ReadOnlyFileMissingFolderAndUnwritablePath)
     if (QDir::separator() != QLatin1Char('/')) {
         EXPECT_FALSE(folderless.error().contains(QLatin1Char('/'))) << qPrintable(folderless.error());
     }
-    const platform::Result<void> blocked = CfgWriteString(blocker + QStringLiteral("/gfxboot.cfg"),
+    const platform::Result<void> blocked = cfgWriteString(blocker + QStringLiteral("/gfxboot.cfg"),
                                                           QStringLiteral("Config"), QStringLiteral("k"), QStringLiteral("v"));
     ASSERT_FALSE(blocked) << "no error raised";
     // The file, and why: a file stands where its folder should be. The reason
@@ -305,7 +306,7 @@ TEST(IniValueTest, IntegerTexts)
     };
     for (const Case& c : cases) {
         qint32 v = 0;
-        EXPECT_EQ(ParseIniInteger(QString::fromLatin1(c.text), &v), c.ok) << c.text;
+        EXPECT_EQ(parseIniInteger(QString::fromLatin1(c.text), &v), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
         }

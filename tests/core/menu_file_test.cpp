@@ -110,25 +110,25 @@ TEST_F(MenuFileTest, RealWorldMenuShapesSavedWithOnlyTheUsersChanges)
         writeBytes(path("MENU.LST"), c.before);
         writeBytes(path("gfba"), c.before);
         ThemeSettings s;
-        const platform::Result<void> read = ReadMenuValues(s, inKit("GFBA"), inKit("Menu.lst"));
+        const platform::Result<void> read = readMenuValues(s, inKit("GFBA"), inKit("Menu.lst"));
         ASSERT_TRUE(read) << read.error().toStdString();
-        EXPECT_EQ(DefaultEntryShown(s), c.defaultShown);
-        EXPECT_EQ(s.Timeout, c.timeoutShown);
-        EXPECT_EQ(int(s.MenuTitleCount), c.titles);
+        EXPECT_EQ(defaultEntryShown(s), c.defaultShown);
+        EXPECT_EQ(s.timeout, c.timeoutShown);
+        EXPECT_EQ(int(s.menuTitleCount), c.titles);
 
-        const QString entry = c.entry ? QString::fromLatin1(c.entry) : DefaultEntryShown(s);
-        const QString timeout = c.timeout ? QString::fromLatin1(c.timeout) : s.Timeout;
-        const platform::Result<MenuChange> change = MenuChangeFromEdits(entry, timeout, s);
+        const QString entry = c.entry ? QString::fromLatin1(c.entry) : defaultEntryShown(s);
+        const QString timeout = c.timeout ? QString::fromLatin1(c.timeout) : s.timeout;
+        const platform::Result<MenuChange> change = menuChangeFromEdits(entry, timeout, s);
         ASSERT_TRUE(change) << change.error().toStdString();
-        ASSERT_TRUE(UpdateMenuFile(path("MENU.LST"), *change));
+        ASSERT_TRUE(updateMenuFile(path("MENU.LST"), *change));
         EXPECT_EQ(readBytes(path("MENU.LST")), c.after);
         EXPECT_EQ(files(), (QStringList{QStringLiteral("MENU.LST"), QStringLiteral("gfba")}));
 
         // Read again, the file shows what was saved, and a second untouched
         // save changes nothing.
         ThemeSettings again;
-        static_cast<void>(ReadMenuValues(again, path("gfba"), path("MENU.LST")));
-        const platform::Result<MenuChange> untouched = MenuChangeFromEdits(DefaultEntryShown(again), again.Timeout, again);
+        static_cast<void>(readMenuValues(again, path("gfba"), path("MENU.LST")));
+        const platform::Result<MenuChange> untouched = menuChangeFromEdits(defaultEntryShown(again), again.timeout, again);
         ASSERT_TRUE(untouched);
         EXPECT_TRUE(untouched->isEmpty());
     }
@@ -139,45 +139,45 @@ TEST_F(MenuFileTest, TitlesAndValuesAsTheWindowShowsThem)
     writeBytes(path("gfba"), readBytes(fixture("gfba")));
     writeBytes(path("MENU.LST"), "default saved\r\ntimeout -1\r\n");
     ThemeSettings s;
-    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
-    EXPECT_EQ(s.MenuTitleCount, 3);
-    EXPECT_EQ(s.MenuTitles, u8("【01】 启动 WinPE\r\n\r\n【02】 磁盘工具\r\n\r\n【03】 重启\r\n\r\n"));
+    ASSERT_TRUE(readMenuValues(s, path("gfba"), path("MENU.LST")));
+    EXPECT_EQ(s.menuTitleCount, 3);
+    EXPECT_EQ(s.menuTitles, u8("【01】 启动 WinPE\r\n\r\n【02】 磁盘工具\r\n\r\n【03】 重启\r\n\r\n"));
     // Values that are no numbers are left to the menu: nothing to show.
-    EXPECT_EQ(s.DefaultEntry, QString());
-    EXPECT_EQ(s.DefaultEntryOther, QStringLiteral("saved"));
-    EXPECT_EQ(s.Timeout, QString());
-    EXPECT_EQ(s.TimeoutOther, QStringLiteral("-1"));
+    EXPECT_EQ(s.defaultEntry, QString());
+    EXPECT_EQ(s.defaultEntryOther, QStringLiteral("saved"));
+    EXPECT_EQ(s.timeout, QString());
+    EXPECT_EQ(s.timeoutOther, QStringLiteral("-1"));
 
     // GBK titles are read as GB18030; a missing gfba keeps the titles.
     writeBytes(path("gfba"), gbk(u8("title 【01】 运行 WinPE\r\ntitle\t磁盘工具\r\n")));
-    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
-    EXPECT_EQ(s.MenuTitles, u8("【01】 运行 WinPE\r\n\r\n磁盘工具\r\n\r\n"));
+    ASSERT_TRUE(readMenuValues(s, path("gfba"), path("MENU.LST")));
+    EXPECT_EQ(s.menuTitles, u8("【01】 运行 WinPE\r\n\r\n磁盘工具\r\n\r\n"));
     // A GBK title whose bytes happen to be valid UTF-8 ("拢陇楼" is C2 A3 C2
     // A4 C2 A5 in GBK) is GBK too when another title is not UTF-8, as the
     // boot screen program reads the menu; alone it reads as UTF-8 there and
     // here alike.
     writeBytes(path("gfba"), gbk(u8("title 拢陇楼\r\ntitle 【01】 运行\r\n")));
-    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
-    EXPECT_EQ(s.MenuTitles, u8("拢陇楼\r\n\r\n【01】 运行\r\n\r\n"));
+    ASSERT_TRUE(readMenuValues(s, path("gfba"), path("MENU.LST")));
+    EXPECT_EQ(s.menuTitles, u8("拢陇楼\r\n\r\n【01】 运行\r\n\r\n"));
     writeBytes(path("gfba"), gbk(u8("title 拢陇楼\r\n")));
-    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
-    EXPECT_EQ(s.MenuTitles, QStringLiteral("\u00A3\u00A4\u00A5\r\n\r\n"));
+    ASSERT_TRUE(readMenuValues(s, path("gfba"), path("MENU.LST")));
+    EXPECT_EQ(s.menuTitles, QStringLiteral("\u00A3\u00A4\u00A5\r\n\r\n"));
     writeBytes(path("gfba"), gbk(u8("title 【01】 运行 WinPE\r\ntitle\t磁盘工具\r\n")));
-    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
+    ASSERT_TRUE(readMenuValues(s, path("gfba"), path("MENU.LST")));
     ASSERT_TRUE(QFile::remove(path("gfba")));
-    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
-    EXPECT_EQ(s.MenuTitleCount, 2);
+    ASSERT_TRUE(readMenuValues(s, path("gfba"), path("MENU.LST")));
+    EXPECT_EQ(s.menuTitleCount, 2);
 
     // The preview's label holds the entries that can be seen; a huge menu
     // still counts every entry.
-    EXPECT_EQ(MenuLabelText(s.MenuTitles), u8("【01】 运行 WinPE\n\n磁盘工具\n\n"));
+    EXPECT_EQ(menuLabelText(s.menuTitles), u8("【01】 运行 WinPE\n\n磁盘工具\n\n"));
     QByteArray huge;
     for (int i = 1; i <= kMenuLabelMaxTitles + 500; ++i)
         huge += "title entry " + QByteArray::number(i) + "\r\n";
     writeBytes(path("gfba"), huge);
-    ASSERT_TRUE(ReadMenuValues(s, path("gfba"), path("MENU.LST")));
-    EXPECT_EQ(s.MenuTitleCount, kMenuLabelMaxTitles + 500);
-    const QString label = MenuLabelText(s.MenuTitles);
+    ASSERT_TRUE(readMenuValues(s, path("gfba"), path("MENU.LST")));
+    EXPECT_EQ(s.menuTitleCount, kMenuLabelMaxTitles + 500);
+    const QString label = menuLabelText(s.menuTitles);
     EXPECT_EQ(label.count(u'\n'), 2 * kMenuLabelMaxTitles);
     EXPECT_TRUE(label.endsWith(QStringLiteral("entry %1\n\n").arg(kMenuLabelMaxTitles))) << label.right(40).toStdString();
 }
@@ -225,29 +225,29 @@ TEST(MenuBootScreen, MenusThatNeverShowTheBootScreenAreRecognised)
         {"all three", "password x\ntimeout 0\ntitle a\ngfxmenu /message\n", {S::TimeoutZero, S::Password, S::NoGfxmenu}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BootScreenSkips(c.menu), c.skips) << c.what;
+        EXPECT_EQ(bootScreenSkips(c.menu), c.skips) << c.what;
 }
 
 TEST(MenuGuards, EditsKeepTheMenusOwnValues)
 {
     ThemeSettings s;
-    s.MenuTitleCount = 5;
-    s.DefaultEntry = QStringLiteral("7"); // an entry the editor does not list (iftitle)
-    s.Timeout = QStringLiteral("60");
+    s.menuTitleCount = 5;
+    s.defaultEntry = QStringLiteral("7"); // an entry the editor does not list (iftitle)
+    s.timeout = QStringLiteral("60");
     const struct {
         QString (*guard)(const QString&, const ThemeSettings&);
         const char* typed;
         const char* kept;
     } cases[] = {
-        {GuardDefaultEntryText, "8", "8"}, // the menu's own value is kept
-        {GuardDefaultEntryText, "9", "5"}, // anything else over the titles is held to them
-        {GuardDefaultEntryText, "0", "0"},
-        {GuardDefaultEntryText, "", "8"},
-        {GuardDefaultEntryText, "-1", "8"},
-        {GuardTimeoutText, "60", "60"},
-        {GuardTimeoutText, "45", "30"},
-        {GuardTimeoutText, "0", "0"},
-        {GuardTimeoutText, "", "60"},
+        {guardDefaultEntryText, "8", "8"}, // the menu's own value is kept
+        {guardDefaultEntryText, "9", "5"}, // anything else over the titles is held to them
+        {guardDefaultEntryText, "0", "0"},
+        {guardDefaultEntryText, "", "8"},
+        {guardDefaultEntryText, "-1", "8"},
+        {guardTimeoutText, "60", "60"},
+        {guardTimeoutText, "45", "30"},
+        {guardTimeoutText, "0", "0"},
+        {guardTimeoutText, "", "60"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.guard(QString::fromLatin1(c.typed), s), QString::fromLatin1(c.kept)) << c.typed;
@@ -255,18 +255,18 @@ TEST(MenuGuards, EditsKeepTheMenusOwnValues)
     // A menu that gives nothing: an emptied edit stays empty, and no title
     // count holds the default entry down to 0.
     ThemeSettings none;
-    EXPECT_EQ(GuardDefaultEntryText(QString(), none), QString());
-    EXPECT_EQ(GuardDefaultEntryText(QStringLiteral("3"), none), QStringLiteral("3"));
-    EXPECT_EQ(GuardTimeoutText(QString(), none), QString());
+    EXPECT_EQ(guardDefaultEntryText(QString(), none), QString());
+    EXPECT_EQ(guardDefaultEntryText(QStringLiteral("3"), none), QStringLiteral("3"));
+    EXPECT_EQ(guardTimeoutText(QString(), none), QString());
 
-    const platform::Result<MenuChange> change = MenuChangeFromEdits(QStringLiteral("x"), QString(), none);
+    const platform::Result<MenuChange> change = menuChangeFromEdits(QStringLiteral("x"), QString(), none);
     EXPECT_FALSE(change);
     EXPECT_TRUE(change.error().contains(QStringLiteral("默认启动"))) << change.error().toStdString();
 }
 
 TEST_F(MenuFileTest, UnreadableOrTooLargeMenuIsNamedAndKeptWhole)
 {
-    const platform::Result<void> missing = UpdateMenuFile(path("MENU.LST"), MenuChange{1, 5});
+    const platform::Result<void> missing = updateMenuFile(path("MENU.LST"), MenuChange{1, 5});
     ASSERT_FALSE(missing);
     // The path as the system writes it (backslashes on Windows).
     EXPECT_EQ(missing.error(), QStringLiteral("找不到菜单文件 %1。").arg(QDir::toNativeSeparators(path("MENU.LST"))));
@@ -276,13 +276,13 @@ TEST_F(MenuFileTest, UnreadableOrTooLargeMenuIsNamedAndKeptWhole)
     writeBytes(path("MENU.LST"), "timeout 5\r\n");
     ASSERT_EQ(::truncate(QFile::encodeName(path("MENU.LST")).constData(), kMaxMenuFileBytes + 1), 0);
     ThemeSettings s;
-    s.Timeout = QStringLiteral("9");
-    const platform::Result<void> read = ReadMenuValues(s, path("gfba"), path("MENU.LST"));
+    s.timeout = QStringLiteral("9");
+    const platform::Result<void> read = readMenuValues(s, path("gfba"), path("MENU.LST"));
     EXPECT_FALSE(read);
     EXPECT_TRUE(read.error().contains(QDir::toNativeSeparators(path("MENU.LST")))) << read.error().toStdString();
     EXPECT_TRUE(read.error().contains(QStringLiteral("太大"))) << read.error().toStdString();
-    EXPECT_EQ(s.Timeout, QString());
-    const platform::Result<void> large = UpdateMenuFile(path("MENU.LST"), MenuChange{1, 5});
+    EXPECT_EQ(s.timeout, QString());
+    const platform::Result<void> large = updateMenuFile(path("MENU.LST"), MenuChange{1, 5});
     ASSERT_FALSE(large);
     EXPECT_TRUE(large.error().contains(QDir::toNativeSeparators(path("MENU.LST"))) && large.error().contains(QStringLiteral("太大")))
         << qPrintable(large.error());
@@ -299,7 +299,7 @@ TEST_F(MenuFileTest, LinkedMenuFileHasItsTargetReplaced)
     // Windows makes shortcut files, which are no links to the file system.
     if (platform::entryKind(path("MENU.LST")) != platform::EntryKind::Link)
         GTEST_SKIP() << "this system makes no symbolic links here";
-    ASSERT_TRUE(UpdateMenuFile(path("MENU.LST"), MenuChange{1, std::nullopt}));
+    ASSERT_TRUE(updateMenuFile(path("MENU.LST"), MenuChange{1, std::nullopt}));
     EXPECT_TRUE(QFileInfo(path("MENU.LST")).isSymLink());
     EXPECT_TRUE(QFileInfo(path("link2")).isSymLink());
     EXPECT_EQ(readBytes(path("boot/menu.lst")), "timeout 5\r\ndefault 1\r\ntitle a\r\ntitle b\r\n");
@@ -308,7 +308,7 @@ TEST_F(MenuFileTest, LinkedMenuFileHasItsTargetReplaced)
     // A loop of links is refused, nothing written.
     ASSERT_TRUE(QFile::link(QStringLiteral("loop2"), path("loop1")));
     ASSERT_TRUE(QFile::link(QStringLiteral("loop1"), path("loop2")));
-    const platform::Result<void> loop = UpdateMenuFile(path("loop1"), MenuChange{1, 5});
+    const platform::Result<void> loop = updateMenuFile(path("loop1"), MenuChange{1, 5});
     ASSERT_FALSE(loop);
     EXPECT_TRUE(loop.error().contains(QDir::toNativeSeparators(path("loop1")))) << qPrintable(loop.error());
 }
@@ -322,10 +322,10 @@ TEST_F(MenuFileTest, LargeHostileMenuValuesFile)
     big += "\xF0\x28\x8C\x28"; // invalid UTF-8 at the end: read as GB18030
     writeBytes(path("gfba"), big);
     ThemeSettings s;
-    static_cast<void>(ReadMenuValues(s, path("gfba"), path("gfba")));
-    EXPECT_EQ(s.DefaultEntry, QStringLiteral("1"));
-    EXPECT_EQ(s.MenuTitleCount, 1);
-    EXPECT_EQ(s.MenuTitles.size(), 2 * 1024 * 1024 + 4);
+    static_cast<void>(readMenuValues(s, path("gfba"), path("gfba")));
+    EXPECT_EQ(s.defaultEntry, QStringLiteral("1"));
+    EXPECT_EQ(s.menuTitleCount, 1);
+    EXPECT_EQ(s.menuTitles.size(), 2 * 1024 * 1024 + 4);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ QImage gradient(int w, int h)
 
 QByteArray jpegOf(const QImage& img, int quality = 90)
 {
-    const platform::Result<QByteArray> out = EncodeJpeg(img, quality);
+    const platform::Result<QByteArray> out = encodeJpeg(img, quality);
     EXPECT_TRUE(out) << out.error().toStdString();
     return out ? *out : QByteArray();
 }
@@ -166,10 +166,10 @@ TEST_F(PicturesTest, TypeIsDecidedByTheFirstBytes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write(QString::fromLatin1(c.name), c.data);
-        EXPECT_EQ(IsJpegFile(path), c.jpg);
-        EXPECT_EQ(IsBmpFile(path), c.bmp);
-        EXPECT_EQ(IsPngFile(path), c.pngType);
-        const platform::Result<QImage> img = LoadPicture(path);
+        EXPECT_EQ(isJpegFile(path), c.jpg);
+        EXPECT_EQ(isBmpFile(path), c.bmp);
+        EXPECT_EQ(isPngFile(path), c.pngType);
+        const platform::Result<QImage> img = loadPicture(path);
         EXPECT_EQ(img.ok(), c.loads) << img.error().toStdString();
         if (c.loads && img) {
             EXPECT_EQ(img->size(), QSize(8, 8));
@@ -177,7 +177,7 @@ TEST_F(PicturesTest, TypeIsDecidedByTheFirstBytes)
             EXPECT_TRUE(img.error().contains(QDir::toNativeSeparators(path))) << img.error().toStdString();
         }
     }
-    EXPECT_FALSE(IsJpegFile(dir.filePath(QStringLiteral("missing.jpg"))));
+    EXPECT_FALSE(isJpegFile(dir.filePath(QStringLiteral("missing.jpg"))));
 }
 
 // ---- hostile pictures ----
@@ -220,7 +220,7 @@ TEST_F(PicturesTest, DamagedAndOversizedPicturesGiveAClearError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write(QString::fromLatin1(c.name), c.data);
-        const platform::Result<QImage> img = LoadPicture(path);
+        const platform::Result<QImage> img = loadPicture(path);
         EXPECT_FALSE(img);
         EXPECT_TRUE(img.error().contains(QDir::toNativeSeparators(path))) << img.error().toStdString();
         EXPECT_TRUE(img.error().contains(QString::fromUtf8(c.reason))) << img.error().toStdString();
@@ -234,7 +234,7 @@ TEST_F(PicturesTest, ProgressiveJpegWithinTheScanLimitDecodes)
     const unsigned char row[32 * 3] = {};
     const QByteArray jpeg = libjpegFile(
         32, 16, [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); }, [&row](int) { return row; });
-    const platform::Result<QImage> img = DecodeJpeg(jpeg);
+    const platform::Result<QImage> img = decodeJpeg(jpeg);
     ASSERT_TRUE(img) << img.error().toStdString();
     EXPECT_EQ(img->size(), QSize(32, 16));
 }
@@ -245,7 +245,7 @@ TEST_F(PicturesTest, PngTextBombIsDroppedWithoutHarm)
     // it is left out and the picture itself still decodes.
     const QByteArray text = QByteArray("Comment\0\0", 9) + zlibOf(QByteArray(64 * 1024 * 1024, 'a'));
     const QByteArray data = zeroPng(8, 4, pngChunk("zTXt", text));
-    const platform::Result<QImage> img = DecodePng(data);
+    const platform::Result<QImage> img = decodePng(data);
     ASSERT_TRUE(img) << img.error().toStdString();
     EXPECT_EQ(img->size(), QSize(8, 4));
     EXPECT_EQ(img->pixel(3, 2), qRgb(0, 0, 0));
@@ -259,7 +259,7 @@ TEST_F(PicturesTest, PngKeepsTransparencyAndColours)
     src.fill(Qt::transparent);
     src.setPixel(0, 0, qRgba(255, 0, 0, 255));
     src.setPixel(1, 0, qRgba(0, 0, 255, 128));
-    const platform::Result<QImage> img = DecodePng(qtEncoded(src, "PNG"));
+    const platform::Result<QImage> img = decodePng(qtEncoded(src, "PNG"));
     ASSERT_TRUE(img) << img.error().toStdString();
     ASSERT_TRUE(img->hasAlphaChannel());
     EXPECT_EQ(img->pixel(0, 0), qRgba(255, 0, 0, 255));
@@ -269,11 +269,11 @@ TEST_F(PicturesTest, PngKeepsTransparencyAndColours)
     // Palette and grey pictures come out as RGB.
     QImage grey(3, 1, QImage::Format_Grayscale8);
     grey.fill(200);
-    const platform::Result<QImage> fromGrey = DecodePng(qtEncoded(grey, "PNG"));
+    const platform::Result<QImage> fromGrey = decodePng(qtEncoded(grey, "PNG"));
     ASSERT_TRUE(fromGrey) << fromGrey.error().toStdString();
     EXPECT_EQ(fromGrey->pixel(2, 0), qRgb(200, 200, 200));
     QImage indexed = src.convertToFormat(QImage::Format_Indexed8);
-    const platform::Result<QImage> fromIndexed = DecodePng(qtEncoded(indexed, "PNG"));
+    const platform::Result<QImage> fromIndexed = decodePng(qtEncoded(indexed, "PNG"));
     ASSERT_TRUE(fromIndexed) << fromIndexed.error().toStdString();
     EXPECT_EQ(fromIndexed->pixel(0, 0), qRgba(255, 0, 0, 255));
 }
@@ -290,7 +290,7 @@ TEST_F(PicturesTest, BmpTopDownRowsKeepTheirOrder)
     data[58] = 0;
     data[59] = 0;
     data[60] = char(0xFF);
-    const platform::Result<QImage> img = DecodeBmp(data);
+    const platform::Result<QImage> img = decodeBmp(data);
     ASSERT_TRUE(img) << img.error().toStdString();
     ASSERT_EQ(img->size(), QSize(1, 2));
     EXPECT_EQ(img->pixel(0, 0), qRgb(0, 0, 255));
@@ -314,7 +314,7 @@ TEST_F(PicturesTest, JpegDecodesAtTheSmallestScaleCoveringTheTarget)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minSize.width() << "x" << c.minSize.height());
-        const platform::Result<QImage> img = DecodeJpeg(jpeg, c.minSize);
+        const platform::Result<QImage> img = decodeJpeg(jpeg, c.minSize);
         ASSERT_TRUE(img) << img.error().toStdString();
         EXPECT_EQ(img->size(), c.expected);
     }
@@ -325,7 +325,7 @@ TEST_F(PicturesTest, JpegResolutionComesFromTheFileOr96)
     QImage src = gradient(16, 16);
     src.setDotsPerMeterX(qRound(300 / 0.0254));
     src.setDotsPerMeterY(qRound(300 / 0.0254));
-    const platform::Result<QImage> img = DecodeJpeg(jpegOf(src));
+    const platform::Result<QImage> img = decodeJpeg(jpegOf(src));
     ASSERT_TRUE(img);
     EXPECT_EQ(img->logicalDpiY(), 300);
 
@@ -334,7 +334,7 @@ TEST_F(PicturesTest, JpegResolutionComesFromTheFileOr96)
     const qsizetype jfif = noDensity.indexOf("JFIF");
     ASSERT_GT(jfif, 0);
     noDensity[jfif + 7] = 0;
-    const platform::Result<QImage> undense = DecodeJpeg(noDensity);
+    const platform::Result<QImage> undense = decodeJpeg(noDensity);
     ASSERT_TRUE(undense);
     EXPECT_EQ(undense->logicalDpiY(), 96);
 }
@@ -352,7 +352,7 @@ TEST_F(PicturesTest, EveryJpegWrittenIsBaselineThreeComponent420)
     for (const QImage& src : sources) {
         for (int quality : {75, 90, 100}) {
             SCOPED_TRACE(testing::Message() << "format " << src.format() << " quality " << quality);
-            const platform::Result<QByteArray> out = EncodeJpeg(src, quality);
+            const platform::Result<QByteArray> out = encodeJpeg(src, quality);
             ASSERT_TRUE(out) << out.error().toStdString();
             const JpegLayout layout = readJpegLayout(*out);
             EXPECT_TRUE(layout.bootLoaderReadable());
@@ -362,7 +362,7 @@ TEST_F(PicturesTest, EveryJpegWrittenIsBaselineThreeComponent420)
             EXPECT_EQ(QSize(layout.width, layout.height), src.size());
 
             const QString path = dir.filePath(QStringLiteral("saved.jpg"));
-            const platform::Result<void> saved = SaveJpegFile(src, path, quality);
+            const platform::Result<void> saved = saveJpegFile(src, path, quality);
             ASSERT_TRUE(saved) << saved.error().toStdString();
             EXPECT_TRUE(readJpegLayout(read(path)).bootLoaderReadable());
         }
@@ -372,15 +372,15 @@ TEST_F(PicturesTest, EveryJpegWrittenIsBaselineThreeComponent420)
 TEST_F(PicturesTest, QualityChangesTheFileAndGreyStaysGrey)
 {
     const QImage src = gradient(64, 64);
-    const platform::Result<QByteArray> q75 = EncodeJpeg(src, 75);
-    const platform::Result<QByteArray> q100 = EncodeJpeg(src, 100);
+    const platform::Result<QByteArray> q75 = encodeJpeg(src, 75);
+    const platform::Result<QByteArray> q100 = encodeJpeg(src, 100);
     ASSERT_TRUE(q75);
     ASSERT_TRUE(q100);
     EXPECT_LT(q75->size(), q100->size());
 
     QImage grey(16, 16, QImage::Format_Grayscale8);
     grey.fill(90);
-    const platform::Result<QImage> back = DecodeJpeg(jpegOf(grey, 100));
+    const platform::Result<QImage> back = decodeJpeg(jpegOf(grey, 100));
     ASSERT_TRUE(back);
     const QRgb p = back->pixel(8, 8);
     EXPECT_NEAR(qRed(p), 90, 2);
@@ -391,11 +391,11 @@ TEST_F(PicturesTest, QualityChangesTheFileAndGreyStaysGrey)
 TEST_F(PicturesTest, SaveFailureLeavesNoFile)
 {
     const QString path = dir.filePath(QStringLiteral("no/such/folder/out.jpg"));
-    const platform::Result<void> saved = SaveJpegFile(gradient(8, 8), path, 90);
+    const platform::Result<void> saved = saveJpegFile(gradient(8, 8), path, 90);
     EXPECT_FALSE(saved);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(saved.error().isEmpty());
-    EXPECT_FALSE(SaveJpegFile(QImage(), dir.filePath(QStringLiteral("null.jpg")), 90));
+    EXPECT_FALSE(saveJpegFile(QImage(), dir.filePath(QStringLiteral("null.jpg")), 90));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("null.jpg"))));
 }
 
@@ -406,7 +406,7 @@ TEST_F(PicturesTest, PictureToJpegPutsTransparencyOnWhiteAndStretches)
     for (int y = 0; y < 10; ++y)
         png.setPixel(0, y, qRgba(0, 0, 255, 255));
 
-    const QImage same = PictureToJpeg(png, png.width(), png.height());
+    const QImage same = pictureToJpeg(png, png.width(), png.height());
     EXPECT_EQ(same.format(), QImage::Format_RGB888);
     EXPECT_EQ(same.size(), QSize(10, 10));
     EXPECT_EQ(same.pixel(5, 5), qRgb(255, 255, 255));
@@ -424,12 +424,12 @@ TEST_F(PicturesTest, PictureToJpegPutsTransparencyOnWhiteAndStretches)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
-        EXPECT_EQ(PictureToJpeg(png, c.w, c.h).size(), c.expected);
+        EXPECT_EQ(pictureToJpeg(png, c.w, c.h).size(), c.expected);
     }
 
     // An opaque picture keeps its pixels.
     const QImage opaque = gradient(7, 5);
-    const QImage copy = PictureToJpeg(opaque, 7, 5);
+    const QImage copy = pictureToJpeg(opaque, 7, 5);
     EXPECT_EQ(copy.convertToFormat(QImage::Format_RGB32), opaque);
 }
 
@@ -462,13 +462,13 @@ TEST_F(PicturesTest, ConvertPictureFileMatchesTheStepByStepConversion)
         SCOPED_TRACE(c.name);
         const QString src = write(QString::fromLatin1(c.name), c.data);
         const QString dest = dir.filePath(QStringLiteral("converted.jpg"));
-        const platform::Result<void> converted = ConvertPictureFile(src, dest, 90);
+        const platform::Result<void> converted = convertPictureFile(src, dest, 90);
         ASSERT_TRUE(converted) << converted.error().toStdString();
 
-        const platform::Result<QImage> picture = LoadPicture(src);
+        const platform::Result<QImage> picture = loadPicture(src);
         ASSERT_TRUE(picture);
         const platform::Result<QByteArray> expected =
-            EncodeJpeg(PictureToJpeg(*picture, picture->width(), picture->height()), 90);
+            encodeJpeg(pictureToJpeg(*picture, picture->width(), picture->height()), 90);
         ASSERT_TRUE(expected);
         const QByteArray written = read(dest);
         EXPECT_EQ(written, *expected);
@@ -494,7 +494,7 @@ TEST_F(PicturesTest, ConvertPictureFileWritesNothingForDamagedPictures)
         SCOPED_TRACE(c.name);
         const QString src = write(QString::fromLatin1(c.name), c.data);
         const QString dest = dir.filePath(QStringLiteral("never.jpg"));
-        const platform::Result<void> converted = ConvertPictureFile(src, dest, 90);
+        const platform::Result<void> converted = convertPictureFile(src, dest, 90);
         EXPECT_FALSE(converted);
         EXPECT_TRUE(converted.error().contains(QDir::toNativeSeparators(src))) << converted.error().toStdString();
         EXPECT_FALSE(QFile::exists(dest));
@@ -572,12 +572,12 @@ TEST_F(PicturesTest, ConvertPictureFileFailsCleanlyWhenAStreamedPngBreaks)
     {
         const QString src = write(QStringLiteral("whole.png"), whole);
         const QString dest = dir.filePath(QStringLiteral("whole.jpg"));
-        const platform::Result<void> converted = ConvertPictureFile(src, dest, 90);
+        const platform::Result<void> converted = convertPictureFile(src, dest, 90);
         ASSERT_TRUE(converted) << converted.error().toStdString();
-        const platform::Result<QImage> picture = LoadPicture(src);
+        const platform::Result<QImage> picture = loadPicture(src);
         ASSERT_TRUE(picture);
         const platform::Result<QByteArray> expected =
-            EncodeJpeg(PictureToJpeg(*picture, picture->width(), picture->height()), 90);
+            encodeJpeg(pictureToJpeg(*picture, picture->width(), picture->height()), 90);
         ASSERT_TRUE(expected);
         EXPECT_EQ(read(dest), *expected);
     }
@@ -585,7 +585,7 @@ TEST_F(PicturesTest, ConvertPictureFileFailsCleanlyWhenAStreamedPngBreaks)
         SCOPED_TRACE(c.name.toStdString());
         const QString src = write(c.name, c.data);
         const QString dest = dir.filePath(QStringLiteral("never.jpg"));
-        const platform::Result<void> converted = ConvertPictureFile(src, dest, 90);
+        const platform::Result<void> converted = convertPictureFile(src, dest, 90);
         ASSERT_FALSE(converted);
         EXPECT_TRUE(converted.error().contains(QDir::toNativeSeparators(src))) << converted.error().toStdString();
         EXPECT_FALSE(QFile::exists(dest));
@@ -621,14 +621,14 @@ TEST_F(PicturesTest, DecoderReasonsAreInTheUsersLanguage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write(QString::fromLatin1(c.name), c.data);
-        const platform::Result<QImage> chinese = LoadPicture(path);
+        const platform::Result<QImage> chinese = loadPicture(path);
         ASSERT_FALSE(chinese);
         EXPECT_TRUE(chinese.error().contains(QString::fromUtf8(c.chinese))) << chinese.error().toStdString();
         const QString reason = chinese.error().section(QStringLiteral("”："), 1);
         EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[a-z]{3,}")))) << reason.toStdString();
 
         ASSERT_TRUE(QCoreApplication::installTranslator(&english));
-        const platform::Result<QImage> translated = LoadPicture(path);
+        const platform::Result<QImage> translated = loadPicture(path);
         QCoreApplication::removeTranslator(&english);
         ASSERT_FALSE(translated);
         EXPECT_TRUE(translated.error().contains(QString::fromUtf8(c.english))) << translated.error().toStdString();
@@ -681,17 +681,17 @@ TEST_F(PicturesTest, ExifOrientationTurnsPhotosUprightOnConversion)
     for (const auto& c : cases) {
         for (const bool bigEndian : {false, true}) {
             const QByteArray tiff = exifTiff(c.orientation, bigEndian);
-            EXPECT_EQ(JpegOrientation(withJpegExif(jpeg, tiff)), c.orientation);
-            EXPECT_EQ(PngOrientation(withPngExif(png, tiff)), c.orientation);
+            EXPECT_EQ(jpegOrientation(withJpegExif(jpeg, tiff)), c.orientation);
+            EXPECT_EQ(pngOrientation(withPngExif(png, tiff)), c.orientation);
             for (const auto& [name, data] : {std::pair{"photo.jpg", withJpegExif(jpeg, tiff)},
                                              std::pair{"photo.png", withPngExif(png, tiff)}}) {
                 SCOPED_TRACE(testing::Message() << name << " orientation " << c.orientation
                                                 << (bigEndian ? " MM" : " II"));
                 const QString src = write(QString::fromLatin1(name), data);
                 const QString dest = dir.filePath(QStringLiteral("upright.jpg"));
-                const platform::Result<void> converted = ConvertPictureFile(src, dest, 95);
+                const platform::Result<void> converted = convertPictureFile(src, dest, 95);
                 ASSERT_TRUE(converted) << converted.error().toStdString();
-                const platform::Result<QImage> upright = LoadPicture(dest);
+                const platform::Result<QImage> upright = loadPicture(dest);
                 ASSERT_TRUE(upright);
                 ASSERT_EQ(upright->size(), c.turned ? QSize(32, 64) : QSize(64, 32));
                 const int w = upright->width(), h = upright->height();
@@ -709,9 +709,9 @@ TEST_F(PicturesTest, ExifOrientationTurnsPhotosUprightOnConversion)
         }
     }
     // No tag, and no EXIF at all: as stored.
-    EXPECT_EQ(JpegOrientation(withJpegExif(jpeg, exifTiff(0, false))), 1);
-    EXPECT_EQ(JpegOrientation(jpeg), 1);
-    EXPECT_EQ(PngOrientation(png), 1);
+    EXPECT_EQ(jpegOrientation(withJpegExif(jpeg, exifTiff(0, false))), 1);
+    EXPECT_EQ(jpegOrientation(jpeg), 1);
+    EXPECT_EQ(pngOrientation(png), 1);
 }
 
 // EXIF data is outside text: cut short, pointing outside itself, looping,
@@ -753,9 +753,9 @@ TEST_F(PicturesTest, HostileExifGivesUprightAndNeverReadsOutside)
     const QByteArray png = qtEncoded(cornerPicture(), "PNG");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ExifOrientation(c.tiff), c.orientation);
-        EXPECT_EQ(JpegOrientation(withJpegExif(jpeg, c.tiff)), c.orientation);
-        EXPECT_EQ(PngOrientation(withPngExif(png, c.tiff)), c.orientation);
+        EXPECT_EQ(exifOrientation(c.tiff), c.orientation);
+        EXPECT_EQ(jpegOrientation(withJpegExif(jpeg, c.tiff)), c.orientation);
+        EXPECT_EQ(pngOrientation(withPngExif(png, c.tiff)), c.orientation);
     }
     // Segments and chunks whose lengths run past the end, and files cut in
     // the middle of a segment or chunk header.
@@ -768,16 +768,16 @@ TEST_F(PicturesTest, HostileExifGivesUprightAndNeverReadsOutside)
     const QByteArray exifJpeg = withJpegExif(jpeg, good);
     const QByteArray exifPng = withPngExif(png, good);
     for (qsizetype cut = 0; cut < 2 + 4 + 6 + good.size(); ++cut)
-        EXPECT_EQ(JpegOrientation(exifJpeg.left(cut)), 1) << cut;
+        EXPECT_EQ(jpegOrientation(exifJpeg.left(cut)), 1) << cut;
     for (qsizetype cut = 0; cut < 33 + 12 + good.size(); ++cut)
-        EXPECT_EQ(PngOrientation(exifPng.left(cut)), 1) << cut;
-    EXPECT_EQ(JpegOrientation(longSegment), 1);
-    EXPECT_EQ(PngOrientation(longChunk), 1);
-    EXPECT_EQ(PngOrientation(QByteArray(reinterpret_cast<const char*>("\x89PNG\r\n\x1A\n"), 8) + QByteArray(4, '\xFF')), 1);
+        EXPECT_EQ(pngOrientation(exifPng.left(cut)), 1) << cut;
+    EXPECT_EQ(jpegOrientation(longSegment), 1);
+    EXPECT_EQ(pngOrientation(longChunk), 1);
+    EXPECT_EQ(pngOrientation(QByteArray(reinterpret_cast<const char*>("\x89PNG\r\n\x1A\n"), 8) + QByteArray(4, '\xFF')), 1);
     // A picture with a looping directory still converts, turned as its tag says.
     const QString src = write(QStringLiteral("loop.jpg"), withJpegExif(jpeg, loop));
-    ASSERT_TRUE(ConvertPictureFile(src, dir.filePath(QStringLiteral("loop-out.jpg")), 90));
-    const platform::Result<QImage> out = LoadPicture(dir.filePath(QStringLiteral("loop-out.jpg")));
+    ASSERT_TRUE(convertPictureFile(src, dir.filePath(QStringLiteral("loop-out.jpg")), 90));
+    const platform::Result<QImage> out = loadPicture(dir.filePath(QStringLiteral("loop-out.jpg")));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->size(), QSize(32, 64));
 }
@@ -800,7 +800,7 @@ TEST_F(PicturesTest, ReadPictureSizeReadsHeaders)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QSize size;
-        EXPECT_EQ(ReadPictureSize(write(QString::fromLatin1(c.name), c.data), &size), c.ok);
+        EXPECT_EQ(readPictureSize(write(QString::fromLatin1(c.name), c.data), &size), c.ok);
         if (c.ok) {
             EXPECT_EQ(size, c.size);
         }

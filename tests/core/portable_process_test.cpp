@@ -12,8 +12,10 @@
 #include "core/platform/Process.h"
 #include "core/platform/ProcessHandle.h"
 #include "core/platform/Settings.h"
-#include "core/platform/uCommonFunction.h"
-#include "core/session/uCustomDiyClass.h"
+#include "core/platform/TempFileName.h"
+#include "core/platform/DeletePath.h"
+#include "core/platform/SpecialFolders.h"
+#include "core/session/ItemCatalogue.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +38,7 @@ protected:
     }
 };
 
-platform::ProgramRun Probe(const QStringList& args, const QString& folder, quint32 timeoutMs = 20000)
+platform::ProgramRun probe(const QStringList& args, const QString& folder, quint32 timeoutMs = 20000)
 {
     platform::ProgramRun run;
     run.program = QString::fromUtf8(KESTOVAN_PROCESS_PROBE_EXE);
@@ -49,13 +51,13 @@ platform::ProgramRun Probe(const QStringList& args, const QString& folder, quint
 TEST_F(PortableProcessTest, ExitCodes)
 {
     for (int code : {0, 1, 7, 255}) {
-        const auto r = platform::RunProgram(Probe({QStringLiteral("exit"), QString::number(code)}, work()));
+        const auto r = platform::runProgram(probe({QStringLiteral("exit"), QString::number(code)}, work()));
         ASSERT_TRUE(r) << r.error().toStdString();
         EXPECT_FALSE(r->timedOut);
         EXPECT_EQ(r->exitCode, code);
         EXPECT_EQ(r->succeeded(), code == 0);
     }
-    const auto missing = platform::RunProgram(Probe({}, work()));
+    const auto missing = platform::runProgram(probe({}, work()));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->exitCode, 2);
 }
@@ -70,14 +72,14 @@ TEST_F(PortableProcessTest, ArgumentsReachTheProgramAsTheyAre)
                             QStringLiteral("say \"hi\""), QStringLiteral("C:\\end\\"),
                             QStringLiteral("a b$(touch pwned)`x`;&|<>^%PATH%*"), QStringLiteral("黑体"),
                             QString()};
-    const auto r = platform::RunProgram(
-        Probe(QStringList{QStringLiteral("args"), dir + QStringLiteral("/args.txt")} + words, dir));
+    const auto r = platform::runProgram(
+        probe(QStringList{QStringLiteral("args"), dir + QStringLiteral("/args.txt")} + words, dir));
     ASSERT_TRUE(r) << r.error().toStdString();
     EXPECT_TRUE(r->succeeded());
     QByteArray expected;
     for (const QString& w : words)
         expected += '[' + w.toUtf8() + "]\n";
-    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/args.txt")), expected);
+    EXPECT_EQ(readTestFile(dir + QStringLiteral("/args.txt")), expected);
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/pwned")));
 }
 
@@ -92,54 +94,54 @@ TEST_F(PortableProcessTest, TimeOutEndsTheProgramAndEveryProcessItStarted)
     QList<QByteArray> pids;
     for (quint32 limitMs : {3000u, 15000u, 45000u}) {
         QFile::remove(pidFile);
-        const auto r = platform::RunProgram(Probe({QStringLiteral("tree"), pidFile}, work(), limitMs));
+        const auto r = platform::runProgram(probe({QStringLiteral("tree"), pidFile}, work(), limitMs));
         ASSERT_TRUE(r) << r.error().toStdString();
         EXPECT_TRUE(r->timedOut);
         EXPECT_EQ(r->exitCode, platform::kTimedOutExitCode);
         EXPECT_FALSE(r->succeeded());
-        pids = ReadTestFile(pidFile).trimmed().split(' ');
+        pids = readTestFile(pidFile).trimmed().split(' ');
         if (pids.size() == 2)
             break;
     }
     ASSERT_EQ(pids.size(), 2) << "the probe never started its child";
     // The wait only stops a hung run.
-    for (int i = 0; i < 1500 && (platform::ProcessRunning(pids[0].toLongLong())
-                                || platform::ProcessRunning(pids[1].toLongLong()));
+    for (int i = 0; i < 1500 && (platform::processRunning(pids[0].toLongLong())
+                                || platform::processRunning(pids[1].toLongLong()));
          ++i)
         QThread::msleep(20);
-    EXPECT_FALSE(platform::ProcessRunning(pids[0].toLongLong())) << "the program survived";
-    EXPECT_FALSE(platform::ProcessRunning(pids[1].toLongLong())) << "the program's child survived";
+    EXPECT_FALSE(platform::processRunning(pids[0].toLongLong())) << "the program survived";
+    EXPECT_FALSE(platform::processRunning(pids[1].toLongLong())) << "the program's child survived";
 }
 
 TEST_F(PortableProcessTest, WorkingFolderInputAndOutput)
 {
     const QString dir = work();
-    auto r = platform::RunProgram(Probe({QStringLiteral("pwd"), dir + QStringLiteral("/here.txt")}, dir));
+    auto r = platform::runProgram(probe({QStringLiteral("pwd"), dir + QStringLiteral("/here.txt")}, dir));
     ASSERT_TRUE(r && r->succeeded());
-    EXPECT_EQ(QFileInfo(QString::fromUtf8(ReadTestFile(dir + QStringLiteral("/here.txt")))).canonicalFilePath(),
+    EXPECT_EQ(QFileInfo(QString::fromUtf8(readTestFile(dir + QStringLiteral("/here.txt")))).canonicalFilePath(),
               QFileInfo(dir).canonicalFilePath());
 
-    platform::ProgramRun run = Probe({QStringLiteral("hex")}, dir);
+    platform::ProgramRun run = probe({QStringLiteral("hex")}, dir);
     run.stdinData = QByteArray("line one\nline two\n\0\xff", 20);
-    r = platform::RunProgram(run);
+    r = platform::runProgram(run);
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->timedOut);
     EXPECT_EQ(QByteArray::fromHex(r->out), run.stdinData);
 
-    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/in.txt"), "theme\n"));
-    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/out.txt"), "an older and much longer content\n"));
-    run = Probe({QStringLiteral("hex")}, dir);
+    ASSERT_TRUE(writeTestFile(dir + QStringLiteral("/in.txt"), "theme\n"));
+    ASSERT_TRUE(writeTestFile(dir + QStringLiteral("/out.txt"), "an older and much longer content\n"));
+    run = probe({QStringLiteral("hex")}, dir);
     run.stdinFile = dir + QStringLiteral("/in.txt");
     run.stdoutFile = dir + QStringLiteral("/out.txt");
-    r = platform::RunProgram(run);
+    r = platform::runProgram(run);
     ASSERT_TRUE(r) << r.error().toStdString();
     EXPECT_TRUE(r->succeeded());
     EXPECT_TRUE(r->out.isEmpty());
-    EXPECT_EQ(QByteArray::fromHex(ReadTestFile(dir + QStringLiteral("/out.txt"))), QByteArray("theme\n"));
+    EXPECT_EQ(QByteArray::fromHex(readTestFile(dir + QStringLiteral("/out.txt"))), QByteArray("theme\n"));
 
-    run = Probe({QStringLiteral("noise")}, dir);
+    run = probe({QStringLiteral("noise")}, dir);
     run.maxOutput = 64 * 1024;
-    r = platform::RunProgram(run);
+    r = platform::runProgram(run);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->exitCode, 4);
     EXPECT_LE(r->err.size(), 64 * 1024);
@@ -148,36 +150,36 @@ TEST_F(PortableProcessTest, WorkingFolderInputAndOutput)
 
 TEST_F(PortableProcessTest, TemporaryNamesComeFromTheSystemsTemporaryFolder)
 {
-    const QString kept = MakeTempFileName(QStringLiteral("kst"), true);
+    const QString kept = makeTempFileName(QStringLiteral("kst"), true);
     ASSERT_FALSE(kept.isEmpty());
     EXPECT_TRUE(QFileInfo(kept).isFile());
     EXPECT_EQ(QFileInfo(kept).canonicalPath(), QFileInfo(kit.tempPath()).canonicalFilePath());
     EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(QStringLiteral("kst")));
 
-    const QString loose = MakeTempFileName(QString(), false);
+    const QString loose = makeTempFileName(QString(), false);
     ASSERT_FALSE(loose.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(loose));
-    EXPECT_NE(loose, MakeTempFileName(QString(), false));
+    EXPECT_NE(loose, makeTempFileName(QString(), false));
 }
 
 TEST_F(PortableProcessTest, WellKnownFolders)
 {
-    const QString data = GetSpecialFolderPath(26);
+    const QString data = specialFolderPath(26);
     EXPECT_FALSE(data.isEmpty());
     EXPECT_EQ(data, platform::userDataFolder());
     EXPECT_FALSE(data.endsWith(QLatin1Char('/')));
-    const QString fonts = GetSpecialFolderPath(20);
+    const QString fonts = specialFolderPath(20);
     EXPECT_EQ(fonts, platform::fontsFolder());
     EXPECT_TRUE(QFileInfo(fonts).isDir()) << fonts.toStdString();
-    EXPECT_EQ(GetSpecialFolderPath(5), QString());
+    EXPECT_EQ(specialFolderPath(5), QString());
 }
 
 TEST_F(PortableProcessTest, DeletingAndLetterCase)
 {
     const QString d = work() + QStringLiteral("/d");
     auto fill = [&] {
-        WriteTestFile(d + QStringLiteral("/Menu.lst"), "a");
-        WriteTestFile(d + QStringLiteral("/sub/deep/b.txt"), "b");
+        writeTestFile(d + QStringLiteral("/Menu.lst"), "a");
+        writeTestFile(d + QStringLiteral("/sub/deep/b.txt"), "b");
     };
     fill();
     // An existing file is named as it is spelled on disk, whatever spelling
@@ -189,30 +191,30 @@ TEST_F(PortableProcessTest, DeletingAndLetterCase)
     EXPECT_EQ(platform::entryKind(d + QStringLiteral("/Menu.lst")), platform::EntryKind::File);
     EXPECT_EQ(platform::entryKind(d + QStringLiteral("/none")), platform::EntryKind::Missing);
 
-    EXPECT_TRUE(ShellDelete(d + QStringLiteral("/*")));
+    EXPECT_TRUE(deletePath(d + QStringLiteral("/*")));
     EXPECT_TRUE(QFileInfo(d).isDir());
     EXPECT_TRUE(QDir(d).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     fill();
-    EXPECT_TRUE(ShellDelete(d + QStringLiteral("/MENU.LST")));
+    EXPECT_TRUE(deletePath(d + QStringLiteral("/MENU.LST")));
     EXPECT_FALSE(QFileInfo::exists(d + QStringLiteral("/Menu.lst")));
-    EXPECT_TRUE(ShellDelete(d + QLatin1Char('/')));
+    EXPECT_TRUE(deletePath(d + QLatin1Char('/')));
     EXPECT_FALSE(QFileInfo::exists(d));
-    EXPECT_FALSE(ShellDelete(d));
+    EXPECT_FALSE(deletePath(d));
 }
 
 TEST_F(PortableProcessTest, AtomicReplacementKeepsOneFileOfOneSpelling)
 {
     const QString dir = work();
-    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/MYSET"), "old contents, longer than the new ones\n"));
+    ASSERT_TRUE(writeTestFile(dir + QStringLiteral("/MYSET"), "old contents, longer than the new ones\n"));
     // Written under another spelling: the existing file is the one replaced.
     ASSERT_TRUE(platform::writeFileAtomic(dir + QStringLiteral("/myset"), "new\n"));
-    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/MYSET")), QByteArray("new\n"));
+    EXPECT_EQ(readTestFile(dir + QStringLiteral("/MYSET")), QByteArray("new\n"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("MYSET")});
 
     // A finished file put in place of another; the finished one is gone.
-    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/msg.new"), "archive"));
+    ASSERT_TRUE(writeTestFile(dir + QStringLiteral("/msg.new"), "archive"));
     ASSERT_TRUE(platform::moveFileAtomic(dir + QStringLiteral("/msg.new"), dir + QStringLiteral("/MYSET")));
-    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/MYSET")), QByteArray("archive"));
+    EXPECT_EQ(readTestFile(dir + QStringLiteral("/MYSET")), QByteArray("archive"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("MYSET")});
 
     // A new file in a folder that does not exist fails and leaves nothing.
@@ -226,36 +228,36 @@ TEST_F(PortableProcessTest, AtomicReplacementKeepsOneFileOfOneSpelling)
 TEST_F(PortableProcessTest, EncryptedCatalogueIsUnpackedBySevenZip)
 {
     const QString src = work() + QStringLiteral("/src");
-    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/Config.ini"),
+    ASSERT_TRUE(writeTestFile(src + QStringLiteral("/Config.ini"),
                               "[Config]\r\nshow=1\r\n[WinPE Tools]\r\npng=pics/tools.png\r\n[Games]\r\n"
                               "png=pics/games.png\r\nsel=0\r\n"));
-    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/pics/tools.png"), "tools picture"));
-    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/pics/games.png"), "games picture"));
+    ASSERT_TRUE(writeTestFile(src + QStringLiteral("/pics/tools.png"), "tools picture"));
+    ASSERT_TRUE(writeTestFile(src + QStringLiteral("/pics/games.png"), "games picture"));
     const QString data = kit.dataPath();
-    const platform::Result<void> packed = MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")},
+    const platform::Result<void> packed = makeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")},
                                                        data + QStringLiteral("Res.7z"),
                                                        platform::resArchivePassword());
     ASSERT_TRUE(packed) << qPrintable(packed.error());
 
-    TCustomDiyClass catalogue(data);
-    ASSERT_TRUE(catalogue.BeginToGetRes()) << qPrintable(catalogue.ErrorMessage());
-    const QString unpacked = catalogue.TempPath();
+    ItemCatalogue catalogue(data);
+    ASSERT_TRUE(catalogue.unpack()) << qPrintable(catalogue.errorMessage());
+    const QString unpacked = catalogue.tempPath();
     EXPECT_EQ(QFileInfo(unpacked).canonicalPath(), QFileInfo(kit.tempPath()).canonicalFilePath());
-    EXPECT_EQ(ReadTestFile(unpacked + QStringLiteral("pics/games.png")), QByteArray("games picture"));
-    ASSERT_TRUE(catalogue.GetItems());
-    ASSERT_EQ(catalogue.Items().size(), size_t(2));
-    EXPECT_EQ(catalogue.Items()[0].Name, QStringLiteral("WinPE Tools"));
-    EXPECT_EQ(catalogue.Items()[1].Pic, QStringLiteral("pics/games.png"));
-    EXPECT_FALSE(catalogue.Items()[1].Selected);
-    catalogue.EndToGetRes();
+    EXPECT_EQ(readTestFile(unpacked + QStringLiteral("pics/games.png")), QByteArray("games picture"));
+    ASSERT_TRUE(catalogue.loadItems());
+    ASSERT_EQ(catalogue.items().size(), size_t(2));
+    EXPECT_EQ(catalogue.items()[0].name, QStringLiteral("WinPE Tools"));
+    EXPECT_EQ(catalogue.items()[1].picture, QStringLiteral("pics/games.png"));
+    EXPECT_FALSE(catalogue.items()[1].selected);
+    catalogue.removeUnpacked();
     EXPECT_FALSE(QFileInfo::exists(unpacked));
 
     // A wrong password unpacks nothing and says so.
-    TCustomDiyClass wrong(data);
-    ASSERT_TRUE(MakeSevenZip(src, {QStringLiteral("Config.ini")}, data + QStringLiteral("Res.7z"),
+    ItemCatalogue wrong(data);
+    ASSERT_TRUE(makeSevenZip(src, {QStringLiteral("Config.ini")}, data + QStringLiteral("Res.7z"),
                              QStringLiteral("not the password")));
-    EXPECT_FALSE(wrong.BeginToGetRes());
-    EXPECT_FALSE(wrong.ErrorMessage().isEmpty());
+    EXPECT_FALSE(wrong.unpack());
+    EXPECT_FALSE(wrong.errorMessage().isEmpty());
 }
 
 // A process handle ends the process it holds and nothing else: not another
@@ -291,7 +293,7 @@ TEST_F(PortableProcessTest, AProcessHandleEndsItsOwnProcessOnly)
 
 TEST_F(PortableProcessTest, AdministratorCheckPassesForTheDebugPrivilege)
 {
-    EXPECT_TRUE(platform::EnablePrivilege(QStringLiteral("SeDebugPrivilege")));
+    EXPECT_TRUE(platform::enablePrivilege(QStringLiteral("SeDebugPrivilege")));
 }
 
 } // namespace

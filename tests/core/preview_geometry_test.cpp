@@ -13,9 +13,9 @@
 
 namespace {
 
-ThemeSettings Screen(double width, double height)
+ThemeSettings screen(double width, double height)
 {
-    return SettingsForScreen(width, height);
+    return settingsForScreen(width, height);
 }
 
 TEST(PreviewGeometry, TruncCutsTowardZero)
@@ -35,7 +35,7 @@ TEST(PreviewGeometry, TruncCutsTowardZero)
         {-1e20, INT_MIN},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Trunc(c.v), c.want) << c.v;
+        EXPECT_EQ(truncToInt(c.v), c.want) << c.v;
 }
 
 TEST(PreviewGeometry, RoundEvenTakesHalvesToTheEvenNeighbour)
@@ -65,7 +65,7 @@ TEST(PreviewGeometry, RoundEvenTakesHalvesToTheEvenNeighbour)
     for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         std::fesetround(mode);
         for (const auto& c : cases)
-            EXPECT_EQ(RoundEven(c.v), c.want) << c.v << " in rounding mode " << mode;
+            EXPECT_EQ(roundEven(c.v), c.want) << c.v << " in rounding mode " << mode;
     }
     std::fesetround(old);
 }
@@ -84,15 +84,15 @@ TEST(PreviewGeometry, PositionsConvertBetweenThemeAndPreview)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " menu " << c.menuTheme.x());
-        ThemeSettings s = Screen(c.width, c.height);
-        EXPECT_EQ(MenuPositionFromTheme(c.menuTheme, s), c.menuPreview);
-        EXPECT_EQ(BarPositionFromTheme(c.barTheme, s), c.barPreview);
-        s.MenuX = c.menuPreview.x();
-        s.MenuY = c.menuPreview.y();
-        s.TimeoutBarX = c.barPreview.x();
-        s.TimeoutBarY = c.barPreview.y();
-        EXPECT_EQ(MenuPositionToTheme(s), c.menuTheme);
-        EXPECT_EQ(BarPositionToTheme(s), c.barTheme);
+        ThemeSettings s = screen(c.width, c.height);
+        EXPECT_EQ(menuPositionFromTheme(c.menuTheme, s), c.menuPreview);
+        EXPECT_EQ(barPositionFromTheme(c.barTheme, s), c.barPreview);
+        s.menuX = c.menuPreview.x();
+        s.menuY = c.menuPreview.y();
+        s.timeoutBarX = c.barPreview.x();
+        s.timeoutBarY = c.barPreview.y();
+        EXPECT_EQ(menuPositionToTheme(s), c.menuTheme);
+        EXPECT_EQ(barPositionToTheme(s), c.barTheme);
     }
 }
 
@@ -113,28 +113,28 @@ TEST(PreviewGeometry, ClientPointsForTitleAndReadout)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " (" << c.client.x() << "," << c.client.y() << ")");
-        const ThemeSettings s = Screen(c.width, c.height);
-        EXPECT_EQ(TitlePointFromClient(c.client, s), c.title);
-        EXPECT_EQ(MouseReadout(c.client, s), c.readout);
+        const ThemeSettings s = screen(c.width, c.height);
+        EXPECT_EQ(titlePointFromClient(c.client, s), c.title);
+        EXPECT_EQ(mouseReadout(c.client, s), c.readout);
     }
 }
 
 TEST(PreviewGeometry, TimeoutBarRectangleAndDragLimits)
 {
-    ThemeSettings s = Screen(800, 600);
-    s.TimeoutBarX = 245.7;
-    s.TimeoutBarY = 491.2;
-    s.TimeoutBarWidth = 300;
-    s.TimeoutBarHeight = 10;
-    EXPECT_EQ(BarRect(s), QRect(245, 491, 300, 10));
-    s.CustomWidth = 1024;
-    s.CustomHeight = 768;
-    EXPECT_EQ(BarRect(s), QRect(245, 491, 234, 7));
+    ThemeSettings s = screen(800, 600);
+    s.timeoutBarX = 245.7;
+    s.timeoutBarY = 491.2;
+    s.timeoutBarWidth = 300;
+    s.timeoutBarHeight = 10;
+    EXPECT_EQ(barRect(s), QRect(245, 491, 300, 10));
+    s.customWidth = 1024;
+    s.customHeight = 768;
+    EXPECT_EQ(barRect(s), QRect(245, 491, 234, 7));
 
     // While dragging, TimeoutBarX and TimeoutBarY hold the grab offset; the
     // left stays within 6 to 6 + 800 - 300, the top within 34 to below 634 - 10.
-    s.TimeoutBarX = 10;
-    s.TimeoutBarY = 5;
+    s.timeoutBarX = 10;
+    s.timeoutBarY = 5;
     const struct {
         int screen;
         std::optional<int> left, top;
@@ -144,8 +144,8 @@ TEST(PreviewGeometry, TimeoutBarRectangleAndDragLimits)
         {628, std::nullopt, 623},         {629, std::nullopt, std::nullopt},
     };
     for (const auto& m : moves) {
-        EXPECT_EQ(BarDragLeft(m.screen, s), m.left) << m.screen;
-        EXPECT_EQ(BarDragTop(m.screen, s), m.top) << m.screen;
+        EXPECT_EQ(barDragLeft(m.screen, s), m.left) << m.screen;
+        EXPECT_EQ(barDragTop(m.screen, s), m.top) << m.screen;
     }
 }
 
@@ -168,12 +168,12 @@ TEST(PreviewGeometry, MenuLabelBox)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " size " << c.fontSize);
-        ThemeSettings s = Screen(c.width, c.height);
-        s.MenuX = 235.9;
-        s.MenuY = 188.2;
-        s.MenuFontSize = c.fontSize;
-        s.MenuTitleCount = c.titles;
-        const MenuLabelBox box = MenuLabelLayout(s);
+        ThemeSettings s = screen(c.width, c.height);
+        s.menuX = 235.9;
+        s.menuY = 188.2;
+        s.menuFontSize = c.fontSize;
+        s.menuTitleCount = c.titles;
+        const MenuLabelBox box = menuLabelLayout(s);
         EXPECT_EQ(box.x, 235.9);
         EXPECT_EQ(box.y, 188.2);
         EXPECT_EQ(box.rect(), c.rect);
@@ -199,7 +199,7 @@ TEST(PreviewGeometry, SelectionBandOnThePreview)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " band " << c.band.y());
-        EXPECT_EQ(MenuBandRect(c.label, c.band, Screen(c.width, c.height)), c.want);
+        EXPECT_EQ(menuBandRect(c.label, c.band, screen(c.width, c.height)), c.want);
     }
 }
 
@@ -237,10 +237,10 @@ TEST(ColourValue, OrdersAndStrings)
     EXPECT_EQ(BgrColor::fromHexString(QString()), BgrColor());
     EXPECT_FALSE(BgrColor::fromHexString(QStringLiteral("red")));
     EXPECT_FALSE(BgrColor::fromHexDigits(QString()));
-    const platform::Result<QColor> invalid = QColorFromHexString(QStringLiteral("0x12zz"));
+    const platform::Result<QColor> invalid = qColorFromHexString(QStringLiteral("0x12zz"));
     ASSERT_FALSE(invalid);
     EXPECT_EQ(invalid.error(), QStringLiteral("“0x12zz”不是有效的整数。"));
-    const platform::Result<QColor> red = QColorFromHexString(QStringLiteral("0x0000FF"));
+    const platform::Result<QColor> red = qColorFromHexString(QStringLiteral("0x0000FF"));
     ASSERT_TRUE(red) << qPrintable(red.error());
     EXPECT_EQ(red.value(), QColor(255, 0, 0));
 }

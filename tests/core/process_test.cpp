@@ -5,7 +5,9 @@
 #include "tests/support/SystemFeatures.h"
 #include "core/platform/Paths.h"
 #include "core/platform/Process.h"
-#include "core/platform/uCommonFunction.h"
+#include "core/platform/TempFileName.h"
+#include "core/platform/DeletePath.h"
+#include "core/platform/SpecialFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +35,7 @@ class ProcessTest : public ::testing::Test {
 protected:
     KitFolder kit{false};
     // The cases that run POSIX tools (sh, sleep, cat) need them installed.
-    static bool posixTools() { return !platform::FindProgram(QStringLiteral("sh")).isEmpty(); }
+    static bool posixTools() { return !platform::findProgram(QStringLiteral("sh")).isEmpty(); }
     QString work() const
     {
         const QString w = kit.root() + QStringLiteral("/work");
@@ -43,7 +45,7 @@ protected:
 };
 
 // The program with args in the test's work folder, within timeoutMs.
-platform::ProgramRun Program(const QString& program, const QStringList& args, const QString& folder,
+platform::ProgramRun programRun(const QString& program, const QStringList& args, const QString& folder,
                          quint32 timeoutMs = 10000)
 {
     platform::ProgramRun run;
@@ -54,9 +56,9 @@ platform::ProgramRun Program(const QString& program, const QStringList& args, co
     return run;
 }
 
-platform::ProgramRun Sh(const QString& script, const QString& folder, quint32 timeoutMs = 10000)
+platform::ProgramRun sh(const QString& script, const QString& folder, quint32 timeoutMs = 10000)
 {
-    return Program(QStringLiteral("sh"), {QStringLiteral("-c"), script}, folder, timeoutMs);
+    return programRun(QStringLiteral("sh"), {QStringLiteral("-c"), script}, folder, timeoutMs);
 }
 
 TEST_F(ProcessTest, ExitCodes)
@@ -64,7 +66,7 @@ TEST_F(ProcessTest, ExitCodes)
     if (!posixTools())
         GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     for (int code : {0, 1, 7, 255}) {
-        const auto r = platform::RunProgram(Sh(QStringLiteral("exit %1").arg(code), work()));
+        const auto r = platform::runProgram(sh(QStringLiteral("exit %1").arg(code), work()));
         ASSERT_TRUE(r) << r.error().toStdString();
         EXPECT_FALSE(r->timedOut);
         EXPECT_EQ(r->exitCode, code);
@@ -77,15 +79,15 @@ TEST_F(ProcessTest, ProgramThatCannotStartIsAFailureNamingIt)
     if (!posixTools())
         GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     for (const QString& program : {QStringLiteral("no-such-program-anywhere"), QStringLiteral("/no/such/program")}) {
-        const auto r = platform::RunProgram(Program(program, {QStringLiteral("--flag")}, work(), 1000));
+        const auto r = platform::runProgram(programRun(program, {QStringLiteral("--flag")}, work(), 1000));
         ASSERT_FALSE(r);
         EXPECT_TRUE(r.error().contains(program)) << r.error().toStdString();
     }
-    EXPECT_FALSE(platform::RunProgram(Program(QString(), {}, work(), 1000)));
+    EXPECT_FALSE(platform::runProgram(programRun(QString(), {}, work(), 1000)));
     // A missing input file starts nothing.
-    platform::ProgramRun run = Program(QStringLiteral("cat"), {}, work());
+    platform::ProgramRun run = programRun(QStringLiteral("cat"), {}, work());
     run.stdinFile = work() + QStringLiteral("/missing.txt");
-    EXPECT_FALSE(platform::RunProgram(run));
+    EXPECT_FALSE(platform::runProgram(run));
 }
 
 TEST_F(ProcessTest, ArgumentsReachTheProgramAsTheyAre)
@@ -98,11 +100,11 @@ TEST_F(ProcessTest, ArgumentsReachTheProgramAsTheyAre)
     const QStringList args{QStringLiteral("two words"), QStringLiteral("it's"), QStringLiteral("-n"),
                            QStringLiteral("a b$(touch pwned)`x`;&|<>\"*"), QString()};
     platform::ProgramRun run =
-        Sh(QStringLiteral("for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > args.txt"), dir);
+        sh(QStringLiteral("for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > args.txt"), dir);
     run.args << QStringLiteral("sh") << args;
-    const auto r = platform::RunProgram(run);
+    const auto r = platform::runProgram(run);
     ASSERT_TRUE(r && r->succeeded());
-    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/args.txt")),
+    EXPECT_EQ(readTestFile(dir + QStringLiteral("/args.txt")),
               QByteArray("[two words]\n[it's]\n[-n]\n[a b$(touch pwned)`x`;&|<>\"*]\n[]\n"));
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/pwned")));
 }
@@ -120,14 +122,14 @@ TEST_F(ProcessTest, TimeOutKillsTheProcessAndItsChildren)
     QList<QByteArray> pids;
     for (quint32 limitMs : {300u, 3000u, 30000u}) {
         QFile::remove(pidFile);
-        const auto r = platform::RunProgram(
-            Sh(QStringLiteral("sleep 60 & echo $$ $! > '%1.part' && mv '%1.part' '%1'; wait").arg(pidFile), work(),
+        const auto r = platform::runProgram(
+            sh(QStringLiteral("sleep 60 & echo $$ $! > '%1.part' && mv '%1.part' '%1'; wait").arg(pidFile), work(),
                limitMs));
         ASSERT_TRUE(r);
         EXPECT_TRUE(r->timedOut);
         EXPECT_EQ(r->exitCode, 258);
         EXPECT_FALSE(r->succeeded());
-        pids = ReadTestFile(pidFile).trimmed().split(' ');
+        pids = readTestFile(pidFile).trimmed().split(' ');
         if (pids.size() == 2)
             break;
     }
@@ -138,7 +140,7 @@ TEST_F(ProcessTest, TimeOutKillsTheProcessAndItsChildren)
     EXPECT_FALSE(processAlive(pids[0].toLongLong())) << "the shell survived";
     EXPECT_FALSE(processAlive(pids[1].toLongLong())) << "the shell's child survived";
 
-    const auto sleeper = platform::RunProgram(Program(QStringLiteral("sleep"), {QStringLiteral("60")}, work(), 200));
+    const auto sleeper = platform::runProgram(programRun(QStringLiteral("sleep"), {QStringLiteral("60")}, work(), 200));
     ASSERT_TRUE(sleeper);
     EXPECT_TRUE(sleeper->timedOut);
     EXPECT_EQ(sleeper->exitCode, 258);
@@ -149,9 +151,9 @@ TEST_F(ProcessTest, WorkingFolder)
     if (!posixTools())
         GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     const QString dir = work();
-    const auto r = platform::RunProgram(Sh(QStringLiteral("pwd > here.txt"), dir));
+    const auto r = platform::runProgram(sh(QStringLiteral("pwd > here.txt"), dir));
     ASSERT_TRUE(r && r->succeeded());
-    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/here.txt")).trimmed(), QFile::encodeName(dir));
+    EXPECT_EQ(readTestFile(dir + QStringLiteral("/here.txt")).trimmed(), QFile::encodeName(dir));
 }
 
 TEST_F(ProcessTest, StandardInputAndOutputFiles)
@@ -159,17 +161,17 @@ TEST_F(ProcessTest, StandardInputAndOutputFiles)
     if (!posixTools())
         GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     const QString dir = work();
-    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/in.txt"), "theme\n"));
-    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/out.txt"), "an older and much longer content\n"));
-    platform::ProgramRun run = Program(QStringLiteral("tr"), {QStringLiteral("a-z"), QStringLiteral("A-Z")}, dir);
+    ASSERT_TRUE(writeTestFile(dir + QStringLiteral("/in.txt"), "theme\n"));
+    ASSERT_TRUE(writeTestFile(dir + QStringLiteral("/out.txt"), "an older and much longer content\n"));
+    platform::ProgramRun run = programRun(QStringLiteral("tr"), {QStringLiteral("a-z"), QStringLiteral("A-Z")}, dir);
     run.stdinFile = dir + QStringLiteral("/in.txt");
     run.stdoutFile = dir + QStringLiteral("/out.txt");
-    const auto r = platform::RunProgram(run);
+    const auto r = platform::runProgram(run);
     ASSERT_TRUE(r) << r.error().toStdString();
     EXPECT_TRUE(r->succeeded());
     EXPECT_TRUE(r->out.isEmpty());
     // The output file is replaced from its start, not appended to.
-    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/out.txt")), QByteArray("THEME\n"));
+    EXPECT_EQ(readTestFile(dir + QStringLiteral("/out.txt")), QByteArray("THEME\n"));
 }
 
 TEST_F(ProcessTest, ErrorOutputIsBoundedToItsEnd)
@@ -177,11 +179,11 @@ TEST_F(ProcessTest, ErrorOutputIsBoundedToItsEnd)
     if (!posixTools())
         GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     platform::ProgramRun run =
-        Sh(QStringLiteral("i=0; while [ $i -lt 3000 ]; do echo 'noise noise noise noise noise noise noise' >&2; "
+        sh(QStringLiteral("i=0; while [ $i -lt 3000 ]; do echo 'noise noise noise noise noise noise noise' >&2; "
                           "i=$((i+1)); done; echo LAST-LINE >&2; exit 4"),
            work());
     run.maxOutput = 64 * 1024;
-    const auto r = platform::RunProgram(run);
+    const auto r = platform::runProgram(run);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->exitCode, 4);
     EXPECT_LE(r->err.size(), 64 * 1024);
@@ -192,25 +194,25 @@ TEST_F(ProcessTest, FeedsStandardInputAndBoundsOutput)
 {
     if (!posixTools())
         GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
-    platform::ProgramRun run = Program(QStringLiteral("cat"), {}, work());
+    platform::ProgramRun run = programRun(QStringLiteral("cat"), {}, work());
     run.stdinData = "line one\nline two\n";
-    auto r = platform::RunProgram(run);
+    auto r = platform::runProgram(run);
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->timedOut);
     EXPECT_EQ(r->exitCode, 0);
     EXPECT_EQ(r->out, QByteArray("line one\nline two\n"));
 
     // A program reading its input to the end is not left waiting for more.
-    run = Sh(QStringLiteral("read a; read b; read c; echo \"[$a|$b|$c]\""), work());
+    run = sh(QStringLiteral("read a; read b; read c; echo \"[$a|$b|$c]\""), work());
     run.stdinData = "x\n";
-    r = platform::RunProgram(run);
+    r = platform::runProgram(run);
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->timedOut);
     EXPECT_EQ(r->out, QByteArray("[x||]\n"));
 
-    run = Sh(QStringLiteral("head -c 100000 /dev/zero; echo bad >&2; exit 5"), work());
+    run = sh(QStringLiteral("head -c 100000 /dev/zero; echo bad >&2; exit 5"), work());
     run.maxOutput = 1000;
-    r = platform::RunProgram(run);
+    r = platform::runProgram(run);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->exitCode, 5);
     EXPECT_EQ(r->out.size(), 1000);
@@ -222,7 +224,7 @@ TEST_F(ProcessTest, HasNoTerminalToAskOn)
     if (!posixTools())
         GTEST_SKIP() << "no POSIX tools (sh) here; portable_process_test covers this system";
     // A program that would ask a person on the terminal finds none.
-    const auto r = platform::RunProgram(Sh(QStringLiteral("exec 3</dev/tty && echo tty"), work()));
+    const auto r = platform::runProgram(sh(QStringLiteral("exec 3</dev/tty && echo tty"), work()));
     ASSERT_TRUE(r);
     EXPECT_NE(r->exitCode, 0);
     EXPECT_FALSE(r->out.contains("tty"));
@@ -232,73 +234,73 @@ TEST_F(ProcessTest, ShellDeleteForms)
 {
     const QString base = work();
     auto fill = [&](const QString& dir) {
-        WriteTestFile(dir + QStringLiteral("/a.txt"), "a");
-        WriteTestFile(dir + QStringLiteral("/.hidden"), "h");
-        WriteTestFile(dir + QStringLiteral("/sub/deep/b.txt"), "b");
+        writeTestFile(dir + QStringLiteral("/a.txt"), "a");
+        writeTestFile(dir + QStringLiteral("/.hidden"), "h");
+        writeTestFile(dir + QStringLiteral("/sub/deep/b.txt"), "b");
     };
     const QString d = base + QStringLiteral("/d");
 
     fill(d);
-    EXPECT_TRUE(ShellDelete(d + QStringLiteral("/*")));
+    EXPECT_TRUE(deletePath(d + QStringLiteral("/*")));
     EXPECT_TRUE(QFileInfo(d).isDir());
     EXPECT_TRUE(QDir(d).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 
     fill(d);
-    EXPECT_TRUE(ShellDelete(d + QLatin1Char('/')));
+    EXPECT_TRUE(deletePath(d + QLatin1Char('/')));
     EXPECT_FALSE(QFileInfo::exists(d));
 
     fill(d);
-    EXPECT_TRUE(ShellDelete(d));
+    EXPECT_TRUE(deletePath(d));
     EXPECT_FALSE(QFileInfo::exists(d));
 
     fill(d);
-    EXPECT_TRUE(ShellDelete(d + QStringLiteral("/A.TXT"))); // letter case ignored
+    EXPECT_TRUE(deletePath(d + QStringLiteral("/A.TXT"))); // letter case ignored
     EXPECT_FALSE(QFileInfo::exists(d + QStringLiteral("/a.txt")));
     EXPECT_TRUE(QFileInfo::exists(d + QStringLiteral("/.hidden")));
-    EXPECT_TRUE(ShellDelete(d + QStringLiteral("/*.TXT")));
+    EXPECT_TRUE(deletePath(d + QStringLiteral("/*.TXT")));
 
-    EXPECT_FALSE(ShellDelete(base + QStringLiteral("/missing")));
-    EXPECT_FALSE(ShellDelete(base + QStringLiteral("/missing/*")));
-    EXPECT_FALSE(ShellDelete(QString()));
+    EXPECT_FALSE(deletePath(base + QStringLiteral("/missing")));
+    EXPECT_FALSE(deletePath(base + QStringLiteral("/missing/*")));
+    EXPECT_FALSE(deletePath(QString()));
 }
 
 TEST_F(ProcessTest, ShellDeleteRemovesLinksWithoutFollowingThem)
 {
     const QString base = work();
     const QString outside = base + QStringLiteral("/outside");
-    ASSERT_TRUE(WriteTestFile(outside + QStringLiteral("/keep.txt"), "keep"));
+    ASSERT_TRUE(writeTestFile(outside + QStringLiteral("/keep.txt"), "keep"));
     const QString d = base + QStringLiteral("/d");
     QDir().mkpath(d);
-    if (!MakeSymbolicLink(outside, d + QStringLiteral("/link")))
+    if (!makeSymbolicLink(outside, d + QStringLiteral("/link")))
         GTEST_SKIP() << "this system makes no symbolic links here";
-    EXPECT_TRUE(ShellDelete(d));
+    EXPECT_TRUE(deletePath(d));
     EXPECT_FALSE(QFileInfo::exists(d));
-    EXPECT_EQ(ReadTestFile(outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
+    EXPECT_EQ(readTestFile(outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
 }
 
 TEST_F(ProcessTest, TemporaryNames)
 {
-    const QString kept = MakeTempFileName(QStringLiteral("kst"), true);
+    const QString kept = makeTempFileName(QStringLiteral("kst"), true);
     ASSERT_FALSE(kept.isEmpty());
     EXPECT_TRUE(QFileInfo(kept).isFile());
     EXPECT_EQ(QFileInfo(kept).absolutePath(), kit.tempPath());
     EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(QStringLiteral("kst")));
 
-    const QString loose = MakeTempFileName(QString(), false);
+    const QString loose = makeTempFileName(QString(), false);
     ASSERT_FALSE(loose.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(loose));
-    EXPECT_NE(loose, MakeTempFileName(QString(), false));
+    EXPECT_NE(loose, makeTempFileName(QString(), false));
 }
 
 TEST_F(ProcessTest, SpecialFoldersAndPrograms)
 {
     if (platform::userDataFolder() != kit.root() + QStringLiteral("/data"))
         GTEST_SKIP() << "this system's data folder follows no environment variable";
-    EXPECT_EQ(GetSpecialFolderPath(26), kit.root() + QStringLiteral("/data"));
-    EXPECT_EQ(GetSpecialFolderPath(20), QStringLiteral("/usr/share/fonts"));
-    EXPECT_EQ(GetSpecialFolderPath(5), QString());
-    EXPECT_FALSE(platform::FindProgram(QStringLiteral("cpio")).isEmpty());
-    EXPECT_TRUE(platform::FindProgram(QStringLiteral("no-such-program-anywhere")).isEmpty());
+    EXPECT_EQ(specialFolderPath(26), kit.root() + QStringLiteral("/data"));
+    EXPECT_EQ(specialFolderPath(20), QStringLiteral("/usr/share/fonts"));
+    EXPECT_EQ(specialFolderPath(5), QString());
+    EXPECT_FALSE(platform::findProgram(QStringLiteral("cpio")).isEmpty());
+    EXPECT_TRUE(platform::findProgram(QStringLiteral("no-such-program-anywhere")).isEmpty());
 }
 
 } // namespace

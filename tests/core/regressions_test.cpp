@@ -32,16 +32,16 @@ TEST(Regressions, FileMemberWithAFoldersNameIsRefused)
     QTemporaryDir dir;
     for (const char* name : {"sub/", "back.jpg/", "a/.", "%u/"}) {
         const QString archive = dir.filePath(QStringLiteral("a.cpio"));
-        ASSERT_TRUE(WriteTestFile(archive, BuildCpio({{"back.jpg", 0100644, "x"}, {name, 0100644, "f"}},
+        ASSERT_TRUE(writeTestFile(archive, buildCpio({{"back.jpg", 0100644, "x"}, {name, 0100644, "f"}},
                                                      CpioFormat::BinLittle)));
-        const platform::Result<CpioInspection> r = ExtractCpioArchive(archive, dir.filePath(QStringLiteral("out")));
+        const platform::Result<CpioInspection> r = extractCpioArchive(archive, dir.filePath(QStringLiteral("out")));
         ASSERT_FALSE(r) << name;
         EXPECT_TRUE(r.error().contains(QStringLiteral("是文件，却用了文件夹的名字"))) << r.error().toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("out")))) << name;
         // As a folder the same name is fine.
-        ASSERT_TRUE(WriteTestFile(archive, BuildCpio({{"other.jpg", 0100644, "x"}, {name, 040755, {}}},
+        ASSERT_TRUE(writeTestFile(archive, buildCpio({{"other.jpg", 0100644, "x"}, {name, 040755, {}}},
                                                      CpioFormat::BinLittle)));
-        EXPECT_TRUE(InspectCpioArchive(archive)) << name;
+        EXPECT_TRUE(inspectCpioArchive(archive)) << name;
     }
 }
 
@@ -64,17 +64,17 @@ TEST(Regressions, GfxbootCfgLoadedAgainAndAgainStaysAsTheFirstLoadLeftIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeBytes(path, c.file);
-        ThemeSettings first = SettingsForScreen(800, 600);
-        ASSERT_TRUE(LoadThemeConfig(first, path));
-        const QByteArray afterFirst = ReadTestFile(path);
+        ThemeSettings first = settingsForScreen(800, 600);
+        ASSERT_TRUE(loadThemeConfig(first, path));
+        const QByteArray afterFirst = readTestFile(path);
         for (int i = 0; i < 3; ++i) {
-            ThemeSettings again = SettingsForScreen(800, 600);
-            ASSERT_TRUE(LoadThemeConfig(again, path));
-            EXPECT_EQ(ReadTestFile(path), afterFirst) << "load " << i + 2 << " changed the file";
-            EXPECT_EQ(again.MenuX, first.MenuX);
+            ThemeSettings again = settingsForScreen(800, 600);
+            ASSERT_TRUE(loadThemeConfig(again, path));
+            EXPECT_EQ(readTestFile(path), afterFirst) << "load " << i + 2 << " changed the file";
+            EXPECT_EQ(again.menuX, first.menuX);
         }
         if (c.menuX != 0) {
-            EXPECT_EQ(first.MenuX, c.menuX);
+            EXPECT_EQ(first.menuX, c.menuX);
         }
     }
 }
@@ -150,15 +150,15 @@ TEST(Regressions, QuotedTypefaceLosesOnlyItsOuterBlanksInASave)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gfxboot.cfg"));
     writeBytes(path, "[Config]\r\nmenu_font=\"Noto Sans\t\"\r\nmenu_text_normal=0x00FF00\r\nfont_size=13.5\r\n");
-    ThemeSettings first = SettingsForScreen(800, 600);
-    ASSERT_TRUE(LoadThemeConfig(first, path));
-    EXPECT_EQ(first.MenuFont, QStringLiteral("Noto Sans\t"));
-    ASSERT_TRUE(SaveThemeConfig(first, path));
-    ThemeSettings second = SettingsForScreen(800, 600);
-    ASSERT_TRUE(LoadThemeConfig(second, path));
-    EXPECT_EQ(second.MenuFont, QStringLiteral("Noto Sans"));
-    EXPECT_EQ(second.MenuTextColor, first.MenuTextColor);
-    EXPECT_EQ(second.MenuFontSize, first.MenuFontSize);
+    ThemeSettings first = settingsForScreen(800, 600);
+    ASSERT_TRUE(loadThemeConfig(first, path));
+    EXPECT_EQ(first.menuFont, QStringLiteral("Noto Sans\t"));
+    ASSERT_TRUE(saveThemeConfig(first, path));
+    ThemeSettings second = settingsForScreen(800, 600);
+    ASSERT_TRUE(loadThemeConfig(second, path));
+    EXPECT_EQ(second.menuFont, QStringLiteral("Noto Sans"));
+    EXPECT_EQ(second.menuTextColor, first.menuTextColor);
+    EXPECT_EQ(second.menuFontSize, first.menuFontSize);
 }
 
 TEST(Regressions, MenuFileWithByteOrderMarkAndGbkTextGetsItsFirstLineRewritten)
@@ -169,14 +169,14 @@ TEST(Regressions, MenuFileWithByteOrderMarkAndGbkTextGetsItsFirstLineRewritten)
     const QByteArray gbkTitle("title \xA1\xBE" "01" "\xA1\xBF\xC6\xF4\xB6\xAF\r\n");
     const QByteArray bom("\xEF\xBB\xBF");
     writeBytes(path, bom + "timeout 5\r\ndefault 0\r\n" + gbkTitle + "default 3\r\n");
-    ASSERT_TRUE(UpdateMenuFile(path, MenuChange{1, 9}));
+    ASSERT_TRUE(updateMenuFile(path, MenuChange{1, 9}));
     // The default line inside the entry is a command of that entry: it stays.
-    EXPECT_EQ(ReadTestFile(path), bom + "timeout 9\r\ndefault 1\r\n" + gbkTitle + "default 3\r\n");
+    EXPECT_EQ(readTestFile(path), bom + "timeout 9\r\ndefault 1\r\n" + gbkTitle + "default 3\r\n");
     ThemeSettings s;
-    static_cast<void>(ReadMenuValues(s, path, path));
-    EXPECT_EQ(s.Timeout, QStringLiteral("9"));
-    EXPECT_EQ(s.DefaultEntry, QStringLiteral("1"));
-    EXPECT_EQ(s.MenuTitleCount, 1);
+    static_cast<void>(readMenuValues(s, path, path));
+    EXPECT_EQ(s.timeout, QStringLiteral("9"));
+    EXPECT_EQ(s.defaultEntry, QStringLiteral("1"));
+    EXPECT_EQ(s.menuTitleCount, 1);
 }
 
 // fuzz_bmp, fuzz_picture_files: a BMP with the short 16-byte header of OS/2
@@ -192,17 +192,17 @@ TEST(Regressions, ShortOs2BmpHeaderAtTheEndOfTheFile)
     small[24] = 0;
     for (const QByteArray& bmp : {found, small}) {
         ASSERT_EQ(bmp.size(), 30);
-        const platform::Result<QSize> size = ReadBmpSize(bmp);
+        const platform::Result<QSize> size = readBmpSize(bmp);
         EXPECT_FALSE(size);
         EXPECT_FALSE(size.error().isEmpty());
-        const platform::Result<QImage> img = DecodeBmp(bmp);
+        const platform::Result<QImage> img = decodeBmp(bmp);
         EXPECT_FALSE(img);
         EXPECT_FALSE(img.error().isEmpty());
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("os2.bmp"));
     writeBytes(path, found);
-    const platform::Result<QImage> img = LoadPicture(path);
+    const platform::Result<QImage> img = loadPicture(path);
     EXPECT_FALSE(img);
     EXPECT_TRUE(img.error().contains(QDir::toNativeSeparators(path))) << qPrintable(img.error());
 }
@@ -221,7 +221,7 @@ TEST(Regressions, InterruptedReplacementLeavesNothingForLong)
     writeBytes(dir.filePath(QStringLiteral(".MYSET.kestovan-tmp-Qw12er")), "another file's temporary");
     const platform::Result<void> written = platform::writeFileAtomic(target, "new archive");
     ASSERT_TRUE(written) << qPrintable(written.error());
-    EXPECT_EQ(ReadTestFile(target), QByteArray("new archive"));
+    EXPECT_EQ(readTestFile(target), QByteArray("new archive"));
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
     EXPECT_EQ(left, (QStringList{QStringLiteral(".MESSAGE.keep"), QStringLiteral(".MYSET.kestovan-tmp-Qw12er"),

@@ -76,13 +76,13 @@ protected:
         QImage img(size, QImage::Format_RGB32);
         img.fill(color);
         const QString path = dir.filePath(name);
-        const platform::Result<void> saved = SaveJpegFile(img, path, 100);
+        const platform::Result<void> saved = saveJpegFile(img, path, 100);
         EXPECT_TRUE(saved) << saved.error().toStdString();
         return path;
     }
     QImage load(const QString& path)
     {
-        const platform::Result<QImage> img = LoadPicture(path);
+        const platform::Result<QImage> img = loadPicture(path);
         EXPECT_TRUE(img) << img.error().toStdString();
         return img ? *img : QImage();
     }
@@ -99,7 +99,7 @@ protected:
     {
         const QString src = plainJpeg(QStringLiteral("black.jpg"), {400, 120}, qRgb(0, 0, 0));
         const QString dest = dir.filePath(QStringLiteral("out%1.jpg").arg(++counter));
-        if (!DrawTextOnPicture(src, face, size, color, style, 10, 20, 0, 0, text, dest))
+        if (!drawTextOnPicture(src, face, size, color, style, 10, 20, 0, 0, text, dest))
             return {};
         return dest;
     }
@@ -200,7 +200,7 @@ TEST_F(RenderingTest, UninstalledFaceStopsAtTheFamilyAndWritesNothing)
     TraceCapture trace;
     const QString src = plainJpeg(QStringLiteral("src.jpg"), {80, 60}, qRgb(0, 0, 0));
     const QString dest = dir.filePath(QStringLiteral("dest.jpg"));
-    EXPECT_FALSE(DrawTextOnPicture(src, QStringLiteral("No Such Face Kestovan"), 27, QStringLiteral("0xFFFFFF"), 0,
+    EXPECT_FALSE(drawTextOnPicture(src, QStringLiteral("No Such Face Kestovan"), 27, QStringLiteral("0xFFFFFF"), 0,
                                    1, 1, 0, 0, QStringLiteral("x"), dest));
     EXPECT_FALSE(QFile::exists(dest));
     EXPECT_EQ(trace.lines(), kFullTrace.mid(0, 5));
@@ -227,7 +227,7 @@ TEST_F(RenderingTest, UnreadableSourceTracesTheFailure)
             f.write(c.data);
         }
         const QString dest = dir.filePath(QStringLiteral("never.jpg"));
-        EXPECT_FALSE(DrawTextOnPicture(src, QStringLiteral("黑体"), 27, QStringLiteral("0xFFFFFF"), 0, 1, 1, 0, 0,
+        EXPECT_FALSE(drawTextOnPicture(src, QStringLiteral("黑体"), 27, QStringLiteral("0xFFFFFF"), 0, 1, 1, 0, 0,
                                        QStringLiteral("x"), dest));
         EXPECT_FALSE(QFile::exists(dest));
         // One line of the failure; before it, at most the decoder's own words.
@@ -251,9 +251,9 @@ TEST_F(RenderingTest, PointsFollowThePictureResolution)
         img.setDotsPerMeterX(qRound(dpi / 0.0254));
         img.setDotsPerMeterY(qRound(dpi / 0.0254));
         const QString src = dir.filePath(QStringLiteral("dpi%1.jpg").arg(dpi));
-        EXPECT_TRUE(SaveJpegFile(img, src, 100));
+        EXPECT_TRUE(saveJpegFile(img, src, 100));
         const QString dest = dir.filePath(QStringLiteral("dpi%1-out.jpg").arg(dpi));
-        EXPECT_TRUE(DrawTextOnPicture(src, QStringLiteral("DejaVu Sans"), 20, QStringLiteral("0xFFFFFF"), 0, 0, 0, 0,
+        EXPECT_TRUE(drawTextOnPicture(src, QStringLiteral("DejaVu Sans"), 20, QStringLiteral("0xFFFFFF"), 0, 0, 0, 0,
                                       0, QStringLiteral("\u2588"), dest));
         const QImage out = load(dest);
         int top = -1, bottom = -1;
@@ -303,7 +303,7 @@ TEST_F(RenderingTest, EncoderIsChosenByExtension)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
-        EXPECT_EQ(EncoderForExtension(QString::fromLatin1(c.ext)), QString::fromLatin1(c.encoder));
+        EXPECT_EQ(encoderForExtension(QString::fromLatin1(c.ext)), QString::fromLatin1(c.encoder));
     }
 }
 
@@ -315,14 +315,14 @@ TEST_F(RenderingTest, SaveWithEncoderWritesQuality100OnlyForKnownEncoders)
             img.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) % 256));
     }
     const QString jpg = dir.filePath(QStringLiteral("best.JPG"));
-    ASSERT_TRUE(SaveWithEncoder(img, jpg));
-    const platform::Result<QByteArray> q100 = EncodeJpeg(img, 100);
+    ASSERT_TRUE(saveWithEncoder(img, jpg));
+    const platform::Result<QByteArray> q100 = encodeJpeg(img, 100);
     ASSERT_TRUE(q100);
     EXPECT_EQ(bytes(jpg), *q100);
     EXPECT_EQ(firstQuantValue(*q100), 1);
 
     const QString xyz = dir.filePath(QStringLiteral("picture.xyz"));
-    EXPECT_FALSE(SaveWithEncoder(img, xyz));
+    EXPECT_FALSE(saveWithEncoder(img, xyz));
     EXPECT_FALSE(QFile::exists(xyz));
 }
 
@@ -336,9 +336,9 @@ TEST_F(RenderingTest, ScalePictureFileStretchesAtDefaultQuality)
             src.setPixel(x, y, qRgb(255, 0, 0));
     }
     const QString in = dir.filePath(QStringLiteral("wide.jpg"));
-    ASSERT_TRUE(SaveJpegFile(src, in, 90));
+    ASSERT_TRUE(saveJpegFile(src, in, 90));
     const QString out = dir.filePath(QStringLiteral("Back.jpg"));
-    ASSERT_TRUE(ScalePictureFile(in, out, 800, 600));
+    ASSERT_TRUE(scalePictureFile(in, out, 800, 600));
     const QByteArray data = bytes(out);
     const JpegLayout layout = readJpegLayout(data);
     EXPECT_TRUE(layout.bootLoaderReadable());
@@ -355,13 +355,13 @@ TEST_F(RenderingTest, ScalePictureFileStretchesAtDefaultQuality)
 
     // A picture of the target size is still rewritten.
     const QString again = dir.filePath(QStringLiteral("again.jpg"));
-    ASSERT_TRUE(ScalePictureFile(out, again, 800, 600));
+    ASSERT_TRUE(scalePictureFile(out, again, 800, 600));
     EXPECT_TRUE(QFile::exists(again));
 
     // Nothing to scale: no file.
     const QString none = dir.filePath(QStringLiteral("none.jpg"));
-    EXPECT_FALSE(ScalePictureFile(dir.filePath(QStringLiteral("missing.jpg")), none, 800, 600));
-    EXPECT_FALSE(ScalePictureFile(in, none, 0, 600));
+    EXPECT_FALSE(scalePictureFile(dir.filePath(QStringLiteral("missing.jpg")), none, 800, 600));
+    EXPECT_FALSE(scalePictureFile(in, none, 0, 600));
     EXPECT_FALSE(QFile::exists(none));
 }
 
@@ -370,17 +370,17 @@ TEST_F(RenderingTest, PictureSizeTextReadsTheSize)
     TraceCapture trace;
     double w = -1, h = -1;
     const QString jpg = plainJpeg(QStringLiteral("screen.jpg"), {800, 600}, qRgb(10, 20, 30));
-    EXPECT_EQ(PictureSizeText(jpg, &w, &h), QStringLiteral("800x600"));
+    EXPECT_EQ(pictureSizeText(jpg, &w, &h), QStringLiteral("800x600"));
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600);
     EXPECT_EQ(trace.lines(), QStringList{QStringLiteral("800x600")});
 
     const QString big = plainJpeg(QStringLiteral("big.jpg"), {1024, 768}, qRgb(10, 20, 30));
-    EXPECT_EQ(PictureSizeText(big, &w, &h), QStringLiteral("1024x768"));
+    EXPECT_EQ(pictureSizeText(big, &w, &h), QStringLiteral("1024x768"));
     EXPECT_EQ(w, 1024);
 
     w = h = -1;
-    EXPECT_EQ(PictureSizeText(dir.filePath(QStringLiteral("missing.jpg")), &w, &h), QStringLiteral("0x0"));
+    EXPECT_EQ(pictureSizeText(dir.filePath(QStringLiteral("missing.jpg")), &w, &h), QStringLiteral("0x0"));
     EXPECT_EQ(w, -1);
     EXPECT_EQ(h, -1);
 }

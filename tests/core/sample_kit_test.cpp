@@ -108,7 +108,7 @@ protected:
     // Extracts MSG into a fresh folder.
     static QString unpackTheme(QTemporaryDir& dir)
     {
-        const platform::Result<CpioInspection> r = ExtractCpioArchive(kit("MSG"), dir.path());
+        const platform::Result<CpioInspection> r = extractCpioArchive(kit("MSG"), dir.path());
         EXPECT_TRUE(r.ok()) << (r.ok() ? std::string() : r.error().toStdString());
         return dir.path() + QLatin1Char('/');
     }
@@ -152,7 +152,7 @@ TEST_F(SampleKit, ThemeArchiveIsOldBinaryCpioWithTheFiveMembers)
     const quint16 be = qFromBigEndian<quint16>(msg.constData());
     EXPECT_TRUE(le == 0x71C7 || be == 0x71C7);
 
-    const platform::Result<CpioInspection> list = InspectCpioArchive(kit("MSG"));
+    const platform::Result<CpioInspection> list = inspectCpioArchive(kit("MSG"));
     ASSERT_TRUE(list.ok()) << list.error().toStdString();
     EXPECT_EQ(list->format, QStringLiteral("bin"));
     const QStringList names = list->members;
@@ -168,7 +168,7 @@ TEST_F(SampleKit, GbkTableMapsEveryCharacterOfTheFontThatGbkHas)
     BootFont font;
     ASSERT_TRUE(font.loadFile(theme + QStringLiteral("16x16.fnt")));
     const QByteArray map = readAll(theme + QStringLiteral("gbk.map"));
-    EXPECT_EQ(map, GbkMapFor(font));
+    EXPECT_EQ(map, gbkMapFor(font));
     ASSERT_EQ(map.size() % 4, 0);
     // Sorted by GBK code, each entry the code of its character: decoding
     // the code gives the character, which the font holds.

@@ -14,7 +14,7 @@
 #include "core/formats/BootFont.h"
 #include "core/formats/CpioArchive.h"
 #include "core/pictures/JpegCodec.h"
-#include "core/session/uCustomDiyClass.h"
+#include "core/session/ItemCatalogue.h"
 #include "core/session/CaseFolder.h"
 #include "core/session/FontFile.h"
 #include "core/session/PreviewFont.h"
@@ -62,15 +62,15 @@ const Probe kProbes[] = {
     {"-dash.ttf", "Kestovan Probe I"},
 };
 
-QTemporaryDir& ProbeDir()
+QTemporaryDir& probeDir()
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/探针 字体-XXXXXX"));
     return dir;
 }
 
-QString ProbePath(const char* file)
+QString probePath(const char* file)
 {
-    return ProbeDir().path() + QLatin1Char('/') + QString::fromUtf8(file);
+    return probeDir().path() + QLatin1Char('/') + QString::fromUtf8(file);
 }
 
 // Made before any test runs, so the program's list of installed fonts (read
@@ -79,26 +79,26 @@ class ProbeFontEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(ProbeDir().isValid());
+        ASSERT_TRUE(probeDir().isValid());
         for (const Probe& p : kProbes) {
-            const platform::Result<void> probe = WriteProbeFont(ProbePath(p.file), QString::fromUtf8(p.family));
+            const platform::Result<void> probe = writeProbeFont(probePath(p.file), QString::fromUtf8(p.family));
             ASSERT_TRUE(probe) << qPrintable(probe.error());
         }
-        ASSERT_TRUE(InstallFontFolder(ProbeDir().path()));
+        ASSERT_TRUE(installFontFolder(probeDir().path()));
     }
-    void TearDown() override { UninstallFontFolder(ProbeDir().path()); }
+    void TearDown() override { uninstallFontFolder(probeDir().path()); }
 };
 
 [[maybe_unused]] ::testing::Environment* const kProbeEnvironment =
     ::testing::AddGlobalTestEnvironment(new ProbeFontEnvironment);
 
-QByteArray Resource(const QString& name)
+QByteArray resourcePicture(const QString& name)
 {
     QFile f(QStringLiteral(":/res/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool AnyFileNamed(const QString& root, const QString& name)
+bool anyFileNamed(const QString& root, const QString& name)
 {
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -110,9 +110,9 @@ bool AnyFileNamed(const QString& root, const QString& name)
 
 // The outcome of a whole save; a file step that failed (no step's outcome)
 // is a test failure of its own.
-StepOutcome RunToOutcome(SavePipeline& p)
+StepOutcome runToOutcome(SavePipeline& p)
 {
-    const platform::Result<StepOutcome> result = p.RunAll();
+    const platform::Result<StepOutcome> result = p.runAll();
     if (!result) {
         ADD_FAILURE() << "a file step failed: " << result.error().toStdString();
         return platform::fail(result.error());
@@ -126,7 +126,7 @@ struct FailedStep {
     QString detail;
 };
 
-FailedStep FailedStepOf(const StepOutcome& r)
+FailedStep failedStepOf(const StepOutcome& r)
 {
     FailedStep out;
     static const QRegularExpression failed(QStringLiteral("^保存没有完成：“(.+?)”这一步失败了，上次保存的结果保持不变。"
@@ -147,21 +147,21 @@ public:
         appData = kit.dataPath();
         defaultDir = appData + QStringLiteral("Default");
         modifyDir = appData + QStringLiteral("Modify");
-        const platform::Result<void> folders = PrepareWorkspaceFolders(appData, defaultDir, modifyDir);
+        const platform::Result<void> folders = prepareWorkspaceFolders(appData, defaultDir, modifyDir);
         prepared = folders.ok();
         EXPECT_TRUE(prepared) << folders.error().toStdString();
         // The window copies the factory desktop picture at start.
         QFile::copy(appData + QStringLiteral("Desk.tmp"), appData + QStringLiteral("DeskTop.jpg"));
-        settings = SettingsForScreen(800, 600);
+        settings = settingsForScreen(800, 600);
         if (prepared) {
-            const platform::Result<void> loaded = LoadThemeConfig(settings, modifyDir + QStringLiteral("/gfxboot.cfg"));
+            const platform::Result<void> loaded = loadThemeConfig(settings, modifyDir + QStringLiteral("/gfxboot.cfg"));
             EXPECT_TRUE(loaded) << loaded.error().toStdString();
             prepared = loaded.ok();
         }
-        static_cast<void>(ReadMenuValues(settings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST")));
+        static_cast<void>(readMenuValues(settings, appData + QStringLiteral("gfba"), appData + QStringLiteral("MENU.LST")));
     }
 
-    SaveRequest Request(const QString& entry = QStringLiteral("1"), const QString& timeout = QStringLiteral("5"))
+    SaveRequest request(const QString& entry = QStringLiteral("1"), const QString& timeout = QStringLiteral("5"))
     {
         SaveRequest r;
         r.settings = settings;
@@ -174,16 +174,16 @@ public:
         return r;
     }
 
-    StepOutcome Save(const SaveRequest& r, bool* fontRan = nullptr)
+    StepOutcome save(const SaveRequest& r, bool* fontRan = nullptr)
     {
         SavePipeline p(r);
-        StepOutcome result = RunToOutcome(p);
+        StepOutcome result = runToOutcome(p);
         if (fontRan)
-            *fontRan = p.FontToolRan();
+            *fontRan = p.fontToolRan();
         return result;
     }
 
-    QString Mod(const QString& name) const { return modifyDir + QLatin1Char('/') + name; }
+    QString mod(const QString& name) const { return modifyDir + QLatin1Char('/') + name; }
 
     KitFolder kit;
     QString appData, defaultDir, modifyDir;
@@ -199,31 +199,31 @@ struct ReadArchive {
     QMap<QString, QByteArray> files;
 };
 
-ReadArchive ReadBack(const QByteArray& archive)
+ReadArchive readBack(const QByteArray& archive)
 {
     ReadArchive out;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("archive.cpio"));
     const QString folder = dir.filePath(QStringLiteral("members"));
-    EXPECT_TRUE(WriteTestFile(file, archive));
-    const platform::Result<CpioInspection> read = ExtractCpioArchive(file, folder);
+    EXPECT_TRUE(writeTestFile(file, archive));
+    const platform::Result<CpioInspection> read = extractCpioArchive(file, folder);
     EXPECT_TRUE(read) << read.error().toStdString();
     if (!read)
         return out;
     EXPECT_EQ(read->format, QStringLiteral("bin"));
     out.members = read->members;
-    out.files = FolderFiles(folder);
+    out.files = folderFiles(folder);
     return out;
 }
 
-QStringList CpioListing(const QByteArray& archive)
+QStringList cpioListing(const QByteArray& archive)
 {
-    return ReadBack(archive).members;
+    return readBack(archive).members;
 }
 
-QByteArray ArchiveMember(const QByteArray& archive, const QString& member)
+QByteArray archiveMember(const QByteArray& archive, const QString& member)
 {
-    const ReadArchive read = ReadBack(archive);
+    const ReadArchive read = readBack(archive);
     EXPECT_TRUE(read.files.contains(member)) << member.toStdString() << " is not in the archive";
     return read.files.value(member);
 }
@@ -232,33 +232,33 @@ QByteArray ArchiveMember(const QByteArray& archive, const QString& member)
 // name: a rename that changes only the letter case is not carried out by
 // every file system layer (Wine's keeps the old spelling). True when the
 // folder then lists the new spelling.
-bool RenameInFolder(const QString& folder, const QString& from, const QString& to)
+bool renameInFolder(const QString& folder, const QString& from, const QString& to)
 {
     const QString between = QStringLiteral("renaming.tmp");
     return QFile::rename(folder + from, folder + between) && QFile::rename(folder + between, folder + to)
         && QDir(folder).entryList(QDir::Files).contains(to);
 }
 
-QStringList ListLines(const QString& path)
+QStringList listLines(const QString& path)
 {
-    return QString::fromUtf8(ReadTestFile(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(readTestFile(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // Runs body with PATH pointing at an empty folder (so no outside program is
 // found), PATH restored afterwards.
 template <typename F>
-void WithoutPrograms(F&& body)
+void withoutPrograms(F&& body)
 {
     QTemporaryDir empty;
-    const QString old = EnvironmentText("PATH");
-    SetEnvironmentText("PATH", empty.path());
+    const QString old = environmentText("PATH");
+    setEnvironmentText("PATH", empty.path());
     body();
-    SetEnvironmentText("PATH", old);
+    setEnvironmentText("PATH", old);
 }
 
 } // namespace
 
-// ---- ListFolderEntries ----
+// ---- listFolderEntries ----
 
 struct ListCase {
     const char* folderSuffix; // appended to the folder
@@ -272,16 +272,16 @@ TEST(ListFolderEntries, MasksKindsPrefixAndRefusals)
 {
     QTemporaryDir tmp;
     const QString dir = tmp.path();
-    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/a.ttf"), "x"));
-    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/B.TTF"), "x"));
-    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/c.txt"), "x"));
-    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/.hidden"), "x"));
+    ASSERT_TRUE(writeTestFile(dir + QStringLiteral("/a.ttf"), "x"));
+    ASSERT_TRUE(writeTestFile(dir + QStringLiteral("/B.TTF"), "x"));
+    ASSERT_TRUE(writeTestFile(dir + QStringLiteral("/c.txt"), "x"));
+    ASSERT_TRUE(writeTestFile(dir + QStringLiteral("/.hidden"), "x"));
     ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/sub.ttf")));
-    ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("/sub.ttf/inner.ttf"), "x"));
+    ASSERT_TRUE(writeTestFile(dir + QStringLiteral("/sub.ttf/inner.ttf"), "x"));
     // Links (a dead one and one to a font file) where this system makes them.
-    const bool links = MakeSymbolicLink(QStringLiteral("gone"), dir + QStringLiteral("/dead.ttf"));
+    const bool links = makeSymbolicLink(QStringLiteral("gone"), dir + QStringLiteral("/dead.ttf"));
     if (links) {
-        ASSERT_TRUE(MakeSymbolicLink(QStringLiteral("a.ttf"), dir + QStringLiteral("/link.ttf")));
+        ASSERT_TRUE(makeSymbolicLink(QStringLiteral("a.ttf"), dir + QStringLiteral("/link.ttf")));
     }
 
     const QString p = dir + QLatin1Char('/');
@@ -314,12 +314,12 @@ TEST(ListFolderEntries, MasksKindsPrefixAndRefusals)
             if (links || std::string_view(name) != "link.ttf")
                 expected << (c.prefix ? p : QString()) + QString::fromUtf8(name);
         }
-        EXPECT_EQ(ListFolderEntries(folder, mask, c.prefix, c.kind), expected)
+        EXPECT_EQ(listFolderEntries(folder, mask, c.prefix, c.kind), expected)
             << "folder suffix '" << c.folderSuffix << "' mask '" << c.mask << "' kind " << c.kind;
     }
 }
 
-// ---- FindFontFile ----
+// ---- findFontFile ----
 
 TEST(FindFontFile, RulesOfTheSearch)
 {
@@ -364,7 +364,7 @@ TEST(FindFontFile, RulesOfTheSearch)
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        const FoundFontFile f = FindFontFile(QString::fromUtf8(c.face), files, aliases);
+        const FoundFontFile f = findFontFile(QString::fromUtf8(c.face), files, aliases);
         EXPECT_EQ(f.folder, QString::fromUtf8(c.folder)) << c.face;
         EXPECT_EQ(f.fileName, QString::fromUtf8(c.file)) << c.face;
     }
@@ -375,21 +375,21 @@ TEST(FindFontFile, InstalledFontsOfTheSystem)
     // The Hei face of the kit's gfxboot.cfg is found through its alias, and
     // the installed collection by any of its names.
     for (const char* face : {"黑体", "WenQuanYi Zen Hei", "文泉驿正黑", "WenQuanYi Zen Hei Mono"}) {
-        const FoundFontFile f = FindFontFile(QString::fromUtf8(face));
+        const FoundFontFile f = findFontFile(QString::fromUtf8(face));
         EXPECT_EQ(f.fileName, QStringLiteral("wqy-zenhei.ttc")) << face;
         EXPECT_TRUE(QFileInfo(f.folder + QLatin1Char('/') + f.fileName).isFile()) << face;
     }
     // Probe fonts (each face only in its own file), file names as they are.
     for (const Probe& p : kProbes) {
         const QString file = QString::fromUtf8(p.file);
-        const FoundFontFile f = FindFontFile(QString::fromUtf8(p.family));
+        const FoundFontFile f = findFontFile(QString::fromUtf8(p.family));
         const bool searchable = file.endsWith(QLatin1String(".ttf"));
         EXPECT_EQ(f.fileName, searchable ? file : QString()) << p.file;
         if (searchable) {
-            EXPECT_EQ(f.folder, ProbeDir().path());
+            EXPECT_EQ(f.folder, probeDir().path());
         }
     }
-    EXPECT_TRUE(FindFontFile(QStringLiteral("No Such Typeface Anywhere")).isEmpty());
+    EXPECT_TRUE(findFontFile(QStringLiteral("No Such Typeface Anywhere")).isEmpty());
 }
 
 // ---- the boot font's size and font file names ----
@@ -400,7 +400,7 @@ TEST(BootFontSize, SizeIsMenuSizePlusSixCutTowardZero)
         {12, "18"}, {12.5, "18"}, {13, "19"}, {12.999, "18"}, {0, "6"}, {-5.5, "0"}, {-7, "-1"}, {1e6, "1000006"},
     };
     for (const auto& [size, text] : cases)
-        EXPECT_EQ(FontToolSize(size), QString::fromLatin1(text)) << size;
+        EXPECT_EQ(fontToolSize(size), QString::fromLatin1(text)) << size;
 }
 
 TEST(BuildMenuBootFont, HostileFontFileNamesAreJustNames)
@@ -411,8 +411,8 @@ TEST(BuildMenuBootFont, HostileFontFileNamesAreJustNames)
         const QString file = QString::fromUtf8(p.file);
         if (!file.endsWith(QLatin1String(".ttf")) || file == QLatin1String("doomed.ttf"))
             continue;
-        const FoundFontFile font{ProbeDir().path(), file};
-        const platform::Result<BuiltBootFont> built = BuildMenuBootFont(font, 12, false, QStringLiteral("Probe"));
+        const FoundFontFile font{probeDir().path(), file};
+        const platform::Result<BuiltBootFont> built = buildMenuBootFont(font, 12, false, QStringLiteral("Probe"));
         ASSERT_TRUE(built) << p.file << ": " << built.error().toStdString();
         BootFont read;
         const platform::Result<void> loaded = read.load(built->bytes);
@@ -420,7 +420,7 @@ TEST(BuildMenuBootFont, HostileFontFileNamesAreJustNames)
         for (const char32_t c : std::u32string_view(U"Probe AZaz09")) {
             EXPECT_TRUE(read.contains(c)) << p.file << " lacks " << uint(c);
         }
-        EXPECT_FALSE(AnyFileNamed(ProbeDir().path(), QStringLiteral("PWNED"))) << p.file;
+        EXPECT_FALSE(anyFileNamed(probeDir().path(), QStringLiteral("PWNED"))) << p.file;
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("PWNED"))) << p.file;
     }
 }
@@ -456,12 +456,12 @@ TEST(CheckBootFont, MagicEntriesAndSize)
     };
     for (const Case& c : cases) {
         const QString path = tmp.path() + QLatin1Char('/') + QString::fromLatin1(c.name);
-        ASSERT_TRUE(WriteTestFile(path, c.data));
-        const platform::Result<void> checked = CheckBootFont(path);
+        ASSERT_TRUE(writeTestFile(path, c.data));
+        const platform::Result<void> checked = checkBootFont(path);
         EXPECT_EQ(checked.ok(), c.ok) << c.name;
         EXPECT_EQ(checked.error().isEmpty(), c.ok) << c.name;
     }
-    const platform::Result<void> missing = CheckBootFont(tmp.path() + QStringLiteral("/missing"));
+    const platform::Result<void> missing = checkBootFont(tmp.path() + QStringLiteral("/missing"));
     EXPECT_FALSE(missing);
     EXPECT_FALSE(missing.error().isEmpty());
 }
@@ -472,43 +472,43 @@ TEST(SavePipeline, WithoutFontChangeRunsNoFontToolAndWritesAllResults)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QByteArray fontBefore = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
+    const QByteArray fontBefore = readTestFile(ws.mod(QStringLiteral("16x16.fnt")));
     ASSERT_FALSE(fontBefore.isEmpty());
     // Only bold changes: that alone does not rebuild the font.
-    SaveRequest request = ws.Request(QStringLiteral("3"), QStringLiteral("9"));
-    request.settings.MenuFontBold = !request.settings.MenuFontBold;
+    SaveRequest request = ws.request(QStringLiteral("3"), QStringLiteral("9"));
+    request.settings.menuFontBold = !request.settings.menuFontBold;
 
     bool fontRan = true;
-    const StepOutcome r = ws.Save(request, &fontRan);
+    const StepOutcome r = ws.save(request, &fontRan);
     ASSERT_TRUE(r.ok()) << r.error().toStdString();
     EXPECT_FALSE(fontRan);
-    EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("chs.txt"))));
-    EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("mkblfont.dll"))));
-    EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), fontBefore);
+    EXPECT_FALSE(QFileInfo::exists(ws.mod(QStringLiteral("chs.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(ws.mod(QStringLiteral("mkblfont.dll"))));
+    EXPECT_EQ(readTestFile(ws.mod(QStringLiteral("16x16.fnt"))), fontBefore);
 
     // The new archive: old binary cpio, the members of list.txt in its order.
-    const QByteArray msg = ReadTestFile(ws.appData + QStringLiteral("msg.ok"));
+    const QByteArray msg = readTestFile(ws.appData + QStringLiteral("msg.ok"));
     ASSERT_GE(msg.size(), 2);
     EXPECT_EQ(qFromLittleEndian<quint16>(msg.constData()), 0x71C7);
-    const QStringList list = ListLines(ws.Mod(QStringLiteral("list.txt")));
+    const QStringList list = listLines(ws.mod(QStringLiteral("list.txt")));
     EXPECT_EQ(list, (QStringList{QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt"),
                                  QStringLiteral("bar.jpg"), QStringLiteral("gbk.map"), QStringLiteral("init")}));
-    EXPECT_EQ(CpioListing(msg), list);
-    EXPECT_EQ(ArchiveMember(msg, QStringLiteral("gfxboot.cfg")), ReadTestFile(ws.Mod(QStringLiteral("gfxboot.cfg"))));
+    EXPECT_EQ(cpioListing(msg), list);
+    EXPECT_EQ(archiveMember(msg, QStringLiteral("gfxboot.cfg")), readTestFile(ws.mod(QStringLiteral("gfxboot.cfg"))));
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok.new")));
 
     // MENU.LST: the default and timeout lines rewritten, nothing else.
-    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("MENU.LST")),
-              ReadTestFile(ws.appData + QStringLiteral("gfba"))
+    EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("MENU.LST")),
+              readTestFile(ws.appData + QStringLiteral("gfba"))
                   .replace("timeout 5\r\n", "timeout 9\r\n")
                   .replace("default 0\r\n", "default 2\r\n"));
 
     // Custom holds the four results.
     const QString custom = ws.appData + QStringLiteral("Custom/");
-    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MESSAGE")), msg);
-    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MENU.LST")), ReadTestFile(ws.appData + QStringLiteral("MENU.LST")));
-    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("Desk.jpg")), ReadTestFile(ws.appData + QStringLiteral("Desk.tmp")));
-    EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MYSET")), ReadTestFile(ws.appData + QStringLiteral("MYSET")));
+    EXPECT_EQ(readTestFile(custom + QStringLiteral("MESSAGE")), msg);
+    EXPECT_EQ(readTestFile(custom + QStringLiteral("MENU.LST")), readTestFile(ws.appData + QStringLiteral("MENU.LST")));
+    EXPECT_EQ(readTestFile(custom + QStringLiteral("Desk.jpg")), readTestFile(ws.appData + QStringLiteral("Desk.tmp")));
+    EXPECT_EQ(readTestFile(custom + QStringLiteral("MYSET")), readTestFile(ws.appData + QStringLiteral("MYSET")));
     EXPECT_EQ(QDir(custom).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
@@ -516,18 +516,18 @@ TEST(SavePipeline, NewPicturesGoIntoTheThemeAndCustom)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    SaveRequest request = ws.Request();
-    const QByteArray background = ReadTestFile(ws.appData + QStringLiteral("Back.tmp"));
-    ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, background));
-    const QByteArray desktop = ReadTestFile(ws.appData + QStringLiteral("Desk.tmp")) + QByteArray("new");
-    ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, desktop));
+    SaveRequest request = ws.request();
+    const QByteArray background = readTestFile(ws.appData + QStringLiteral("Back.tmp"));
+    ASSERT_TRUE(writeTestFile(request.tempBackgroundNew, background));
+    const QByteArray desktop = readTestFile(ws.appData + QStringLiteral("Desk.tmp")) + QByteArray("new");
+    ASSERT_TRUE(writeTestFile(request.tempDesktopNew, desktop));
 
-    const StepOutcome r = ws.Save(request);
+    const StepOutcome r = ws.save(request);
     ASSERT_TRUE(r.ok()) << r.error().toStdString();
-    EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("back.jpg"))), background);
-    EXPECT_EQ(ArchiveMember(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("back.jpg")), background);
-    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("DeskTop.jpg")), desktop);
-    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("Custom/Desk.jpg")), desktop);
+    EXPECT_EQ(readTestFile(ws.mod(QStringLiteral("back.jpg"))), background);
+    EXPECT_EQ(archiveMember(readTestFile(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("back.jpg")), background);
+    EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("DeskTop.jpg")), desktop);
+    EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("Custom/Desk.jpg")), desktop);
 }
 
 // The results step copies what earlier steps made and what the kit holds: a
@@ -544,19 +544,19 @@ TEST(SavePipeline, ResultsStepFailsOnAMissingArchiveOrMenuAndPassesOverAnUnchose
         SCOPED_TRACE(c.missing);
         KitWorkspace ws;
         ASSERT_TRUE(ws.prepared);
-        ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("msg.ok"), ReadTestFile(ws.appData + QStringLiteral("MSG"))));
+        ASSERT_TRUE(writeTestFile(ws.appData + QStringLiteral("msg.ok"), readTestFile(ws.appData + QStringLiteral("MSG"))));
         ASSERT_TRUE(QFile::remove(ws.appData + QLatin1String(c.missing)));
-        SavePipeline pipeline(ws.Request()); // no new desktop picture: its file is missing
+        SavePipeline pipeline(ws.request()); // no new desktop picture: its file is missing
         ASSERT_FALSE(QFileInfo::exists(pipeline.request().tempDesktopNew));
-        const platform::Result<void> installed = pipeline.InstallResults();
+        const platform::Result<void> installed = pipeline.installResults();
         EXPECT_EQ(installed.ok(), !c.fails);
         if (c.fails) {
             EXPECT_TRUE(installed.error().contains(QLatin1String(c.missing))) << qPrintable(installed.error());
         }
         const QString custom = ws.appData + QStringLiteral("Custom/");
         if (!c.fails) {
-            EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MESSAGE")), ReadTestFile(ws.appData + QStringLiteral("msg.ok")));
-            EXPECT_EQ(ReadTestFile(custom + QStringLiteral("MENU.LST")), ReadTestFile(ws.appData + QStringLiteral("MENU.LST")));
+            EXPECT_EQ(readTestFile(custom + QStringLiteral("MESSAGE")), readTestFile(ws.appData + QStringLiteral("msg.ok")));
+            EXPECT_EQ(readTestFile(custom + QStringLiteral("MENU.LST")), readTestFile(ws.appData + QStringLiteral("MENU.LST")));
             EXPECT_FALSE(QFileInfo::exists(custom + QStringLiteral("Desk.jpg")));
         }
     }
@@ -566,8 +566,8 @@ TEST(SavePipeline, SizeOrTypefaceChangeRebuildsTheFont)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QByteArray factory = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
-    ASSERT_EQ(ws.settings.MenuFont, QStringLiteral("黑体"));
+    const QByteArray factory = readTestFile(ws.mod(QStringLiteral("16x16.fnt")));
+    ASSERT_EQ(ws.settings.menuFont, QStringLiteral("黑体"));
 
     struct Change {
         const char* what;
@@ -582,15 +582,15 @@ TEST(SavePipeline, SizeOrTypefaceChangeRebuildsTheFont)
     };
     QList<QByteArray> seen{factory};
     for (const Change& c : changes) {
-        SaveRequest request = ws.Request();
-        request.settings.MenuFont = QString::fromUtf8(c.font);
-        request.settings.MenuFontSize = c.size;
+        SaveRequest request = ws.request();
+        request.settings.menuFont = QString::fromUtf8(c.font);
+        request.settings.menuFontSize = c.size;
         bool fontRan = false;
-        const StepOutcome r = ws.Save(request, &fontRan);
+        const StepOutcome r = ws.save(request, &fontRan);
         ASSERT_TRUE(r.ok()) << c.what << ": " << r.error().toStdString();
         EXPECT_TRUE(fontRan) << c.what;
-        const QByteArray font = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
-        const platform::Result<void> checked = CheckBootFont(ws.Mod(QStringLiteral("16x16.fnt")));
+        const QByteArray font = readTestFile(ws.mod(QStringLiteral("16x16.fnt")));
+        const platform::Result<void> checked = checkBootFont(ws.mod(QStringLiteral("16x16.fnt")));
         EXPECT_TRUE(checked) << c.what << ": " << checked.error().toStdString();
         if (c.factorySize) {
             EXPECT_EQ(font, factory) << c.what;
@@ -598,9 +598,9 @@ TEST(SavePipeline, SizeOrTypefaceChangeRebuildsTheFont)
             EXPECT_FALSE(seen.contains(font)) << c.what << ": the font did not change";
         }
         seen.append(font);
-        EXPECT_EQ(ArchiveMember(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("16x16.fnt")), font) << c.what;
-        EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("chs.txt"))), Resource(QStringLiteral("chs")));
-        EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("16x16.fnt.new"))));
+        EXPECT_EQ(archiveMember(readTestFile(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("16x16.fnt")), font) << c.what;
+        EXPECT_EQ(readTestFile(ws.mod(QStringLiteral("chs.txt"))), resourcePicture(QStringLiteral("chs")));
+        EXPECT_FALSE(QFileInfo::exists(ws.mod(QStringLiteral("16x16.fnt.new"))));
     }
 }
 
@@ -608,15 +608,15 @@ TEST(SavePipeline, TypefaceWithoutFontFileKeepsTheFontSilently)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QByteArray factory = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
+    const QByteArray factory = readTestFile(ws.mod(QStringLiteral("16x16.fnt")));
     for (const char* face : {"No Such Typeface Anywhere", "Kestovan Probe G" /* UPPER.TTF */}) {
-        SaveRequest request = ws.Request();
-        request.settings.MenuFont = QString::fromUtf8(face);
+        SaveRequest request = ws.request();
+        request.settings.menuFont = QString::fromUtf8(face);
         bool fontRan = true;
-        const StepOutcome r = ws.Save(request, &fontRan);
+        const StepOutcome r = ws.save(request, &fontRan);
         EXPECT_TRUE(r.ok()) << face;
         EXPECT_FALSE(fontRan) << face;
-        EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), factory) << face;
+        EXPECT_EQ(readTestFile(ws.mod(QStringLiteral("16x16.fnt"))), factory) << face;
     }
 }
 
@@ -626,14 +626,14 @@ TEST(SavePipeline, HostileFontFileNameBuildsTheFontAndRunsNothingElse)
     ASSERT_TRUE(ws.prepared);
     for (const char* face : {"Kestovan Probe B", "Kestovan Probe C", "Kestovan Probe D", "Kestovan Probe E",
                              "Kestovan Probe I"}) {
-        SaveRequest request = ws.Request();
-        request.settings.MenuFont = QString::fromUtf8(face);
+        SaveRequest request = ws.request();
+        request.settings.menuFont = QString::fromUtf8(face);
         bool fontRan = false;
-        const StepOutcome r = ws.Save(request, &fontRan);
+        const StepOutcome r = ws.save(request, &fontRan);
         ASSERT_TRUE(r.ok()) << face << ": " << r.error().toStdString();
         EXPECT_TRUE(fontRan) << face;
-        EXPECT_FALSE(AnyFileNamed(ws.kit.root(), QStringLiteral("PWNED"))) << face;
-        EXPECT_FALSE(AnyFileNamed(ProbeDir().path(), QStringLiteral("PWNED"))) << face;
+        EXPECT_FALSE(anyFileNamed(ws.kit.root(), QStringLiteral("PWNED"))) << face;
+        EXPECT_FALSE(anyFileNamed(probeDir().path(), QStringLiteral("PWNED"))) << face;
     }
 }
 
@@ -641,29 +641,29 @@ TEST(SavePipeline, FailingPackKeepsTheLastGoodResults)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    ASSERT_TRUE(ws.Save(ws.Request(QStringLiteral("2"), QStringLiteral("7"))).ok());
-    const QMap<QString, QByteArray> custom = FolderFiles(ws.appData + QStringLiteral("Custom"));
-    const QByteArray msg = ReadTestFile(ws.appData + QStringLiteral("msg.ok"));
-    const QByteArray menu = ReadTestFile(ws.appData + QStringLiteral("MENU.LST"));
+    ASSERT_TRUE(ws.save(ws.request(QStringLiteral("2"), QStringLiteral("7"))).ok());
+    const QMap<QString, QByteArray> custom = folderFiles(ws.appData + QStringLiteral("Custom"));
+    const QByteArray msg = readTestFile(ws.appData + QStringLiteral("msg.ok"));
+    const QByteArray menu = readTestFile(ws.appData + QStringLiteral("MENU.LST"));
     ASSERT_EQ(custom.size(), 4);
 
     // A member named in list.txt is missing from the working copy.
-    ASSERT_TRUE(QFile::remove(ws.Mod(QStringLiteral("bar.jpg"))));
-    const QByteArray desktop = ReadTestFile(ws.appData + QStringLiteral("Back.tmp"));
-    SaveRequest request = ws.Request(QStringLiteral("4"), QStringLiteral("3"));
-    ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, desktop));
-    const StepOutcome r = ws.Save(request);
+    ASSERT_TRUE(QFile::remove(ws.mod(QStringLiteral("bar.jpg"))));
+    const QByteArray desktop = readTestFile(ws.appData + QStringLiteral("Back.tmp"));
+    SaveRequest request = ws.request(QStringLiteral("4"), QStringLiteral("3"));
+    ASSERT_TRUE(writeTestFile(request.tempDesktopNew, desktop));
+    const StepOutcome r = ws.save(request);
     EXPECT_FALSE(r.ok());
-    const FailedStep failed = FailedStepOf(r);
+    const FailedStep failed = failedStepOf(r);
     EXPECT_EQ(failed.step, QStringLiteral("打包主题"));
     EXPECT_TRUE(failed.detail.contains(QStringLiteral("\"bar.jpg\" 不存在"))) << failed.detail.toStdString();
     const QString text = r.error();
     EXPECT_TRUE(text.contains(QStringLiteral("打包主题")) && text.contains(failed.detail)) << text.toStdString();
 
-    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), msg);
-    EXPECT_EQ(FolderFiles(ws.appData + QStringLiteral("Custom")), custom);
-    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("MENU.LST")), menu);
-    EXPECT_NE(ReadTestFile(ws.appData + QStringLiteral("DeskTop.jpg")), desktop);
+    EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("msg.ok")), msg);
+    EXPECT_EQ(folderFiles(ws.appData + QStringLiteral("Custom")), custom);
+    EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("MENU.LST")), menu);
+    EXPECT_NE(readTestFile(ws.appData + QStringLiteral("DeskTop.jpg")), desktop);
     EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok.new")));
 }
 
@@ -671,30 +671,30 @@ TEST(SavePipeline, FailingFontBuildKeepsTheFontAndTheLastGoodResults)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    ASSERT_TRUE(ws.Save(ws.Request()).ok());
-    const QMap<QString, QByteArray> data = FolderFiles(ws.appData);
+    ASSERT_TRUE(ws.save(ws.request()).ok());
+    const QMap<QString, QByteArray> data = folderFiles(ws.appData);
     ASSERT_FALSE(data.isEmpty());
     // The font file the font list held at start is gone by the time of the
     // save: there is nothing to build the font from.
-    const QString doomed = ProbePath("doomed.ttf");
+    const QString doomed = probePath("doomed.ttf");
     ASSERT_TRUE(QFile::remove(doomed));
 
-    SaveRequest request = ws.Request(QStringLiteral("4"), QStringLiteral("3"));
-    request.settings.MenuFont = QStringLiteral("Kestovan Probe F");
+    SaveRequest request = ws.request(QStringLiteral("4"), QStringLiteral("3"));
+    request.settings.menuFont = QStringLiteral("Kestovan Probe F");
     bool fontRan = false;
-    const StepOutcome r = ws.Save(request, &fontRan);
-    const platform::Result<void> probe = WriteProbeFont(doomed, QStringLiteral("Kestovan Probe F"));
+    const StepOutcome r = ws.save(request, &fontRan);
+    const platform::Result<void> probe = writeProbeFont(doomed, QStringLiteral("Kestovan Probe F"));
     ASSERT_TRUE(probe) << qPrintable(probe.error());
 
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(fontRan);
-    const FailedStep failed = FailedStepOf(r);
+    const FailedStep failed = failedStepOf(r);
     EXPECT_EQ(failed.step, QStringLiteral("生成字体"));
     EXPECT_TRUE(failed.detail.contains(QStringLiteral("doomed.ttf"))) << failed.detail.toStdString();
     // Only the working copy's gfxboot.cfg (written before the font step), the
     // character list and the mark of the pending font changed; the font,
     // msg.ok, MENU.LST and Custom did not.
-    QMap<QString, QByteArray> after = FolderFiles(ws.appData);
+    QMap<QString, QByteArray> after = folderFiles(ws.appData);
     after.remove(QStringLiteral("Modify/gfxboot.cfg"));
     after.remove(QStringLiteral("Modify/chs.txt"));
     EXPECT_TRUE(after.remove(QStringLiteral("Modify/16x16.fnt.pending")));
@@ -707,15 +707,15 @@ TEST(SavePipeline, ASixteenPointMenuFontIsBuiltAndItsArchiveFitsTheBootLoader)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const qint64 factoryFont = QFileInfo(ws.Mod(QStringLiteral("16x16.fnt"))).size();
+    const qint64 factoryFont = QFileInfo(ws.mod(QStringLiteral("16x16.fnt"))).size();
     const qint64 factoryArchive = QFileInfo(ws.appData + QStringLiteral("MSG")).size();
     // 16 points build at 22 pixels: a font larger than 512 KiB, which the
     // boot loader takes as long as the whole archive fits its 1 MiB buffer.
-    SaveRequest request = ws.Request();
-    request.settings.MenuFontSize = 16;
-    const StepOutcome r = ws.Save(request);
+    SaveRequest request = ws.request();
+    request.settings.menuFontSize = 16;
+    const StepOutcome r = ws.save(request);
     ASSERT_TRUE(r.ok()) << r.error().toStdString();
-    const qint64 font = QFileInfo(ws.Mod(QStringLiteral("16x16.fnt"))).size();
+    const qint64 font = QFileInfo(ws.mod(QStringLiteral("16x16.fnt"))).size();
     const qint64 archive = QFileInfo(ws.appData + QStringLiteral("msg.ok")).size();
     EXPECT_GT(font, factoryFont);
     EXPECT_LE(archive, kBootArchiveMaxBytes);
@@ -737,14 +737,14 @@ TEST(SavePipeline, AnArchiveOverTheBootLoadersBufferIsRefusedBeforeAnythingIsRep
             line[x] = 0xFF000000u | (seed >> 8);
         }
     }
-    SaveRequest request = ws.Request();
-    const platform::Result<QByteArray> jpeg = EncodeJpeg(noise, 100);
+    SaveRequest request = ws.request();
+    const platform::Result<QByteArray> jpeg = encodeJpeg(noise, 100);
     ASSERT_TRUE(jpeg) << jpeg.error().toStdString();
     ASSERT_GT(jpeg->size(), kBootArchiveMaxBytes);
-    ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, *jpeg));
-    const QMap<QString, QByteArray> before = FolderFiles(ws.appData);
+    ASSERT_TRUE(writeTestFile(request.tempBackgroundNew, *jpeg));
+    const QMap<QString, QByteArray> before = folderFiles(ws.appData);
 
-    const StepOutcome r = ws.Save(request);
+    const StepOutcome r = ws.save(request);
     EXPECT_FALSE(r.ok());
     const QString text = r.error();
     EXPECT_TRUE(text.contains(QStringLiteral("1,048,576"))) << text.toStdString();
@@ -754,7 +754,7 @@ TEST(SavePipeline, AnArchiveOverTheBootLoadersBufferIsRefusedBeforeAnythingIsRep
     EXPECT_TRUE(text.contains(QStringLiteral("较小的菜单字号"))) << text.toStdString();
     // Only gfxboot.cfg of the working copy was written; the background,
     // msg.ok, MENU.LST and Custom are as they were.
-    QMap<QString, QByteArray> after = FolderFiles(ws.appData);
+    QMap<QString, QByteArray> after = folderFiles(ws.appData);
     after.remove(QStringLiteral("Modify/gfxboot.cfg"));
     QMap<QString, QByteArray> expected = before;
     expected.remove(QStringLiteral("Modify/gfxboot.cfg"));
@@ -767,10 +767,10 @@ TEST(SavePipeline, ArchiveSizeIsTheOneCpioWrites)
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
     QList<PackedMember> members;
-    for (const QString& name : ListLines(ws.Mod(QStringLiteral("list.txt"))))
-        members.append({name.trimmed(), QFileInfo(ws.Mod(name.trimmed())).size()});
-    ASSERT_TRUE(ws.Save(ws.Request()).ok());
-    EXPECT_EQ(CpioBinArchiveSize(members), QFileInfo(ws.appData + QStringLiteral("msg.ok")).size());
+    for (const QString& name : listLines(ws.mod(QStringLiteral("list.txt"))))
+        members.append({name.trimmed(), QFileInfo(ws.mod(name.trimmed())).size()});
+    ASSERT_TRUE(ws.save(ws.request()).ok());
+    EXPECT_EQ(cpioBinArchiveSize(members), QFileInfo(ws.appData + QStringLiteral("msg.ok")).size());
 }
 
 // Pictures the boot loader's decoder draws black, as a kit may carry them:
@@ -806,26 +806,26 @@ TEST(SavePipeline, JpegsTheBootLoaderCannotDrawAreEncodedAgain)
         ASSERT_TRUE(ws.prepared);
         const QString member = QString::fromLatin1(c.member);
         auto decoded = [](const QByteArray& bytes) {
-            const platform::Result<QImage> img = DecodeJpeg(bytes);
+            const platform::Result<QImage> img = decodeJpeg(bytes);
             EXPECT_TRUE(img) << img.error().toStdString();
             return img ? img->convertToFormat(QImage::Format_RGB32) : QImage();
         };
-        const QImage original = decoded(ReadTestFile(ws.Mod(member)));
+        const QImage original = decoded(readTestFile(ws.mod(member)));
         ASSERT_FALSE(original.isNull());
         const QImage rgb = original.convertToFormat(QImage::Format_RGB888);
         const QByteArray broken = libjpegFile(rgb.width(), rgb.height(), c.setup,
                                               [&](int y) { return rgb.constScanLine(y); });
         ASSERT_FALSE(readJpegLayout(broken).bootLoaderReadable());
-        ASSERT_TRUE(WriteTestFile(ws.Mod(member), broken));
+        ASSERT_TRUE(writeTestFile(ws.mod(member), broken));
 
-        SavePipeline p(ws.Request());
-        const StepOutcome r = RunToOutcome(p);
+        SavePipeline p(ws.request());
+        const StepOutcome r = runToOutcome(p);
         ASSERT_TRUE(r.ok()) << r.error().toStdString();
-        const QByteArray packed = ArchiveMember(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), member);
+        const QByteArray packed = archiveMember(readTestFile(ws.appData + QStringLiteral("msg.ok")), member);
         EXPECT_TRUE(readJpegLayout(packed).bootLoaderReadable());
-        ASSERT_EQ(p.Notes().size(), 1);
-        EXPECT_TRUE(p.Notes().front().startsWith(member)) << p.Notes().front().toStdString();
-        EXPECT_TRUE(p.Notes().front().contains(QString::fromUtf8(c.why))) << p.Notes().front().toStdString();
+        ASSERT_EQ(p.notes().size(), 1);
+        EXPECT_TRUE(p.notes().front().startsWith(member)) << p.notes().front().toStdString();
+        EXPECT_TRUE(p.notes().front().contains(QString::fromUtf8(c.why))) << p.notes().front().toStdString();
         // The same picture (the grey one stays grey), within JPEG's losses.
         const QImage again = decoded(packed);
         ASSERT_EQ(again.size(), original.size());
@@ -844,38 +844,38 @@ TEST(SavePipeline, AFontStepThatFailedIsTakenUpInTheNextSession)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QByteArray factory = ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt")));
-    SaveRequest fontChange = ws.Request();
-    fontChange.settings.MenuFontSize = 13;
-    fontChange.settings.MenuFont = QStringLiteral("Kestovan Probe F");
+    const QByteArray factory = readTestFile(ws.mod(QStringLiteral("16x16.fnt")));
+    SaveRequest fontChange = ws.request();
+    fontChange.settings.menuFontSize = 13;
+    fontChange.settings.menuFont = QStringLiteral("Kestovan Probe F");
     // The font file the font list held is gone when the font tool runs.
-    const QString doomed = ProbePath("doomed.ttf");
+    const QString doomed = probePath("doomed.ttf");
     ASSERT_TRUE(QFile::remove(doomed));
     bool failedFontRan = false;
-    const StepOutcome failed = ws.Save(fontChange, &failedFontRan);
-    const platform::Result<void> probe = WriteProbeFont(doomed, QStringLiteral("Kestovan Probe F"));
+    const StepOutcome failed = ws.save(fontChange, &failedFontRan);
+    const platform::Result<void> probe = writeProbeFont(doomed, QStringLiteral("Kestovan Probe F"));
     ASSERT_TRUE(probe) << qPrintable(probe.error());
     ASSERT_FALSE(failed.ok());
     ASSERT_TRUE(failedFontRan);
-    EXPECT_TRUE(FontRebuildPending(CaseFolder(ws.modifyDir).file(FontPendingMarkerName())));
+    EXPECT_TRUE(fontRebuildPending(CaseFolder(ws.modifyDir).file(fontPendingMarkerName())));
 
     // The next session reads size 13 from gfxboot.cfg and rebuilds the font.
     auto nextSession = [&ws] {
-        SaveRequest r = ws.Request();
-        r.settings = SettingsForScreen(800, 600);
-        EXPECT_TRUE(LoadThemeConfig(r.settings, ws.Mod(QStringLiteral("gfxboot.cfg"))));
+        SaveRequest r = ws.request();
+        r.settings = settingsForScreen(800, 600);
+        EXPECT_TRUE(loadThemeConfig(r.settings, ws.mod(QStringLiteral("gfxboot.cfg"))));
         return r;
     };
     const SaveRequest second = nextSession();
-    EXPECT_EQ(second.settings.MenuFontSize, 13);
+    EXPECT_EQ(second.settings.menuFontSize, 13);
     bool fontRan = false;
-    ASSERT_TRUE(ws.Save(second, &fontRan).ok());
+    ASSERT_TRUE(ws.save(second, &fontRan).ok());
     EXPECT_TRUE(fontRan);
-    EXPECT_NE(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), factory);
-    EXPECT_FALSE(FontRebuildPending(CaseFolder(ws.modifyDir).file(FontPendingMarkerName())));
+    EXPECT_NE(readTestFile(ws.mod(QStringLiteral("16x16.fnt"))), factory);
+    EXPECT_FALSE(fontRebuildPending(CaseFolder(ws.modifyDir).file(fontPendingMarkerName())));
 
     // Once the font matches, a session without changes leaves it alone.
-    ASSERT_TRUE(ws.Save(nextSession(), &fontRan).ok());
+    ASSERT_TRUE(ws.save(nextSession(), &fontRan).ok());
     EXPECT_FALSE(fontRan);
 }
 
@@ -885,25 +885,25 @@ TEST(SavePipeline, NoOutsideProgramIsNeeded)
     // same: both are made in-process.
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    SaveRequest fontChange = ws.Request();
-    fontChange.settings.MenuFontSize = 15;
+    SaveRequest fontChange = ws.request();
+    fontChange.settings.menuFontSize = 15;
     StepOutcome font, pack;
     bool fontRan = false;
     QByteArray archive;
-    WithoutPrograms([&] {
-        font = ws.Save(fontChange, &fontRan);
-        archive = ReadTestFile(ws.appData + QStringLiteral("msg.ok"));
-        pack = ws.Save(ws.Request());
+    withoutPrograms([&] {
+        font = ws.save(fontChange, &fontRan);
+        archive = readTestFile(ws.appData + QStringLiteral("msg.ok"));
+        pack = ws.save(ws.request());
     });
     EXPECT_TRUE(font.ok()) << font.error().toStdString();
     EXPECT_TRUE(fontRan);
     EXPECT_TRUE(pack.ok()) << pack.error().toStdString();
     // The archive holds the members of list.txt with their bytes.
-    const QStringList members = CpioListing(archive);
+    const QStringList members = cpioListing(archive);
     EXPECT_EQ(members.join(QLatin1Char('\n')) + QLatin1Char('\n'),
-              QString::fromUtf8(ReadTestFile(ws.Mod(QStringLiteral("list.txt")))));
-    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("Custom/MESSAGE")),
-              ReadTestFile(ws.appData + QStringLiteral("msg.ok")));
+              QString::fromUtf8(readTestFile(ws.mod(QStringLiteral("list.txt")))));
+    EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("Custom/MESSAGE")),
+              readTestFile(ws.appData + QStringLiteral("msg.ok")));
 }
 
 TEST(PreviewFont, BuiltIntoAFolderOfItsOwnAsTheSaveBuildsIt)
@@ -913,28 +913,28 @@ TEST(PreviewFont, BuiltIntoAFolderOfItsOwnAsTheSaveBuildsIt)
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("not/yet/there"));
     const PreviewFontRequest request{QStringLiteral("黑体"), 13, true, QStringLiteral("【01】运行 测试")};
-    EXPECT_TRUE(FindPreviewFont(folder, request).isEmpty());
-    const platform::Result<QString> built = BuildPreviewFont(folder, request);
+    EXPECT_TRUE(findPreviewFont(folder, request).isEmpty());
+    const platform::Result<QString> built = buildPreviewFont(folder, request);
     ASSERT_TRUE(built) << built.error().toStdString();
-    EXPECT_EQ(FindPreviewFont(folder, request), *built);
+    EXPECT_EQ(findPreviewFont(folder, request), *built);
     const platform::Result<BuiltBootFont> same =
-        BuildMenuBootFont(FindFontFile(request.face), request.size, request.bold, request.titles);
+        buildMenuBootFont(findFontFile(request.face), request.size, request.bold, request.titles);
     ASSERT_TRUE(same);
-    EXPECT_EQ(ReadTestFile(*built), same->bytes);
+    EXPECT_EQ(readTestFile(*built), same->bytes);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(*built).fileName()});
-    EXPECT_TRUE(PreviewFontLeftOut(*built).isEmpty());
+    EXPECT_TRUE(previewFontLeftOut(*built).isEmpty());
 
     // A size whose font gives characters up for reach: the preview's font
     // keeps the list beside it, for the save to name.
     const PreviewFontRequest large{QStringLiteral("黑体"), 24, false, QStringLiteral("【01】运行 测试（新）")};
-    const platform::Result<QString> largeBuilt = BuildPreviewFont(folder, large);
+    const platform::Result<QString> largeBuilt = buildPreviewFont(folder, large);
     ASSERT_TRUE(largeBuilt) << largeBuilt.error().toStdString();
     const platform::Result<BuiltBootFont> largeSame =
-        BuildMenuBootFont(FindFontFile(large.face), large.size, large.bold, large.titles);
+        buildMenuBootFont(findFontFile(large.face), large.size, large.bold, large.titles);
     ASSERT_TRUE(largeSame);
-    EXPECT_EQ(ReadTestFile(*largeBuilt), largeSame->bytes);
+    EXPECT_EQ(readTestFile(*largeBuilt), largeSame->bytes);
     EXPECT_FALSE(largeSame->leftOut.isEmpty());
-    EXPECT_EQ(PreviewFontLeftOut(*largeBuilt), largeSame->leftOut);
+    EXPECT_EQ(previewFontLeftOut(*largeBuilt), largeSame->leftOut);
 }
 
 TEST(SavePipeline, ArchiveAndFontAreWhatTheReferenceProgramsMake)
@@ -944,43 +944,43 @@ TEST(SavePipeline, ArchiveAndFontAreWhatTheReferenceProgramsMake)
     // its msg.ok the archive "cpio -o -H bin --reproducible" makes of the
     // working copy's members in list.txt.
     for (const char* tool : {"gfxboot-font", "cpio"}) {
-        if (platform::FindProgram(QString::fromLatin1(tool)).isEmpty())
+        if (platform::findProgram(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed (it has no Windows build): the comparison runs on Linux";
     }
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("9"));
-    request.settings.MenuFontSize = 14.5;
-    request.settings.MenuFontBold = true;
-    request.settings.MenuTitles = QStringLiteral("【01】运行 测试工具\n【02】重新启动计算机");
+    SaveRequest request = ws.request(QStringLiteral("2"), QStringLiteral("9"));
+    request.settings.menuFontSize = 14.5;
+    request.settings.menuFontBold = true;
+    request.settings.menuTitles = QStringLiteral("【01】运行 测试工具\n【02】重新启动计算机");
     bool fontRan = false;
-    const StepOutcome r = ws.Save(request, &fontRan);
+    const StepOutcome r = ws.save(request, &fontRan);
     ASSERT_TRUE(r.ok()) << r.error().toStdString();
     ASSERT_TRUE(fontRan);
 
-    const FoundFontFile font = FindFontFile(request.settings.MenuFont);
+    const FoundFontFile font = findFontFile(request.settings.menuFont);
     ASSERT_FALSE(font.isEmpty());
     QTemporaryDir dir;
-    ASSERT_TRUE(WriteTestFile(dir.filePath(QStringLiteral("chs.txt")), Resource(QStringLiteral("chs"))));
-    ASSERT_TRUE(WriteTestFile(dir.filePath(QStringLiteral("titles.txt")), request.settings.MenuTitles.toUtf8() + '\n'));
-    platform::ProgramRun tool = GfxbootFontRun(QStringLiteral("gfxboot-font"), font, 14.5, true,
+    ASSERT_TRUE(writeTestFile(dir.filePath(QStringLiteral("chs.txt")), resourcePicture(QStringLiteral("chs"))));
+    ASSERT_TRUE(writeTestFile(dir.filePath(QStringLiteral("titles.txt")), request.settings.menuTitles.toUtf8() + '\n'));
+    platform::ProgramRun tool = gfxbootFontRun(QStringLiteral("gfxboot-font"), font, 14.5, true,
                                                QStringLiteral("ref.fnt"), QStringLiteral("titles.txt"));
     tool.workFolder = dir.path();
     tool.timeoutMs = 120000;
-    const platform::Result<platform::ProgramOutcome> built = platform::RunProgram(tool);
+    const platform::Result<platform::ProgramOutcome> built = platform::runProgram(tool);
     ASSERT_TRUE(built && built->succeeded());
-    EXPECT_EQ(ReadTestFile(ws.Mod(QStringLiteral("16x16.fnt"))), ReadTestFile(dir.filePath(QStringLiteral("ref.fnt"))));
+    EXPECT_EQ(readTestFile(ws.mod(QStringLiteral("16x16.fnt"))), readTestFile(dir.filePath(QStringLiteral("ref.fnt"))));
 
     platform::ProgramRun pack;
     pack.program = QStringLiteral("cpio");
     pack.args = {QStringLiteral("-o"), QStringLiteral("-H"), QStringLiteral("bin"), QStringLiteral("--reproducible"),
                  QStringLiteral("--quiet")};
     pack.workFolder = ws.modifyDir;
-    pack.stdinFile = ws.Mod(QStringLiteral("list.txt"));
+    pack.stdinFile = ws.mod(QStringLiteral("list.txt"));
     pack.timeoutMs = 60000;
-    const platform::Result<platform::ProgramOutcome> packed = platform::RunProgram(pack);
+    const platform::Result<platform::ProgramOutcome> packed = platform::runProgram(pack);
     ASSERT_TRUE(packed && packed->succeeded());
-    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), packed->out);
+    EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("msg.ok")), packed->out);
 }
 
 TEST(SavePipeline, ResultsKeepOneSpellingPerFile)
@@ -988,13 +988,13 @@ TEST(SavePipeline, ResultsKeepOneSpellingPerFile)
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
     // Files left in other spellings by earlier runs or by the kit.
-    ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("MSG.ok"), "old archive"));
-    ASSERT_TRUE(RenameInFolder(ws.appData, QStringLiteral("MENU.LST"), QStringLiteral("Menu.lst")));
-    ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("Custom/message"), "old"));
-    ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("Custom/Message"), "older"));
-    ASSERT_TRUE(WriteTestFile(ws.appData + QStringLiteral("Custom/myset"), "old"));
+    ASSERT_TRUE(writeTestFile(ws.appData + QStringLiteral("MSG.ok"), "old archive"));
+    ASSERT_TRUE(renameInFolder(ws.appData, QStringLiteral("MENU.LST"), QStringLiteral("Menu.lst")));
+    ASSERT_TRUE(writeTestFile(ws.appData + QStringLiteral("Custom/message"), "old"));
+    ASSERT_TRUE(writeTestFile(ws.appData + QStringLiteral("Custom/Message"), "older"));
+    ASSERT_TRUE(writeTestFile(ws.appData + QStringLiteral("Custom/myset"), "old"));
 
-    ASSERT_TRUE(ws.Save(ws.Request(QStringLiteral("2"), QStringLiteral("8"))).ok());
+    ASSERT_TRUE(ws.save(ws.request(QStringLiteral("2"), QStringLiteral("8"))).ok());
     auto spellings = [](const QString& folder, const QString& name) {
         QStringList found;
         for (const QString& e : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
@@ -1008,10 +1008,10 @@ TEST(SavePipeline, ResultsKeepOneSpellingPerFile)
     EXPECT_EQ(spellings(ws.appData + QStringLiteral("Custom"), QStringLiteral("MESSAGE")).size(), 1);
     EXPECT_EQ(spellings(ws.appData + QStringLiteral("Custom"), QStringLiteral("MYSET")).size(), 1);
     const QString msg = ws.appData + spellings(ws.appData, QStringLiteral("msg.ok")).value(0);
-    EXPECT_EQ(qFromLittleEndian<quint16>(ReadTestFile(msg).constData()), 0x71C7);
-    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("Custom/") + spellings(ws.appData + QStringLiteral("Custom"), QStringLiteral("MESSAGE")).value(0)),
-              ReadTestFile(msg));
-    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(ws.appData + QStringLiteral("Menu.lst"))).contains(QStringLiteral("default 1")));
+    EXPECT_EQ(qFromLittleEndian<quint16>(readTestFile(msg).constData()), 0x71C7);
+    EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("Custom/") + spellings(ws.appData + QStringLiteral("Custom"), QStringLiteral("MESSAGE")).value(0)),
+              readTestFile(msg));
+    EXPECT_TRUE(QString::fromUtf8(readTestFile(ws.appData + QStringLiteral("Menu.lst"))).contains(QStringLiteral("default 1")));
 }
 
 TEST(SavePipeline, EveryInputIsCheckedBeforeAnythingIsReplaced)
@@ -1035,30 +1035,30 @@ TEST(SavePipeline, EveryInputIsCheckedBeforeAnythingIsReplaced)
          },
          "MENU.LST"},
         {"a new background that is no JPEG",
-         [](KitWorkspace&, SaveRequest& r) { ASSERT_TRUE(WriteTestFile(r.tempBackgroundNew, "BM not a picture")); },
+         [](KitWorkspace&, SaveRequest& r) { ASSERT_TRUE(writeTestFile(r.tempBackgroundNew, "BM not a picture")); },
          "Backnew.jpg"},
         {"a desktop picture that is no picture",
-         [](KitWorkspace&, SaveRequest& r) { ASSERT_TRUE(WriteTestFile(r.tempDesktopNew, "garbage")); },
+         [](KitWorkspace&, SaveRequest& r) { ASSERT_TRUE(writeTestFile(r.tempDesktopNew, "garbage")); },
          "Desk.jpg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         KitWorkspace ws;
         ASSERT_TRUE(ws.prepared);
-        SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("9"));
-        request.settings.MenuFontSize = 15; // the font would be rebuilt too
+        SaveRequest request = ws.request(QStringLiteral("2"), QStringLiteral("9"));
+        request.settings.menuFontSize = 15; // the font would be rebuilt too
         c.spoil(ws, request);
-        const QMap<QString, QByteArray> before = FolderFiles(ws.appData);
-        const QMap<QString, QByteArray> working = FolderFiles(ws.modifyDir);
+        const QMap<QString, QByteArray> before = folderFiles(ws.appData);
+        const QMap<QString, QByteArray> working = folderFiles(ws.modifyDir);
         bool fontRan = true;
-        const StepOutcome r = ws.Save(request, &fontRan);
+        const StepOutcome r = ws.save(request, &fontRan);
         EXPECT_FALSE(r.ok());
         EXPECT_FALSE(fontRan);
         const QString text = r.error();
         EXPECT_TRUE(text.startsWith(QStringLiteral("保存没有开始"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.named))) << text.toStdString();
-        EXPECT_EQ(FolderFiles(ws.appData), before);
-        EXPECT_EQ(FolderFiles(ws.modifyDir), working);
+        EXPECT_EQ(folderFiles(ws.appData), before);
+        EXPECT_EQ(folderFiles(ws.modifyDir), working);
         EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
         EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("Custom")));
     }
@@ -1072,42 +1072,42 @@ TEST(SavePipeline, LinkedResultFilesHaveTheirTargetsReplaced)
     // (MENU.LST through a chain of two).
     const QString elsewhere = ws.kit.root() + QStringLiteral("/elsewhere/");
     ASSERT_TRUE(QDir().mkpath(elsewhere));
-    if (!MakeSymbolicLink(QStringLiteral("probe"), elsewhere + QStringLiteral("link-probe")))
+    if (!makeSymbolicLink(QStringLiteral("probe"), elsewhere + QStringLiteral("link-probe")))
         GTEST_SKIP() << "this system makes no symbolic links here";
     ASSERT_TRUE(QFile::remove(elsewhere + QStringLiteral("link-probe")));
     ASSERT_TRUE(QDir().mkpath(ws.appData + QStringLiteral("Custom")));
-    const QByteArray menu = ReadTestFile(ws.appData + QStringLiteral("MENU.LST"));
+    const QByteArray menu = readTestFile(ws.appData + QStringLiteral("MENU.LST"));
     auto linkTo = [&](const QString& file, const QString& target, const QByteArray& content) {
-        ASSERT_TRUE(WriteTestFile(elsewhere + target, content));
+        ASSERT_TRUE(writeTestFile(elsewhere + target, content));
         QFile::remove(ws.appData + file);
-        ASSERT_TRUE(MakeSymbolicLink(elsewhere + target, ws.appData + file));
+        ASSERT_TRUE(makeSymbolicLink(elsewhere + target, ws.appData + file));
     };
-    linkTo(QStringLiteral("MYSET"), QStringLiteral("myset"), ReadTestFile(ws.appData + QStringLiteral("MYSET")));
+    linkTo(QStringLiteral("MYSET"), QStringLiteral("myset"), readTestFile(ws.appData + QStringLiteral("MYSET")));
     linkTo(QStringLiteral("Custom/MENU.LST"), QStringLiteral("custom-menu"), "old");
     linkTo(QStringLiteral("Custom/MYSET"), QStringLiteral("custom-myset"), "old");
-    ASSERT_TRUE(WriteTestFile(elsewhere + QStringLiteral("menu"), menu));
-    ASSERT_TRUE(MakeSymbolicLink(elsewhere + QStringLiteral("menu"), elsewhere + QStringLiteral("menu-link")));
+    ASSERT_TRUE(writeTestFile(elsewhere + QStringLiteral("menu"), menu));
+    ASSERT_TRUE(makeSymbolicLink(elsewhere + QStringLiteral("menu"), elsewhere + QStringLiteral("menu-link")));
     ASSERT_TRUE(QFile::remove(ws.appData + QStringLiteral("MENU.LST")));
-    ASSERT_TRUE(MakeSymbolicLink(elsewhere + QStringLiteral("menu-link"), ws.appData + QStringLiteral("MENU.LST")));
+    ASSERT_TRUE(makeSymbolicLink(elsewhere + QStringLiteral("menu-link"), ws.appData + QStringLiteral("MENU.LST")));
 
-    TCustomDiyClass catalogue(ws.appData);
-    TItemRec item;
-    item.Name = QStringLiteral("浏览器主页");
-    item.Selected = false;
-    catalogue.Items().push_back(item);
-    SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("5"));
-    request.itemChoices = ItemChoicesOf(catalogue);
-    const StepOutcome r = ws.Save(request);
+    ItemCatalogue catalogue(ws.appData);
+    CatalogueItem item;
+    item.name = QStringLiteral("浏览器主页");
+    item.selected = false;
+    catalogue.items().push_back(item);
+    SaveRequest request = ws.request(QStringLiteral("2"), QStringLiteral("5"));
+    request.itemChoices = itemChoicesOf(catalogue);
+    const StepOutcome r = ws.save(request);
     ASSERT_TRUE(r.ok()) << r.error().toStdString();
 
     for (const char* link : {"MENU.LST", "MYSET", "Custom/MENU.LST", "Custom/MYSET"})
         EXPECT_TRUE(QFileInfo(ws.appData + QString::fromLatin1(link)).isSymLink()) << link;
     const QByteArray saved = QByteArray(menu).replace("default 0\r\n", "default 1\r\n");
-    EXPECT_EQ(ReadTestFile(elsewhere + QStringLiteral("menu")), saved);
-    EXPECT_EQ(ReadTestFile(elsewhere + QStringLiteral("custom-menu")), saved);
-    const QByteArray myset = ReadTestFile(elsewhere + QStringLiteral("myset"));
+    EXPECT_EQ(readTestFile(elsewhere + QStringLiteral("menu")), saved);
+    EXPECT_EQ(readTestFile(elsewhere + QStringLiteral("custom-menu")), saved);
+    const QByteArray myset = readTestFile(elsewhere + QStringLiteral("myset"));
     EXPECT_TRUE(QString::fromUtf8(myset).contains(QStringLiteral("浏览器主页=0"))) << myset.toStdString();
-    EXPECT_EQ(ReadTestFile(elsewhere + QStringLiteral("custom-myset")), myset);
+    EXPECT_EQ(readTestFile(elsewhere + QStringLiteral("custom-myset")), myset);
     // Nothing was left beside the targets.
     EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
 }
@@ -1116,25 +1116,25 @@ TEST(SavePipeline, ItemChoiceGoesIntoMysetAndCustom)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    TCustomDiyClass catalogue(ws.appData);
-    TItemRec item;
-    item.Name = QStringLiteral("装机必备软件");
-    item.Selected = true;
-    catalogue.Items().push_back(item);
-    item.Name = QStringLiteral("浏览器主页");
-    item.Selected = false;
-    catalogue.Items().push_back(item);
-    SaveRequest request = ws.Request();
-    request.itemChoices = ItemChoicesOf(catalogue);
+    ItemCatalogue catalogue(ws.appData);
+    CatalogueItem item;
+    item.name = QStringLiteral("装机必备软件");
+    item.selected = true;
+    catalogue.items().push_back(item);
+    item.name = QStringLiteral("浏览器主页");
+    item.selected = false;
+    catalogue.items().push_back(item);
+    SaveRequest request = ws.request();
+    request.itemChoices = itemChoicesOf(catalogue);
 
-    ASSERT_TRUE(ws.Save(request).ok());
-    const QString myset = QString::fromUtf8(ReadTestFile(ws.appData + QStringLiteral("MYSET")));
+    ASSERT_TRUE(ws.save(request).ok());
+    const QString myset = QString::fromUtf8(readTestFile(ws.appData + QStringLiteral("MYSET")));
     EXPECT_TRUE(myset.contains(QStringLiteral("装机必备软件=1"))) << myset.toStdString();
     EXPECT_TRUE(myset.contains(QStringLiteral("浏览器主页=0"))) << myset.toStdString();
     EXPECT_TRUE(myset.contains(QStringLiteral("开机加速优化=1"))) << myset.toStdString();
-    EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("Custom/MYSET")), ReadTestFile(ws.appData + QStringLiteral("MYSET")));
-    EXPECT_TRUE(catalogue.Selected(QStringLiteral("装机必备软件")));
-    EXPECT_FALSE(catalogue.Selected(QStringLiteral("浏览器主页")));
+    EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("Custom/MYSET")), readTestFile(ws.appData + QStringLiteral("MYSET")));
+    EXPECT_TRUE(catalogue.selected(QStringLiteral("装机必备软件")));
+    EXPECT_FALSE(catalogue.selected(QStringLiteral("浏览器主页")));
 }
 
 // ---- restore, the file side ----
@@ -1143,44 +1143,44 @@ TEST(WriteGbkMap, RebuildsTheTableOnlyForAThemeThatPacksOne)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    const QString table = ws.Mod(QStringLiteral("gbk.map"));
-    const QString list = ws.Mod(QStringLiteral("list.txt"));
+    const QString table = ws.mod(QStringLiteral("gbk.map"));
+    const QString list = ws.mod(QStringLiteral("list.txt"));
     BootFont font;
-    ASSERT_TRUE(font.loadFile(ws.Mod(QStringLiteral("16x16.fnt"))));
+    ASSERT_TRUE(font.loadFile(ws.mod(QStringLiteral("16x16.fnt"))));
     // The sample kit's theme packs one: a stale table is written again.
-    ASSERT_TRUE(WriteTestFile(table, "stale"));
-    ASSERT_TRUE(WriteGbkMap(ws.modifyDir));
-    EXPECT_EQ(ReadTestFile(table), GbkMapFor(font));
+    ASSERT_TRUE(writeTestFile(table, "stale"));
+    ASSERT_TRUE(writeGbkMap(ws.modifyDir));
+    EXPECT_EQ(readTestFile(table), gbkMapFor(font));
     // A theme whose member list does not name it gets none.
     ASSERT_TRUE(QFile::remove(table));
-    ASSERT_TRUE(WriteTestFile(list, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\ninit\n"));
-    ASSERT_TRUE(WriteGbkMap(ws.modifyDir));
+    ASSERT_TRUE(writeTestFile(list, "back.jpg\ngfxboot.cfg\n16x16.fnt\nbar.jpg\ninit\n"));
+    ASSERT_TRUE(writeGbkMap(ws.modifyDir));
     EXPECT_FALSE(QFileInfo::exists(table));
     // One that names it, whatever the letter case, with a font that cannot
     // be read: the failure says so and the save stops there.
-    ASSERT_TRUE(WriteTestFile(list, "back.jpg\r\nGBK.MAP\r\ninit\r\n"));
-    ASSERT_TRUE(WriteTestFile(ws.Mod(QStringLiteral("16x16.fnt")), "no font"));
-    EXPECT_FALSE(WriteGbkMap(ws.modifyDir));
+    ASSERT_TRUE(writeTestFile(list, "back.jpg\r\nGBK.MAP\r\ninit\r\n"));
+    ASSERT_TRUE(writeTestFile(ws.mod(QStringLiteral("16x16.fnt")), "no font"));
+    EXPECT_FALSE(writeGbkMap(ws.modifyDir));
 }
 
 TEST(RestoreWorkspaceFiles, RemovesTheWorkAndBringsBackTheFactoryDesktop)
 {
     KitWorkspace ws;
     ASSERT_TRUE(ws.prepared);
-    SaveRequest request = ws.Request(QStringLiteral("2"), QStringLiteral("8"));
-    ASSERT_TRUE(WriteTestFile(request.tempDesktopNew, ReadTestFile(ws.appData + QStringLiteral("Back.tmp"))));
-    ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, ReadTestFile(ws.appData + QStringLiteral("Back.tmp"))));
+    SaveRequest request = ws.request(QStringLiteral("2"), QStringLiteral("8"));
+    ASSERT_TRUE(writeTestFile(request.tempDesktopNew, readTestFile(ws.appData + QStringLiteral("Back.tmp"))));
+    ASSERT_TRUE(writeTestFile(request.tempBackgroundNew, readTestFile(ws.appData + QStringLiteral("Back.tmp"))));
     const QString tempBack = ws.kit.tempPath() + QStringLiteral("/Back.jpg");
-    ASSERT_TRUE(WriteTestFile(tempBack, "working"));
-    ASSERT_TRUE(ws.Save(request).ok());
-    ASSERT_TRUE(RenameInFolder(ws.appData, QStringLiteral("msg.ok"), QStringLiteral("MSG.ok")));
-    const QMap<QString, QByteArray> custom = FolderFiles(ws.appData + QStringLiteral("Custom"));
-    const QMap<QString, QByteArray> defaults = FolderFiles(ws.defaultDir);
-    const QByteArray menu = ReadTestFile(ws.appData + QStringLiteral("MENU.LST"));
+    ASSERT_TRUE(writeTestFile(tempBack, "working"));
+    ASSERT_TRUE(ws.save(request).ok());
+    ASSERT_TRUE(renameInFolder(ws.appData, QStringLiteral("msg.ok"), QStringLiteral("MSG.ok")));
+    const QMap<QString, QByteArray> custom = folderFiles(ws.appData + QStringLiteral("Custom"));
+    const QMap<QString, QByteArray> defaults = folderFiles(ws.defaultDir);
+    const QByteArray menu = readTestFile(ws.appData + QStringLiteral("MENU.LST"));
 
     for (int round = 0; round < 2; ++round) {
         const platform::Result<void> restored =
-            RestoreWorkspaceFiles(ws.appData, ws.modifyDir, {request.tempBackgroundNew, tempBack, request.tempDesktopNew});
+            restoreWorkspaceFiles(ws.appData, ws.modifyDir, {request.tempBackgroundNew, tempBack, request.tempDesktopNew});
         EXPECT_TRUE(restored) << qPrintable(restored.error());
         EXPECT_FALSE(QFileInfo::exists(request.tempBackgroundNew));
         EXPECT_FALSE(QFileInfo::exists(request.tempDesktopNew));
@@ -1188,10 +1188,10 @@ TEST(RestoreWorkspaceFiles, RemovesTheWorkAndBringsBackTheFactoryDesktop)
         EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("MSG.ok")));
         EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
         EXPECT_FALSE(QFileInfo::exists(ws.modifyDir));
-        EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("DeskTop.jpg")), ReadTestFile(ws.appData + QStringLiteral("Desk.tmp")));
-        EXPECT_EQ(FolderFiles(ws.appData + QStringLiteral("Custom")), custom);
-        EXPECT_EQ(FolderFiles(ws.defaultDir), defaults);
-        EXPECT_EQ(ReadTestFile(ws.appData + QStringLiteral("MENU.LST")), menu);
+        EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("DeskTop.jpg")), readTestFile(ws.appData + QStringLiteral("Desk.tmp")));
+        EXPECT_EQ(folderFiles(ws.appData + QStringLiteral("Custom")), custom);
+        EXPECT_EQ(folderFiles(ws.defaultDir), defaults);
+        EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("MENU.LST")), menu);
     }
 }
 
@@ -1203,35 +1203,35 @@ TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
     ASSERT_TRUE(ws.prepared);
     const char32_t rare = U'\u5803';      // 堃: outside the character list, in WenQuanYi Zen Hei
     const char32_t absent = U'\U00010900'; // a Phoenician letter: in no installed CJK face
-    const platform::Result<QList<char32_t>> before = ReadBootFontCharacters(ws.Mod(QStringLiteral("16x16.fnt")));
+    const platform::Result<QList<char32_t>> before = readBootFontCharacters(ws.mod(QStringLiteral("16x16.fnt")));
     ASSERT_TRUE(before) << before.error().toStdString();
     ASSERT_FALSE(before->contains(rare));
 
-    static_cast<void>(ReadMenuValues(ws.settings, ws.appData + QStringLiteral("gfba"), ws.appData + QStringLiteral("MENU.LST")));
-    SaveRequest request = ws.Request();
-    request.settings.MenuFontSize = 13;
-    request.settings.MenuTitles += QStringLiteral("【07】") + QString::fromUcs4(&rare, 1) + QStringLiteral(" 工具 ")
+    static_cast<void>(readMenuValues(ws.settings, ws.appData + QStringLiteral("gfba"), ws.appData + QStringLiteral("MENU.LST")));
+    SaveRequest request = ws.request();
+    request.settings.menuFontSize = 13;
+    request.settings.menuTitles += QStringLiteral("【07】") + QString::fromUcs4(&rare, 1) + QStringLiteral(" 工具 ")
         + QString::fromUcs4(&absent, 1) + QStringLiteral("\r\n\r\n");
     SavePipeline p(request);
-    const StepOutcome r = RunToOutcome(p);
+    const StepOutcome r = runToOutcome(p);
     ASSERT_TRUE(r.ok()) << r.error().toStdString();
-    ASSERT_TRUE(p.FontToolRan());
+    ASSERT_TRUE(p.fontToolRan());
 
-    const platform::Result<QList<char32_t>> after = ReadBootFontCharacters(ws.Mod(QStringLiteral("16x16.fnt")));
+    const platform::Result<QList<char32_t>> after = readBootFontCharacters(ws.mod(QStringLiteral("16x16.fnt")));
     ASSERT_TRUE(after) << after.error().toStdString();
     EXPECT_TRUE(after->contains(rare));
     EXPECT_FALSE(after->contains(absent));
-    EXPECT_EQ(MissingCharacters(request.settings.MenuTitles, *after), QList<char32_t>{absent});
-    ASSERT_EQ(p.Notes().size(), 1);
-    EXPECT_TRUE(p.Notes().front().contains(QStringLiteral("U+10900"))) << p.Notes().front().toStdString();
-    EXPECT_FALSE(p.Notes().front().contains(QStringLiteral("U+5803"))) << p.Notes().front().toStdString();
+    EXPECT_EQ(missingCharacters(request.settings.menuTitles, *after), QList<char32_t>{absent});
+    ASSERT_EQ(p.notes().size(), 1);
+    EXPECT_TRUE(p.notes().front().contains(QStringLiteral("U+10900"))) << p.notes().front().toStdString();
+    EXPECT_FALSE(p.notes().front().contains(QStringLiteral("U+5803"))) << p.notes().front().toStdString();
 
     // The GBK table the archive packs is the one of the new font: a GBK
     // menu's 堃 is drawn too.
     BootFont built;
-    ASSERT_TRUE(built.loadFile(ws.Mod(QStringLiteral("16x16.fnt"))));
-    const QByteArray map = ArchiveMember(ReadTestFile(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("gbk.map"));
-    EXPECT_EQ(map, GbkMapFor(built));
+    ASSERT_TRUE(built.loadFile(ws.mod(QStringLiteral("16x16.fnt"))));
+    const QByteArray map = archiveMember(readTestFile(ws.appData + QStringLiteral("msg.ok")), QStringLiteral("gbk.map"));
+    EXPECT_EQ(map, gbkMapFor(built));
     bool mapped = false;
     for (qsizetype i = 0; i + 3 < map.size(); i += 4)
         mapped = mapped || (quint8(map[i + 2]) | quint8(map[i + 3]) << 8) == 0x5803;
@@ -1240,11 +1240,11 @@ TEST(SavePipeline, TitleCharactersAreBuiltIntoTheFontAndMissingOnesNamed)
     // The kit's own titles are all in its font: a save without a change notes nothing.
     KitWorkspace plain;
     ASSERT_TRUE(plain.prepared);
-    static_cast<void>(ReadMenuValues(plain.settings, plain.appData + QStringLiteral("gfba"), plain.appData + QStringLiteral("MENU.LST")));
-    ASSERT_EQ(plain.settings.MenuTitleCount, 6);
-    SavePipeline q(plain.Request());
-    ASSERT_TRUE(RunToOutcome(q).ok());
-    EXPECT_TRUE(q.Notes().isEmpty()) << q.Notes().join(QStringLiteral(" | ")).toStdString();
+    static_cast<void>(readMenuValues(plain.settings, plain.appData + QStringLiteral("gfba"), plain.appData + QStringLiteral("MENU.LST")));
+    ASSERT_EQ(plain.settings.menuTitleCount, 6);
+    SavePipeline q(plain.request());
+    ASSERT_TRUE(runToOutcome(q).ok());
+    EXPECT_TRUE(q.notes().isEmpty()) << q.notes().join(QStringLiteral(" | ")).toStdString();
 }
 
 // The sizes that broke the boot loader's limits: a large menu font and a
@@ -1263,7 +1263,7 @@ TEST(SavePipeline, LargeFontAndPhotoFitTheBootLoaderWhenPicturesAreOptimised)
             line[x] = qRgb(std::clamp(x / 4 + n, 0, 255), std::clamp(y / 3 + n, 0, 255), std::clamp(200 - n, 0, 255));
         }
     }
-    const platform::Result<QByteArray> usual = EncodeJpeg(photo, 100);
+    const platform::Result<QByteArray> usual = encodeJpeg(photo, 100);
     ASSERT_TRUE(usual);
     for (const double size : {16.0, 28.0}) {
         for (const bool optimise : {false, true}) {
@@ -1271,41 +1271,41 @@ TEST(SavePipeline, LargeFontAndPhotoFitTheBootLoaderWhenPicturesAreOptimised)
             KitWorkspace ws;
             ASSERT_TRUE(ws.prepared);
             static_cast<void>(
-                ReadMenuValues(ws.settings, ws.appData + QStringLiteral("gfba"), ws.appData + QStringLiteral("MENU.LST")));
-            SaveRequest request = ws.Request();
-            request.settings.MenuFontSize = size;
-            request.settings.CustomWidth = 1024;
-            request.settings.CustomHeight = 768;
+                readMenuValues(ws.settings, ws.appData + QStringLiteral("gfba"), ws.appData + QStringLiteral("MENU.LST")));
+            SaveRequest request = ws.request();
+            request.settings.menuFontSize = size;
+            request.settings.customWidth = 1024;
+            request.settings.customHeight = 768;
             request.optimisePictures = optimise;
             request.pictureOptimisationChoice = optimise;
-            ASSERT_TRUE(WriteTestFile(request.tempBackgroundNew, *usual));
+            ASSERT_TRUE(writeTestFile(request.tempBackgroundNew, *usual));
             SavePipeline p(request);
-            const StepOutcome r = RunToOutcome(p);
+            const StepOutcome r = runToOutcome(p);
             if (!optimise) {
                 EXPECT_FALSE(r.ok());
-                EXPECT_TRUE(p.ArchiveTooLarge());
+                EXPECT_TRUE(p.archiveTooLarge());
                 EXPECT_FALSE(QFileInfo::exists(ws.appData + QStringLiteral("msg.ok")));
                 continue;
             }
             ASSERT_TRUE(r.ok()) << r.error().toStdString();
-            EXPECT_FALSE(p.ArchiveTooLarge());
+            EXPECT_FALSE(p.archiveTooLarge());
             const qint64 archive = QFileInfo(ws.appData + QStringLiteral("msg.ok")).size();
             EXPECT_LE(archive, kBootArchiveMaxBytes);
-            EXPECT_GT(p.FittedQuality(), 0);
-            EXPECT_LT(p.FittedQuality(), 100);
-            const QByteArray back = ReadTestFile(ws.Mod(QStringLiteral("back.jpg")));
-            EXPECT_TRUE(JpegFitsBootLoader(back));
-            EXPECT_TRUE(p.Notes().join(QString()).contains(QStringLiteral("JPEG 质量 %1").arg(p.FittedQuality())))
-                << p.Notes().join(QStringLiteral(" | ")).toStdString();
+            EXPECT_GT(p.fittedQuality(), 0);
+            EXPECT_LT(p.fittedQuality(), 100);
+            const QByteArray back = readTestFile(ws.mod(QStringLiteral("back.jpg")));
+            EXPECT_TRUE(jpegFitsBootLoader(back));
+            EXPECT_TRUE(p.notes().join(QString()).contains(QStringLiteral("JPEG 质量 %1").arg(p.fittedQuality())))
+                << p.notes().join(QStringLiteral(" | ")).toStdString();
             // Nothing fitted is left beside the working files.
-            EXPECT_FALSE(QFileInfo::exists(ws.Mod(QStringLiteral("back.jpg.fit"))));
+            EXPECT_FALSE(QFileInfo::exists(ws.mod(QStringLiteral("back.jpg.fit"))));
             BootFont font;
-            ASSERT_TRUE(font.loadFile(ws.Mod(QStringLiteral("16x16.fnt"))));
+            ASSERT_TRUE(font.loadFile(ws.mod(QStringLiteral("16x16.fnt"))));
             EXPECT_TRUE(font.unreachable().isEmpty());
-            EXPECT_TRUE(font.missing(request.settings.MenuTitles).isEmpty());
-            EXPECT_TRUE(ReadTestFile(ws.appData + QStringLiteral("MYSET")).contains("PictureOptimisation=1"));
+            EXPECT_TRUE(font.missing(request.settings.menuTitles).isEmpty());
+            EXPECT_TRUE(readTestFile(ws.appData + QStringLiteral("MYSET")).contains("PictureOptimisation=1"));
             std::printf("%g pt, 1024x768 photo: archive %lld bytes, back.jpg at quality %d\n", size,
-                        qlonglong(archive), p.FittedQuality());
+                        qlonglong(archive), p.fittedQuality());
         }
     }
 }

@@ -7,7 +7,7 @@
 #include "core/pictures/JpegCodec.h"
 #include "core/pictures/Pictures.h"
 #include "core/pictures/Rendering.h"
-#include "core/session/uCustomDiyClass.h"
+#include "core/session/ItemCatalogue.h"
 #include "core/platform/AtomicFile.h"
 #include "core/session/EditingSession.h"
 #include "core/session/GbkMap.h"
@@ -30,20 +30,20 @@
 
 namespace {
 
-QByteArray Bytes(const QString& path)
+QByteArray bytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QImage Decode(const QString& path)
+QImage decode(const QString& path)
 {
-    const platform::Result<QImage> img = LoadPicture(path);
+    const platform::Result<QImage> img = loadPicture(path);
     return img ? *img : QImage();
 }
 
 // A picture of two halves, written in the given format ("JPG", "PNG", "BMP").
-QString WritePicture(const QString& path, QSize size, const char* format)
+QString writePicture(const QString& path, QSize size, const char* format)
 {
     QImage img(size, QImage::Format_RGB32);
     img.fill(QColor(30, 60, 200));
@@ -53,7 +53,7 @@ QString WritePicture(const QString& path, QSize size, const char* format)
 }
 
 // Files in the private temporary folder, working pictures left out.
-QStringList TemporaryCopies(const EditingSession& s)
+QStringList temporaryCopies(const EditingSession& s)
 {
     QStringList names = QDir(s.files().tempPath).entryList(QDir::Files);
     for (const QString& working : {QStringLiteral("Back.jpg"), QStringLiteral("Backnew.jpg"), QStringLiteral("Desk.jpg")})
@@ -92,11 +92,11 @@ TEST_F(SessionTest, PrepareReadsTheKitAndKeepsTheCleanBackgroundDecoded)
     EXPECT_TRUE(QFileInfo(s.files().themeConfig).isFile());
     EXPECT_TRUE(QFileInfo(s.files().menuList).isFile());
     EXPECT_TRUE(QFileInfo(s.files().desktop).isFile());
-    EXPECT_EQ(s.settings().CustomWidth, 800);
-    EXPECT_EQ(s.settings().CustomHeight, 600);
+    EXPECT_EQ(s.settings().customWidth, 800);
+    EXPECT_EQ(s.settings().customHeight, 600);
     // The menu's corner is the layout file's, on the preview.
-    EXPECT_GT(s.settings().MenuX, s.settings().PreviewOriginX);
-    EXPECT_GT(s.settings().MenuY, s.settings().PreviewOriginY);
+    EXPECT_GT(s.settings().menuX, s.settings().previewOriginX);
+    EXPECT_GT(s.settings().menuY, s.settings().previewOriginY);
     EXPECT_FALSE(s.customBackground());
     EXPECT_EQ(s.lastTitlePoint(), QPoint(-1, -1));
     EXPECT_EQ(s.cleanBackground().size(), QSize(800, 600));
@@ -105,29 +105,29 @@ TEST_F(SessionTest, PrepareReadsTheKitAndKeepsTheCleanBackgroundDecoded)
 
 TEST_F(SessionTest, PlacementFollowsThePreviewGeometry)
 {
-    const double ox = session->settings().PreviewOriginX;
-    const double oy = session->settings().PreviewOriginY;
+    const double ox = session->settings().previewOriginX;
+    const double oy = session->settings().previewOriginY;
     for (const QPoint client : {QPoint(60, 90), QPoint(260, 140), QPoint(805, 633)}) {
         SCOPED_TRACE(client.x());
         // The title lands on the client point less the preview origin.
         const QImage titled = session->placeTitle(client, title);
-        EXPECT_EQ(session->settings().TitleX, client.x() - Trunc(ox));
-        EXPECT_EQ(session->settings().TitleY, client.y() - Trunc(oy));
+        EXPECT_EQ(session->settings().titleX, client.x() - truncToInt(ox));
+        EXPECT_EQ(session->settings().titleY, client.y() - truncToInt(oy));
         EXPECT_EQ(session->lastTitlePoint(), client);
         ASSERT_EQ(titled.size(), QSize(800, 600));
-        EXPECT_EQ(Decode(session->files().tempBackgroundNew).size(), QSize(800, 600));
+        EXPECT_EQ(decode(session->files().tempBackgroundNew).size(), QSize(800, 600));
 
         // The menu's corner goes where the right click was.
         EXPECT_EQ(session->placeMenu(client), client);
-        EXPECT_EQ(session->settings().MenuX, client.x());
-        EXPECT_EQ(session->settings().MenuY, client.y());
+        EXPECT_EQ(session->settings().menuX, client.x());
+        EXPECT_EQ(session->settings().menuY, client.y());
         EXPECT_EQ(session->menuLabel().rect().topLeft(), client);
-        EXPECT_EQ(session->readout(client), MouseReadout(client, session->settings()));
+        EXPECT_EQ(session->readout(client), mouseReadout(client, session->settings()));
     }
     // Placed again at the last point, after the title text changed.
     const std::optional<QImage> again = session->placeTitleAgain(QStringLiteral("Other"));
     ASSERT_TRUE(again);
-    EXPECT_EQ(session->settings().TitleX, 805 - Trunc(ox));
+    EXPECT_EQ(session->settings().titleX, 805 - truncToInt(ox));
 }
 
 TEST_F(SessionTest, TheTitleIsPaintedOnTheKeptCleanBackground)
@@ -139,12 +139,12 @@ TEST_F(SessionTest, TheTitleIsPaintedOnTheKeptCleanBackground)
     EXPECT_NE(first.convertToFormat(QImage::Format_RGB32), clean.convertToFormat(QImage::Format_RGB32));
     // A second place paints on the clean picture again, not on the first title.
     const QImage second = session->placeTitle(QPoint(400, 400), title);
-    const QRect firstArea(100 - Trunc(session->settings().PreviewOriginX),
-                          120 - Trunc(session->settings().PreviewOriginY), 60, 30);
+    const QRect firstArea(100 - truncToInt(session->settings().previewOriginX),
+                          120 - truncToInt(session->settings().previewOriginY), 60, 30);
     EXPECT_EQ(second.copy(firstArea).convertToFormat(QImage::Format_RGB32),
               session->cleanBackground().copy(firstArea).convertToFormat(QImage::Format_RGB32));
     // The written working picture is what was painted (one JPEG round trip).
-    const QImage written = Decode(session->files().tempBackgroundNew);
+    const QImage written = decode(session->files().tempBackgroundNew);
     ASSERT_EQ(written.size(), second.size());
     const QRgb a = written.pixel(600, 500);
     const QRgb b = second.pixel(600, 500);
@@ -184,21 +184,21 @@ TEST(TitleCanvasTest, EveryRedrawIsTheCleanBackgroundWithOnlyTheLastTitle)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ThemeSettings s;
-        s.TitleFont = QStringLiteral("黑体");
-        s.TitleFontSize = c.size;
-        s.TitleStyle = c.style;
-        s.TitleColor = QStringLiteral("0xFFFFFF");
-        s.TitleX = c.x;
-        s.TitleY = c.y;
+        s.titleFont = QStringLiteral("黑体");
+        s.titleFontSize = c.size;
+        s.titleStyle = c.style;
+        s.titleColor = QStringLiteral("0xFFFFFF");
+        s.titleX = c.x;
+        s.titleY = c.y;
         const QString text = QString::fromUtf8(c.text);
         QImage expected = clean;
-        ASSERT_TRUE(DrawTextOnImage(&expected, s.TitleFont, c.size, s.TitleColor, c.style, c.x, c.y, 0, 0, text));
+        ASSERT_TRUE(drawTextOnImage(&expected, s.titleFont, c.size, s.titleColor, c.style, c.x, c.y, 0, 0, text));
         const QImage titled = canvas.paint(clean, s, text, dest);
         EXPECT_TRUE(titled == expected);
         EXPECT_TRUE(canvas.picture() == expected);
-        const platform::Result<QByteArray> jpeg = EncodeJpeg(expected, 100);
+        const platform::Result<QByteArray> jpeg = encodeJpeg(expected, 100);
         ASSERT_TRUE(jpeg) << qPrintable(jpeg.error());
-        EXPECT_EQ(Bytes(dest), *jpeg);
+        EXPECT_EQ(bytes(dest), *jpeg);
         if (!held.isNull()) {
             EXPECT_TRUE(held == heldCopy); // not painted over by the redraws after it
         }
@@ -211,9 +211,9 @@ TEST(TitleCanvasTest, EveryRedrawIsTheCleanBackgroundWithOnlyTheLastTitle)
     // A failed redraw leaves no titled picture, nor its file; the next one
     // starts afresh.
     ThemeSettings s;
-    s.TitleFont = QStringLiteral("No Such Face 9f2c");
-    s.TitleFontSize = 27;
-    s.TitleColor = QStringLiteral("0xFFFFFF");
+    s.titleFont = QStringLiteral("No Such Face 9f2c");
+    s.titleFontSize = 27;
+    s.titleColor = QStringLiteral("0xFFFFFF");
     EXPECT_TRUE(canvas.paint(clean, s, QStringLiteral("x"), dest).isNull());
     EXPECT_TRUE(canvas.picture().isNull());
     EXPECT_FALSE(QFileInfo::exists(dest));
@@ -221,17 +221,17 @@ TEST(TitleCanvasTest, EveryRedrawIsTheCleanBackgroundWithOnlyTheLastTitle)
     // Another clean background: nothing of the one before stays.
     QImage other(320, 240, QImage::Format_RGB32);
     other.fill(QColor(10, 90, 40));
-    s.TitleFont = QStringLiteral("黑体");
-    s.TitleX = 200;
-    s.TitleY = 200;
+    s.titleFont = QStringLiteral("黑体");
+    s.titleX = 200;
+    s.titleY = 200;
     QImage expected = other;
-    ASSERT_TRUE(DrawTextOnImage(&expected, s.TitleFont, 27, s.TitleColor, 0, 200, 200, 0, 0, QStringLiteral("x")));
+    ASSERT_TRUE(drawTextOnImage(&expected, s.titleFont, 27, s.titleColor, 0, 200, 200, 0, 0, QStringLiteral("x")));
     EXPECT_TRUE(canvas.paint(other, s, QStringLiteral("x"), dest) == expected);
 }
 
 TEST_F(SessionTest, TheBarIsDraggedWithinThePreview)
 {
-    const QPoint start = BarRect(session->settings()).topLeft();
+    const QPoint start = barRect(session->settings()).topLeft();
     const QPoint grab = start + QPoint(5, 3); // screen point of the press (window at the screen's corner)
     session->beginBarDrag(grab, start);
     EXPECT_TRUE(session->barDragging());
@@ -249,8 +249,8 @@ TEST_F(SessionTest, TheBarIsDraggedWithinThePreview)
         EXPECT_EQ(session->moveBar(c.screen, start), c.expected) << c.screen.x() << "," << c.screen.y();
     session->endBarDrag(start + QPoint(40, 20));
     EXPECT_FALSE(session->barDragging());
-    EXPECT_EQ(session->settings().TimeoutBarX, start.x() + 40);
-    EXPECT_EQ(session->settings().TimeoutBarY, start.y() + 20);
+    EXPECT_EQ(session->settings().timeoutBarX, start.x() + 40);
+    EXPECT_EQ(session->settings().timeoutBarY, start.y() + 20);
     // Without a drag, a move leaves the bar where it is.
     EXPECT_EQ(session->moveBar(QPoint(10, 10), start), start);
 }
@@ -274,8 +274,8 @@ TEST_F(SessionTest, ChoosingABackground)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString file = WritePicture(kit.root() + QLatin1Char('/') + QLatin1String(c.name), c.size, c.format);
-        const QByteArray before = Bytes(session->files().tempBackground);
+        const QString file = writePicture(kit.root() + QLatin1Char('/') + QLatin1String(c.name), c.size, c.format);
+        const QByteArray before = bytes(session->files().tempBackground);
         const bool wasCustom = session->customBackground();
         platform::Result<BackgroundChoice> chosen = session->chooseBackground(file, BackgroundTarget::Boot, title);
         ASSERT_TRUE(chosen) << qPrintable(chosen.error());
@@ -286,10 +286,10 @@ TEST_F(SessionTest, ChoosingABackground)
             choice = session->answerConversion(*c.answer, title);
         }
         EXPECT_EQ(choice.step, c.step);
-        EXPECT_EQ(Decode(session->files().tempBackground).size(), c.background);
+        EXPECT_EQ(decode(session->files().tempBackground).size(), c.background);
         EXPECT_EQ(session->cleanBackground().size(), c.background);
-        EXPECT_EQ(session->settings().CustomWidth, c.background.width());
-        EXPECT_EQ(session->settings().CustomHeight, c.background.height());
+        EXPECT_EQ(session->settings().customWidth, c.background.width());
+        EXPECT_EQ(session->settings().customHeight, c.background.height());
         if (c.step == Step::Adopted) {
             EXPECT_TRUE(session->customBackground());
             EXPECT_EQ(choice.shown.size(), c.background);
@@ -297,10 +297,10 @@ TEST_F(SessionTest, ChoosingABackground)
             EXPECT_GT(qRed(session->cleanBackground().pixel(10, c.background.height() - 10)), 150);
         } else {
             EXPECT_EQ(session->customBackground(), wasCustom);
-            EXPECT_EQ(Bytes(session->files().tempBackground), before);
+            EXPECT_EQ(bytes(session->files().tempBackground), before);
         }
         // The temporary copies are gone, whichever way the choice ended.
-        EXPECT_TRUE(TemporaryCopies(*session).isEmpty()) << qPrintable(TemporaryCopies(*session).join(u' '));
+        EXPECT_TRUE(temporaryCopies(*session).isEmpty()) << qPrintable(temporaryCopies(*session).join(u' '));
     }
 
     // Not a picture: nothing happens.
@@ -311,14 +311,14 @@ TEST_F(SessionTest, ChoosingABackground)
     EXPECT_EQ(words->step, Step::NotAPicture);
 
     // A desktop picture is taken as it is.
-    const QString desk = WritePicture(kit.root() + QStringLiteral("/desk.png"), {1600, 1200}, "PNG");
+    const QString desk = writePicture(kit.root() + QStringLiteral("/desk.png"), {1600, 1200}, "PNG");
     const platform::Result<BackgroundChoice> desktop = session->chooseBackground(desk, BackgroundTarget::Desktop, title);
     ASSERT_TRUE(desktop) << qPrintable(desktop.error());
     const BackgroundChoice& d = desktop.value();
     EXPECT_EQ(d.step, Step::Adopted);
-    EXPECT_EQ(Decode(session->files().tempDesktopNew).size(), QSize(1600, 1200));
+    EXPECT_EQ(decode(session->files().tempDesktopNew).size(), QSize(1600, 1200));
     EXPECT_FALSE(d.shown.isNull());
-    EXPECT_TRUE(TemporaryCopies(*session).isEmpty());
+    EXPECT_TRUE(temporaryCopies(*session).isEmpty());
 }
 
 TEST_F(SessionTest, FontsAreKeptInTheThemeValues)
@@ -330,8 +330,8 @@ TEST_F(SessionTest, FontsAreKeptInTheThemeValues)
     t.bold = true;
     t.underline = true;
     session->setTitleFont(t);
-    EXPECT_EQ(session->settings().TitleFontSize, 32);
-    EXPECT_EQ(session->settings().TitleColor, QStringLiteral("0x332211"));
+    EXPECT_EQ(session->settings().titleFontSize, 32);
+    EXPECT_EQ(session->settings().titleColor, QStringLiteral("0x332211"));
     const platform::Result<FontChoice> titleFont = session->titleFont();
     ASSERT_TRUE(titleFont) << qPrintable(titleFont.error());
     const FontChoice& back = titleFont.value();
@@ -346,9 +346,9 @@ TEST_F(SessionTest, FontsAreKeptInTheThemeValues)
     m.color = QColor(0xAA, 0xBB, 0xCC);
     m.bold = true;
     session->setMenuFont(m);
-    EXPECT_EQ(session->settings().MenuFontSize, 14.7);
-    EXPECT_TRUE(session->settings().MenuFontBold);
-    EXPECT_EQ(session->settings().MenuTextColor, QStringLiteral("0xCCBBAA"));
+    EXPECT_EQ(session->settings().menuFontSize, 14.7);
+    EXPECT_TRUE(session->settings().menuFontBold);
+    EXPECT_EQ(session->settings().menuTextColor, QStringLiteral("0xCCBBAA"));
     const platform::Result<FontChoice> menu = session->menuFont();
     ASSERT_TRUE(menu) << qPrintable(menu.error());
     EXPECT_EQ(menu->pointSize, 14); // the dialog is given whole points
@@ -359,27 +359,27 @@ TEST_F(SessionTest, SaveAndRestoreRoundTrip)
     const ThemeSettings factory = session->settings();
     session->placeTitle(QPoint(300, 200), title);
     session->placeMenu(QPoint(150, 160));
-    const QPoint bar = BarRect(session->settings()).topLeft();
+    const QPoint bar = barRect(session->settings()).topLeft();
     session->beginBarDrag(bar, bar);
     session->endBarDrag(bar + QPoint(30, -40));
-    const QByteArray oldTheme = Bytes(kit.file(QStringLiteral("msg.ok")));
+    const QByteArray oldTheme = bytes(kit.file(QStringLiteral("msg.ok")));
 
     const SaveOutcome saved = session->save(QStringLiteral("2"), QStringLiteral("9"));
     ASSERT_FALSE(saved.failed()) << qPrintable(saved.error + saved.result.error());
-    EXPECT_EQ(session->settings().Timeout, QStringLiteral("9"));
-    EXPECT_NE(Bytes(kit.file(QStringLiteral("msg.ok"))), oldTheme);
-    EXPECT_TRUE(Bytes(kit.file(QStringLiteral("MENU.LST"))).contains("timeout 9"));
+    EXPECT_EQ(session->settings().timeout, QStringLiteral("9"));
+    EXPECT_NE(bytes(kit.file(QStringLiteral("msg.ok"))), oldTheme);
+    EXPECT_TRUE(bytes(kit.file(QStringLiteral("MENU.LST"))).contains("timeout 9"));
 
     // A new session on the kit reads back what was saved.
     {
         EditingSession reopened(kit.dataPath());
         ASSERT_TRUE(reopened.start());
         ASSERT_FALSE(reopened.prepare().refused);
-        EXPECT_EQ(reopened.settings().MenuX, 150);
-        EXPECT_EQ(reopened.settings().MenuY, 160);
-        EXPECT_EQ(reopened.settings().TimeoutBarX, bar.x() + 30);
-        EXPECT_EQ(reopened.settings().TimeoutBarY, bar.y() - 40);
-        EXPECT_EQ(reopened.settings().Timeout, QStringLiteral("9"));
+        EXPECT_EQ(reopened.settings().menuX, 150);
+        EXPECT_EQ(reopened.settings().menuY, 160);
+        EXPECT_EQ(reopened.settings().timeoutBarX, bar.x() + 30);
+        EXPECT_EQ(reopened.settings().timeoutBarY, bar.y() - 40);
+        EXPECT_EQ(reopened.settings().timeout, QStringLiteral("9"));
         reopened.finish();
     }
 
@@ -387,12 +387,12 @@ TEST_F(SessionTest, SaveAndRestoreRoundTrip)
     const platform::Result<void> restored = session->restore();
     ASSERT_TRUE(restored) << qPrintable(restored.error());
     ASSERT_FALSE(session->prepare().refused);
-    EXPECT_EQ(session->settings().MenuX, factory.MenuX);
-    EXPECT_EQ(session->settings().MenuY, factory.MenuY);
-    EXPECT_EQ(session->settings().TimeoutBarX, factory.TimeoutBarX);
+    EXPECT_EQ(session->settings().menuX, factory.menuX);
+    EXPECT_EQ(session->settings().menuY, factory.menuY);
+    EXPECT_EQ(session->settings().timeoutBarX, factory.timeoutBarX);
     EXPECT_FALSE(session->customBackground());
     EXPECT_FALSE(QFileInfo::exists(session->files().tempBackgroundNew));
-    EXPECT_EQ(session->settings().Timeout, QStringLiteral("9"));
+    EXPECT_EQ(session->settings().timeout, QStringLiteral("9"));
 }
 
 // The save runs off the window's thread on its request alone: the item
@@ -402,25 +402,25 @@ TEST_F(SessionTest, SaveAndRestoreRoundTrip)
 // wrote the menu file.
 TEST_F(SessionTest, TheSaveWorksOnItsRequestAndTheSessionStoresWhatItReturns)
 {
-    TCustomDiyClass& catalogue = session->catalogue();
+    ItemCatalogue& catalogue = session->catalogue();
     using Choices = QList<std::pair<QString, bool>>;
     const Choices chosen = {{QStringLiteral("浏览器主页"), false}, {QStringLiteral("装机必备软件"), true}};
     auto setItems = [&](const Choices& choices, int extra) {
-        catalogue.Items().clear();
+        catalogue.items().clear();
         for (const auto& [name, selected] : choices) {
-            TItemRec item;
-            item.Name = name;
-            item.Selected = selected;
-            catalogue.Items().push_back(item);
+            CatalogueItem item;
+            item.name = name;
+            item.selected = selected;
+            catalogue.items().push_back(item);
         }
         for (int i = 0; i < extra; ++i) {
-            TItemRec item;
-            item.Name = QStringLiteral("后来的项目%1").arg(i);
-            catalogue.Items().push_back(item);
+            CatalogueItem item;
+            item.name = QStringLiteral("后来的项目%1").arg(i);
+            catalogue.items().push_back(item);
         }
     };
     setItems(chosen, 0);
-    const QString timeoutBefore = session->settings().Timeout;
+    const QString timeoutBefore = session->settings().timeout;
     const SaveRequest request = session->saveRequest(QStringLiteral("3"), QStringLiteral("7"));
 
     // The window's thread changes the ticks and rebuilds the list, again and
@@ -439,19 +439,19 @@ TEST_F(SessionTest, TheSaveWorksOnItsRequestAndTheSessionStoresWhatItReturns)
     }
     worker.join();
     ASSERT_FALSE(outcome.failed()) << qPrintable(outcome.error + outcome.result.error());
-    const QString myset = QString::fromUtf8(Bytes(kit.file(QStringLiteral("MYSET"))));
+    const QString myset = QString::fromUtf8(bytes(kit.file(QStringLiteral("MYSET"))));
     EXPECT_TRUE(myset.contains(QStringLiteral("浏览器主页=0"))) << myset.toStdString();
     EXPECT_TRUE(myset.contains(QStringLiteral("装机必备软件=1"))) << myset.toStdString();
     EXPECT_FALSE(myset.contains(QStringLiteral("后来的项目"))) << myset.toStdString();
-    EXPECT_EQ(Bytes(kit.file(QStringLiteral("Custom/MYSET"))), Bytes(kit.file(QStringLiteral("MYSET"))));
+    EXPECT_EQ(bytes(kit.file(QStringLiteral("Custom/MYSET"))), bytes(kit.file(QStringLiteral("MYSET"))));
     // The session's values change only when its thread takes the outcome.
     EXPECT_TRUE(outcome.menuUpdated);
     EXPECT_EQ(outcome.defaultEntry, QStringLiteral("2"));
     EXPECT_EQ(outcome.timeout, QStringLiteral("7"));
-    EXPECT_EQ(session->settings().Timeout, timeoutBefore);
+    EXPECT_EQ(session->settings().timeout, timeoutBefore);
     session->saveDone(outcome);
-    EXPECT_EQ(session->settings().DefaultEntry, QStringLiteral("2"));
-    EXPECT_EQ(session->settings().Timeout, QStringLiteral("7"));
+    EXPECT_EQ(session->settings().defaultEntry, QStringLiteral("2"));
+    EXPECT_EQ(session->settings().timeout, QStringLiteral("7"));
 
     // A save refused before the menu step returns no menu values, and the
     // session keeps its own.
@@ -462,8 +462,8 @@ TEST_F(SessionTest, TheSaveWorksOnItsRequestAndTheSessionStoresWhatItReturns)
         EXPECT_TRUE(refused.failed());
         EXPECT_FALSE(refused.menuUpdated);
         session->saveDone(refused);
-        EXPECT_EQ(session->settings().DefaultEntry, QStringLiteral("2"));
-        EXPECT_EQ(session->settings().Timeout, QStringLiteral("7"));
+        EXPECT_EQ(session->settings().defaultEntry, QStringLiteral("2"));
+        EXPECT_EQ(session->settings().timeout, QStringLiteral("7"));
     }
 }
 
@@ -474,7 +474,7 @@ TEST_F(SessionTest, TheGbkTableHasTheCodesOfTheTitleCharacters)
 {
     BootFont font;
     ASSERT_TRUE(font.loadFile(session->files().modifyDir + QStringLiteral("/16x16.fnt")));
-    const QByteArray map = GbkMapFor(font);
+    const QByteArray map = gbkMapFor(font);
     ASSERT_EQ(map.size() % 4, 0);
     EXPECT_GT(map.size(), 4 * 3000);
     // Code (lead, trail), then the character, low byte first.

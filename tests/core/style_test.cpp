@@ -22,12 +22,12 @@ TEST(StyleNumber, FromNumber)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        EXPECT_EQ(StyleFromNumber(c.number), c.set);
+        EXPECT_EQ(styleFromNumber(c.number), c.set);
     }
 }
 
 TEST(StyleNumber, EveryNumberFromZeroToFifteenRoundTrips)
 {
     for (int n = 0; n <= 15; ++n)
-        EXPECT_EQ(StyleToNumber(StyleFromNumber(n)), n) << n;
+        EXPECT_EQ(styleToNumber(styleFromNumber(n)), n) << n;
 }

@@ -18,7 +18,7 @@ namespace {
 
 QString cfgValue(const QString& file, const char* key)
 {
-    return CfgReadString(file, QStringLiteral("Config"), QString::fromLatin1(key), QStringLiteral("<none>"));
+    return cfgReadString(file, QStringLiteral("Config"), QString::fromLatin1(key), QStringLiteral("<none>"));
 }
 
 class ThemeConfigTest : public ::testing::Test {
@@ -47,7 +47,7 @@ TEST(NumberFormTest, FormatAndParse)
         {123456789012345678.0, "1.23456789012346E17"},
     };
     for (const auto& f : formats)
-        EXPECT_EQ(FormatNumber(f.value), QString::fromLatin1(f.text)) << f.text;
+        EXPECT_EQ(formatNumber(f.value), QString::fromLatin1(f.text)) << f.text;
 
     const struct {
         const char* text;
@@ -60,7 +60,7 @@ TEST(NumberFormTest, FormatAndParse)
     };
     for (const auto& p : parses) {
         double v = -1;
-        EXPECT_EQ(ParseNumber(QString::fromLatin1(p.text), &v), p.ok) << p.text;
+        EXPECT_EQ(parseNumber(QString::fromLatin1(p.text), &v), p.ok) << p.text;
         if (p.ok) {
             EXPECT_EQ(v, p.value) << p.text;
         }
@@ -71,11 +71,11 @@ TEST(NumberFormTest, FormatAndParse)
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     double v = 0;
-    EXPECT_TRUE(ParseNumber(QStringLiteral("226,56"), &v));
+    EXPECT_TRUE(parseNumber(QStringLiteral("226,56"), &v));
     EXPECT_EQ(v, 226.56);
-    EXPECT_TRUE(ParseNumber(QStringLiteral("226.56"), &v));
+    EXPECT_TRUE(parseNumber(QStringLiteral("226.56"), &v));
     EXPECT_EQ(v, 226.56);
-    EXPECT_EQ(FormatNumber(226.56), QStringLiteral("226.56"));
+    EXPECT_EQ(formatNumber(226.56), QStringLiteral("226.56"));
     QLocale::setDefault(saved);
 }
 
@@ -91,7 +91,7 @@ TEST(ColourTest, SwapAndRead)
     };
     for (const auto& c : swaps) {
         bool ok = true;
-        const QString got = SwapColorHex(QString::fromLatin1(c.text), &ok);
+        const QString got = swapColorHex(QString::fromLatin1(c.text), &ok);
         EXPECT_EQ(ok, c.swapped != nullptr) << c.text;
         if (c.swapped) {
             EXPECT_EQ(got, QString::fromLatin1(c.swapped)) << c.text;
@@ -108,7 +108,7 @@ TEST(ColourTest, SwapAndRead)
     };
     for (const auto& c : colours) {
         quint32 v = 12345;
-        EXPECT_EQ(ColorFromHexString(QString::fromLatin1(c.text), &v), c.ok) << c.text;
+        EXPECT_EQ(colorFromHexString(QString::fromLatin1(c.text), &v), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
         }
@@ -126,19 +126,19 @@ TEST_F(ThemeConfigTest, PositionsConvertBothWays)
     for (const auto& c : cases) {
         writeBytes(path(), "[Config]\r\nmenu_start_x=227\r\nmenu_start_y=132\r\ntimeout_bar_x=244\r\n"
                            "timeout_bar_Y=520\r\ntimeout_bar_width=300\r\n");
-        ThemeSettings s = SettingsForScreen(c.width, c.height);
-        ASSERT_TRUE(LoadThemeConfig(s, path()));
-        EXPECT_EQ(s.MenuX, c.menuX) << c.width;
-        EXPECT_EQ(s.MenuY, c.menuY) << c.width;
-        EXPECT_EQ(s.TimeoutBarX, 244 * 800 / c.width + 6) << c.width;
-        EXPECT_EQ(s.TimeoutBarY, 520 * 600 / c.height + 34) << c.width;
-        ASSERT_TRUE(SaveThemeConfig(s, path()));
+        ThemeSettings s = settingsForScreen(c.width, c.height);
+        ASSERT_TRUE(loadThemeConfig(s, path()));
+        EXPECT_EQ(s.menuX, c.menuX) << c.width;
+        EXPECT_EQ(s.menuY, c.menuY) << c.width;
+        EXPECT_EQ(s.timeoutBarX, 244 * 800 / c.width + 6) << c.width;
+        EXPECT_EQ(s.timeoutBarY, 520 * 600 / c.height + 34) << c.width;
+        ASSERT_TRUE(saveThemeConfig(s, path()));
         EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("227")) << c.width;
         EXPECT_EQ(cfgValue(path(), "menu_start_y"), QStringLiteral("132")) << c.width;
         EXPECT_EQ(cfgValue(path(), "timeout_bar_x"), QStringLiteral("244")) << c.width;
         EXPECT_EQ(cfgValue(path(), "timeout_bar_Y"), QStringLiteral("520")) << c.width;
-        EXPECT_EQ(cfgValue(path(), "custom_width"), FormatNumber(c.width));
-        EXPECT_EQ(cfgValue(path(), "custom_height"), FormatNumber(c.height));
+        EXPECT_EQ(cfgValue(path(), "custom_width"), formatNumber(c.width));
+        EXPECT_EQ(cfgValue(path(), "custom_height"), formatNumber(c.height));
     }
 }
 
@@ -146,25 +146,25 @@ TEST_F(ThemeConfigTest, KitFileLoadSaveKeepsTheRestOfTheFile)
 {
     const QByteArray original = readBytes(fixture("gfxboot.cfg"));
     writeBytes(path(), original);
-    ThemeSettings s = SettingsForScreen(800, 600);
-    ASSERT_TRUE(LoadThemeConfig(s, path()));
+    ThemeSettings s = settingsForScreen(800, 600);
+    ASSERT_TRUE(loadThemeConfig(s, path()));
     EXPECT_EQ(readBytes(path()), original); // first bracketed text is [Config]: no rewrite
-    EXPECT_EQ(s.MenuX, 240);
-    EXPECT_EQ(s.MenuY, 171);
-    EXPECT_EQ(s.MenuTextColor, QStringLiteral("0x0000FF")); // red, file order FF0000
-    EXPECT_EQ(s.MenuFont, u8("黑体"));
-    EXPECT_EQ(s.MenuFontAtLoad, u8("黑体"));
-    EXPECT_EQ(s.MenuFontSize, 12);
-    EXPECT_EQ(s.MenuFontSizeAtLoad, 12);
-    EXPECT_EQ(s.FontColor, QStringLiteral("0xFFFFFF"));
-    EXPECT_EQ(s.WaterX, 600);
-    EXPECT_EQ(s.WaterY, 560);
-    EXPECT_EQ(s.TimeoutBarX, 250);
-    EXPECT_EQ(s.TimeoutBarY, 554);
-    EXPECT_EQ(s.TimeoutBarWidth, 300);
-    EXPECT_EQ(s.TimeoutBarHeight, 12);
+    EXPECT_EQ(s.menuX, 240);
+    EXPECT_EQ(s.menuY, 171);
+    EXPECT_EQ(s.menuTextColor, QStringLiteral("0x0000FF")); // red, file order FF0000
+    EXPECT_EQ(s.menuFont, u8("黑体"));
+    EXPECT_EQ(s.menuFontAtLoad, u8("黑体"));
+    EXPECT_EQ(s.menuFontSize, 12);
+    EXPECT_EQ(s.menuFontSizeAtLoad, 12);
+    EXPECT_EQ(s.fontColor, QStringLiteral("0xFFFFFF"));
+    EXPECT_EQ(s.waterX, 600);
+    EXPECT_EQ(s.waterY, 560);
+    EXPECT_EQ(s.timeoutBarX, 250);
+    EXPECT_EQ(s.timeoutBarY, 554);
+    EXPECT_EQ(s.timeoutBarWidth, 300);
+    EXPECT_EQ(s.timeoutBarHeight, 12);
 
-    ASSERT_TRUE(SaveThemeConfig(s, path()));
+    ASSERT_TRUE(saveThemeConfig(s, path()));
     // Known keys keep their lines, the four new ones follow the last key line
     // of [Config], and everything else stays byte for byte.
     QByteArray expected = original;
@@ -178,37 +178,37 @@ TEST_F(ThemeConfigTest, KitFileLoadSaveKeepsTheRestOfTheFile)
 TEST_F(ThemeConfigTest, MissingAndEmptyKeys)
 {
     writeBytes(path(), "[Config]\r\nfont_size=abc\r\nmenu_font=\r\nmenu_text_normal=blue\r\n");
-    ThemeSettings s = SettingsForScreen(800, 600);
-    s.WaterX = 33;
-    s.WaterY = 44;
-    s.TimeoutBarX = 10;
-    s.TimeoutBarY = 20;
-    s.TimeoutBarWidth = 280;
-    ASSERT_TRUE(LoadThemeConfig(s, path()));
-    EXPECT_EQ(s.MenuFontSize, 12);
-    EXPECT_EQ(s.MenuFont, QString());
-    EXPECT_EQ(s.MenuTextColor, QStringLiteral("blue"));
-    EXPECT_EQ(s.FontColor, QStringLiteral("0xFFFFFF"));
-    EXPECT_EQ(s.MenuX, 240); // defaults 227 and 132
-    EXPECT_EQ(s.MenuY, 171);
-    EXPECT_EQ(s.WaterX, 33);
-    EXPECT_EQ(s.WaterY, 44);
-    EXPECT_EQ(s.TimeoutBarX, 16); // the current value, converted
-    EXPECT_EQ(s.TimeoutBarY, 54);
-    EXPECT_EQ(s.TimeoutBarWidth, 280);
+    ThemeSettings s = settingsForScreen(800, 600);
+    s.waterX = 33;
+    s.waterY = 44;
+    s.timeoutBarX = 10;
+    s.timeoutBarY = 20;
+    s.timeoutBarWidth = 280;
+    ASSERT_TRUE(loadThemeConfig(s, path()));
+    EXPECT_EQ(s.menuFontSize, 12);
+    EXPECT_EQ(s.menuFont, QString());
+    EXPECT_EQ(s.menuTextColor, QStringLiteral("blue"));
+    EXPECT_EQ(s.fontColor, QStringLiteral("0xFFFFFF"));
+    EXPECT_EQ(s.menuX, 240); // defaults 227 and 132
+    EXPECT_EQ(s.menuY, 171);
+    EXPECT_EQ(s.waterX, 33);
+    EXPECT_EQ(s.waterY, 44);
+    EXPECT_EQ(s.timeoutBarX, 16); // the current value, converted
+    EXPECT_EQ(s.timeoutBarY, 54);
+    EXPECT_EQ(s.timeoutBarWidth, 280);
 
     writeBytes(path(), "[Config]\r\nfont_size=\r\nmenu_text_normal=\r\n");
-    ThemeSettings e = SettingsForScreen(800, 600);
-    ASSERT_TRUE(LoadThemeConfig(e, path()));
-    EXPECT_EQ(e.MenuFontSize, 12);
-    EXPECT_EQ(e.MenuFont, u8("黑体"));
-    EXPECT_EQ(e.MenuTextColor, QString());
+    ThemeSettings e = settingsForScreen(800, 600);
+    ASSERT_TRUE(loadThemeConfig(e, path()));
+    EXPECT_EQ(e.menuFontSize, 12);
+    EXPECT_EQ(e.menuFont, u8("黑体"));
+    EXPECT_EQ(e.menuTextColor, QString());
 
     // A colour that is no number stops the save after the menu position.
     writeBytes(path(), "[Config]\r\nmenu_start_x=1\r\n");
-    const platform::Result<void> colourless = SaveThemeConfig(s, path());
+    const platform::Result<void> colourless = saveThemeConfig(s, path());
     ASSERT_FALSE(colourless);
-    EXPECT_EQ(colourless.error(), QStringLiteral("“%1”不是有效的整数。").arg(s.MenuTextColor));
+    EXPECT_EQ(colourless.error(), QStringLiteral("“%1”不是有效的整数。").arg(s.menuTextColor));
     EXPECT_EQ(readBytes(path()), QByteArray("[Config]\r\nmenu_start_x=227\r\nmenu_start_y=132\r\n"));
 }
 
@@ -220,25 +220,25 @@ TEST_F(ThemeConfigTest, BlankOrMissingFileGivesTheLayoutDefaultsAndSaves)
         QFile::remove(path());
         if (present)
             writeBytes(path(), blank);
-        ThemeSettings s = SettingsForScreen(800, 600);
-        ASSERT_TRUE(LoadThemeConfig(s, path()));
+        ThemeSettings s = settingsForScreen(800, 600);
+        ASSERT_TRUE(loadThemeConfig(s, path()));
         EXPECT_EQ(QFile::exists(path()), present);
         if (present) {
             EXPECT_EQ(readBytes(path()), blank);
         }
-        EXPECT_EQ(s.MenuX, 240);
-        EXPECT_EQ(s.MenuY, 171);
-        EXPECT_EQ(s.MenuFont, u8("黑体"));
-        EXPECT_EQ(s.MenuFontSize, 12);
-        EXPECT_EQ(s.MenuTextColor, QStringLiteral("0xFFFFFF"));
-        EXPECT_EQ(s.FontColor, QStringLiteral("0xFFFFFF"));
+        EXPECT_EQ(s.menuX, 240);
+        EXPECT_EQ(s.menuY, 171);
+        EXPECT_EQ(s.menuFont, u8("黑体"));
+        EXPECT_EQ(s.menuFontSize, 12);
+        EXPECT_EQ(s.menuTextColor, QStringLiteral("0xFFFFFF"));
+        EXPECT_EQ(s.fontColor, QStringLiteral("0xFFFFFF"));
         // The timeout bar where the kit's layout puts it (243, 440 on the picture).
-        EXPECT_EQ(s.TimeoutBarX, 249);
-        EXPECT_EQ(s.TimeoutBarY, 474);
-        EXPECT_EQ(s.TimeoutBarWidth, 300);
-        EXPECT_EQ(s.TimeoutBarHeight, 10);
+        EXPECT_EQ(s.timeoutBarX, 249);
+        EXPECT_EQ(s.timeoutBarY, 474);
+        EXPECT_EQ(s.timeoutBarWidth, 300);
+        EXPECT_EQ(s.timeoutBarHeight, 10);
 
-        ASSERT_TRUE(SaveThemeConfig(s, path()));
+        ASSERT_TRUE(saveThemeConfig(s, path()));
         EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("227"));
         EXPECT_EQ(cfgValue(path(), "menu_text_normal"), QStringLiteral("0xFFFFFF"));
         EXPECT_EQ(cfgValue(path(), "timeout_bar_x"), QStringLiteral("243"));
@@ -247,11 +247,11 @@ TEST_F(ThemeConfigTest, BlankOrMissingFileGivesTheLayoutDefaultsAndSaves)
 
     // A bigger screen: the same place on it.
     QFile::remove(path());
-    ThemeSettings big = SettingsForScreen(1024, 768);
-    ASSERT_TRUE(LoadThemeConfig(big, path()));
-    EXPECT_DOUBLE_EQ(big.TimeoutBarX, 249);
-    EXPECT_DOUBLE_EQ(big.TimeoutBarY, 474);
-    EXPECT_DOUBLE_EQ(big.TimeoutBarWidth, 384);
+    ThemeSettings big = settingsForScreen(1024, 768);
+    ASSERT_TRUE(loadThemeConfig(big, path()));
+    EXPECT_DOUBLE_EQ(big.timeoutBarX, 249);
+    EXPECT_DOUBLE_EQ(big.timeoutBarY, 474);
+    EXPECT_DOUBLE_EQ(big.timeoutBarWidth, 384);
 }
 
 TEST_F(ThemeConfigTest, Utf16FileIsRefusedAndLeftAlone)
@@ -270,14 +270,14 @@ TEST_F(ThemeConfigTest, Utf16FileIsRefusedAndLeftAlone)
     }
     for (const QByteArray& bytes : {le, be, bare}) {
         writeBytes(path(), bytes);
-        ThemeSettings s = SettingsForScreen(800, 600);
-        const platform::Result<void> loaded = LoadThemeConfig(s, path());
+        ThemeSettings s = settingsForScreen(800, 600);
+        const platform::Result<void> loaded = loadThemeConfig(s, path());
         EXPECT_FALSE(loaded) << "a UTF-16 gfxboot.cfg was read";
         EXPECT_TRUE(loaded.error().contains(QStringLiteral("UTF-16"))) << qPrintable(loaded.error());
         EXPECT_TRUE(loaded.error().contains(QStringLiteral("gfxboot.cfg"))) << qPrintable(loaded.error());
-        s = SettingsForScreen(800, 600);
-        s.MenuTextColor = QStringLiteral("0xFFFFFF");
-        const platform::Result<void> saved = SaveThemeConfig(s, path());
+        s = settingsForScreen(800, 600);
+        s.menuTextColor = QStringLiteral("0xFFFFFF");
+        const platform::Result<void> saved = saveThemeConfig(s, path());
         EXPECT_FALSE(saved);
         EXPECT_EQ(saved.error(), loaded.error());
         EXPECT_EQ(readBytes(path()), bytes);
@@ -317,10 +317,10 @@ TEST_F(ThemeConfigTest, SectionCheckRewrites)
     };
     for (const auto& c : cases) {
         writeBytes(path(), c.before);
-        ThemeSettings s = SettingsForScreen(800, 600);
-        ASSERT_TRUE(LoadThemeConfig(s, path()));
+        ThemeSettings s = settingsForScreen(800, 600);
+        ASSERT_TRUE(loadThemeConfig(s, path()));
         EXPECT_EQ(readBytes(path()), c.after) << c.what;
-        EXPECT_EQ(s.MenuX, c.menuX) << c.what;
+        EXPECT_EQ(s.menuX, c.menuX) << c.what;
     }
 }
 
@@ -329,15 +329,15 @@ TEST_F(ThemeConfigTest, Gb18030FileRewrittenInItsEncoding)
     const QByteArray original = readBytes(fixture("gfxboot_gbk.cfg"));
     ASSERT_EQ(original, gbk(u8("[config]\r\nmenu_font=宋体\r\nmenu_start_x=100\r\n\r\n[说明]\r\nnote=菜单 [默认]\r\n")));
     writeBytes(path(), original);
-    ThemeSettings s = SettingsForScreen(800, 600);
-    ASSERT_TRUE(LoadThemeConfig(s, path()));
+    ThemeSettings s = settingsForScreen(800, 600);
+    ASSERT_TRUE(loadThemeConfig(s, path()));
     EXPECT_EQ(readBytes(path()),
               gbk(u8("[Config]\r\nmenu_font=宋体\r\nmenu_start_x=100\r\n\r\n[说明]\r\nnote=菜单 [默认]\r\n\r\n")));
-    EXPECT_EQ(s.MenuFont, u8("宋体"));
-    EXPECT_EQ(s.MenuX, 113);
+    EXPECT_EQ(s.menuFont, u8("宋体"));
+    EXPECT_EQ(s.menuX, 113);
 
-    s.MenuFont = u8("楷体");
-    ASSERT_TRUE(SaveThemeConfig(s, path()));
+    s.menuFont = u8("楷体");
+    ASSERT_TRUE(saveThemeConfig(s, path()));
     const QByteArray saved = readBytes(path());
     EXPECT_TRUE(saved.startsWith(gbk(u8("[Config]\r\nmenu_font=楷体\r\nmenu_start_x=100\r\nmenu_start_y=132\r\nmenu_text_normal="))))
         << saved.constData();
@@ -347,13 +347,13 @@ TEST_F(ThemeConfigTest, Gb18030FileRewrittenInItsEncoding)
 TEST_F(ThemeConfigTest, ColourRoundTrip)
 {
     writeBytes(path(), "[Config]\r\nmenu_text_normal=0xFF0000\r\n");
-    ThemeSettings s = SettingsForScreen(800, 600);
-    ASSERT_TRUE(LoadThemeConfig(s, path()));
-    EXPECT_EQ(s.MenuTextColor, QStringLiteral("0x0000FF"));
-    ASSERT_TRUE(SaveThemeConfig(s, path()));
+    ThemeSettings s = settingsForScreen(800, 600);
+    ASSERT_TRUE(loadThemeConfig(s, path()));
+    EXPECT_EQ(s.menuTextColor, QStringLiteral("0x0000FF"));
+    ASSERT_TRUE(saveThemeConfig(s, path()));
     EXPECT_EQ(cfgValue(path(), "menu_text_normal"), QStringLiteral("0xFF0000"));
-    ASSERT_TRUE(LoadThemeConfig(s, path()));
-    EXPECT_EQ(s.MenuTextColor, QStringLiteral("0x0000FF"));
+    ASSERT_TRUE(loadThemeConfig(s, path()));
+    EXPECT_EQ(s.menuTextColor, QStringLiteral("0x0000FF"));
 }
 
 TEST_F(ThemeConfigTest, TimeoutDigits)
@@ -369,32 +369,32 @@ TEST_F(ThemeConfigTest, TimeoutDigits)
     };
     for (const auto& c : cases) {
         QFile::remove(path());
-        ThemeSettings s = SettingsForScreen(800, 600);
-        s.MenuTextColor = QStringLiteral("0xFFFFFF");
-        s.TimeoutBarX = c.barX + 6;
-        s.TimeoutBarY = c.barY + 34;
-        s.TimeoutBarWidth = c.width;
-        ASSERT_TRUE(SaveThemeConfig(s, path()));
-        EXPECT_EQ(cfgValue(path(), "timeout_digit_x"), FormatNumber(c.digitX)) << c.barX << "," << c.barY;
-        EXPECT_EQ(cfgValue(path(), "timeout_digit_y"), FormatNumber(c.digitY)) << c.barX << "," << c.barY;
+        ThemeSettings s = settingsForScreen(800, 600);
+        s.menuTextColor = QStringLiteral("0xFFFFFF");
+        s.timeoutBarX = c.barX + 6;
+        s.timeoutBarY = c.barY + 34;
+        s.timeoutBarWidth = c.width;
+        ASSERT_TRUE(saveThemeConfig(s, path()));
+        EXPECT_EQ(cfgValue(path(), "timeout_digit_x"), formatNumber(c.digitX)) << c.barX << "," << c.barY;
+        EXPECT_EQ(cfgValue(path(), "timeout_digit_y"), formatNumber(c.digitY)) << c.barX << "," << c.barY;
     }
 }
 
 TEST_F(ThemeConfigTest, SaveCreatesTheFourteenKeysInOrder)
 {
-    ThemeSettings s = SettingsForScreen(1024, 768);
-    s.MenuX = 188.8125;
-    s.MenuY = 141.03125;
-    s.MenuTextColor = QStringLiteral("0x0000FF");
-    s.MenuFont = u8("黑体");
-    s.FontColor = QStringLiteral("0xFFFFFF");
-    s.MenuFontSize = 14.5;
-    s.WaterX = 600;
-    s.WaterY = 560;
-    s.TimeoutBarX = 6 + 244 * 800.0 / 1024;
-    s.TimeoutBarY = 34 + 520 * 600.0 / 768;
-    s.TimeoutBarWidth = 300;
-    ASSERT_TRUE(SaveThemeConfig(s, path()));
+    ThemeSettings s = settingsForScreen(1024, 768);
+    s.menuX = 188.8125;
+    s.menuY = 141.03125;
+    s.menuTextColor = QStringLiteral("0x0000FF");
+    s.menuFont = u8("黑体");
+    s.fontColor = QStringLiteral("0xFFFFFF");
+    s.menuFontSize = 14.5;
+    s.waterX = 600;
+    s.waterY = 560;
+    s.timeoutBarX = 6 + 244 * 800.0 / 1024;
+    s.timeoutBarY = 34 + 520 * 600.0 / 768;
+    s.timeoutBarWidth = 300;
+    ASSERT_TRUE(saveThemeConfig(s, path()));
     const QByteArray expected = QByteArray("[Config]\r\n"
                                            "menu_start_x=227\r\n"
                                            "menu_start_y=132\r\n"
@@ -417,19 +417,19 @@ TEST_F(ThemeConfigTest, SaveCreatesTheFourteenKeysInOrder)
 
 TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
 {
-    ThemeSettings s = SettingsForScreen(800, 600);
-    s.MenuTextColor = QStringLiteral("0xFFFFFF");
+    ThemeSettings s = settingsForScreen(800, 600);
+    s.menuTextColor = QStringLiteral("0xFFFFFF");
 
     // A read-only file: the permission is cleared and the keys written.
     writeBytes(path(), "[Config]\r\nmenu_start_x=1\r\n");
     ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-    ASSERT_TRUE(SaveThemeConfig(s, path()));
+    ASSERT_TRUE(saveThemeConfig(s, path()));
     EXPECT_TRUE(QFile::permissions(path()) & QFileDevice::WriteOwner);
     EXPECT_EQ(cfgValue(path(), "menu_start_x"), QStringLiteral("-13"));
 
     // A folder that does not exist is not made: "无法写入文件".
     const QString missing = m_dir.filePath(QStringLiteral("Modify/gfxboot.cfg"));
-    const platform::Result<void> saved = SaveThemeConfig(s, missing);
+    const platform::Result<void> saved = saveThemeConfig(s, missing);
     ASSERT_FALSE(saved) << "no error raised";
     // The file as the system writes paths (C:\Users\...\gfxboot.cfg on
     // Windows), and the system's own reason ("No such file or directory" on
@@ -437,7 +437,7 @@ TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
     const QString prefix = QStringLiteral("无法写入文件 %1：").arg(QDir::toNativeSeparators(missing));
     EXPECT_TRUE(saved.error().startsWith(prefix)) << qPrintable(saved.error());
     EXPECT_GT(saved.error().size(), prefix.size() + 3) << "no reason given: " << qPrintable(saved.error());
-    const platform::Result<void> written = CfgWriteFloat(missing, QStringLiteral("Config"), QStringLiteral("k"), 1.5);
+    const platform::Result<void> written = cfgWriteFloat(missing, QStringLiteral("Config"), QStringLiteral("k"), 1.5);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), saved.error());
     EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("Modify"))).exists());
@@ -446,13 +446,13 @@ TEST_F(ThemeConfigTest, WriteFailuresAndPermissions)
     // folder resolves the name).
     QFile::remove(path());
     writeBytes(path("GFXBOOT.CFG"), "[Config]\r\nfont_size=16\r\n");
-    ThemeSettings t = SettingsForScreen(800, 600);
+    ThemeSettings t = settingsForScreen(800, 600);
     const CaseFolder theme(m_dir.path());
-    ASSERT_TRUE(LoadThemeConfig(t, theme.file(QStringLiteral("gfxboot.cfg"))));
-    EXPECT_EQ(t.MenuFontSize, 16);
-    ASSERT_TRUE(CfgWriteFloat(theme.file(QStringLiteral("gfxboot.cfg")), QStringLiteral("Config"),
+    ASSERT_TRUE(loadThemeConfig(t, theme.file(QStringLiteral("gfxboot.cfg"))));
+    EXPECT_EQ(t.menuFontSize, 16);
+    ASSERT_TRUE(cfgWriteFloat(theme.file(QStringLiteral("gfxboot.cfg")), QStringLiteral("Config"),
                               QStringLiteral("font_size"), 226.56));
-    EXPECT_EQ(CfgReadFloat(path("GFXBOOT.CFG"), QStringLiteral("config"), QStringLiteral("FONT_SIZE"), 0), 226.56);
+    EXPECT_EQ(cfgReadFloat(path("GFXBOOT.CFG"), QStringLiteral("config"), QStringLiteral("FONT_SIZE"), 0), 226.56);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("GFXBOOT.CFG")});
 }
 

@@ -19,7 +19,7 @@
 #include "core/session/EditingSession.h"
 #include "core/session/SavePipeline.h"
 #include "core/session/Workspace.h"
-#include "core/session/uCustomDiyClass.h"
+#include "core/session/ItemCatalogue.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +42,7 @@ const QString kPictureName = QStringLiteral("我的 背景图片.jpg");
 
 // A folder of the given total length (at least), made of Chinese-named parts
 // below base.
-QString LongFolder(const QString& base, int length)
+QString longFolder(const QString& base, int length)
 {
     QString path = base;
     for (int i = 1; path.size() < length; ++i)
@@ -58,7 +58,7 @@ protected:
     QString placeKit(const QString& folder)
     {
         EXPECT_TRUE(QDir().mkpath(folder)) << qPrintable(folder);
-        EXPECT_TRUE(CopyTree(kit.dataPath(), folder));
+        EXPECT_TRUE(copyTree(kit.dataPath(), folder));
         return platform::withSlash(folder);
     }
 
@@ -66,13 +66,13 @@ protected:
     QString chineseNamedPicture(const QString& kitPath)
     {
         const QString picture = kit.root() + QStringLiteral("/图片 文件夹/") + kPictureName;
-        EXPECT_TRUE(WriteTestFile(picture, ReadTestFile(CaseFolder(kitPath).file(QStringLiteral("Back.tmp")))));
+        EXPECT_TRUE(writeTestFile(picture, readTestFile(CaseFolder(kitPath).file(QStringLiteral("Back.tmp")))));
         return picture;
     }
 };
 
 // The text of a failed save.
-QString SaveFailure(const SaveOutcome& out)
+QString saveFailure(const SaveOutcome& out)
 {
     return out.error.isEmpty() ? out.result.error() : out.error;
 }
@@ -86,7 +86,7 @@ TEST_F(UserFilesTest, KitsInChineseAndLongFoldersOpenSaveAndRestore)
     const QString base = kit.root() + QLatin1Char('/') + kKitFolderName;
     const QList<Case> cases{
         {"a folder with Chinese characters and a space", base + QStringLiteral("/张三 的工具包")},
-        {"a folder whose files' paths pass 260 characters", LongFolder(base + QStringLiteral("/长路径"), 270)},
+        {"a folder whose files' paths pass 260 characters", longFolder(base + QStringLiteral("/长路径"), 270)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -106,11 +106,11 @@ TEST_F(UserFilesTest, KitsInChineseAndLongFoldersOpenSaveAndRestore)
             ASSERT_TRUE(chosen) << qPrintable(chosen.error());
             EXPECT_EQ(chosen->step, BackgroundChoice::Step::Adopted);
             const SaveOutcome saved = session.save(QStringLiteral("1"), QStringLiteral("7"));
-            ASSERT_FALSE(saved.failed()) << qPrintable(SaveFailure(saved));
+            ASSERT_FALSE(saved.failed()) << qPrintable(saveFailure(saved));
             const CaseFolder custom(kitPath + QStringLiteral("Custom"));
-            EXPECT_EQ(ReadTestFile(custom.file(QStringLiteral("MESSAGE"))),
-                      ReadTestFile(CaseFolder(kitPath).file(QStringLiteral("msg.ok"))));
-            EXPECT_TRUE(ReadTestFile(custom.file(QStringLiteral("MENU.LST"))).contains("timeout 7"));
+            EXPECT_EQ(readTestFile(custom.file(QStringLiteral("MESSAGE"))),
+                      readTestFile(CaseFolder(kitPath).file(QStringLiteral("msg.ok"))));
+            EXPECT_TRUE(readTestFile(custom.file(QStringLiteral("MENU.LST"))).contains("timeout 7"));
 
             const platform::Result<void> restored = session.restore();
             ASSERT_TRUE(restored) << qPrintable(restored.error());
@@ -137,7 +137,7 @@ TEST_F(UserFilesTest, WorkingFolderIsNewAndPrivateAndOnlyItIsRemoved)
     ASSERT_TRUE(QFileInfo(temp).isDir());
     EXPECT_TRUE(temp.startsWith(kit.tempPath() + QLatin1Char('/'))) << qPrintable(temp);
     // Only its owner may enter it, where the system keeps modes.
-    if (KeepsPermissionBits()) {
+    if (keepsPermissionBits()) {
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
                                           | QFile::WriteOther | QFile::ExeOther;
         EXPECT_EQ(QFileInfo(temp).permissions() & others, QFile::Permissions()) << "the working folder is not private";
@@ -146,7 +146,7 @@ TEST_F(UserFilesTest, WorkingFolderIsNewAndPrivateAndOnlyItIsRemoved)
     EXPECT_FALSE(QFileInfo::exists(temp));
     // A folder of that name made by anyone else afterwards is not the
     // session's to remove.
-    ASSERT_TRUE(WriteTestFile(temp + QStringLiteral("/theirs.txt"), "not the editor's"));
+    ASSERT_TRUE(writeTestFile(temp + QStringLiteral("/theirs.txt"), "not the editor's"));
     session.finish();
     EXPECT_TRUE(QFileInfo::exists(temp + QStringLiteral("/theirs.txt")));
 }
@@ -156,14 +156,14 @@ TEST_F(UserFilesTest, StartFailsNamingTheFolderWhenNoWorkingFolderCanBeMade)
     const QString kitPath = placeKit(kit.root() + QLatin1Char('/') + kKitFolderName);
     // The temporary folder is a file: nothing can be made in it.
     ASSERT_TRUE(QDir(kit.tempPath()).removeRecursively());
-    ASSERT_TRUE(WriteTestFile(kit.tempPath(), "a file, not a folder"));
+    ASSERT_TRUE(writeTestFile(kit.tempPath(), "a file, not a folder"));
     EditingSession session(kitPath);
     const platform::Result<void> started = session.start();
     EXPECT_FALSE(started);
     EXPECT_TRUE(started.error().contains(platform::displayPath(kit.tempPath()))) << qPrintable(started.error());
     EXPECT_TRUE(session.files().tempPath.isEmpty());
     session.finish();
-    EXPECT_EQ(ReadTestFile(kit.tempPath()), "a file, not a folder");
+    EXPECT_EQ(readTestFile(kit.tempPath()), "a file, not a folder");
 }
 
 TEST_F(UserFilesTest, CatalogueRemovesOnlyTheFolderItMade)
@@ -171,15 +171,15 @@ TEST_F(UserFilesTest, CatalogueRemovesOnlyTheFolderItMade)
     const QString kitPath = placeKit(kit.root() + QLatin1Char('/') + kKitFolderName);
     // A catalogue that cannot be unpacked: its folder goes at once, and
     // whatever later takes that name stays.
-    ASSERT_TRUE(WriteTestFile(kitPath + QStringLiteral("Res.7z"), "7z\xBC\xAF\x27\x1C broken"));
-    TCustomDiyClass catalogue(kitPath);
-    EXPECT_FALSE(catalogue.BeginToGetRes());
+    ASSERT_TRUE(writeTestFile(kitPath + QStringLiteral("Res.7z"), "7z\xBC\xAF\x27\x1C broken"));
+    ItemCatalogue catalogue(kitPath);
+    EXPECT_FALSE(catalogue.unpack());
     EXPECT_EQ(QDir(kit.tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-    const QString left = catalogue.TempPath();
+    const QString left = catalogue.tempPath();
     EXPECT_TRUE(left.isEmpty()) << "the catalogue still names the folder it no longer has: " << qPrintable(left);
     if (!left.isEmpty()) {
-        ASSERT_TRUE(WriteTestFile(left + QStringLiteral("theirs.txt"), "not the editor's"));
-        catalogue.EndToGetRes();
+        ASSERT_TRUE(writeTestFile(left + QStringLiteral("theirs.txt"), "not the editor's"));
+        catalogue.removeUnpacked();
         EXPECT_TRUE(QFileInfo::exists(left + QStringLiteral("theirs.txt")))
             << "the catalogue removed a folder it did not make";
     }
@@ -194,7 +194,7 @@ TEST_F(UserFilesTest, WorkingCopyThatCannotBeMadeStopsTheStart)
     const QString modify = kitPath + QStringLiteral("Modify");
     // Something no user (root included) can make a folder of: a file in
     // its place.
-    ASSERT_TRUE(WriteTestFile(modify, "a file where the working copy goes"));
+    ASSERT_TRUE(writeTestFile(modify, "a file where the working copy goes"));
     EditingSession session(kitPath);
     ASSERT_TRUE(session.start());
     const PrepareOutcome prepared = session.prepare();
@@ -219,12 +219,12 @@ TEST_F(UserFilesTest, CopyFailingHalfWayStopsTheStartAndLeavesNoHalfCopy)
     const QString modify = kitPath + QStringLiteral("Modify");
     ASSERT_TRUE(QFile::remove(CaseFolder(modify).file(QStringLiteral("back.jpg"))));
     const QString locked = CaseFolder(modify).file(QStringLiteral("gfxboot.cfg"));
-    if (!SetImmutable(locked, true))
+    if (!setImmutable(locked, true))
         GTEST_SKIP() << "this file system has no immutable files (chattr +i failed)";
     EditingSession session(kitPath);
     ASSERT_TRUE(session.start());
     const PrepareOutcome prepared = session.prepare();
-    SetImmutable(locked, false);
+    setImmutable(locked, false);
     EXPECT_TRUE(prepared.refused);
     EXPECT_TRUE(prepared.refusal.contains(platform::displayPath(locked))) << qPrintable(prepared.refusal);
     EXPECT_FALSE(QFileInfo::exists(CaseFolder(modify).file(QStringLiteral("back.jpg"))))
@@ -249,7 +249,7 @@ TEST_F(UserFilesTest, RestoreThatCannotFinishSaysSo)
     // name.
     const QString desktop = CaseFolder(kitPath).file(QStringLiteral("DeskTop.jpg"));
     ASSERT_TRUE(QFile::remove(desktop));
-    ASSERT_TRUE(WriteTestFile(desktop + QStringLiteral("/inside.txt"), "a folder in the way"));
+    ASSERT_TRUE(writeTestFile(desktop + QStringLiteral("/inside.txt"), "a folder in the way"));
     const platform::Result<void> restored = session.restore();
     EXPECT_FALSE(restored) << "a restore that could not put DeskTop.jpg back was reported as done";
     EXPECT_TRUE(restored.error().contains(platform::displayPath(desktop))) << qPrintable(restored.error());
@@ -293,12 +293,12 @@ TEST_F(UserFilesTest, RestoreThatCannotFinishLeavesAWorkingCopyThatWorks)
         const PrepareOutcome prepared = session.prepare();
         ASSERT_FALSE(prepared.refused) << qPrintable(prepared.refusal);
         const SaveOutcome saved = session.save(QStringLiteral("1"), QStringLiteral("7"));
-        ASSERT_FALSE(saved.failed()) << qPrintable(SaveFailure(saved));
+        ASSERT_FALSE(saved.failed()) << qPrintable(saveFailure(saved));
         const CaseFolder data(kitPath);
         const QString archive = data.file(QStringLiteral("msg.ok"));
-        const QByteArray archiveBytes = ReadTestFile(archive);
+        const QByteArray archiveBytes = readTestFile(archive);
         ASSERT_FALSE(archiveBytes.isEmpty());
-        const TreeSnapshot working = SnapshotTree(modify);
+        const TreeSnapshot working = snapshotTree(modify);
         QString blocked = CaseFolder(modify).file(QStringLiteral("back.jpg"));
 
         // The obstacle, where this system has it.
@@ -316,10 +316,10 @@ TEST_F(UserFilesTest, RestoreThatCannotFinishLeavesAWorkingCopyThatWorks)
             }
             break;
         case Obstacle::MountPoint:
-            placed = BindFolderOnItself(modify, true);
+            placed = bindFolderOnItself(modify, true);
             break;
         case Obstacle::UndeletableFile:
-            placed = SetImmutable(blocked, true);
+            placed = setImmutable(blocked, true);
             break;
         }
         const auto release = [&] {
@@ -333,10 +333,10 @@ TEST_F(UserFilesTest, RestoreThatCannotFinishLeavesAWorkingCopyThatWorks)
                 EXPECT_TRUE(holder->waitForFinished(30000));
                 break;
             case Obstacle::MountPoint:
-                EXPECT_TRUE(BindFolderOnItself(modify, false));
+                EXPECT_TRUE(bindFolderOnItself(modify, false));
                 break;
             case Obstacle::UndeletableFile:
-                EXPECT_TRUE(SetImmutable(blocked, false));
+                EXPECT_TRUE(setImmutable(blocked, false));
                 break;
             }
         };
@@ -368,8 +368,8 @@ TEST_F(UserFilesTest, RestoreThatCannotFinishLeavesAWorkingCopyThatWorks)
             if (c.obstacle == Obstacle::HeldFile) {
                 EXPECT_TRUE(text.contains(QStringLiteral("正被另一个程序占用"))) << qPrintable(text);
             }
-            EXPECT_EQ(ReadTestFile(archive), archiveBytes) << "the saved theme is gone";
-            EXPECT_EQ(TreeChanges(working, SnapshotTree(modify)), QStringList()) << "the working copy changed";
+            EXPECT_EQ(readTestFile(archive), archiveBytes) << "the saved theme is gone";
+            EXPECT_EQ(treeChanges(working, snapshotTree(modify)), QStringList()) << "the working copy changed";
         } else {
             // Done: the old working copy lies aside, out of the way.
             EXPECT_TRUE(restored) << qPrintable(restored ? QString() : restored.error());
@@ -382,18 +382,18 @@ TEST_F(UserFilesTest, RestoreThatCannotFinishLeavesAWorkingCopyThatWorks)
                       QStringList{QFileInfo(blocked).fileName()});
             const PrepareOutcome again = session.prepare(); // as the window does after a restore
             EXPECT_FALSE(again.refused) << qPrintable(again.refusal);
-            EXPECT_EQ(TreeChanges(SnapshotTree(kitPath + QStringLiteral("Default")), SnapshotTree(modify),
+            EXPECT_EQ(treeChanges(snapshotTree(kitPath + QStringLiteral("Default")), snapshotTree(modify),
                                   {QStringLiteral("MSG"), QStringLiteral("list.txt")}),
                       QStringList())
                 << "the working copy is not a fresh copy of the factory theme";
         }
         // The working copy works: a save goes through and writes the theme.
         const SaveOutcome after = session.save(QStringLiteral("1"), QStringLiteral("8"));
-        EXPECT_FALSE(after.failed()) << qPrintable(SaveFailure(after));
-        EXPECT_TRUE(CheckExtractedTree(modify));
-        EXPECT_TRUE(ReadTestFile(CaseFolder(kitPath + QStringLiteral("Custom")).file(QStringLiteral("MENU.LST")))
+        EXPECT_FALSE(after.failed()) << qPrintable(saveFailure(after));
+        EXPECT_TRUE(checkExtractedTree(modify));
+        EXPECT_TRUE(readTestFile(CaseFolder(kitPath + QStringLiteral("Custom")).file(QStringLiteral("MENU.LST")))
                         .contains("timeout 8"));
-        EXPECT_FALSE(ReadTestFile(data.file(QStringLiteral("msg.ok"))).isEmpty());
+        EXPECT_FALSE(readTestFile(data.file(QStringLiteral("msg.ok"))).isEmpty());
         session.finish();
         release();
 
@@ -428,7 +428,7 @@ TEST_F(UserFilesTest, FilesHeldByAnotherProgramStopTheSaveAndLoseNothing)
     const PrepareOutcome prepared = session.prepare();
     ASSERT_FALSE(prepared.refused) << qPrintable(prepared.refusal);
     const SaveOutcome first = session.save(QStringLiteral("1"), QStringLiteral("5"));
-    ASSERT_FALSE(first.failed()) << qPrintable(SaveFailure(first));
+    ASSERT_FALSE(first.failed()) << qPrintable(saveFailure(first));
 
     const CaseFolder data(kitPath);
     const CaseFolder custom(kitPath + QStringLiteral("Custom"));
@@ -441,7 +441,7 @@ TEST_F(UserFilesTest, FilesHeldByAnotherProgramStopTheSaveAndLoseNothing)
         SCOPED_TRACE(qPrintable(file));
         QMap<QString, QByteArray> before;
         for (const QString& f : held)
-            before.insert(f, ReadTestFile(f));
+            before.insert(f, readTestFile(f));
         QProcess holder;
         holder.start(holdFile, {QDir::toNativeSeparators(file)});
         ASSERT_TRUE(holder.waitForStarted(30000));
@@ -453,7 +453,7 @@ TEST_F(UserFilesTest, FilesHeldByAnotherProgramStopTheSaveAndLoseNothing)
         holder.closeWriteChannel();
         EXPECT_TRUE(holder.waitForFinished(30000));
         EXPECT_TRUE(blocked.failed());
-        const QString text = SaveFailure(blocked);
+        const QString text = saveFailure(blocked);
         EXPECT_TRUE(text.contains(platform::displayPath(file))) << qPrintable(text);
         EXPECT_TRUE(text.contains(QStringLiteral("正被另一个程序占用"))) << qPrintable(text);
         EXPECT_TRUE(text.contains(QStringLiteral("请关闭占用它的程序"))) << qPrintable(text);
@@ -462,20 +462,20 @@ TEST_F(UserFilesTest, FilesHeldByAnotherProgramStopTheSaveAndLoseNothing)
         // Nothing is lost: the held file and the files of the last save are
         // whole (each either the old or the new file, no temporary left
         // beside them), and the working copy still opens.
-        EXPECT_EQ(ReadTestFile(file), before.value(file)) << "the held file changed";
-        const QMap<QString, QByteArray> kitAfter = FolderFiles(kitPath);
+        EXPECT_EQ(readTestFile(file), before.value(file)) << "the held file changed";
+        const QMap<QString, QByteArray> kitAfter = folderFiles(kitPath);
         for (auto it = kitAfter.cbegin(); it != kitAfter.cend(); ++it)
             EXPECT_FALSE(QFileInfo(it.key()).fileName().startsWith(QLatin1Char('.'))) << qPrintable(it.key());
         for (const QString& other : held)
-            EXPECT_FALSE(ReadTestFile(other).isEmpty()) << qPrintable(other);
-        EXPECT_TRUE(CheckExtractedTree(session.files().modifyDir));
+            EXPECT_FALSE(readTestFile(other).isEmpty()) << qPrintable(other);
+        EXPECT_TRUE(checkExtractedTree(session.files().modifyDir));
 
         // Free again: the same save goes through.
         const SaveOutcome again = session.save(QStringLiteral("1"), QString::number(timeout));
-        EXPECT_FALSE(again.failed()) << qPrintable(SaveFailure(again));
-        EXPECT_TRUE(ReadTestFile(custom.file(QStringLiteral("MENU.LST"))).contains(
+        EXPECT_FALSE(again.failed()) << qPrintable(saveFailure(again));
+        EXPECT_TRUE(readTestFile(custom.file(QStringLiteral("MENU.LST"))).contains(
             QStringLiteral("timeout %1").arg(timeout).toUtf8()));
-        EXPECT_EQ(ReadTestFile(custom.file(QStringLiteral("MESSAGE"))), ReadTestFile(data.file(QStringLiteral("msg.ok"))));
+        EXPECT_EQ(readTestFile(custom.file(QStringLiteral("MESSAGE"))), readTestFile(data.file(QStringLiteral("msg.ok"))));
     }
     session.finish();
 }
@@ -521,18 +521,18 @@ TEST(CloudFolders, OnlyReparsePointsThatNameAnotherEntryAreLinks)
     // Entries that are no reparse points keep their kinds.
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/同步 文件夹-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(WriteTestFile(dir.filePath(QStringLiteral("MENU.LST")), "title 菜单\n"));
+    ASSERT_TRUE(writeTestFile(dir.filePath(QStringLiteral("MENU.LST")), "title 菜单\n"));
     EXPECT_EQ(platform::entryKind(dir.filePath(QStringLiteral("MENU.LST"))), EntryKind::File);
     EXPECT_EQ(platform::entryKind(dir.path()), EntryKind::Folder);
     // A link to a folder stays a link (under Wine a reparse point whose tag
     // Wine does not give).
     const QString link = dir.filePath(QStringLiteral("链接"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("主题")));
-    if (!MakeHostFolderLink(dir.filePath(QStringLiteral("主题")), link))
+    if (!makeHostFolderLink(dir.filePath(QStringLiteral("主题")), link))
         GTEST_SKIP() << "no folder link can be made here (Windows itself)";
     EXPECT_EQ(platform::entryKind(link), EntryKind::Link);
     EXPECT_EQ(platform::entryStatus(link).kind, EntryKind::Link);
-    EXPECT_TRUE(RemoveHostLink(link));
+    EXPECT_TRUE(removeHostLink(link));
 }
 
 // A replacement clears up beside its file only what this writer leaves there
@@ -563,21 +563,21 @@ TEST(UserFilesBeside, ReplacementClearsUpOnlyWhatTheWriterLeft)
     const QStringList stale{QStringLiteral(".MENU.LST.kestovan-tmp-Ab3xZ9"),
                             QStringLiteral(".MENU.LST.kestovan-old-Cd4yW0")};
     for (const QString& name : kept + stale)
-        ASSERT_TRUE(WriteTestFile(dir.filePath(name), name.toUtf8())) << qPrintable(name);
-    ASSERT_TRUE(WriteTestFile(target, "title 旧的\n"));
+        ASSERT_TRUE(writeTestFile(dir.filePath(name), name.toUtf8())) << qPrintable(name);
+    ASSERT_TRUE(writeTestFile(target, "title 旧的\n"));
 
     const platform::Result<void> written = platform::writeFileAtomic(target, "title 新的\n");
     ASSERT_TRUE(written) << qPrintable(written.error());
-    EXPECT_EQ(ReadTestFile(target), QByteArray("title 新的\n"));
+    EXPECT_EQ(readTestFile(target), QByteArray("title 新的\n"));
     for (const QString& name : kept)
-        EXPECT_EQ(ReadTestFile(dir.filePath(name)), name.toUtf8()) << qPrintable(name) << " was touched";
+        EXPECT_EQ(readTestFile(dir.filePath(name)), name.toUtf8()) << qPrintable(name) << " was touched";
     for (const QString& name : stale)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << qPrintable(name) << " was left";
 
     // The name missing and the old file still aside: it comes back.
     ASSERT_TRUE(QFile::rename(target, dir.filePath(QStringLiteral(".MENU.LST.kestovan-old-Ef5vU1"))));
     platform::atomic_parts::removeStaleTemporaries(dir.path(), QStringLiteral("MENU.LST"), Qt::CaseSensitive);
-    EXPECT_EQ(ReadTestFile(target), QByteArray("title 新的\n"));
+    EXPECT_EQ(readTestFile(target), QByteArray("title 新的\n"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral(".MENU.LST.kestovan-old-Ef5vU1"))));
     for (const QString& name : kept)
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << qPrintable(name);
@@ -610,18 +610,18 @@ TEST(ReplaceInterrupted, TargetMovedAsideComesBackOrIsNamed)
         const QString target = dir.filePath(QStringLiteral("MENU.LST"));
         const QByteArray oldData = "title 旧的菜单\n";
         const QByteArray newData = "title 新的菜单\n";
-        ASSERT_TRUE(WriteTestFile(target, oldData));
+        ASSERT_TRUE(writeTestFile(target, oldData));
 
         HoldWhenTargetMovedAside hold(target, holdProgram, c.holdMovedTarget);
         if (!hold.watching()) {
-            ASSERT_FALSE(RunsUnderWine()) << qPrintable(hold.whyNot());
+            ASSERT_FALSE(runsUnderWine()) << qPrintable(hold.whyNot());
             GTEST_SKIP() << qPrintable(hold.whyNot());
         }
         const platform::Result<void> written = platform::writeFileAtomic(target, newData);
         if (!hold.happened()) {
             // Wine's replace moves the target aside first; a system whose
             // replace never does has no such moment.
-            ASSERT_FALSE(RunsUnderWine()) << "the replace never moved the target aside";
+            ASSERT_FALSE(runsUnderWine()) << "the replace never moved the target aside";
             GTEST_SKIP() << "this system's replace does not move the target aside";
         }
         ASSERT_TRUE(hold.holdError().isEmpty()) << qPrintable(hold.holdError());
@@ -635,10 +635,10 @@ TEST(ReplaceInterrupted, TargetMovedAsideComesBackOrIsNamed)
         // where it had been moved to, both files in the folder under the
         // names the message gives.
         hold.release();
-        const QMap<QString, QByteArray> files = FolderFiles(dir.path());
+        const QMap<QString, QByteArray> files = folderFiles(dir.path());
         const QString left = QStringList(files.keys()).join(QLatin1Char(' '));
         if (!c.holdMovedTarget) {
-            EXPECT_EQ(ReadTestFile(target), oldData) << "left: " << qPrintable(left);
+            EXPECT_EQ(readTestFile(target), oldData) << "left: " << qPrintable(left);
             EXPECT_TRUE(text.contains(QStringLiteral("正被另一个程序占用"))) << qPrintable(text);
         } else {
             EXPECT_FALSE(QFileInfo::exists(target));
@@ -652,7 +652,7 @@ TEST(ReplaceInterrupted, TargetMovedAsideComesBackOrIsNamed)
 
         const platform::Result<void> again = platform::writeFileAtomic(target, newData);
         ASSERT_TRUE(again) << qPrintable(again.error());
-        EXPECT_EQ(ReadTestFile(target), newData);
+        EXPECT_EQ(readTestFile(target), newData);
         const QStringList after = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         EXPECT_EQ(after, QStringList{QStringLiteral("MENU.LST")}) << qPrintable(after.join(QLatin1Char(' ')));
     }

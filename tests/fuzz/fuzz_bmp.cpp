@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = fuzz::bytesOf(data, size);
-    const platform::Result<QSize> read = ReadBmpSize(bytes);
+    const platform::Result<QSize> read = readBmpSize(bytes);
     const bool sized = read.ok();
     const QSize header = sized ? *read : QSize();
     if (sized) {
@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         fuzz::check(!read.error().isEmpty(), "a refused header says why");
     }
-    fuzz::checkDecode(sized, header, DecodeBmp(bytes), 30000);
+    fuzz::checkDecode(sized, header, decodeBmp(bytes), 30000);
     return 0;
 }

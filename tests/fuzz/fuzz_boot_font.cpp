@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = fuzz::writeScratch(QStringLiteral("16x16.fnt"), fuzz::bytesOf(data, size));
-    const platform::Result<void> checked = CheckBootFont(path);
+    const platform::Result<void> checked = checkBootFont(path);
     if (checked) {
         fuzz::check(size >= 8, "a passed font has a sane length");
         fuzz::check(qFromLittleEndian<quint32>(data) == kBootFontMagic, "a passed font starts with the magic");
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const platform::Result<void> loaded = font.load(fuzz::bytesOf(data, size));
     if (loaded) {
         fuzz::check(font.height() > 0 && font.lineHeight() > 0, "a read font has a height");
-        if (const platform::Result<QList<char32_t>> listed = ReadBootFontCharacters(path))
+        if (const platform::Result<QList<char32_t>> listed = readBootFontCharacters(path))
             fuzz::check(listed->size() >= font.count(), "every drawable character is listed");
         // Draw the first characters over a small picture, clipped at its edges.
         QString text;
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QImage picture(64, 32, QImage::Format_RGB32);
         picture.fill(Qt::black);
         font.draw(&picture, QPoint(-3, -5), text, qRgb(255, 255, 0));
-        const BootMenuPicture menu = DrawBootMenu(font, {text, text.left(3)}, 1, qRgb(255, 255, 255), QPoint(227, 132), QSize(800, 600));
+        const BootMenuPicture menu = drawBootMenu(font, {text, text.left(3)}, 1, qRgb(255, 255, 255), QPoint(227, 132), QSize(800, 600));
         fuzz::check(menu.text.isNull() || menu.text.height() >= font.height(), "the menu picture holds a line");
     } else {
         fuzz::check(!loaded.error().isEmpty(), "a refused font says why");

@@ -4,7 +4,7 @@
 // a choice stored for an item reads back.
 #include "FuzzSupport.h"
 
-#include "core/session/uCustomDiyClass.h"
+#include "core/session/ItemCatalogue.h"
 #include "core/platform/Settings.h"
 #include "core/platform/Process.h"
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-TCustomDiyClass* g_catalogue = nullptr;
+ItemCatalogue* g_catalogue = nullptr;
 
 [[noreturn]] void setupFailed(const QString& why)
 {
@@ -29,8 +29,8 @@ TCustomDiyClass* g_catalogue = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::init();
-    auto* catalogue = new TCustomDiyClass;
-    const QString data = catalogue->AppDataPath();
+    auto* catalogue = new ItemCatalogue;
+    const QString data = catalogue->dataFolder();
     const QString src = fuzz::scratch() + QStringLiteral("/archive-source");
     QDir().mkpath(data);
     QDir().mkpath(src);
@@ -42,12 +42,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     run.workFolder = src;
     run.stdinData = platform::resArchivePassword().toUtf8() + '\n';
     run.timeoutMs = 120000;
-    const platform::Result<platform::ProgramOutcome> made = platform::RunProgram(run);
+    const platform::Result<platform::ProgramOutcome> made = platform::runProgram(run);
     if (!made || !made->succeeded())
         setupFailed(QStringLiteral("7zz could not make the catalogue: ")
                     + (made ? QString::fromUtf8(made->out + made->err) : made.error()));
-    if (!catalogue->BeginToGetRes())
-        setupFailed(QStringLiteral("the catalogue could not be unpacked: ") + catalogue->ErrorMessage());
+    if (!catalogue->unpack())
+        setupFailed(QStringLiteral("the catalogue could not be unpacked: ") + catalogue->errorMessage());
     g_catalogue = catalogue;
     return 0;
 }
@@ -55,38 +55,38 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = fuzz::bytesOf(data, size);
-    TCustomDiyClass& c = *g_catalogue;
+    ItemCatalogue& c = *g_catalogue;
     {
-        QFile f(c.TempPath() + QStringLiteral("Config.ini"));
+        QFile f(c.tempPath() + QStringLiteral("Config.ini"));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             fuzz::fail("cannot write Config.ini");
     }
     {
-        QFile f(c.AppDataPath() + QStringLiteral("MYSET"));
+        QFile f(c.dataFolder() + QStringLiteral("MYSET"));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             fuzz::fail("cannot write MYSET");
     }
 
-    const int count = c.Count();
+    const int count = c.sectionCount();
     for (int i = 0; i <= count; ++i)
-        c.Names(quint8(i));
-    fuzz::check(c.Names(quint8(count)).isEmpty() || count == 255, "no name past the last section");
-    c.Visibled();
-    c.GetItems();
-    for (const TItemRec& item : c.Items()) {
-        fuzz::check(!item.Name.isEmpty() && !item.Pic.isEmpty(), "items have a name and a picture");
-        fuzz::check(c.Names(item.Index) == item.Name, "an item's index names its section");
-        c.Visible(item.Name);
-        c.GetOriginalSelected(item.Name);
-        c.Imgs(item.Name);
-        c.Selected(item.Name);
+        c.sectionName(quint8(i));
+    fuzz::check(c.sectionName(quint8(count)).isEmpty() || count == 255, "no name past the last section");
+    c.catalogueVisible();
+    c.loadItems();
+    for (const CatalogueItem& item : c.items()) {
+        fuzz::check(!item.name.isEmpty() && !item.picture.isEmpty(), "items have a name and a picture");
+        fuzz::check(c.sectionName(item.index) == item.name, "an item's index names its section");
+        c.visible(item.name);
+        c.selectedByDefault(item.name);
+        c.images(item.name);
+        c.selected(item.name);
     }
-    if (!c.Items().empty()) {
-        const QString name = c.Items().front().Name;
-        if (IsStorableItemName(name)) {
-            if (const platform::Result<void> stored = c.SetSelected(name, false); !stored)
+    if (!c.items().empty()) {
+        const QString name = c.items().front().name;
+        if (isStorableItemName(name)) {
+            if (const platform::Result<void> stored = c.setSelected(name, false); !stored)
                 fuzz::fail("storing a choice in MYSET failed", stored.error());
-            fuzz::check(!c.Selected(name), "a stored choice reads back", name);
+            fuzz::check(!c.selected(name), "a stored choice reads back", name);
         }
     }
     return 0;

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = fuzz::writeScratch(QStringLiteral("MSG"), fuzz::bytesOf(data, size));
-    const platform::Result<CpioInspection> inspected = InspectCpioArchive(path);
+    const platform::Result<CpioInspection> inspected = inspectCpioArchive(path);
     if (!inspected) {
         fuzz::check(!inspected.error().isEmpty(), "a refused archive says why");
         return 0;
@@ -44,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString out = fuzz::scratch() + QStringLiteral("/out");
     QDir(out).removeRecursively();
     const QString keep = fuzz::writeScratch(QStringLiteral("keep"), "keep");
-    const platform::Result<CpioInspection> extracted = ExtractCpioArchive(path, out, {QStringLiteral("MSG")});
+    const platform::Result<CpioInspection> extracted = extractCpioArchive(path, out, {QStringLiteral("MSG")});
     fuzz::check(extracted || !extracted.error().isEmpty(), "a failed extraction says why");
     if (extracted) {
         fuzz::check(extracted->members == r.members, "the extraction sees the checked members");
-        fuzz::check(bool(CheckExtractedTree(out)), "only plain files and folders are extracted");
+        fuzz::check(bool(checkExtractedTree(out)), "only plain files and folders are extracted");
         QDirIterator it(out, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QString& m : r.members)
             if (!QDir::cleanPath(m).isEmpty() && QDir::cleanPath(m) != QLatin1String("."))
                 files << m;
-        const platform::Result<QList<CpioBinEntry>> entries = CpioBinEntriesFromFiles(out, files);
+        const platform::Result<QList<CpioBinEntry>> entries = cpioBinEntriesFromFiles(out, files);
         fuzz::check(bool(entries), "what was extracted can be packed", entries ? QString() : entries.error());
-        const QString again = fuzz::writeScratch(QStringLiteral("again"), WriteCpioBin(*entries));
-        const platform::Result<CpioInspection> reread = InspectCpioArchive(again);
+        const QString again = fuzz::writeScratch(QStringLiteral("again"), writeCpioBin(*entries));
+        const platform::Result<CpioInspection> reread = inspectCpioArchive(again);
         fuzz::check(reread && reread->format == QLatin1String("bin") && reread->members == files,
                     "the packed archive holds the same members");
     }
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     run.workFolder = fuzz::scratch();
     run.stdinFile = path;
     run.timeoutMs = 20000;
-    const platform::Result<platform::ProgramOutcome> listed = platform::RunProgram(run);
+    const platform::Result<platform::ProgramOutcome> listed = platform::runProgram(run);
     if (!listed || listed->timedOut)
         fuzz::fail("cpio could not list the archive");
     if (listed->exitCode != 0)

@@ -6,7 +6,7 @@
 #include "core/platform/AtomicFile.h"
 #include "core/platform/TextCodec.h"
 #include "core/formats/IniFile.h"
-#include "core/formats/uIniFiles.h"
+#include "core/formats/IniValue.h"
 
 #include <QList>
 #include <QPair>
@@ -31,7 +31,7 @@ QList<Entry> everything(const IniFile& ini)
 
 bool same(const QString& a, const QString& b)
 {
-    return platform::TrimBlanks(a).compare(platform::TrimBlanks(b), Qt::CaseInsensitive) == 0;
+    return platform::trimBlanks(a).compare(platform::trimBlanks(b), Qt::CaseInsensitive) == 0;
 }
 
 void writeAndReadBack(const QByteArray& bytes, const QString& section, const QString& key)
@@ -86,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const QString v = ini.read(s, k, QString());
             fuzz::check(v.size() <= IniFile::MaxValueLength, "values are cut at 2047 characters");
             qint32 n = 0;
-            if (ParseIniInteger(v, &n)) {
+            if (parseIniInteger(v, &n)) {
                 qint32 back = 0;
-                fuzz::check(ParseIniInteger(QString::number(n), &back) && back == n, "integers read back", v);
+                fuzz::check(parseIniInteger(QString::number(n), &back) && back == n, "integers read back", v);
             }
         }
     }
@@ -107,14 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The same through a file, as the typed helpers do it.
     const QString path = fuzz::writeScratch(QStringLiteral("fuzz.ini"), bytes);
     const QString section = sections.isEmpty() ? QStringLiteral("Config") : sections.first();
-    ReadIniValue(path, section, QStringLiteral("show"), IniValueType::ivBool, true);
-    ReadIniValue(path, section, QStringLiteral("png"), IniValueType::ivString, QString());
-    ReadIniValue(path, section, QStringLiteral("size"), IniValueType::ivFloat, 1.5);
-    ReadIniValue(path, section, QStringLiteral("when"), IniValueType::ivDateTime, 0.0);
-    if (const platform::Result<void> written = WriteIniValue(path, section, QStringLiteral("show"), true, IniValueType::ivBool);
+    readIniValue(path, section, QStringLiteral("show"), IniValueType::Bool, true);
+    readIniValue(path, section, QStringLiteral("png"), IniValueType::String, QString());
+    readIniValue(path, section, QStringLiteral("size"), IniValueType::Float, 1.5);
+    readIniValue(path, section, QStringLiteral("when"), IniValueType::DateTime, 0.0);
+    if (const platform::Result<void> written = writeIniValue(path, section, QStringLiteral("show"), true, IniValueType::Bool);
         !written) {
         // Only UTF-16 text is refused, and it is left as it was.
-        fuzz::check(platform::LooksLikeUtf16(bytes), "writing a value into the scratch folder failed", written.error());
+        fuzz::check(platform::looksLikeUtf16(bytes), "writing a value into the scratch folder failed", written.error());
         IniFile refused;
         fuzz::check(!refused.load(path), "a refused file does not load");
         const platform::Result<QByteArray> now = platform::readWholeFile(path);
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Read back as any reader would: a file that cannot be read is empty.
     static_cast<void>(written.load(path));
     if (written.encoding() == ini.encoding())
-        fuzz::check(ReadIniValue(path, section, QStringLiteral("show"), IniValueType::ivBool, false).toBool(),
+        fuzz::check(readIniValue(path, section, QStringLiteral("show"), IniValueType::Bool, false).toBool(),
                     "a written Boolean reads back");
     return 0;
 }

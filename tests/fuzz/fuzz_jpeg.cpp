@@ -17,18 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = fuzz::bytesOf(data, size);
     QSize header;
-    const bool sized = ReadJpegSize(bytes, &header);
+    const bool sized = readJpegSize(bytes, &header);
     // Baseline and progressive JPEG allow 65535 pixels a side.
-    const platform::Result<QImage> full = DecodeJpeg(bytes);
+    const platform::Result<QImage> full = decodeJpeg(bytes);
     fuzz::checkDecode(sized, header, full, 65535);
-    const int orientation = JpegOrientation(bytes);
+    const int orientation = jpegOrientation(bytes);
     fuzz::check(orientation >= 1 && orientation <= 8, "an orientation is 1 to 8");
     if (full) {
-        const QImage upright = ApplyOrientation(*full, orientation);
+        const QImage upright = applyOrientation(*full, orientation);
         fuzz::check(upright.size() == (orientation >= 5 ? full->size().transposed() : full->size()),
                     "the upright picture has the turned size");
     }
-    const platform::Result<QImage> reduced = DecodeJpeg(bytes, QSize(16, 16));
+    const platform::Result<QImage> reduced = decodeJpeg(bytes, QSize(16, 16));
     if (reduced && sized) {
         const QImage& small = *reduced;
         fuzz::check(small.width() <= header.width() && small.height() <= header.height(),

@@ -1,4 +1,4 @@
-// The menu files: the line scan, ReadMenuValues and UpdateMenuFile. An
+// The menu files: the line scan, readMenuValues and updateMenuFile. An
 // untouched save changes no byte, a save changes only the number of a
 // keyword line or adds one line, the values read back as written, and a
 // second save of the same values changes nothing.
@@ -17,7 +17,7 @@ QByteArray fileBytes(const QString& path)
 
 void update(const QString& path, const MenuChange& change)
 {
-    if (const platform::Result<void> updated = UpdateMenuFile(path, change); !updated)
+    if (const platform::Result<void> updated = updateMenuFile(path, change); !updated)
         fuzz::fail("updating a readable menu file failed", updated.error());
 }
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = fuzz::bytesOf(data, size);
-    const MenuScan scan = ScanMenu(bytes);
+    const MenuScan scan = scanMenu(bytes);
     for (const MenuValueLine* line : {&scan.defaultEntry, &scan.timeout}) {
         if (line->numeric)
             fuzz::check(line->digitsStart < line->digitsEnd && line->digitsEnd <= bytes.size()
@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString path = fuzz::writeScratch(QStringLiteral("MENU.LST"), bytes);
     ThemeSettings s;
-    static_cast<void>(ReadMenuValues(s, path, path));
-    fuzz::check(int(s.MenuTitleCount) == scan.titles.size(), "every title line counts");
+    static_cast<void>(readMenuValues(s, path, path));
+    fuzz::check(int(s.menuTitleCount) == scan.titles.size(), "every title line counts");
 
     update(path, MenuChange{});
     fuzz::check(fileBytes(path) == bytes, "an untouched save changes nothing");
@@ -53,17 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(once.size() >= bytes.size() - 40 && once.size() <= bytes.size() + 40,
                 "only a number changes or one line is added");
     ThemeSettings after;
-    static_cast<void>(ReadMenuValues(after, path, path));
+    static_cast<void>(readMenuValues(after, path, path));
     if (!scan.defaultEntry.present)
-        fuzz::check(after.DefaultEntry == QStringLiteral("2"), "a missing default line is added",
-                    after.DefaultEntry);
+        fuzz::check(after.defaultEntry == QStringLiteral("2"), "a missing default line is added",
+                    after.defaultEntry);
     else if (scan.defaultEntry.numeric)
-        fuzz::check(after.DefaultEntry == QStringLiteral("2"), "the default line reads back", after.DefaultEntry);
+        fuzz::check(after.defaultEntry == QStringLiteral("2"), "the default line reads back", after.defaultEntry);
     else
-        fuzz::check(after.DefaultEntryOther == s.DefaultEntryOther, "a default that is no number stays");
+        fuzz::check(after.defaultEntryOther == s.defaultEntryOther, "a default that is no number stays");
     if (!scan.timeout.present || scan.timeout.numeric)
-        fuzz::check(after.Timeout == QStringLiteral("9"), "the timeout line reads back", after.Timeout);
-    fuzz::check(after.MenuTitleCount == s.MenuTitleCount, "the titles stay");
+        fuzz::check(after.timeout == QStringLiteral("9"), "the timeout line reads back", after.timeout);
+    fuzz::check(after.menuTitleCount == s.menuTitleCount, "the titles stay");
 
     update(path, MenuChange{2, 9});
     fuzz::check(fileBytes(path) == once, "a second save changes nothing");

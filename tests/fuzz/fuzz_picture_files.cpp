@@ -20,18 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = fuzz::bytesOf(data, size);
     const QString path = fuzz::writeScratch(QStringLiteral("picture"), bytes);
 
-    const bool jpeg = IsJpegFile(path);
-    const bool bmp = IsBmpFile(path);
-    const bool png = IsPngFile(path);
+    const bool jpeg = isJpegFile(path);
+    const bool bmp = isBmpFile(path);
+    const bool png = isPngFile(path);
     fuzz::check(jpeg == (size >= 3 && std::memcmp(data, "\xFF\xD8\xFF", 3) == 0), "JPEG signature");
     fuzz::check(bmp == (size >= 2 && std::memcmp(data, "BM", 2) == 0), "BMP signature");
     fuzz::check(png == (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0), "PNG signature");
 
     QSize header;
-    const bool sized = ReadPictureSize(path, &header);
+    const bool sized = readPictureSize(path, &header);
     fuzz::check(!sized || (jpeg || bmp || png), "only pictures have a size");
 
-    const platform::Result<QImage> load = LoadPicture(path);
+    const platform::Result<QImage> load = loadPicture(path);
     const bool loaded = load.ok();
     const QImage img = loaded ? *load : QImage();
     if (!loaded) {
@@ -44,16 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (sized)
             fuzz::check(header == img.size(), "the header size is the decoded size");
         if (qint64(img.width()) * img.height() <= 1'000'000) {
-            const QImage ready = PictureToJpeg(img, img.width(), img.height());
+            const QImage ready = pictureToJpeg(img, img.width(), img.height());
             fuzz::check(ready.size() == img.size(), "the JPEG-ready copy keeps the size");
-            const platform::Result<QByteArray> encoded = EncodeJpeg(ready, 90);
+            const platform::Result<QByteArray> encoded = encodeJpeg(ready, 90);
             fuzz::check(encoded.ok(), "a decoded picture encodes", encoded.error());
-            const platform::Result<QImage> back = DecodeJpeg(*encoded);
+            const platform::Result<QImage> back = decodeJpeg(*encoded);
             fuzz::check(back && back->size() == img.size(), "the encoded picture decodes at its size", back.error());
         }
     }
 
-    const platform::Result<QImage> scaled = LoadPicture(path, QSize(800, 600));
+    const platform::Result<QImage> scaled = loadPicture(path, QSize(800, 600));
     if (scaled && loaded && jpeg)
         fuzz::check(scaled->width() >= qMin(800, img.width()) && scaled->height() >= qMin(600, img.height()),
                     "a reduced decode still covers the target");

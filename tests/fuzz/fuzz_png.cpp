@@ -17,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = fuzz::bytesOf(data, size);
     QSize header;
-    const bool sized = ReadPngSize(bytes, &header);
-    const platform::Result<QImage> decoded = DecodePng(bytes);
+    const bool sized = readPngSize(bytes, &header);
+    const platform::Result<QImage> decoded = decodePng(bytes);
     fuzz::checkDecode(sized, header, decoded, 30000);
-    const int orientation = PngOrientation(bytes);
+    const int orientation = pngOrientation(bytes);
     fuzz::check(orientation >= 1 && orientation <= 8, "an orientation is 1 to 8");
     if (decoded) {
-        const QImage upright = ApplyOrientation(*decoded, orientation);
+        const QImage upright = applyOrientation(*decoded, orientation);
         fuzz::check(upright.size() == (orientation >= 5 ? decoded->size().transposed() : decoded->size()),
                     "the upright picture has the turned size");
     }

@@ -22,7 +22,7 @@ QByteArray fileBytes(const QString& path)
 // either end are trimmed by the next load.
 bool isIniBlank(QChar c)
 {
-    return platform::IsBlank(c.unicode());
+    return platform::isBlank(c.unicode());
 }
 
 bool changedOnPurpose(const QString& v)
@@ -47,24 +47,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input = fuzz::bytesOf(data, size);
     const QString path = fuzz::writeScratch(QStringLiteral("gfxboot.cfg"), input);
-    ThemeSettings first = SettingsForScreen(800, 600);
-    if (const platform::Result<void> loaded = LoadThemeConfig(first, path); !loaded) {
+    ThemeSettings first = settingsForScreen(800, 600);
+    if (const platform::Result<void> loaded = loadThemeConfig(first, path); !loaded) {
         // Only UTF-16 text is refused, and it is left as it was.
-        fuzz::check(platform::LooksLikeUtf16(input), "loading a readable gfxboot.cfg failed", loaded.error());
+        fuzz::check(platform::looksLikeUtf16(input), "loading a readable gfxboot.cfg failed", loaded.error());
         fuzz::check(fileBytes(path) == input, "a refused gfxboot.cfg is not changed");
         return 0;
     }
     const QByteArray afterLoad = fileBytes(path);
-    ThemeSettings second = SettingsForScreen(800, 600);
-    if (const platform::Result<void> loaded = LoadThemeConfig(second, path); !loaded)
+    ThemeSettings second = settingsForScreen(800, 600);
+    if (const platform::Result<void> loaded = loadThemeConfig(second, path); !loaded)
         fuzz::fail("a second load failed", loaded.error());
     fuzz::check(fileBytes(path) == afterLoad, "a second load does not rewrite the file");
-    fuzz::check(second.MenuFont == first.MenuFont && second.MenuTextColor == first.MenuTextColor,
+    fuzz::check(second.menuFont == first.menuFont && second.menuTextColor == first.menuTextColor,
                 "two loads read the same values");
 
     bool colourOk = false;
-    SwapColorHex(first.MenuTextColor, &colourOk);
-    if (const platform::Result<void> saved = SaveThemeConfig(first, path); !saved) {
+    swapColorHex(first.menuTextColor, &colourOk);
+    if (const platform::Result<void> saved = saveThemeConfig(first, path); !saved) {
         fuzz::check(!colourOk, "only a colour that is no number stops the save", saved.error());
         return 0;
     }
@@ -74,14 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // for files that keep their encoding.
     if (IniFile::fromBytes(fileBytes(path)).encoding() != IniFile::fromBytes(afterLoad).encoding())
         return 0;
-    ThemeSettings third = SettingsForScreen(800, 600);
-    if (const platform::Result<void> loaded = LoadThemeConfig(third, path); !loaded)
+    ThemeSettings third = settingsForScreen(800, 600);
+    if (const platform::Result<void> loaded = loadThemeConfig(third, path); !loaded)
         fuzz::fail("loading a saved gfxboot.cfg failed", loaded.error());
-    if (!changedOnPurpose(first.MenuFont))
-        fuzz::check(third.MenuFont == first.MenuFont, "the typeface survives a save", first.MenuFont);
-    fuzz::check(third.MenuTextColor.compare(first.MenuTextColor, Qt::CaseInsensitive) == 0,
-                "the colour survives a save", first.MenuTextColor + QStringLiteral(" / ") + third.MenuTextColor);
-    if (!changedOnPurpose(first.FontColor))
-        fuzz::check(third.FontColor == first.FontColor, "Font_Color survives a save", first.FontColor);
+    if (!changedOnPurpose(first.menuFont))
+        fuzz::check(third.menuFont == first.menuFont, "the typeface survives a save", first.menuFont);
+    fuzz::check(third.menuTextColor.compare(first.menuTextColor, Qt::CaseInsensitive) == 0,
+                "the colour survives a save", first.menuTextColor + QStringLiteral(" / ") + third.menuTextColor);
+    if (!changedOnPurpose(first.fontColor))
+        fuzz::check(third.fontColor == first.fontColor, "Font_Color survives a save", first.fontColor);
     return 0;
 }

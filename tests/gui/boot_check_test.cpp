@@ -60,7 +60,7 @@ constexpr int kBackgroundTolerance = 8;
 constexpr int kTextTolerance = 2;
 
 // The figures and pictures of this run only: emptied on first use.
-QString OutFolder()
+QString outFolder()
 {
     const QString dir = QDir::currentPath() + QStringLiteral("/boot_check_test.out");
     static const bool emptied = QDir(dir).removeRecursively();
@@ -69,10 +69,10 @@ QString OutFolder()
     return dir;
 }
 
-void Record(const QString& line)
+void record(const QString& line)
 {
     std::printf("%s\n", line.toUtf8().constData());
-    QFile f(OutFolder() + QStringLiteral("/figures.txt"));
+    QFile f(outFolder() + QStringLiteral("/figures.txt"));
     if (f.open(QIODevice::Append | QIODevice::Text))
         f.write(line.toUtf8() + '\n');
 }
@@ -84,7 +84,7 @@ struct JpegErrorJump {
 
 // A JPEG decoded the way the boot loader's decoder does it: chroma
 // upsampled by repeating samples, not by interpolation.
-QImage DecodeLikeTheBootLoader(const QByteArray& bytes)
+QImage decodeLikeTheBootLoader(const QByteArray& bytes)
 {
     jpeg_decompress_struct cinfo{};
     JpegErrorJump err{};
@@ -111,12 +111,12 @@ QImage DecodeLikeTheBootLoader(const QByteArray& bytes)
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
-int Distance(QRgb a, QRgb b)
+int distance(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-QString RectText(const QRect& r)
+QString rectText(const QRect& r)
 {
     return r.isNull() ? QStringLiteral("none")
                       : QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -124,7 +124,7 @@ QString RectText(const QRect& r)
 
 // Pixels of img inside area in the text colour (within tolerance) that the
 // plain background does not have there.
-QRect TextBox(const QImage& img, const QImage& back, const QRect& area, QRgb color, int* count)
+QRect textBox(const QImage& img, const QImage& back, const QRect& area, QRgb color, int* count)
 {
     QRect box;
     int n = 0;
@@ -132,7 +132,7 @@ QRect TextBox(const QImage& img, const QImage& back, const QRect& area, QRgb col
     for (int y = a.top(); y <= a.bottom(); ++y) {
         for (int x = a.left(); x <= a.right(); ++x) {
             const QRgb p = img.pixel(x, y);
-            if (Distance(p, color) <= kBackgroundTolerance && Distance(p, back.pixel(x, y)) > 40) {
+            if (distance(p, color) <= kBackgroundTolerance && distance(p, back.pixel(x, y)) > 40) {
                 box |= QRect(x, y, 1, 1);
                 ++n;
             }
@@ -145,25 +145,25 @@ QRect TextBox(const QImage& img, const QImage& back, const QRect& area, QRgb col
 
 // Pixels of img inside area, but not inside skip, that differ from the plain
 // background by more than the tolerance in some channel.
-QRect ChangedBox(const QImage& img, const QImage& back, const QRect& area, const QRect& skip)
+QRect changedBox(const QImage& img, const QImage& back, const QRect& area, const QRect& skip)
 {
     QRect box;
     const QRect a = area.intersected(img.rect());
     for (int y = a.top(); y <= a.bottom(); ++y)
         for (int x = a.left(); x <= a.right(); ++x)
-            if (!skip.contains(x, y) && Distance(img.pixel(x, y), back.pixel(x, y)) > kBackgroundTolerance)
+            if (!skip.contains(x, y) && distance(img.pixel(x, y), back.pixel(x, y)) > kBackgroundTolerance)
                 box |= QRect(x, y, 1, 1);
     return box;
 }
 
-bool Near(const QRect& a, const QRect& b, int tolerance)
+bool near(const QRect& a, const QRect& b, int tolerance)
 {
     return std::abs(a.left() - b.left()) <= tolerance && std::abs(a.top() - b.top()) <= tolerance
         && std::abs(a.right() - b.right()) <= tolerance && std::abs(a.bottom() - b.bottom()) <= tolerance;
 }
 
 // How many checks of the running test have failed so far.
-int FailedParts()
+int failedParts()
 {
     const ::testing::TestResult* r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
     int n = 0;
@@ -186,13 +186,13 @@ struct BootCase {
 };
 
 // The grldr the boot check boots with; a failure says where it was looked for.
-platform::Result<QString> Grldr()
+platform::Result<QString> grldrPath()
 {
-    return boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+    return boot::findGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
 }
 
 // Boots a disc image until the screen settles and accept takes it.
-boot::BootMachine::Wait BootSettled(const boot::BootTools& tools, const QString& iso,
+boot::BootMachine::Wait bootSettled(const boot::BootTools& tools, const QString& iso,
                                  const std::function<bool(const QImage&)>& accept)
 {
     boot::BootMachine machine;
@@ -208,28 +208,28 @@ boot::BootMachine::Wait BootSettled(const boot::BootTools& tools, const QString&
 
 // What a person does to save: OK to the opening message, No to the closing
 // question (the window stays open).
-void ClickSave(FormFixture& fx)
+void clickSave(FormFixture& fx)
 {
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::No);
-    fx.click(fx.centerOf(Control<EventLabel>(fx.form(), "img_SaveSetting")));
-    WaitForSaveEnd(fx.form());
+    fx.click(fx.centerOf(control<EventLabel>(fx.form(), "img_SaveSetting")));
+    waitForSaveEnd(fx.form());
 }
 
-void ChooseMenuFont(FormFixture& fx, double points, const QColor& color)
+void chooseMenuFont(FormFixture& fx, double points, const QColor& color)
 {
     FontChoice f;
     f.family = kHei;
     f.pointSize = points;
     f.color = color;
     dlg::queueFont(f);
-    fx.click(ClientCenter(fx.form(), Control<EventLabel>(fx.form(), "img_MenuFont")));
+    fx.click(clientCenter(fx.form(), control<EventLabel>(fx.form(), "img_MenuFont")));
 }
 
-QRgb MenuColor(TForm5& f)
+QRgb menuColor(MainWindow& f)
 {
     quint32 v = 0;
-    const QString text = f.Settings().MenuTextColor; // "0x" + BBGGRR
+    const QString text = f.settings().menuTextColor; // "0x" + BBGGRR
     v = text.mid(2).toUInt(nullptr, 16);
     return qRgb(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
@@ -238,7 +238,7 @@ class BootCheck : public ::testing::TestWithParam<BootCase> {
 protected:
     static void SetUpTestSuite()
     {
-        const boot::BootTools tools = boot::FindBootTools();
+        const boot::BootTools tools = boot::findBootTools();
         if (!tools.canBootLoader())
             GTEST_SKIP() << "missing: " << tools.missingForLoader().join(QStringLiteral(", ")).toStdString();
     }
@@ -247,7 +247,7 @@ protected:
 // A pixel on a sharp edge of text painted into the picture (the title): its
 // neighbours span more than 100 in some channel. Decoders round such edges
 // differently.
-bool OnSharpEdge(const QImage& img, int x, int y)
+bool onSharpEdge(const QImage& img, int x, int y)
 {
     int lo[3] = {255, 255, 255};
     int hi[3] = {0, 0, 0};
@@ -282,25 +282,25 @@ struct Figures {
 // Compares shot (the boot screen, in the picture's pixels) with picture, the
 // same state without menu and bar (back), expecting the bar at bar and the
 // text inside textArea.
-Figures Compare(const QImage& shot, const QImage& picture, const QImage& back, const QRect& bar, const QRect& textArea,
+Figures compare(const QImage& shot, const QImage& picture, const QImage& back, const QRect& bar, const QRect& textArea,
                 const QRect& pictureText, QRgb color, const QRect& mark = QRect())
 {
     Figures r;
     // Not far to the left: the marks of more entries lie left of the menu.
-    r.text = TextBox(shot, back, textArea.adjusted(-8, -40, 200, 80), color, &r.textPixels);
+    r.text = textBox(shot, back, textArea.adjusted(-8, -40, 200, 80), color, &r.textPixels);
     const QRect textZone = (pictureText | r.text).adjusted(-10, -10, 10, 10);
     r.textZone = textZone;
-    r.bar = ChangedBox(shot, back, bar.adjusted(-30, -30, 30, 30), textZone);
+    r.bar = changedBox(shot, back, bar.adjusted(-30, -30, 30, 30), textZone);
     r.diff = QImage(shot.size(), QImage::Format_RGB32);
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
-            const int d = Distance(shot.pixel(x, y), picture.pixel(x, y));
+            const int d = distance(shot.pixel(x, y), picture.pixel(x, y));
             const int g = std::min(255, d * 8);
             r.diff.setPixel(x, y, qRgb(g, g, g));
             if (textZone.contains(x, y) || mark.contains(x, y) || bar.adjusted(-1, -1, 1, 1).contains(x, y)
                 || r.bar.adjusted(-1, -1, 1, 1).contains(x, y))
                 continue;
-            if (d > kBackgroundTolerance && OnSharpEdge(picture, x, y)) {
+            if (d > kBackgroundTolerance && onSharpEdge(picture, x, y)) {
                 ++r.onEdges;
                 r.worstOnEdges = std::max(r.worstOnEdges, d);
                 continue;
@@ -325,7 +325,7 @@ struct Whole {
     int textDiffering = 0; // of those, off by more than 8
 };
 
-Whole CompareWhole(const QImage& shot, const QImage& preview, const QImage& back, const QRect& skip, QRgb color)
+Whole compareWhole(const QImage& shot, const QImage& preview, const QImage& back, const QRect& skip, QRgb color)
 {
     Whole w;
     for (int y = 0; y < shot.height(); ++y) {
@@ -335,14 +335,14 @@ Whole CompareWhole(const QImage& shot, const QImage& preview, const QImage& back
             ++w.counted;
             const QRgb a = shot.pixel(x, y);
             const QRgb b = preview.pixel(x, y);
-            const bool off = Distance(a, b) > kBackgroundTolerance;
+            const bool off = distance(a, b) > kBackgroundTolerance;
             if (off) {
                 ++w.differing;
                 w.where |= QRect(x, y, 1, 1);
             }
             const QRgb under = back.pixel(x, y);
-            const bool text = (Distance(a, color) <= kBackgroundTolerance && Distance(a, under) > 40)
-                || (Distance(b, color) <= kBackgroundTolerance && Distance(b, under) > 40);
+            const bool text = (distance(a, color) <= kBackgroundTolerance && distance(a, under) > 40)
+                || (distance(b, color) <= kBackgroundTolerance && distance(b, under) > 40);
             if (text) {
                 ++w.textPixels;
                 w.textDiffering += off ? 1 : 0;
@@ -362,7 +362,7 @@ struct BarCheck {
     int ring = 0;
 };
 
-BarCheck CheckBar(const QImage& shot, const QImage& back, const QImage& bar, const QRect& rect, const QRect& skip)
+BarCheck checkBar(const QImage& shot, const QImage& back, const QImage& bar, const QRect& rect, const QRect& skip)
 {
     BarCheck r;
     if (bar.isNull() || rect.isEmpty())
@@ -375,31 +375,31 @@ BarCheck CheckBar(const QImage& shot, const QImage& back, const QImage& bar, con
             if (rect.contains(x, y)) {
                 const QRgb want = bar.pixel((x - rect.x()) * bar.width() / rect.width(),
                                             (y - rect.y()) * bar.height() / rect.height());
-                r.inside += Distance(shot.pixel(x, y), want) > kBackgroundTolerance;
+                r.inside += distance(shot.pixel(x, y), want) > kBackgroundTolerance;
             } else {
-                r.ring += Distance(shot.pixel(x, y), back.pixel(x, y)) > kBackgroundTolerance;
+                r.ring += distance(shot.pixel(x, y), back.pixel(x, y)) > kBackgroundTolerance;
             }
         }
     }
     return r;
 }
 
-QString FiguresText(const Figures& f, const QRect& bar, const QRect& text)
+QString figuresText(const Figures& f, const QRect& bar, const QRect& text)
 {
     return QStringLiteral("background pixels off by >8: %1 within %2 (and %3 on sharp edges of painted text, "
                           "at most %4); bar %5 (expected %6); menu text %7 (expected %8), %9 pixels in the chosen colour")
         .arg(f.differing)
-        .arg(RectText(f.where))
+        .arg(rectText(f.where))
         .arg(f.onEdges)
         .arg(f.worstOnEdges)
-        .arg(RectText(f.bar), RectText(bar), RectText(f.text), RectText(text))
+        .arg(rectText(f.bar), rectText(bar), rectText(f.text), rectText(text))
         .arg(f.textPixels);
 }
 
-void SavePictures(const char* caseName, const QString& kind, const QImage& shot, const QImage& picture,
+void savePictures(const char* caseName, const QString& kind, const QImage& shot, const QImage& picture,
                   const QImage& diff)
 {
-    const QString out = OutFolder() + QLatin1Char('/') + QString::fromLatin1(caseName);
+    const QString out = outFolder() + QLatin1Char('/') + QString::fromLatin1(caseName);
     QDir().mkpath(out);
     shot.save(out + QStringLiteral("/boot.png"));
     picture.save(out + QLatin1Char('/') + kind + QStringLiteral(".png"));
@@ -411,11 +411,11 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
 {
     const BootCase& c = GetParam();
     // The kit's own loader: a clear failure, not a skip, when it is missing.
-    const platform::Result<QString> grldr = Grldr();
+    const platform::Result<QString> grldr = grldrPath();
     ASSERT_TRUE(grldr) << grldr.error().toStdString();
     FormFixture fx;
     if (c.menu) {
-        const QByteArray sample = ReadTestFile(fx.kit().file(QStringLiteral("MENU.LST")));
+        const QByteArray sample = readTestFile(fx.kit().file(QStringLiteral("MENU.LST")));
         const QByteArray menu = c.menu(sample);
         for (const char* name : {"MENU.LST", "gfba"}) {
             QFile f(fx.kit().file(QString::fromLatin1(name)));
@@ -423,15 +423,15 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
         }
     }
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
+    MainWindow& f = fx.form();
     c.edit(fx);
     // As a person would, wait until the preview draws the menu with the boot
     // font of the choice (built in the background).
-    for (int i = 0; i < 1200 && f.PreviewFonts()->busy(); ++i)
+    for (int i = 0; i < 1200 && f.previewFonts()->busy(); ++i)
         QTest::qWait(50);
-    ASSERT_FALSE(f.PreviewFonts()->busy());
+    ASSERT_FALSE(f.previewFonts()->busy());
     QApplication::processEvents();
-    ClickSave(fx);
+    clickSave(fx);
     const QList<dlg::Shown> shown = dlg::takeShownMessages();
     QStringList texts;
     for (const dlg::Shown& m : shown)
@@ -448,25 +448,25 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
 
     // The editor's preview, with and without its menu and bar.
     QApplication::processEvents();
-    const QRect area = Control<EventLabel>(f, "img_Diy")->geometry();
+    const QRect area = control<EventLabel>(f, "img_Diy")->geometry();
     ASSERT_EQ(area.size(), QSize(800, 600));
     const QImage preview = f.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-    Control<EventLabel>(f, "lbl_grldrMenu")->hide();
-    Control<EventLabel>(f, "img_Bar")->hide();
+    control<EventLabel>(f, "lbl_grldrMenu")->hide();
+    control<EventLabel>(f, "img_Bar")->hide();
     const QImage previewBack = f.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-    Control<EventLabel>(f, "lbl_grldrMenu")->show();
-    Control<EventLabel>(f, "img_Bar")->show();
-    const QRect previewLabel = Control<EventLabel>(f, "lbl_grldrMenu")->geometry().translated(-area.topLeft());
-    const QRect previewMark = Control<EventLabel>(f, "lbl_MenuMark")->isVisible()
-        ? Control<EventLabel>(f, "lbl_MenuMark")->geometry().translated(-area.topLeft())
+    control<EventLabel>(f, "lbl_grldrMenu")->show();
+    control<EventLabel>(f, "img_Bar")->show();
+    const QRect previewLabel = control<EventLabel>(f, "lbl_grldrMenu")->geometry().translated(-area.topLeft());
+    const QRect previewMark = control<EventLabel>(f, "lbl_MenuMark")->isVisible()
+        ? control<EventLabel>(f, "lbl_MenuMark")->geometry().translated(-area.topLeft())
         : QRect();
-    const QRect previewBar = Control<EventLabel>(f, "img_Bar")->geometry().translated(-area.topLeft());
-    const QRgb color = MenuColor(f);
+    const QRect previewBar = control<EventLabel>(f, "img_Bar")->geometry().translated(-area.topLeft());
+    const QRgb color = menuColor(f);
     int previewTextPixels = 0;
-    const QRect previewText = TextBox(preview, previewBack, previewLabel, color, &previewTextPixels);
+    const QRect previewText = textBox(preview, previewBack, previewLabel, color, &previewTextPixels);
 
     // What the save wrote: the archive's background and layout.
-    const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(fx.kit().dataPath());
+    const platform::Result<boot::SavedTheme> theme = boot::findSavedTheme(fx.kit().dataPath());
     ASSERT_TRUE(theme) << theme.error().toStdString();
     const QString archive = theme->archivePath;
     ASSERT_TRUE(archive.endsWith(QLatin1String("Custom/MESSAGE")))
@@ -474,60 +474,60 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     QTemporaryDir dir;
     const QString members = dir.path() + QStringLiteral("/theme");
     ASSERT_TRUE(QDir().mkpath(members));
-    ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"), archive},
+    ASSERT_EQ(toolSucceeds(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"), archive},
                       members),
               0);
-    const QImage themeBack = DecodeLikeTheBootLoader(ReadTestFile(members + QStringLiteral("/back.jpg")));
-    const QSize screen(int(f.Settings().CustomWidth), int(f.Settings().CustomHeight));
+    const QImage themeBack = decodeLikeTheBootLoader(readTestFile(members + QStringLiteral("/back.jpg")));
+    const QSize screen(int(f.settings().customWidth), int(f.settings().customHeight));
     ASSERT_EQ(themeBack.size(), screen);
     const QString cfg = members + QStringLiteral("/gfxboot.cfg");
     auto cfgInt = [&](const char* key) {
-        return int(std::floor(CfgReadFloat(cfg, QStringLiteral("Config"), QString::fromLatin1(key), -1)));
+        return int(std::floor(cfgReadFloat(cfg, QStringLiteral("Config"), QString::fromLatin1(key), -1)));
     };
     const QRect themeBar(cfgInt("timeout_bar_x"), cfgInt("timeout_bar_Y"), cfgInt("timeout_bar_width"),
                          cfgInt("timeout_bar_height"));
     const QPoint menuAt(cfgInt("menu_start_x"), cfgInt("menu_start_y"));
 
-    const QImage barPicture = DecodeLikeTheBootLoader(ReadTestFile(members + QStringLiteral("/bar.jpg")));
+    const QImage barPicture = decodeLikeTheBootLoader(readTestFile(members + QStringLiteral("/bar.jpg")));
     const QRect themeTextArea(menuAt + QPoint(7, 5),
                               QSize(screen.width() - menuAt.x() - 7, screen.height() - menuAt.y() - 5));
 
     // The saved theme and menu booted with the kit's loader, the bar
     // standing still, until the screen shows the bar and the entries that
     // fit on it.
-    const platform::Result<QByteArray> savedMenu = ReadMenuFileBytes(theme->menuPath);
+    const platform::Result<QByteArray> savedMenu = readMenuFileBytes(theme->menuPath);
     ASSERT_TRUE(savedMenu) << savedMenu.error().toStdString();
-    const MenuScan scan = ScanMenu(*savedMenu);
+    const MenuScan scan = scanMenu(*savedMenu);
     BootFont font;
     const platform::Result<void> fontRead = font.loadFile(members + QStringLiteral("/16x16.fnt"));
     ASSERT_TRUE(fontRead) << fontRead.error().toStdString();
     // The list ends above the bar when the bar lies below its first band and
     // across its columns.
-    const QRect barOnScreen = BootScreenBar(themeBar.topLeft(), themeBar.size(), screen);
-    const int bandsWidth = BootMenuBandsWidth(font, scan.titles, screen.width() - menuAt.x() - kBootMenuPadX);
+    const QRect barOnScreen = bootScreenBar(themeBar.topLeft(), themeBar.size(), screen);
+    const int bandsWidth = bootMenuBandsWidth(font, scan.titles, screen.width() - menuAt.x() - kBootMenuPadX);
     const bool listEndsAboveBar = !barOnScreen.isEmpty()
         && barOnScreen.top() >= menuAt.y() + font.height() + 2 * kBootMenuPadY
         && barOnScreen.left() < menuAt.x() + bandsWidth && barOnScreen.right() >= menuAt.x();
-    const int shownEntries = BootMenuShownEntries(int(scan.titles.size()), screen.height(), menuAt, font.height(),
+    const int shownEntries = bootMenuShownEntries(int(scan.titles.size()), screen.height(), menuAt, font.height(),
                                                   bandsWidth, barOnScreen);
-    const boot::BootTools tools = boot::FindBootTools();
+    const boot::BootTools tools = boot::findBootTools();
     const auto settled = [&](const QImage& frame) {
         if (frame.size() != screen)
             return false;
         int pixels = 0;
-        const QRect text = TextBox(frame, themeBack, themeTextArea.adjusted(-8, -40, 200, 80), color, &pixels);
-        const BarCheck bar = CheckBar(frame, themeBack, barPicture, themeBar, text.adjusted(-10, -10, 10, 10));
+        const QRect text = textBox(frame, themeBack, themeTextArea.adjusted(-8, -40, 200, 80), color, &pixels);
+        const BarCheck bar = checkBar(frame, themeBack, barPicture, themeBar, text.adjusted(-10, -10, 10, 10));
         // The entries stand at least a text line apart: the box of all of
         // them is taller than shown - 1 lines of 12 pixels.
         return bar.inside == 0 && pixels > 100 && text.height() > (shownEntries - 1) * 24;
     };
     const QString iso = dir.path() + QStringLiteral("/boot.iso");
     const platform::Result<void> made =
-        boot::MakeGrub4dosDisc(tools, *grldr, archive, boot::MenuWithoutCountdown(*savedMenu), iso);
+        boot::makeGrub4dosDisc(tools, *grldr, archive, boot::menuWithoutCountdown(*savedMenu), iso);
     ASSERT_TRUE(made) << made.error().toStdString();
-    const boot::BootMachine::Wait w = BootSettled(tools, iso, settled);
+    const boot::BootMachine::Wait w = bootSettled(tools, iso, settled);
     ASSERT_TRUE(w.stable) << w.error.toStdString() << " " << w.frame.width() << "x" << w.frame.height()
-                          << (w.frame.save(OutFolder() + QStringLiteral("/") + QString::fromLatin1(c.name)
+                          << (w.frame.save(outFolder() + QStringLiteral("/") + QString::fromLatin1(c.name)
                                            + QStringLiteral("-last.png"))
                                   ? " (last screen saved)"
                                   : "");
@@ -541,19 +541,19 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     const QRect marks = shownEntries < scan.titles.size()
         ? QRect(menuAt.x() - kBootMenuMarkLeft, menuAt.y(), kBootMenuMarkWidth, screen.height() - menuAt.y())
         : QRect();
-    const Figures t = Compare(w.frame, themeBack, themeBack, themeBar, themeTextArea, QRect(), color, marks);
-    Record(QStringLiteral("%1 on GRUB4DOS against the saved theme (%2x%3, shown %4 ms after QEMU started): ")
+    const Figures t = compare(w.frame, themeBack, themeBack, themeBar, themeTextArea, QRect(), color, marks);
+    record(QStringLiteral("%1 on GRUB4DOS against the saved theme (%2x%3, shown %4 ms after QEMU started): ")
                .arg(QString::fromLatin1(c.name))
                .arg(screen.width())
                .arg(screen.height())
                .arg(w.firstShownMs)
-        + FiguresText(t, themeBar, QRect(themeTextArea.topLeft(), QSize(1, 1))));
-    const BarCheck bar = CheckBar(w.frame, themeBack, barPicture, themeBar, (t.text | QRect()).adjusted(-10, -10, 10, 10));
-    Record(QStringLiteral("%1: bar at %2 from bar.jpg: %3 pixels inside and %4 on its edge off by >8")
-               .arg(QString::fromLatin1(c.name), RectText(themeBar))
+        + figuresText(t, themeBar, QRect(themeTextArea.topLeft(), QSize(1, 1))));
+    const BarCheck bar = checkBar(w.frame, themeBack, barPicture, themeBar, (t.text | QRect()).adjusted(-10, -10, 10, 10));
+    record(QStringLiteral("%1: bar at %2 from bar.jpg: %3 pixels inside and %4 on its edge off by >8")
+               .arg(QString::fromLatin1(c.name), rectText(themeBar))
                .arg(bar.inside)
                .arg(bar.ring));
-    EXPECT_EQ(t.differing, 0) << "background pixels differ by more than 8 within " << RectText(t.where).toStdString();
+    EXPECT_EQ(t.differing, 0) << "background pixels differ by more than 8 within " << rectText(t.where).toStdString();
     EXPECT_EQ(bar.inside, 0);
     EXPECT_EQ(bar.ring, 0);
     EXPECT_GE(t.text.left(), themeTextArea.left());
@@ -565,10 +565,10 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     // the screen ends above the bar's top.
     if (listEndsAboveBar) {
         EXPECT_LE(t.text.bottom() + 1 + kBootMenuPadY, barOnScreen.top())
-            << "menu text " << RectText(t.text).toStdString() << ", bar " << RectText(barOnScreen).toStdString();
+            << "menu text " << rectText(t.text).toStdString() << ", bar " << rectText(barOnScreen).toStdString();
     }
     if (HasFailure())
-        SavePictures(c.name, QStringLiteral("theme"), w.frame, themeBack, t.diff);
+        savePictures(c.name, QStringLiteral("theme"), w.frame, themeBack, t.diff);
 
     // The second boot of the same saved theme: its frame is the same, byte
     // for byte.
@@ -577,19 +577,19 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
         QString host;
         if (c.twin == Twin::Isolinux) {
             ASSERT_TRUE(tools.ok()) << "missing: " << tools.missing.join(QStringLiteral(", ")).toStdString();
-            platform::Result<boot::BootMenu> read = boot::ReadBootMenu(theme->menuPath);
+            platform::Result<boot::BootMenu> read = boot::readBootMenu(theme->menuPath);
             ASSERT_TRUE(read) << read.error().toStdString();
             read->timeoutSeconds = 0;
-            const platform::Result<void> twinMade = boot::MakeBootDisc(tools, archive, *read, twinIso);
+            const platform::Result<void> twinMade = boot::makeBootDisc(tools, archive, *read, twinIso);
             ASSERT_TRUE(twinMade) << twinMade.error().toStdString();
             host = QStringLiteral("isolinux");
         } else {
-            const platform::Result<void> twinMade = boot::MakeGrub4dosDisc(
-                tools, *grldr, archive, boot::MenuWithoutCountdown(boot::MenuFromGbk(*savedMenu)), twinIso);
+            const platform::Result<void> twinMade = boot::makeGrub4dosDisc(
+                tools, *grldr, archive, boot::menuWithoutCountdown(boot::menuFromGbk(*savedMenu)), twinIso);
             ASSERT_TRUE(twinMade) << twinMade.error().toStdString();
             host = QStringLiteral("GRUB4DOS, the menu in UTF-8");
         }
-        const boot::BootMachine::Wait twin = BootSettled(tools, twinIso, settled);
+        const boot::BootMachine::Wait twin = bootSettled(tools, twinIso, settled);
         ASSERT_TRUE(twin.stable) << twin.error.toStdString();
         int differing = 0;
         if (twin.frame.size() == w.frame.size()) {
@@ -597,7 +597,7 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
                 for (int x = 0; x < w.frame.width(); ++x)
                     differing += w.frame.pixel(x, y) != twin.frame.pixel(x, y);
         }
-        Record(QStringLiteral("%1: GRUB4DOS against %2 (shown %3 ms after QEMU started): %4x%5 against %6x%7, %8 pixels differ")
+        record(QStringLiteral("%1: GRUB4DOS against %2 (shown %3 ms after QEMU started): %4x%5 against %6x%7, %8 pixels differ")
                    .arg(QString::fromLatin1(c.name), host)
                    .arg(twin.firstShownMs)
                    .arg(w.frame.width())
@@ -608,7 +608,7 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
         EXPECT_EQ(twin.frame.size(), w.frame.size());
         EXPECT_EQ(differing, 0) << "the frames of GRUB4DOS and " << host.toStdString() << " differ";
         if (differing != 0)
-            SavePictures(c.name, QStringLiteral("twin"), w.frame, twin.frame, twin.frame);
+            savePictures(c.name, QStringLiteral("twin"), w.frame, twin.frame, twin.frame);
     }
 
     // The boot screen against the editor's own preview, at 800x600. These
@@ -618,7 +618,7 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
         ? w.frame
         : w.frame.scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
     const Figures p =
-        Compare(shot, preview, previewBack, previewBar, previewLabel, previewText, color, previewMark.adjusted(-2, -2, 2, 2));
+        compare(shot, preview, previewBack, previewBar, previewLabel, previewText, color, previewMark.adjusted(-2, -2, 2, 2));
     // Every case's two pictures are kept, side by side in one file.
     {
         QImage both(1600 + 10, 600, QImage::Format_RGB32);
@@ -627,62 +627,62 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
         painter.drawImage(0, 0, shot);
         painter.drawImage(810, 0, preview);
         painter.end();
-        both.save(OutFolder() + QLatin1Char('/') + QString::fromLatin1(c.name) + QStringLiteral("-boot-and-preview.png"));
+        both.save(outFolder() + QLatin1Char('/') + QString::fromLatin1(c.name) + QStringLiteral("-boot-and-preview.png"));
     }
-    Record(QStringLiteral("%1 against the preview: ").arg(QString::fromLatin1(c.name))
-        + FiguresText(p, previewBar, previewText));
-    const int failuresBefore = FailedParts();
+    record(QStringLiteral("%1 against the preview: ").arg(QString::fromLatin1(c.name))
+        + figuresText(p, previewBar, previewText));
+    const int failuresBefore = failedParts();
     // The background away from the text: the preview decodes and shows the
     // pictures as the boot loader does.
     EXPECT_EQ(p.differing, 0) << "preview background pixels differ by more than 8 within "
-                              << RectText(p.where).toStdString();
+                              << rectText(p.where).toStdString();
     // The bar where the boot screen has it, to the preview's pixel: each edge
     // of the preview's bar, in boot screen pixels, less than one preview
     // pixel from the booted bar's edge.
     const double sx = double(screen.width()) / 800;
     const double sy = double(screen.height()) / 600;
-    EXPECT_LT(std::abs(previewBar.x() * sx - themeBar.x()), sx) << RectText(previewBar).toStdString();
-    EXPECT_LT(std::abs(previewBar.y() * sy - themeBar.y()), sy) << RectText(previewBar).toStdString();
+    EXPECT_LT(std::abs(previewBar.x() * sx - themeBar.x()), sx) << rectText(previewBar).toStdString();
+    EXPECT_LT(std::abs(previewBar.y() * sy - themeBar.y()), sy) << rectText(previewBar).toStdString();
     EXPECT_LT(std::abs((previewBar.x() + previewBar.width()) * sx - (themeBar.x() + themeBar.width())), sx)
-        << RectText(previewBar).toStdString();
+        << rectText(previewBar).toStdString();
     EXPECT_LT(std::abs((previewBar.y() + previewBar.height()) * sy - (themeBar.y() + themeBar.height())), sy)
-        << RectText(previewBar).toStdString();
+        << rectText(previewBar).toStdString();
     // The bar's rectangle as found, where no menu text lies over it.
     if (screen == QSize(800, 600) && !p.bar.isNull() && !p.textZone.intersects(previewBar)) {
         EXPECT_EQ(p.bar, previewBar);
     }
     // The menu text where the boot screen has it and in the chosen colour.
-    EXPECT_TRUE(Near(p.text, previewText, kTextTolerance))
-        << RectText(p.text).toStdString() << " booted, " << RectText(previewText).toStdString() << " previewed";
+    EXPECT_TRUE(near(p.text, previewText, kTextTolerance))
+        << rectText(p.text).toStdString() << " booted, " << rectText(previewText).toStdString() << " previewed";
     EXPECT_GT(previewTextPixels, 100) << "the preview shows little text in the chosen colour";
     // The whole picture: pixels off by more than 8 outside the selection
     // mark at most 0.5%, and the menu text's pixels (in the chosen colour on
     // either picture) the same.
-    const Whole whole = CompareWhole(shot, preview, previewBack, previewMark.adjusted(-2, -2, 2, 2), color);
-    Record(QStringLiteral("%1 whole GRUB4DOS frame against the preview: %2 of %3 pixels outside the selection mark off "
+    const Whole whole = compareWhole(shot, preview, previewBack, previewMark.adjusted(-2, -2, 2, 2), color);
+    record(QStringLiteral("%1 whole GRUB4DOS frame against the preview: %2 of %3 pixels outside the selection mark off "
                           "by >8 (%4%) within %5; menu text pixels %6, %7 of them off by >8")
                .arg(QString::fromLatin1(c.name))
                .arg(whole.differing)
                .arg(whole.counted)
                .arg(100.0 * whole.differing / std::max(1, whole.counted), 0, 'f', 3)
-               .arg(RectText(whole.where))
+               .arg(rectText(whole.where))
                .arg(whole.textPixels)
                .arg(whole.textDiffering));
     EXPECT_LE(whole.differing * 200, whole.counted) << "more than 0.5% of the pixels differ";
     EXPECT_EQ(whole.textDiffering, 0) << "menu text pixels differ";
-    if (FailedParts() != failuresBefore)
-        SavePictures(c.name, QStringLiteral("preview"), shot, preview, p.diff);
+    if (failedParts() != failuresBefore)
+        savePictures(c.name, QStringLiteral("preview"), shot, preview, p.diff);
 }
 
 // The bar dragged by a person until its corner is at client point to.
-void DragBar(FormFixture& fx, QPoint to)
+void dragBar(FormFixture& fx, QPoint to)
 {
-    const QRect bar = Control<EventLabel>(fx.form(), "img_Bar")->geometry();
+    const QRect bar = control<EventLabel>(fx.form(), "img_Bar")->geometry();
     const QPoint grab(20, 5);
     fx.press(bar.topLeft() + grab);
     fx.drag(to + grab);
     fx.release(to + grab);
-    ASSERT_EQ(Control<EventLabel>(fx.form(), "img_Bar")->pos(), to);
+    ASSERT_EQ(control<EventLabel>(fx.form(), "img_Bar")->pos(), to);
 }
 
 const BootCase kCases[] = {
@@ -690,16 +690,16 @@ const BootCase kCases[] = {
     {"MenuPlacedColouredAndSized",
      [](FormFixture& fx) {
          fx.click({140, 180}, Qt::RightButton);
-         ChooseMenuFont(fx, 16, QColor(255, 214, 40));
+         chooseMenuFont(fx, 16, QColor(255, 214, 40));
      }},
-    {"BarDragged", [](FormFixture& fx) { DragBar(fx, QPoint(300, 560)); }},
+    {"BarDragged", [](FormFixture& fx) { dragBar(fx, QPoint(300, 560)); }},
     // Long menus with the bar inside the list's height: across the list, with
     // the last entry selected (the list ends above the bar, marks above it),
     // and beside the list (the list runs past the bar as it would without).
-    {"ThirtyTitlesBarAcrossTheList", [](FormFixture& fx) { DragBar(fx, QPoint(200, 330)); },
-     [](const QByteArray&) { return boot::MenuOfLength(30, 29); }},
-    {"ThirtyTitlesBarBesideTheList", [](FormFixture& fx) { DragBar(fx, QPoint(430, 330)); },
-     [](const QByteArray&) { return boot::MenuOfLength(30, 19); }},
+    {"ThirtyTitlesBarAcrossTheList", [](FormFixture& fx) { dragBar(fx, QPoint(200, 330)); },
+     [](const QByteArray&) { return boot::menuOfLength(30, 29); }},
+    {"ThirtyTitlesBarBesideTheList", [](FormFixture& fx) { dragBar(fx, QPoint(430, 330)); },
+     [](const QByteArray&) { return boot::menuOfLength(30, 19); }},
     {"Background1024x768",
      [](FormFixture& fx) {
          QImage pic(1024, 768, QImage::Format_RGB32);
@@ -710,14 +710,14 @@ const BootCase kCases[] = {
          p.fillRect(pic.rect(), g);
          p.end();
          const QString file = fx.kit().root() + QStringLiteral("/wide.jpg");
-         WriteJpeg(file, pic);
-         ChoosePicture(fx, file);
+         writeJpeg(file, pic);
+         choosePicture(fx, file);
      }},
     {"NewTitlePainted",
      [](FormFixture& fx) {
          // Typed through an input method, as Chinese text is.
-         QLineEdit* title = Control<QLineEdit>(fx.form(), "edt_grldrTitle");
-         fx.click(ClientCenter(fx.form(), title));
+         QLineEdit* title = control<QLineEdit>(fx.form(), "edt_grldrTitle");
+         fx.click(clientCenter(fx.form(), title));
          title->selectAll();
          QInputMethodEvent typed;
          typed.setCommitString(QStringLiteral("启动盘测试 Boot"));
@@ -750,7 +750,7 @@ TEST(BootDiscMenu, TheArchivePathComesFromTheGfxmenuLine)
         {"gfxmenu (cd)\n", ""},
     };
     for (const Case& c : cases) {
-        const platform::Result<QString> path = boot::GfxmenuPath(QByteArray(c.menu));
+        const platform::Result<QString> path = boot::gfxmenuPath(QByteArray(c.menu));
         if (*c.path) {
             ASSERT_TRUE(path) << c.menu << ": " << path.error().toStdString();
             EXPECT_EQ(*path, QString::fromLatin1(c.path)) << c.menu;
@@ -775,7 +775,7 @@ TEST(BootDiscMenu, TheStillMenuLeavesOutTheTimeoutLinesOfTheGlobalPartOnly)
         {"title a\n", "title a\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(boot::MenuWithoutCountdown(QByteArray(c.menu)), QByteArray(c.still)) << c.menu;
+        EXPECT_EQ(boot::menuWithoutCountdown(QByteArray(c.menu)), QByteArray(c.still)) << c.menu;
 }
 
 // Keys move the selection through a menu longer than the screen, and the
@@ -785,17 +785,17 @@ TEST(BootDiscMenu, TheStillMenuLeavesOutTheTimeoutLinesOfTheGlobalPartOnly)
 // lead back to a state lead back to its screen.
 TEST(BootCheckKeys, TheSelectedEntryStaysOnTheScreenAsKeysMoveIt)
 {
-    const platform::Result<QString> grldr = Grldr();
+    const platform::Result<QString> grldr = grldrPath();
     ASSERT_TRUE(grldr) << grldr.error().toStdString();
-    const boot::BootTools tools = boot::FindBootTools();
+    const boot::BootTools tools = boot::findBootTools();
     if (!tools.canBootLoader())
         GTEST_SKIP() << "missing: " << tools.missingForLoader().join(QStringLiteral(", ")).toStdString();
-    const QString archive = SampleKitTemplate() + QStringLiteral("/MSG");
+    const QString archive = sampleKitTemplate() + QStringLiteral("/MSG");
     QTemporaryDir dir;
     auto disc = [&](int defaultEntry) {
         const QString iso = dir.path() + QStringLiteral("/default%1.iso").arg(defaultEntry);
-        const platform::Result<void> made = boot::MakeGrub4dosDisc(
-            tools, *grldr, archive, boot::MenuWithoutCountdown(boot::MenuOfLength(30, defaultEntry)), iso);
+        const platform::Result<void> made = boot::makeGrub4dosDisc(
+            tools, *grldr, archive, boot::menuWithoutCountdown(boot::menuOfLength(30, defaultEntry)), iso);
         EXPECT_TRUE(made) << made.error().toStdString();
         return iso;
     };
@@ -813,7 +813,7 @@ TEST(BootCheckKeys, TheSelectedEntryStaysOnTheScreenAsKeysMoveIt)
     QMap<int, QImage> byDefault;
     auto screenOf = [&](int defaultEntry) {
         if (!byDefault.contains(defaultEntry)) {
-            const boot::BootMachine::Wait w = BootSettled(tools, disc(defaultEntry), drawn);
+            const boot::BootMachine::Wait w = bootSettled(tools, disc(defaultEntry), drawn);
             EXPECT_TRUE(w.stable) << w.error.toStdString();
             byDefault[defaultEntry] = w.frame;
         }
@@ -849,7 +849,7 @@ TEST(BootCheckKeys, TheSelectedEntryStaysOnTheScreenAsKeysMoveIt)
         const QImage now = press(step.key);
         EXPECT_EQ(now, screenOf(step.selected)) << step.key << " should select entry " << step.selected;
         if (now != screenOf(step.selected))
-            now.save(OutFolder() + QStringLiteral("/keys-%1.png").arg(QString::fromLatin1(step.key)));
+            now.save(outFolder() + QStringLiteral("/keys-%1.png").arg(QString::fromLatin1(step.key)));
     }
     // Page Up and Up scroll the window up (the selected entry on top), and
     // Page Down then End lead back to the last entry's screen.
@@ -868,17 +868,17 @@ TEST(BootCheckKeys, TheSelectedEntryStaysOnTheScreenAsKeysMoveIt)
 // one after another, are the same on both boot screens, pixel for pixel.
 TEST(BootCheckGbk, EveryCharacterOfTheFontIsDrawnAsInUtf8)
 {
-    const platform::Result<QString> grldr = Grldr();
+    const platform::Result<QString> grldr = grldrPath();
     ASSERT_TRUE(grldr) << grldr.error().toStdString();
-    const boot::BootTools tools = boot::FindBootTools();
+    const boot::BootTools tools = boot::findBootTools();
     if (!tools.canBootLoader())
         GTEST_SKIP() << "missing: " << tools.missingForLoader().join(QStringLiteral(", ")).toStdString();
-    const QString archive = SampleKitTemplate() + QStringLiteral("/MSG");
+    const QString archive = sampleKitTemplate() + QStringLiteral("/MSG");
     QTemporaryDir dir;
-    ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"), archive},
+    ASSERT_EQ(toolSucceeds(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"), archive},
                       dir.path()),
               0);
-    const QByteArray map = ReadTestFile(dir.path() + QStringLiteral("/gbk.map"));
+    const QByteArray map = readTestFile(dir.path() + QStringLiteral("/gbk.map"));
     ASSERT_GT(map.size(), 4 * 3000);
     QString chars;
     for (qsizetype i = 0; i + 3 < map.size(); i += 4)
@@ -888,9 +888,9 @@ TEST(BootCheckGbk, EveryCharacterOfTheFontIsDrawnAsInUtf8)
     int titles = 0;
     for (qsizetype i = 0; i < chars.size(); i += 24, ++titles)
         utf8 += "title " + chars.mid(i, 24).toUtf8() + "\r\nreboot\r\n";
-    const QByteArray gbk = boot::MenuInGbk(utf8);
+    const QByteArray gbk = boot::menuInGbk(utf8);
     ASSERT_NE(gbk, utf8);
-    ASSERT_EQ(boot::MenuFromGbk(gbk), utf8) << "every character has its GBK code";
+    ASSERT_EQ(boot::menuFromGbk(gbk), utf8) << "every character has its GBK code";
 
     const auto drawn = [](const QImage& frame) {
         if (frame.width() != 800)
@@ -907,7 +907,7 @@ TEST(BootCheckGbk, EveryCharacterOfTheFontIsDrawnAsInUtf8)
     auto pages = [&](const QByteArray& menu, const QString& name) {
         QList<QImage> frames;
         const QString iso = dir.path() + QLatin1Char('/') + name + QStringLiteral(".iso");
-        const platform::Result<void> made = boot::MakeGrub4dosDisc(tools, *grldr, archive, menu, iso);
+        const platform::Result<void> made = boot::makeGrub4dosDisc(tools, *grldr, archive, menu, iso);
         EXPECT_TRUE(made) << made.error().toStdString();
         boot::BootMachine machine;
         const platform::Result<void> started = machine.start(tools, iso);
@@ -934,11 +934,11 @@ TEST(BootCheckGbk, EveryCharacterOfTheFontIsDrawnAsInUtf8)
     for (int p = 0; p <= presses; ++p) {
         if (fromGbk[p] != fromUtf8[p]) {
             ++differing;
-            fromGbk[p].save(OutFolder() + QStringLiteral("/gbk-page%1.png").arg(p));
-            fromUtf8[p].save(OutFolder() + QStringLiteral("/utf8-page%1.png").arg(p));
+            fromGbk[p].save(outFolder() + QStringLiteral("/gbk-page%1.png").arg(p));
+            fromUtf8[p].save(outFolder() + QStringLiteral("/utf8-page%1.png").arg(p));
         }
     }
-    Record(QStringLiteral("Every character: %1 characters in %2 titles, %3 screens of them in GBK and in UTF-8, %4 differ")
+    record(QStringLiteral("Every character: %1 characters in %2 titles, %3 screens of them in GBK and in UTF-8, %4 differ")
                .arg(chars.size())
                .arg(titles)
                .arg(presses + 1)
@@ -949,10 +949,10 @@ TEST(BootCheckGbk, EveryCharacterOfTheFontIsDrawnAsInUtf8)
 // Besides the edits, the sample kit saved as it is with the menus real kits
 // have: in GBK (booted again as its UTF-8 twin), another default entry, 30
 // entries, a title wider than the screen, characters the font lacks.
-std::vector<BootCase> AllCases()
+std::vector<BootCase> allCases()
 {
     std::vector<BootCase> cases(std::begin(kCases), std::end(kCases));
-    for (const boot::CheckMenu& m : boot::CheckMenus()) {
+    for (const boot::CheckMenu& m : boot::checkMenus()) {
         if (!m.make)
             continue; // the sample kit's own menu: SampleKitUntouched
         const bool gbk = QByteArray(m.name) == "GbkMenu";
@@ -961,7 +961,7 @@ std::vector<BootCase> AllCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BootCheck, ::testing::ValuesIn(AllCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, BootCheck, ::testing::ValuesIn(allCases()),
                          [](const ::testing::TestParamInfo<BootCase>& i) { return std::string(i.param.name); });
 
 // ---- the theme fitted to the boot loader: menu sizes x backgrounds x "图片优化" ----
@@ -972,7 +972,7 @@ struct GridCase {
     bool optimise;
 };
 
-std::string GridName(const GridCase& c)
+std::string gridName(const GridCase& c)
 {
     return "Menu" + std::to_string(c.points) + "pt_" + std::to_string(c.background.width()) + "x"
         + std::to_string(c.background.height()) + (c.optimise ? "_Optimised" : "_AsUsual");
@@ -980,7 +980,7 @@ std::string GridName(const GridCase& c)
 
 // A photo-like background that compresses badly: gradients under noise
 // (never near the menu's yellow, so its text stands out).
-QImage PhotoLikeBackground(QSize size, quint32 seed)
+QImage photoLikeBackground(QSize size, quint32 seed)
 {
     QImage img(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
@@ -1001,7 +1001,7 @@ QImage PhotoLikeBackground(QSize size, quint32 seed)
 // larger).
 constexpr int kLineGap = 6;
 
-QList<QRect> LineBoxes(const QImage& img, const QImage& back, const QRect& area, QRgb color)
+QList<QRect> lineBoxes(const QImage& img, const QImage& back, const QRect& area, QRgb color)
 {
     QList<QRect> lines;
     QRect current;
@@ -1014,7 +1014,7 @@ QList<QRect> LineBoxes(const QImage& img, const QImage& back, const QRect& area,
         QRect row;
         for (int x = a.left(); x <= a.right(); ++x) {
             const QRgb p = img.pixel(x, y);
-            if (Distance(p, color) <= 60 && Distance(p, back.pixel(x, y)) > 40)
+            if (distance(p, color) <= 60 && distance(p, back.pixel(x, y)) > 40)
                 row |= QRect(x, y, 1, 1);
         }
         if (!row.isNull()) {
@@ -1030,7 +1030,7 @@ QList<QRect> LineBoxes(const QImage& img, const QImage& back, const QRect& area,
     return lines;
 }
 
-QRect Scaled(const QRect& r, double sx, double sy)
+QRect scaled(const QRect& r, double sx, double sy)
 {
     return QRect(QPoint(int(std::floor(r.left() / sx)), int(std::floor(r.top() / sy))),
                  QPoint(int(std::floor(r.right() / sx)), int(std::floor(r.bottom() / sy))));
@@ -1038,7 +1038,7 @@ QRect Scaled(const QRect& r, double sx, double sy)
 
 // The grid's table and the pictures of a failing case: a folder of its own,
 // as the grid runs as a test of its own beside the boot check.
-QString GridFolder()
+QString gridFolder()
 {
     const QString dir = QDir::currentPath() + QStringLiteral("/boot_fit_grid.out");
     QDir().mkpath(dir);
@@ -1049,14 +1049,14 @@ class BootFitGrid : public ::testing::TestWithParam<GridCase> {
 protected:
     static void SetUpTestSuite()
     {
-        const boot::BootTools tools = boot::FindBootTools();
+        const boot::BootTools tools = boot::findBootTools();
         if (!tools.ok())
             GTEST_SKIP() << "missing: " << tools.missing.join(QStringLiteral(", ")).toStdString();
-        QDir(GridFolder()).removeRecursively();
+        QDir(gridFolder()).removeRecursively();
     }
 };
 
-void GridRow(const GridCase& c, const QString& archive, const QString& quality, const QString& reach,
+void gridRow(const GridCase& c, const QString& archive, const QString& quality, const QString& reach,
              const QString& boot)
 {
     const QString row = QStringLiteral("| %1 pt | %2x%3 | %4 | %5 | %6 | %7 | %8 |")
@@ -1066,7 +1066,7 @@ void GridRow(const GridCase& c, const QString& archive, const QString& quality, 
                             .arg(c.optimise ? QStringLiteral("on") : QStringLiteral("off"), archive, quality, reach,
                                  boot);
     std::printf("%s\n", row.toUtf8().constData());
-    QFile f(GridFolder() + QStringLiteral("/fit-grid.txt"));
+    QFile f(gridFolder() + QStringLiteral("/fit-grid.txt"));
     if (f.open(QIODevice::Append | QIODevice::Text))
         f.write(row.toUtf8() + '\n');
 }
@@ -1081,27 +1081,27 @@ TEST_P(BootFitGrid, SavedBootedAndEveryTitleCharacterDrawn)
     const GridCase& c = GetParam();
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
+    MainWindow& f = fx.form();
     const QString file = fx.kit().root() + QStringLiteral("/photo.jpg");
-    WriteJpeg(file, PhotoLikeBackground(c.background, quint32(c.points)));
-    ChoosePicture(fx, file);
-    ChooseMenuFont(fx, c.points, QColor(255, 214, 40));
-    auto* box = Control<QCheckBox>(f, "chk_ImgQulity");
+    writeJpeg(file, photoLikeBackground(c.background, quint32(c.points)));
+    choosePicture(fx, file);
+    chooseMenuFont(fx, c.points, QColor(255, 214, 40));
+    auto* box = control<QCheckBox>(f, "chk_ImgQulity");
     if (box->isChecked() != c.optimise)
-        fx.click(CheckBoxPoint(f, box));
+        fx.click(checkBoxPoint(f, box));
     ASSERT_EQ(box->isChecked(), c.optimise);
-    for (int i = 0; i < 1200 && f.PreviewFonts()->busy(); ++i)
+    for (int i = 0; i < 1200 && f.previewFonts()->busy(); ++i)
         QTest::qWait(50);
-    ASSERT_FALSE(f.PreviewFonts()->busy());
+    ASSERT_FALSE(f.previewFonts()->busy());
     QApplication::processEvents();
-    const QString budget = Control<EventLabel>(f, "lbl_Budget")->text();
+    const QString budget = control<EventLabel>(f, "lbl_Budget")->text();
 
     // A person reading the boxes: OK to notes, No to the offer to optimise
     // and to the closing question.
     dlg::takeShownMessages();
     dlg::setMessageAnswerer([](const dlg::Shown& m) { return (m.buttons & dlg::No) ? int(dlg::No) : int(dlg::Ok); });
-    fx.click(fx.centerOf(Control<EventLabel>(f, "img_SaveSetting")));
-    WaitForSaveEnd(f);
+    fx.click(fx.centerOf(control<EventLabel>(f, "img_SaveSetting")));
+    waitForSaveEnd(f);
     dlg::setMessageAnswerer({});
     const QList<dlg::Shown> shown = dlg::takeShownMessages();
     QStringList texts;
@@ -1114,7 +1114,7 @@ TEST_P(BootFitGrid, SavedBootedAndEveryTitleCharacterDrawn)
         EXPECT_TRUE(budget.contains(QStringLiteral("超出，"))) << budget.toStdString();
         EXPECT_FALSE(QFileInfo::exists(custom));
         const QRegularExpression size(QStringLiteral("新的主题文件包有 ([0-9,]+) 字节"));
-        GridRow(c, size.match(all).captured(1) + QStringLiteral(" (refused)"), QStringLiteral("—"),
+        gridRow(c, size.match(all).captured(1) + QStringLiteral(" (refused)"), QStringLiteral("—"),
                 QStringLiteral("—"), QStringLiteral("refused, optimisation offered; nothing written"));
         return;
     }
@@ -1130,12 +1130,12 @@ TEST_P(BootFitGrid, SavedBootedAndEveryTitleCharacterDrawn)
     QTemporaryDir dir;
     const QString members = dir.path() + QStringLiteral("/theme");
     ASSERT_TRUE(QDir().mkpath(members));
-    ASSERT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"), custom},
+    ASSERT_EQ(toolSucceeds(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"), custom},
                       members),
               0);
     BootFont font;
     ASSERT_TRUE(font.loadFile(members + QStringLiteral("/16x16.fnt")));
-    const QString titles = f.Settings().MenuTitles;
+    const QString titles = f.settings().menuTitles;
     const QList<char32_t> lost = font.missing(titles);
     EXPECT_TRUE(lost.isEmpty()) << lost.size() << " title characters not drawable";
     EXPECT_TRUE(font.unreachable().isEmpty());
@@ -1145,30 +1145,30 @@ TEST_P(BootFitGrid, SavedBootedAndEveryTitleCharacterDrawn)
                                                   : QStringLiteral("%1 title characters lost").arg(lost.size()));
 
     // The preview's menu text, line by line.
-    const QRect area = Control<EventLabel>(f, "img_Diy")->geometry();
+    const QRect area = control<EventLabel>(f, "img_Diy")->geometry();
     const QImage preview = f.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
     // The menu's background: the entries, their scroll marks (a list the bar
     // cuts short has one, as the boot screen's has) and the bar taken away.
-    EventLabel* const marks = Control<EventLabel>(f, "lbl_MenuMore");
+    EventLabel* const marks = control<EventLabel>(f, "lbl_MenuMore");
     const bool marksShown = marks->isVisible();
-    Control<EventLabel>(f, "lbl_grldrMenu")->hide();
-    Control<EventLabel>(f, "img_Bar")->hide();
+    control<EventLabel>(f, "lbl_grldrMenu")->hide();
+    control<EventLabel>(f, "img_Bar")->hide();
     marks->hide();
     const QImage previewBack = f.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-    Control<EventLabel>(f, "lbl_grldrMenu")->show();
-    Control<EventLabel>(f, "img_Bar")->show();
+    control<EventLabel>(f, "lbl_grldrMenu")->show();
+    control<EventLabel>(f, "img_Bar")->show();
     marks->setVisible(marksShown);
-    const QRect previewLabel = Control<EventLabel>(f, "lbl_grldrMenu")->geometry().translated(-area.topLeft());
-    const QRgb color = MenuColor(f);
-    const QList<QRect> previewLines = LineBoxes(preview, previewBack, previewLabel.adjusted(-40, -40, 200, 80), color);
+    const QRect previewLabel = control<EventLabel>(f, "lbl_grldrMenu")->geometry().translated(-area.topLeft());
+    const QRgb color = menuColor(f);
+    const QList<QRect> previewLines = lineBoxes(preview, previewBack, previewLabel.adjusted(-40, -40, 200, 80), color);
 
     // The boot screen's.
-    const QImage themeBack = DecodeLikeTheBootLoader(ReadTestFile(members + QStringLiteral("/back.jpg")));
+    const QImage themeBack = decodeLikeTheBootLoader(readTestFile(members + QStringLiteral("/back.jpg")));
     const QSize screen(c.background);
     ASSERT_EQ(themeBack.size(), screen);
     const QString cfg = members + QStringLiteral("/gfxboot.cfg");
     auto cfgInt = [&](const char* key) {
-        return int(std::floor(CfgReadFloat(cfg, QStringLiteral("Config"), QString::fromLatin1(key), -1)));
+        return int(std::floor(cfgReadFloat(cfg, QStringLiteral("Config"), QString::fromLatin1(key), -1)));
     };
     const QPoint menuAt(cfgInt("menu_start_x"), cfgInt("menu_start_y"));
     const QRect themeTextArea(menuAt + QPoint(7, 5),
@@ -1176,15 +1176,15 @@ TEST_P(BootFitGrid, SavedBootedAndEveryTitleCharacterDrawn)
     // The saved menu booted as the kit boots it, with GRUB4DOS, its countdown
     // left out so the screen stands still.
     const QString menuPath = fx.kit().file(QStringLiteral("Custom/MENU.LST"));
-    platform::Result<boot::BootMenu> read = boot::ReadBootMenu(menuPath);
+    platform::Result<boot::BootMenu> read = boot::readBootMenu(menuPath);
     ASSERT_TRUE(read) << read.error().toStdString();
     const boot::BootMenu menu = std::move(*read);
-    const platform::Result<QString> grldr = Grldr();
+    const platform::Result<QString> grldr = grldrPath();
     ASSERT_TRUE(grldr) << grldr.error().toStdString();
     const QString iso = dir.path() + QStringLiteral("/boot.iso");
-    const boot::BootTools tools = boot::FindBootTools();
+    const boot::BootTools tools = boot::findBootTools();
     const platform::Result<void> made =
-        boot::MakeGrub4dosDisc(tools, *grldr, custom, boot::MenuWithoutCountdown(ReadTestFile(menuPath)), iso);
+        boot::makeGrub4dosDisc(tools, *grldr, custom, boot::menuWithoutCountdown(readTestFile(menuPath)), iso);
     ASSERT_TRUE(made) << made.error().toStdString();
     boot::BootMachine machine;
     const platform::Result<void> started = machine.start(tools, iso);
@@ -1194,12 +1194,12 @@ TEST_P(BootFitGrid, SavedBootedAndEveryTitleCharacterDrawn)
         if (frame.size() != screen)
             return false;
         int pixels = 0;
-        const QRect text = TextBox(frame, themeBack, themeTextArea.adjusted(-40, -40, 200, 80), color, &pixels);
+        const QRect text = textBox(frame, themeBack, themeTextArea.adjusted(-40, -40, 200, 80), color, &pixels);
         return pixels > 100 && text.height() > (entries - 1) * 24;
     });
     machine.stop();
     ASSERT_TRUE(w.stable) << w.error.toStdString()
-                          << (w.frame.save(GridFolder() + QLatin1Char('/') + QString::fromStdString(GridName(c))
+                          << (w.frame.save(gridFolder() + QLatin1Char('/') + QString::fromStdString(gridName(c))
                                            + QStringLiteral("-last.png"))
                                   ? " (last screen saved)"
                                   : "");
@@ -1213,31 +1213,31 @@ TEST_P(BootFitGrid, SavedBootedAndEveryTitleCharacterDrawn)
             ? img
             : img.scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
     };
-    const QList<QRect> bootLines = LineBoxes(at800(w.frame), at800(themeBack),
-                                             Scaled(themeTextArea, sx, sy).adjusted(-40, -40, 200, 80), color);
+    const QList<QRect> bootLines = lineBoxes(at800(w.frame), at800(themeBack),
+                                             scaled(themeTextArea, sx, sy).adjusted(-40, -40, 200, 80), color);
     int matching = 0;
     for (qsizetype i = 0; i < std::min(bootLines.size(), previewLines.size()); ++i)
-        matching += Near(bootLines[i], previewLines[i], kTextTolerance) ? 1 : 0;
+        matching += near(bootLines[i], previewLines[i], kTextTolerance) ? 1 : 0;
     const bool same = bootLines.size() == previewLines.size() && matching == previewLines.size();
-    GridRow(c, QLocale(QLocale::English).toString(archiveBytes), quality, reach,
+    gridRow(c, QLocale(QLocale::English).toString(archiveBytes), quality, reach,
             QStringLiteral("%1 of %2 lines as previewed (boot shown %3 ms after start)")
                 .arg(matching)
                 .arg(previewLines.size())
                 .arg(w.firstShownMs));
     EXPECT_TRUE(same) << "boot lines " << bootLines.size() << ", preview lines " << previewLines.size();
     for (qsizetype i = 0; i < std::min(bootLines.size(), previewLines.size()); ++i)
-        EXPECT_TRUE(Near(bootLines[i], previewLines[i], kTextTolerance))
-            << "line " << i << ": " << RectText(bootLines[i]).toStdString() << " booted, "
-            << RectText(previewLines[i]).toStdString() << " previewed";
+        EXPECT_TRUE(near(bootLines[i], previewLines[i], kTextTolerance))
+            << "line " << i << ": " << rectText(bootLines[i]).toStdString() << " booted, "
+            << rectText(previewLines[i]).toStdString() << " previewed";
     if (!same) {
-        const QString out = GridFolder() + QLatin1Char('/') + QString::fromStdString(GridName(c));
+        const QString out = gridFolder() + QLatin1Char('/') + QString::fromStdString(gridName(c));
         QDir().mkpath(out);
         w.frame.save(out + QStringLiteral("/boot.png"));
         preview.save(out + QStringLiteral("/preview.png"));
     }
 }
 
-std::vector<GridCase> GridCases()
+std::vector<GridCase> gridCases()
 {
     std::vector<GridCase> cases;
     for (const bool optimise : {true, false})
@@ -1247,7 +1247,7 @@ std::vector<GridCase> GridCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Grid, BootFitGrid, ::testing::ValuesIn(GridCases()),
-                         [](const ::testing::TestParamInfo<GridCase>& i) { return GridName(i.param); });
+INSTANTIATE_TEST_SUITE_P(Grid, BootFitGrid, ::testing::ValuesIn(gridCases()),
+                         [](const ::testing::TestParamInfo<GridCase>& i) { return gridName(i.param); });
 
 } // namespace

@@ -50,7 +50,7 @@ namespace dlg = platform::dialogs;
 
 namespace {
 
-BootPreviewWindow* OpenPreview()
+BootPreviewWindow* openPreview()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* p = qobject_cast<BootPreviewWindow*>(w); p && p->isVisible())
@@ -61,7 +61,7 @@ BootPreviewWindow* OpenPreview()
 
 // Waits until the preview shows a boot screen that stays the same for half
 // a second and differs from before (when given); returns it.
-QImage SettledScreen(BootPreviewWindow* window, const QImage& before = {})
+QImage settledScreen(BootPreviewWindow* window, const QImage& before = {})
 {
     auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
     QImage last;
@@ -120,7 +120,7 @@ private:
 };
 
 // Waits until the preview shows a frame of the machine's screen.
-bool ShowsAFrame(BootPreviewWindow* window)
+bool showsAFrame(BootPreviewWindow* window)
 {
     auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
     QElapsedTimer t;
@@ -132,14 +132,14 @@ bool ShowsAFrame(BootPreviewWindow* window)
 
 // What a boot preview leaves in a temporary folder: its boot disc's folder
 // and the machine's screen dump folder.
-QStringList PreviewLeftovers(const QString& tempFolder)
+QStringList previewLeftovers(const QString& tempFolder)
 {
     return QDir(tempFolder).entryList({QStringLiteral("kestovan-preview-*"), QStringLiteral("kestovan-boot-*")},
                                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 // True once no process has that id any more (ended and reaped).
-bool Reaped(qint64 pid)
+bool reaped(qint64 pid)
 {
     QElapsedTimer t;
     t.start();
@@ -151,7 +151,7 @@ bool Reaped(qint64 pid)
 // Starts a long-running program that gets the process id pid, as a program
 // started after QEMU ended could: root sets the id the kernel hands out
 // next. Null when this system does not let the test choose.
-std::unique_ptr<QProcess> ProcessWithId(qint64 pid)
+std::unique_ptr<QProcess> processWithId(qint64 pid)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
         QFile last(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
@@ -173,23 +173,23 @@ std::unique_ptr<QProcess> ProcessWithId(qint64 pid)
 
 // The boot of the kit's saved theme as the preview makes it, with the
 // GRUB4DOS the program ships.
-boot::BootPlan PlanFor(const QString& kitDir)
+boot::BootPlan planFor(const QString& kitDir)
 {
     boot::BootPlan plan;
-    plan.tools = boot::FindBootTools();
-    plan.loader = boot::BundledLoader();
-    const platform::Result<boot::SavedTheme> theme = boot::FindSavedTheme(kitDir);
+    plan.tools = boot::findBootTools();
+    plan.loader = boot::bundledLoader();
+    const platform::Result<boot::SavedTheme> theme = boot::findSavedTheme(kitDir);
     if (!theme)
         return plan;
     plan.archivePath = theme->archivePath;
-    if (const platform::Result<QByteArray> menu = ReadMenuFileBytes(theme->menuPath))
+    if (const platform::Result<QByteArray> menu = readMenuFileBytes(theme->menuPath))
         plan.menuBytes = *menu;
     plan.workDir = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestovan-preview-XXXXXX"));
     return plan;
 }
 
 // QEMU's process id once the preview's machine runs.
-qint64 MachinePid(BootPreviewWindow* window)
+qint64 machinePid(BootPreviewWindow* window)
 {
     QElapsedTimer t;
     t.start();
@@ -199,24 +199,24 @@ qint64 MachinePid(BootPreviewWindow* window)
 }
 
 // Whether QEMU has ended, waiting for it as long as a hung run would take.
-bool MachineEnded(qint64 pid)
+bool machineEnded(qint64 pid)
 {
     QElapsedTimer t;
     t.start();
-    while (platform::ProcessRunning(pid) && t.elapsed() < 30000)
+    while (platform::processRunning(pid) && t.elapsed() < 30000)
         QTest::qWait(20);
-    return !platform::ProcessRunning(pid);
+    return !platform::processRunning(pid);
 }
 
 } // namespace
 
 TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
 {
-    if (!boot::FindBootTools().canBootLoader())
+    if (!boot::findBootTools().canBootLoader())
         GTEST_SKIP() << "QEMU is not installed";
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
+    MainWindow& f = fx.form();
     const QRect layout = f.geometry();
 
     // The disc is made, QEMU started, asked and read off the window's thread,
@@ -224,16 +224,16 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
     MachineSteps steps;
     QTest::keyClick(&f, Qt::Key_F5);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
-    BootPreviewWindow* window = OpenPreview();
+    BootPreviewWindow* window = openPreview();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(f.geometry(), layout);
     // Until the first frame the preview says it is starting.
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"))->text(), QStringLiteral("正在启动……"));
-    const qint64 pid = MachinePid(window);
+    const qint64 pid = machinePid(window);
     ASSERT_GT(pid, 0);
     // No loader of the kit's own: the GRUB4DOS the program ships (beside it),
     // and the caption says so.
-    EXPECT_EQ(window->loader(), boot::BundledLoader());
+    EXPECT_EQ(window->loader(), boot::bundledLoader());
     EXPECT_FALSE(window->loader().isEmpty());
     EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("本程序自带的 GRUB4DOS")))
         << window->windowTitle().toStdString();
@@ -253,17 +253,17 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
     ASSERT_TRUE(drawn());
     QTest::qWait(1500); // the menu follows the background
     QTest::keyClick(window, Qt::Key_Down);
-    const QImage down = SettledScreen(window);
+    const QImage down = settledScreen(window);
     ASSERT_FALSE(down.isNull());
     EXPECT_EQ(down.size(), QSize(800, 600));
     QTest::keyClick(window, Qt::Key_Up);
-    const QImage up = SettledScreen(window, down);
+    const QImage up = settledScreen(window, down);
     ASSERT_FALSE(up.isNull());
     // The change lies in the menu, not in the picture's corners.
     EXPECT_EQ(up.copy(0, 0, 100, 100), down.copy(0, 0, 100, 100));
 
     window->close();
-    EXPECT_TRUE(MachineEnded(pid)) << "QEMU still runs after the window closed";
+    EXPECT_TRUE(machineEnded(pid)) << "QEMU still runs after the window closed";
     // QEMU started, the keys and the screen dumps went through QMP, and none
     // of it on the window's thread.
     EXPECT_GE(steps.count(MachineSteps::Step::Start), 1);
@@ -274,22 +274,22 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
 
 TEST(BootPreview, ClosingAfterQemuEndedLeavesTheProgramThatHasItsIdAlone)
 {
-    if (!boot::FindBootTools().canBootLoader())
+    if (!boot::findBootTools().canBootLoader())
         GTEST_SKIP() << "QEMU is not installed";
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     QTest::keyClick(&fx.form(), Qt::Key_F5);
-    BootPreviewWindow* window = OpenPreview();
+    BootPreviewWindow* window = openPreview();
     ASSERT_NE(window, nullptr);
-    const qint64 pid = MachinePid(window);
+    const qint64 pid = machinePid(window);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(ShowsAFrame(window));
+    ASSERT_TRUE(showsAFrame(window));
 
     // QEMU crashes (killed from outside); the preview notices and QEMU is
     // reaped, so its id is free. Another program then starts with that id.
     ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
-    ASSERT_TRUE(Reaped(pid));
-    std::unique_ptr<QProcess> stranger = ProcessWithId(pid);
+    ASSERT_TRUE(reaped(pid));
+    std::unique_ptr<QProcess> stranger = processWithId(pid);
     if (!stranger)
         GTEST_SKIP() << "choosing the next process id needs root";
 
@@ -297,7 +297,7 @@ TEST(BootPreview, ClosingAfterQemuEndedLeavesTheProgramThatHasItsIdAlone)
     // program runs on.
     window->close();
     QTest::qWait(200);
-    EXPECT_TRUE(platform::ProcessRunning(pid)) << "closing the preview killed another program";
+    EXPECT_TRUE(platform::processRunning(pid)) << "closing the preview killed another program";
     EXPECT_EQ(stranger->state(), QProcess::Running);
     stranger->kill();
     stranger->waitForFinished();
@@ -308,7 +308,7 @@ TEST(BootPreview, ClosingAfterQemuEndedLeavesTheProgramThatHasItsIdAlone)
 // the temporary folder, which the fixture makes fresh for the test.
 TEST(BootPreview, NothingOfFivePreviewsIsLeftInTheTemporaryFolderWhenTheEditorEnds)
 {
-    if (!boot::FindBootTools().canBootLoader())
+    if (!boot::findBootTools().canBootLoader())
         GTEST_SKIP() << "QEMU is not installed";
     FormFixture fx;
     ASSERT_TRUE(fx.start());
@@ -319,12 +319,12 @@ TEST(BootPreview, NothingOfFivePreviewsIsLeftInTheTemporaryFolderWhenTheEditorEn
         fx.form().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&fx.form())) << i;
         QTest::keyClick(&fx.form(), Qt::Key_F5);
-        BootPreviewWindow* window = OpenPreview();
+        BootPreviewWindow* window = openPreview();
         ASSERT_NE(window, nullptr) << i;
-        ASSERT_GT(MachinePid(window), 0) << i;
+        ASSERT_GT(machinePid(window), 0) << i;
         // The disc is made and the screen read: its files are there now.
-        ASSERT_TRUE(ShowsAFrame(window)) << i;
-        EXPECT_EQ(PreviewLeftovers(temp).size(), 2) << PreviewLeftovers(temp).join(u' ').toStdString();
+        ASSERT_TRUE(showsAFrame(window)) << i;
+        EXPECT_EQ(previewLeftovers(temp).size(), 2) << previewLeftovers(temp).join(u' ').toStdString();
         if (i < 4)
             window->close();
     }
@@ -332,17 +332,17 @@ TEST(BootPreview, NothingOfFivePreviewsIsLeftInTheTemporaryFolderWhenTheEditorEn
     // interface: the editor ends there.
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::Yes);
-    fx.click(fx.centerOf(Control<EventLabel>(fx.form(), "img_SaveSetting")));
-    WaitForSaveEnd(fx.form());
+    fx.click(fx.centerOf(control<EventLabel>(fx.form(), "img_SaveSetting")));
+    waitForSaveEnd(fx.form());
     ASSERT_EQ(fx.exitCode(), 0);
-    EXPECT_TRUE(PreviewLeftovers(temp).isEmpty()) << PreviewLeftovers(temp).join(u' ').toStdString();
+    EXPECT_TRUE(previewLeftovers(temp).isEmpty()) << previewLeftovers(temp).join(u' ').toStdString();
 }
 
 // kestovan-theme --boot-preview: the window closed, the call returns with
 // the preview's files gone.
 TEST(BootPreview, TheBootPreviewAloneLeavesNothingInTheTemporaryFolder)
 {
-    if (!boot::FindBootTools().canBootLoader())
+    if (!boot::findBootTools().canBootLoader())
         GTEST_SKIP() << "QEMU is not installed";
     KitFolder kit;
     const QString temp = kit.tempPath();
@@ -352,32 +352,32 @@ TEST(BootPreview, TheBootPreviewAloneLeavesNothingInTheTemporaryFolder)
     QElapsedTimer t;
     t.start();
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        BootPreviewWindow* window = OpenPreview();
+        BootPreviewWindow* window = openPreview();
         if (!window)
             return;
         const QLabel* screen = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
-        framed = !screen->pixmap().isNull() && PreviewLeftovers(temp).size() == 2;
+        framed = !screen->pixmap().isNull() && previewLeftovers(temp).size() == 2;
         if (framed || t.elapsed() > 60000)
             window->close();
     });
     closer.start();
-    EXPECT_EQ(RunBootPreview(kit.dataPath()), 0);
+    EXPECT_EQ(runBootPreview(kit.dataPath()), 0);
     closer.stop();
     EXPECT_TRUE(framed) << "the preview never showed the machine's screen";
-    EXPECT_TRUE(PreviewLeftovers(temp).isEmpty()) << PreviewLeftovers(temp).join(u' ').toStdString();
+    EXPECT_TRUE(previewLeftovers(temp).isEmpty()) << previewLeftovers(temp).join(u' ').toStdString();
 }
 
 // QEMU's answers on QMP carry the id of their command: a command that gave
 // up waiting leaves its answer behind, and the next command gets its own.
 TEST(BootMachine, AnAnswerThatComesLateDoesNotAnswerTheNextCommand)
 {
-    if (!boot::FindBootTools().canBootLoader())
+    if (!boot::findBootTools().canBootLoader())
         GTEST_SKIP() << "QEMU is not installed";
     KitFolder kit;
-    const boot::BootPlan plan = PlanFor(kit.dataPath());
+    const boot::BootPlan plan = planFor(kit.dataPath());
     ASSERT_TRUE(plan.workDir) << "the sample kit has no saved theme";
     const QString iso = plan.workDir->path() + QStringLiteral("/boot.iso");
-    const platform::Result<void> disc = boot::MakeGrub4dosDisc(plan.tools, plan.loader, plan.archivePath, plan.menuBytes, iso);
+    const platform::Result<void> disc = boot::makeGrub4dosDisc(plan.tools, plan.loader, plan.archivePath, plan.menuBytes, iso);
     ASSERT_TRUE(disc) << disc.error().toStdString();
     boot::BootMachine machine;
     const platform::Result<void> started = machine.start(plan.tools, iso);
@@ -405,10 +405,10 @@ TEST(BootMachine, AnAnswerThatComesLateDoesNotAnswerTheNextCommand)
 // told once, and no later poll tells another.
 TEST(BootRunner, AFailedFirstPollTellsItsOwnReasonOnce)
 {
-    if (!boot::FindBootTools().canBootLoader())
+    if (!boot::findBootTools().canBootLoader())
         GTEST_SKIP() << "QEMU is not installed";
     KitFolder kit;
-    boot::BootPlan plan = PlanFor(kit.dataPath());
+    boot::BootPlan plan = planFor(kit.dataPath());
     ASSERT_TRUE(plan.workDir) << "the sample kit has no saved theme";
     auto machine = std::make_shared<boot::BootMachine>();
     std::atomic<bool> killed{false};
@@ -441,9 +441,9 @@ TEST(BootRunner, AFailedFirstPollTellsItsOwnReasonOnce)
 
 TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
 {
-    const platform::Result<QString> grldr = boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+    const platform::Result<QString> grldr = boot::findGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
     ASSERT_TRUE(grldr) << grldr.error().toStdString();
-    if (!boot::FindBootTools().canBootLoader())
+    if (!boot::findBootTools().canBootLoader())
         GTEST_SKIP() << "QEMU is not installed";
     FormFixture fx;
     // The settings file as the editor reads it (Qt keeps the folder it found
@@ -463,12 +463,12 @@ TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
 
     QTest::keyClick(&fx.form(), Qt::Key_F5);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
-    BootPreviewWindow* window = OpenPreview();
+    BootPreviewWindow* window = openPreview();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->loader(), *grldr);
     EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("GRUB4DOS"))) << window->windowTitle().toStdString();
     EXPECT_TRUE(window->windowTitle().contains(*grldr)) << window->windowTitle().toStdString();
-    const qint64 pid = MachinePid(window);
+    const qint64 pid = machinePid(window);
     ASSERT_GT(pid, 0);
 
     // GRUB4DOS shows the theme's boot screen and counts down; a key stops
@@ -485,28 +485,28 @@ TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
     ASSERT_TRUE(drawn());
     QTest::qWait(1500);
     QTest::keyClick(window, Qt::Key_Down);
-    const QImage down = SettledScreen(window);
+    const QImage down = settledScreen(window);
     ASSERT_FALSE(down.isNull());
     EXPECT_EQ(down.size(), QSize(800, 600));
     QTest::keyClick(window, Qt::Key_Up);
-    const QImage up = SettledScreen(window, down);
+    const QImage up = settledScreen(window, down);
     ASSERT_FALSE(up.isNull());
     EXPECT_EQ(up.copy(0, 0, 100, 100), down.copy(0, 0, 100, 100));
 
     window->close();
-    EXPECT_TRUE(MachineEnded(pid)) << "QEMU still runs after the window closed";
+    EXPECT_TRUE(machineEnded(pid)) << "QEMU still runs after the window closed";
 }
 
 TEST(BootPreview, TheKitsLoaderIsTheOneTheSettingsNameElseTheStickRootsGrldr)
 {
     QTemporaryDir dir;
     const QString named = dir.path() + QStringLiteral("/my-grldr");
-    ASSERT_TRUE(WriteTestFile(named, "loader"));
+    ASSERT_TRUE(writeTestFile(named, "loader"));
     // The kit folder lies on a file system without grldr at its root here.
-    EXPECT_EQ(boot::FindKitLoader(dir.path(), named), named);
-    EXPECT_EQ(boot::FindKitLoader(dir.path(), QString()), QString());
-    EXPECT_EQ(boot::FindKitLoader(dir.path(), dir.path() + QStringLiteral("/missing")), QString());
-    EXPECT_EQ(boot::FindKitLoader(dir.path(), dir.path()), QString()) << "a folder is no loader";
+    EXPECT_EQ(boot::findKitLoader(dir.path(), named), named);
+    EXPECT_EQ(boot::findKitLoader(dir.path(), QString()), QString());
+    EXPECT_EQ(boot::findKitLoader(dir.path(), dir.path() + QStringLiteral("/missing")), QString());
+    EXPECT_EQ(boot::findKitLoader(dir.path(), dir.path()), QString()) << "a folder is no loader";
 }
 
 TEST(BootPreview, AStickWithGrldrAtItsRootGivesTheKitsLoader)
@@ -518,9 +518,9 @@ TEST(BootPreview, AStickWithGrldrAtItsRootGivesTheKitsLoader)
     if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "mounting a tmpfs as a stick needs root";
     const QString kit = dir.path() + QStringLiteral("/kits/Kestovan");
-    const bool written = QDir().mkpath(kit) && WriteTestFile(dir.path() + QStringLiteral("/GRLDR"), "loader");
-    const QString found = boot::FindKitLoader(kit, QString());
-    const QString named = boot::FindKitLoader(kit, dir.path() + QStringLiteral("/kits"));
+    const bool written = QDir().mkpath(kit) && writeTestFile(dir.path() + QStringLiteral("/GRLDR"), "loader");
+    const QString found = boot::findKitLoader(kit, QString());
+    const QString named = boot::findKitLoader(kit, dir.path() + QStringLiteral("/kits"));
     ::umount2(mountPoint.constData(), MNT_DETACH);
     ASSERT_TRUE(written);
     EXPECT_EQ(found, dir.path() + QStringLiteral("/GRLDR"));
@@ -542,7 +542,7 @@ TEST(BootPreview, AMissingPackageIsNamed)
     EXPECT_TRUE(shown.front().text.contains(QStringLiteral("qemu-system-x86"))) << shown.front().text.toStdString();
     // The disc is made in-process: no disc-writing program is asked for.
     EXPECT_FALSE(shown.front().text.contains(QStringLiteral("xorriso"))) << shown.front().text.toStdString();
-    EXPECT_EQ(OpenPreview(), nullptr);
+    EXPECT_EQ(openPreview(), nullptr);
 }
 
 TEST(BootPreview, KeysTheMachineKnows)
@@ -558,7 +558,7 @@ TEST(BootPreview, KeysTheMachineKnows)
         {Qt::Key_A, "A", "a"},        {Qt::Key_7, "7", "7"},       {Qt::Key_Eacute, "é", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BootPreviewWindow::KeyName(c.key, QString::fromUtf8(c.text)), QString::fromLatin1(c.name)) << c.name;
+        EXPECT_EQ(BootPreviewWindow::keyName(c.key, QString::fromUtf8(c.text)), QString::fromLatin1(c.name)) << c.name;
 }
 
 // The preview opens wholly on the screen that shows the editor, within what
@@ -567,7 +567,7 @@ TEST(BootPreview, KeysTheMachineKnows)
 // editor in the middle, low and in corners of either.
 TEST(BootPreview, OpensWhollyOnTheScreenThatShowsTheEditor)
 {
-    if (!boot::FindBootTools().canBootLoader())
+    if (!boot::findBootTools().canBootLoader())
         GTEST_SKIP() << "QEMU is not installed";
     const QList<QScreen*> screens = QGuiApplication::screens();
     ASSERT_EQ(screens.size(), 2) << "the test runs on the two offscreen screens of its configuration";
@@ -597,7 +597,7 @@ TEST(BootPreview, OpensWhollyOnTheScreenThatShowsTheEditor)
         SCOPED_TRACE(c.what);
         FormFixture fx;
         ASSERT_TRUE(fx.start());
-        TForm5& f = fx.form();
+        MainWindow& f = fx.form();
         const QRect area = screens.at(c.screen)->availableGeometry();
         f.move(area.topLeft() + c.editorCorner);
         QTest::qWait(50);
@@ -606,7 +606,7 @@ TEST(BootPreview, OpensWhollyOnTheScreenThatShowsTheEditor)
 
         QTest::keyClick(&f, Qt::Key_F5);
         EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
-        BootPreviewWindow* window = OpenPreview();
+        BootPreviewWindow* window = openPreview();
         ASSERT_NE(window, nullptr);
         QTest::qWait(50);
         const QRect frame = window->frameGeometry();
@@ -621,10 +621,10 @@ TEST(BootPreview, OpensWhollyOnTheScreenThatShowsTheEditor)
         centred.moveCenter(f.frameGeometry().center());
         if (area.contains(centred))
             EXPECT_EQ(frame.center(), f.frameGeometry().center());
-        const qint64 pid = MachinePid(window);
+        const qint64 pid = machinePid(window);
         window->close();
         if (pid > 0)
-            EXPECT_TRUE(MachineEnded(pid)) << "QEMU still runs after the window closed";
+            EXPECT_TRUE(machineEnded(pid)) << "QEMU still runs after the window closed";
     }
 }
 
@@ -634,13 +634,13 @@ TEST(BootPreview, OpensWhollyOnTheScreenThatShowsTheEditor)
 // still says so once Return has started one.
 TEST(BootPreview, TheStatusLineSaysWhyAStartedEntryShowsError15)
 {
-    if (!boot::FindBootTools().canBootLoader())
+    if (!boot::findBootTools().canBootLoader())
         GTEST_SKIP() << "QEMU is not installed";
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     QTest::keyClick(&fx.form(), Qt::Key_F5);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
-    BootPreviewWindow* window = OpenPreview();
+    BootPreviewWindow* window = openPreview();
     ASSERT_NE(window, nullptr);
     auto* status = window->findChild<QLabel*>(QStringLiteral("lbl_BootStatus"));
     ASSERT_NE(status, nullptr);
@@ -653,7 +653,7 @@ TEST(BootPreview, TheStatusLineSaysWhyAStartedEntryShowsError15)
     // The whole line shows: it wraps within the window's width.
     EXPECT_LE(status->sizeHint().width(), window->width());
 
-    const qint64 pid = MachinePid(window);
+    const qint64 pid = machinePid(window);
     ASSERT_GT(pid, 0);
     auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
     QElapsedTimer t;
@@ -677,5 +677,5 @@ TEST(BootPreview, TheStatusLineSaysWhyAStartedEntryShowsError15)
     EXPECT_TRUE(saysWhy()) << status->text().toStdString();
 
     window->close();
-    EXPECT_TRUE(MachineEnded(pid)) << "QEMU still runs after the window closed";
+    EXPECT_TRUE(machineEnded(pid)) << "QEMU still runs after the window closed";
 }

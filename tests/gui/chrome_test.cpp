@@ -8,8 +8,8 @@
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/ImageButton.h"
 #include "gui/controls/ResourcePictures.h"
-#include "gui/items/Select.h"
-#include "core/session/uCustomDiyClass.h"
+#include "gui/items/ItemDialog.h"
+#include "core/session/ItemCatalogue.h"
 #include "gui/controls/Dialogs.h"
 #include "core/platform/Translations.h"
 
@@ -34,18 +34,18 @@ namespace dlg = platform::dialogs;
 
 namespace {
 
-QImage Picture(const EventLabel* label)
+QImage pictureOf(const EventLabel* label)
 {
     return label->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage Resource(const char* name)
+QImage resourcePicture(const char* name)
 {
-    return ChromePicture(QString::fromLatin1(name)).toImage().convertToFormat(QImage::Format_RGB32);
+    return chromePicture(QString::fromLatin1(name)).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // The middle of a control in the window's client coordinates.
-QPoint Centre(TForm5& form, QWidget* control)
+QPoint centre(MainWindow& form, QWidget* control)
 {
     return control->mapTo(&form, control->rect().center());
 }
@@ -57,13 +57,13 @@ protected:
     void SetUp() override
     {
         QCursor::setPos(2, 2);
-        ResetCursor();
+        resetCursor();
         ASSERT_TRUE(fx.start());
         // The window lies where the offscreen screen shows all of it.
         fx.form().move(0, 0);
     }
 
-    void TearDown() override { ResetCursor(); }
+    void TearDown() override { resetCursor(); }
 
     // A mouse move with a button held, to wherever the mouse now goes.
     void dragTo(QWidget* pressed, QPoint global, Qt::MouseButton held)
@@ -79,18 +79,18 @@ protected:
 
 TEST_F(ChromeTest, MovingStraightFromOneButtonOntoItsNeighbour)
 {
-    TForm5& f = fx.form();
-    fx.moveTo(Centre(f, Control<EventLabel>(f, "img_SaveSetting")));
-    EXPECT_EQ(Picture(Control<EventLabel>(f, "img_SaveSetting")), Resource("save2"));
-    fx.moveTo(Centre(f, Control<EventLabel>(f, "img_recoveryDefault")));
-    EXPECT_EQ(Picture(Control<EventLabel>(f, "img_SaveSetting")), Resource("save1"));
-    EXPECT_EQ(Picture(Control<EventLabel>(f, "img_recoveryDefault")), Resource("btn102"));
+    MainWindow& f = fx.form();
+    fx.moveTo(centre(f, control<EventLabel>(f, "img_SaveSetting")));
+    EXPECT_EQ(pictureOf(control<EventLabel>(f, "img_SaveSetting")), resourcePicture("save2"));
+    fx.moveTo(centre(f, control<EventLabel>(f, "img_recoveryDefault")));
+    EXPECT_EQ(pictureOf(control<EventLabel>(f, "img_SaveSetting")), resourcePicture("save1"));
+    EXPECT_EQ(pictureOf(control<EventLabel>(f, "img_recoveryDefault")), resourcePicture("btn102"));
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
 
     // Leaving for the preview gives the ordinary arrow again.
-    fx.moveTo(Centre(f, Control<EventLabel>(f, "img_Diy")));
-    EXPECT_EQ(Picture(Control<EventLabel>(f, "img_recoveryDefault")), Resource("btn101"));
+    fx.moveTo(centre(f, control<EventLabel>(f, "img_Diy")));
+    EXPECT_EQ(pictureOf(control<EventLabel>(f, "img_recoveryDefault")), resourcePicture("btn101"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -107,22 +107,22 @@ class ChromeHover : public ChromeTest, public ::testing::WithParamInterface<Hove
 TEST_P(ChromeHover, HoverPictureAndHandCursorUntilTheMouseLeaves)
 {
     const HoverCase& c = GetParam();
-    TForm5& f = fx.form();
+    MainWindow& f = fx.form();
     auto* button = f.findChild<EventLabel*>(QString::fromLatin1(c.control));
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(Picture(button), Resource(c.normal));
+    EXPECT_EQ(pictureOf(button), resourcePicture(c.normal));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    fx.moveTo(Centre(f, button));
-    EXPECT_EQ(Picture(button), Resource(c.hover));
+    fx.moveTo(centre(f, button));
+    EXPECT_EQ(pictureOf(button), resourcePicture(c.hover));
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
     // Every move over it keeps the hover look.
-    fx.moveTo(Centre(f, button) + QPoint(1, 1));
-    EXPECT_EQ(Picture(button), Resource(c.hover));
+    fx.moveTo(centre(f, button) + QPoint(1, 1));
+    EXPECT_EQ(pictureOf(button), resourcePicture(c.hover));
 
-    fx.moveTo(Centre(f, Control<EventLabel>(f, "img_Diy")));
-    EXPECT_EQ(Picture(button), Resource(c.normal));
+    fx.moveTo(centre(f, control<EventLabel>(f, "img_Diy")));
+    EXPECT_EQ(pictureOf(button), resourcePicture(c.normal));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -158,7 +158,7 @@ class ChromeMove : public ChromeTest, public ::testing::WithParamInterface<MoveC
 TEST_P(ChromeMove, PressAndDrag)
 {
     const MoveCase& c = GetParam();
-    TForm5& f = fx.form();
+    MainWindow& f = fx.form();
     f.move(60, 40);
     const QPoint before = f.pos();
     auto* pressed = f.findChild<QWidget*>(QString::fromLatin1(c.control));
@@ -197,9 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChromeTest, AddOnButtonOpensTheItemDialogModally)
 {
-    TForm5& f = fx.form();
-    Tfrm_Select* select = f.CreateSelectDialog(); // owned by the main window, as at program start
-    ASSERT_TRUE(Control<TImageButton>(f, "ImageButton1")->isVisible());
+    MainWindow& f = fx.form();
+    ItemDialog* select = f.createItemDialog(); // owned by the main window, as at program start
+    ASSERT_TRUE(control<ImageButton>(f, "ImageButton1")->isVisible());
 
     // Looks at the dialog once it is up, then closes it as a person would:
     // a click on its close picture.
@@ -214,30 +214,30 @@ TEST_F(ChromeTest, AddOnButtonOpensTheItemDialogModally)
         EXPECT_EQ(QApplication::activeModalWidget(), select);
         EXPECT_EQ(select->frameGeometry().center(), f.frameGeometry().center());
         // The sample catalogue: four items, one of them hidden.
-        EXPECT_EQ(select->CheckBoxs().size(), 3u);
+        EXPECT_EQ(select->checkBoxes().size(), 3u);
         EXPECT_EQ(select->height(), 202);
-        for (QCheckBox* box : select->CheckBoxs()) {
+        for (QCheckBox* box : select->checkBoxes()) {
             const QString picture = box->objectName().replace(QStringLiteral("chk_"), QStringLiteral("img_"));
             EXPECT_NE(select->findChild<QLabel*>(picture), nullptr) << qPrintable(picture);
         }
-        QTest::mouseClick(select->img_Close, Qt::LeftButton);
+        QTest::mouseClick(select->m_closeButton, Qt::LeftButton);
     });
     watcher.start(5);
-    fx.moveTo(Centre(f, Control<TImageButton>(f, "ImageButton1")));
-    QTest::mouseClick(Control<TImageButton>(f, "ImageButton1"), Qt::LeftButton);
+    fx.moveTo(centre(f, control<ImageButton>(f, "ImageButton1")));
+    QTest::mouseClick(control<ImageButton>(f, "ImageButton1"), Qt::LeftButton);
 
     EXPECT_TRUE(inspected) << "the dialog was not shown modally";
     EXPECT_FALSE(select->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // The catalogue's unpacked folder is gone again.
-    EXPECT_TRUE(f.CustomDiyClass()->TempPath().isEmpty() || !QDir(f.CustomDiyClass()->TempPath()).exists());
+    EXPECT_TRUE(f.catalogue()->tempPath().isEmpty() || !QDir(f.catalogue()->tempPath()).exists());
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 
 TEST_F(ChromeTest, AddOnButtonWithoutADialogDoesNothing)
 {
-    TForm5& f = fx.form();
-    fx.click(Centre(f, Control<TImageButton>(f, "ImageButton1")));
+    MainWindow& f = fx.form();
+    fx.click(centre(f, control<ImageButton>(f, "ImageButton1")));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
@@ -248,8 +248,8 @@ TEST_F(ChromeTest, AddOnButtonWithoutADialogDoesNothing)
 // window.
 TEST_F(ChromeTest, CloseQuestionNamesItsButtonsInChinese)
 {
-    TForm5& f = fx.form();
-    platform::InstallTranslations();
+    MainWindow& f = fx.form();
+    platform::installTranslations();
     dlg::setAutomaticAnswers(false);
     QStringList names;
     QTimer watcher;
@@ -268,7 +268,7 @@ TEST_F(ChromeTest, CloseQuestionNamesItsButtonsInChinese)
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
     watcher.start(5);
-    fx.click(Centre(f, Control<EventLabel>(f, "img_Close")));
+    fx.click(centre(f, control<EventLabel>(f, "img_Close")));
     dlg::setAutomaticAnswers(true);
 
     names.sort();
@@ -310,9 +310,9 @@ TEST(QtDialogs, SpeakTheProgramsLanguage)
         QTemporaryDir config;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
         if (!c.settings.isEmpty()) {
-            ASSERT_TRUE(WriteTestFile(config.path() + QStringLiteral("/Kestovan/ThemeEditor.conf"), c.settings));
+            ASSERT_TRUE(writeTestFile(config.path() + QStringLiteral("/Kestovan/ThemeEditor.conf"), c.settings));
         }
-        platform::InstallTranslations();
+        platform::installTranslations();
         dlg::setAutomaticAnswers(false);
 
         // Each modal dialog as it comes: its title and buttons are read, then
@@ -367,7 +367,7 @@ TEST(QtDialogs, SpeakTheProgramsLanguage)
         EXPECT_EQ(seen[3], c.yesNo) << seen[3].join(u'|').toStdString();
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, original);
-    platform::InstallTranslations();
+    platform::installTranslations();
 }
 
 } // namespace

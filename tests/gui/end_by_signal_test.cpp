@@ -83,9 +83,9 @@ TEST_P(EndBySignal, WhileAMessageBoxWaitsForAnAnswer)
     // A theme that is refused: its message box waits until the signal.
     KitFolder kit;
     const QString src = kit.root() + QStringLiteral("/theme");
-    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/init"), "program"));
+    ASSERT_TRUE(writeTestFile(src + QStringLiteral("/init"), "program"));
     const platform::Result<void> packed =
-        MakeCpioWithTool(src, {QStringLiteral("init")}, kit.file(QStringLiteral("MSG")), QStringLiteral("bin"));
+        makeCpioWithTool(src, {QStringLiteral("init")}, kit.file(QStringLiteral("MSG")), QStringLiteral("bin"));
     ASSERT_TRUE(packed) << qPrintable(packed.error());
     QFile::remove(kit.file(QStringLiteral("MSG.ok")));
     QDir(kit.file(QStringLiteral("Default"))).removeRecursively();

@@ -6,7 +6,7 @@
 // Custom (permission bits, and for root immutable files) either behave as a
 // save normally does or stop the save with a message naming the file.
 #include "controls.h"
-#include "gui/window/MainDiy.h"
+#include "gui/window/MainWindow.h"
 #include "gui/controls/EventLabel.h"
 #include "form_fixture.h"
 #include "gui/controls/Dialogs.h"
@@ -52,14 +52,14 @@ Files readFiles(const QString& data)
     Files f;
     for (const QString& n : kTracked) {
         if (QFileInfo(data + n).isFile())
-            f.insert(n, ReadTestFile(data + n));
+            f.insert(n, readTestFile(data + n));
     }
     return f;
 }
 
 bool runTool(const QString& program, const QStringList& args)
 {
-    return RunTool(program, args) == 0;
+    return toolSucceeds(program, args) == 0;
 }
 
 // The kit's data folder moved onto a tmpfs of the given size for the life of
@@ -69,7 +69,7 @@ public:
     SmallDisk(const QString& dataFolder, const QString& aside, qint64 bytes)
         : m_folder(dataFolder)
     {
-        if (!CopyTree(dataFolder, aside))
+        if (!copyTree(dataFolder, aside))
             return;
         QDir(dataFolder).removeRecursively();
         QDir().mkpath(dataFolder);
@@ -79,7 +79,7 @@ public:
             return;
         }
         m_mounted = true;
-        if (!CopyTree(aside, dataFolder))
+        if (!copyTree(aside, dataFolder))
             m_error = QStringLiteral("the kit could not be copied onto the tmpfs");
     }
     ~SmallDisk()
@@ -130,17 +130,17 @@ protected:
     // rebuilt), timeout 7, second entry.
     static void edit(FormFixture& fx)
     {
-        const ThemeSettings& s = fx.form().Settings();
+        const ThemeSettings& s = fx.form().settings();
         quint32 bgr = 0xFFFFFF;
-        ColorFromHexString(s.MenuTextColor, &bgr);
+        colorFromHexString(s.menuTextColor, &bgr);
         FontChoice choice;
-        choice.family = s.MenuFont;
+        choice.family = s.menuFont;
         choice.pointSize = 13;
         choice.color = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
         dlg::queueFont(choice);
-        ASSERT_TRUE(fx.form().img_MenuFontClick());
-        Control<QLineEdit>(fx.form(), "edt_timeout")->setText(QStringLiteral("7"));
-        Control<QLineEdit>(fx.form(), "edt_defaultItem")->setText(QStringLiteral("2"));
+        ASSERT_TRUE(fx.form().chooseMenuFont());
+        control<QLineEdit>(fx.form(), "edt_timeout")->setText(QStringLiteral("7"));
+        control<QLineEdit>(fx.form(), "edt_defaultItem")->setText(QStringLiteral("2"));
     }
 
     // Clicks the save button as a person would; returns the messages shown.
@@ -149,8 +149,8 @@ protected:
         dlg::takeShownMessages();
         dlg::queueMessageAnswer(dlg::Ok);
         dlg::queueMessageAnswer(dlg::No);
-        QTest::mouseClick(Control<EventLabel>(fx.form(), "img_SaveSetting"), Qt::LeftButton);
-        WaitForSaveEnd(fx.form());
+        QTest::mouseClick(control<EventLabel>(fx.form(), "img_SaveSetting"), Qt::LeftButton);
+        waitForSaveEnd(fx.form());
         return dlg::takeShownMessages();
     }
 
@@ -175,13 +175,13 @@ protected:
         for (const QString& n : kTracked) {
             SCOPED_TRACE(qPrintable(n));
             const bool exists = QFileInfo(data + n).isFile();
-            const QByteArray now = exists ? ReadTestFile(data + n) : QByteArray("<absent>");
+            const QByteArray now = exists ? readTestFile(data + n) : QByteArray("<absent>");
             if (now == before.value(n, "<absent>") || now == after.value(n, "<absent>"))
                 continue;
             if (kArchives.contains(n) && exists && after.contains(n)) {
                 QMap<QString, QByteArray> members, expected;
-                EXPECT_EQ(CpioMembers(data + n, scratch, &members), QString());
-                EXPECT_EQ(CpioMembers(m_referenceData + n, scratch, &expected), QString());
+                EXPECT_EQ(cpioMembers(data + n, scratch, &members), QString());
+                EXPECT_EQ(cpioMembers(m_referenceData + n, scratch, &expected), QString());
                 EXPECT_TRUE(members == expected) << "neither the old nor a complete new archive";
                 continue;
             }
@@ -273,7 +273,7 @@ TEST_F(FullDiskTest, ReadOnlyPermissionsBehaveAsASaveOrGiveAClearMessage)
     ASSERT_TRUE(fx.start());
     const QString data = fx.kit().dataPath();
     QDir().mkpath(data + QStringLiteral("Custom"));
-    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("Custom/MYSET"), ReadTestFile(data + QStringLiteral("MYSET"))));
+    ASSERT_TRUE(writeTestFile(data + QStringLiteral("Custom/MYSET"), readTestFile(data + QStringLiteral("MYSET"))));
     const Files before = readFiles(data);
     for (const char* f : {"Modify/gfxboot.cfg", "MENU.LST", "Custom/MYSET"})
         ASSERT_EQ(::chmod(QFile::encodeName(data + QString::fromLatin1(f)).constData(), 0444), 0);

@@ -29,8 +29,8 @@ const QColor kDisable(0, 200, 200);
 const QColor kBadge(0, 0, 255);
 const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
-constexpr TColor kRedT = 0x0000FF;  // red in 0x00BBGGRR order
-constexpr TColor kWhiteT = 0xFFFFFF;
+constexpr ButtonColor kRedT = 0x0000FF;  // red in 0x00BBGGRR order
+constexpr ButtonColor kWhiteT = 0xFFFFFF;
 
 QImage solid(int w, int h, const QColor& color)
 {
@@ -72,9 +72,9 @@ protected:
     }
 
     // A button on the host with one picture per state.
-    TImageButton* makeButton(QPoint at = QPoint(50, 50), QWidget* parent = nullptr)
+    ImageButton* makeButton(QPoint at = QPoint(50, 50), QWidget* parent = nullptr)
     {
-        auto* button = new TImageButton(parent ? parent : host.get());
+        auto* button = new ImageButton(parent ? parent : host.get());
         button->setGeometry(at.x(), at.y(), 101, 28);
         button->setPngNormal(solid(101, 28, kNormal));
         button->setPngOver(solid(101, 28, kOver));
@@ -106,7 +106,7 @@ protected:
         release(widget, Qt::LeftButton, local);
     }
     // The colour the button shows away from its caption.
-    static QColor shown(TImageButton* button)
+    static QColor shown(ImageButton* button)
     {
         return button->grab().toImage().pixelColor(1, 1);
     }
@@ -116,53 +116,53 @@ protected:
 
 TEST_F(ImageButtonTest, PaintsOnItsParentWithTheDocumentedDefaults)
 {
-    TImageButton* button = makeButton();
+    ImageButton* button = makeButton();
     EXPECT_FALSE(button->testAttribute(Qt::WA_NativeWindow));
     EXPECT_EQ(button->internalWinId(), WId(0));
     EXPECT_TRUE(button->testAttribute(Qt::WA_OpaquePaintEvent));
     EXPECT_TRUE(button->testAttribute(Qt::WA_NoSystemBackground));
 
-    TImageButton fresh;
-    EXPECT_EQ(fresh.State(), bsNormal);
-    EXPECT_EQ(fresh.Alignment(), taCenter);
-    EXPECT_EQ(fresh.EllipsisPosition(), epNone);
-    EXPECT_EQ(fresh.BackgroundColor(), clNone);
-    EXPECT_EQ(fresh.OverFontColor(), clNone);
-    EXPECT_EQ(fresh.DisabledFontColor(), clGray);
-    EXPECT_TRUE(fresh.AllowClick());
-    EXPECT_FALSE(fresh.AutoSize() || fresh.Center() || fresh.Stretch() || fresh.Down() || fresh.OffsetClick());
-    EXPECT_EQ(fresh.ButtonType(), btNone);
-    EXPECT_EQ(fresh.ModalResult(), 0);
-    EXPECT_EQ(fresh.GroupIndex(), 0);
-    EXPECT_EQ(fresh.BadgeNum(), 0);
-    EXPECT_EQ(clNone, 536870911);
-    EXPECT_EQ(clGray, 8421504);
-    EXPECT_EQ(ColorFromTColor(0x00336699), QColor(0x99, 0x66, 0x33));
-    EXPECT_FALSE(ColorFromTColor(clNone).isValid());
+    ImageButton fresh;
+    EXPECT_EQ(fresh.state(), ButtonState::Normal);
+    EXPECT_EQ(fresh.alignment(), CaptionAlignment::Center);
+    EXPECT_EQ(fresh.elision(), Elision::None);
+    EXPECT_EQ(fresh.backgroundColor(), kNoColor);
+    EXPECT_EQ(fresh.overFontColor(), kNoColor);
+    EXPECT_EQ(fresh.disabledFontColor(), kGrayColor);
+    EXPECT_TRUE(fresh.allowClick());
+    EXPECT_FALSE(fresh.autoSize() || fresh.center() || fresh.stretch() || fresh.isDown() || fresh.offsetClick());
+    EXPECT_EQ(fresh.buttonType(), ButtonType::Push);
+    EXPECT_EQ(fresh.modalResult(), 0);
+    EXPECT_EQ(fresh.groupIndex(), 0);
+    EXPECT_EQ(fresh.badgeNum(), 0);
+    EXPECT_EQ(kNoColor, 536870911);
+    EXPECT_EQ(kGrayColor, 8421504);
+    EXPECT_EQ(colorFromButtonColor(0x00336699), QColor(0x99, 0x66, 0x33));
+    EXPECT_FALSE(colorFromButtonColor(kNoColor).isValid());
 }
 
 TEST_F(ImageButtonTest, LeftClickOverPushButtonClicksOnceAndEndsHovered)
 {
-    TImageButton* button = makeButton();
+    ImageButton* button = makeButton();
     button->setCaption(QStringLiteral("MMMM"));
     button->setFont(sharpFont(18));
     button->setOverFontColor(kRedT);
-    QSignalSpy clicked(button, &TImageButton::clicked);
-    QSignalSpy entered(button, &TImageButton::mouseEntered);
+    QSignalSpy clicked(button, &ImageButton::clicked);
+    QSignalSpy entered(button, &ImageButton::mouseEntered);
 
     moveCursor(button, QPoint(10, 10));
-    EXPECT_EQ(button->State(), bsOver);
+    EXPECT_EQ(button->state(), ButtonState::Over);
     EXPECT_EQ(entered.count(), 1);
     EXPECT_EQ(shown(button), kOver);
 
     press(button, Qt::LeftButton);
-    EXPECT_EQ(button->State(), bsClick);
+    EXPECT_EQ(button->state(), ButtonState::Pressed);
     EXPECT_EQ(shown(button), kClick);
 
     release(button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
-    EXPECT_FALSE(button->Down());
-    EXPECT_EQ(button->State(), bsOver);
+    EXPECT_FALSE(button->isDown());
+    EXPECT_EQ(button->state(), ButtonState::Over);
     const QImage image = button->grab().toImage();
     EXPECT_EQ(image.pixelColor(1, 1), kOver);
     EXPECT_FALSE(boundsOf(image, kRed).isEmpty()) << "caption in the hover colour";
@@ -170,52 +170,52 @@ TEST_F(ImageButtonTest, LeftClickOverPushButtonClicksOnceAndEndsHovered)
 
 TEST_F(ImageButtonTest, LeftReleaseOutsideIsNoClickAndEndsNormal)
 {
-    TImageButton* button = makeButton();
-    QSignalSpy clicked(button, &TImageButton::clicked);
-    QSignalSpy left(button, &TImageButton::mouseLeft);
+    ImageButton* button = makeButton();
+    QSignalSpy clicked(button, &ImageButton::clicked);
+    QSignalSpy left(button, &ImageButton::mouseLeft);
 
     press(button, Qt::LeftButton);
-    EXPECT_EQ(button->State(), bsClick);
+    EXPECT_EQ(button->state(), ButtonState::Pressed);
     release(button, Qt::LeftButton, QPoint(200, 10));
     EXPECT_EQ(clicked.count(), 0);
-    EXPECT_EQ(button->State(), bsNormal);
+    EXPECT_EQ(button->state(), ButtonState::Normal);
     EXPECT_EQ(shown(button), kNormal);
     EXPECT_GE(left.count(), 1);
 }
 
 TEST_F(ImageButtonTest, RightButtonShowsPressedPictureButDoesNotClick)
 {
-    TImageButton* button = makeButton();
-    QSignalSpy clicked(button, &TImageButton::clicked);
+    ImageButton* button = makeButton();
+    QSignalSpy clicked(button, &ImageButton::clicked);
 
     press(button, Qt::RightButton);
-    EXPECT_EQ(button->State(), bsClick);
+    EXPECT_EQ(button->state(), ButtonState::Pressed);
     EXPECT_EQ(shown(button), kClick);
     release(button, Qt::RightButton);
     EXPECT_EQ(clicked.count(), 0);
-    EXPECT_EQ(button->State(), bsOver);
+    EXPECT_EQ(button->state(), ButtonState::Over);
     EXPECT_EQ(shown(button), kOver);
 }
 
 TEST_F(ImageButtonTest, AllowClickFalseShowsNoPressAndRaisesNoClick)
 {
-    TImageButton* button = makeButton();
+    ImageButton* button = makeButton();
     button->setAllowClick(false);
-    QSignalSpy clicked(button, &TImageButton::clicked);
+    QSignalSpy clicked(button, &ImageButton::clicked);
 
     press(button, Qt::LeftButton);
-    EXPECT_EQ(button->State(), bsOver);
+    EXPECT_EQ(button->state(), ButtonState::Over);
     EXPECT_EQ(shown(button), kOver);
     release(button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 0);
-    EXPECT_FALSE(button->Down());
+    EXPECT_FALSE(button->isDown());
 }
 
 TEST_F(ImageButtonTest, OnClickOnceForEveryLeftClickAndOnceForADoubleClick)
 {
-    TImageButton* button = makeButton();
-    QSignalSpy clicked(button, &TImageButton::clicked);
-    QSignalSpy doubleClicked(button, &TImageButton::doubleClicked);
+    ImageButton* button = makeButton();
+    QSignalSpy clicked(button, &ImageButton::clicked);
+    QSignalSpy doubleClicked(button, &ImageButton::doubleClicked);
 
     for (int i = 0; i < 3; ++i)
         click(button);
@@ -230,77 +230,77 @@ TEST_F(ImageButtonTest, OnClickOnceForEveryLeftClickAndOnceForADoubleClick)
 
 TEST_F(ImageButtonTest, DownToggleShowsDownPictureUntilClickedAgain)
 {
-    TImageButton* button = makeButton();
-    button->setButtonType(btDown);
+    ImageButton* button = makeButton();
+    button->setButtonType(ButtonType::Toggle);
 
     click(button);
-    EXPECT_TRUE(button->Down());
-    EXPECT_EQ(button->State(), bsOver);
+    EXPECT_TRUE(button->isDown());
+    EXPECT_EQ(button->state(), ButtonState::Over);
     EXPECT_EQ(shown(button), kDown) << "hovering a down toggle shows the down picture";
     moveCursor(host.get(), QPoint(390, 290));
-    EXPECT_EQ(button->State(), bsDown);
+    EXPECT_EQ(button->state(), ButtonState::Down);
     EXPECT_EQ(shown(button), kDown);
 
     click(button);
-    EXPECT_FALSE(button->Down());
+    EXPECT_FALSE(button->isDown());
     EXPECT_EQ(shown(button), kOver);
     moveCursor(host.get(), QPoint(390, 290));
-    EXPECT_EQ(button->State(), bsNormal);
+    EXPECT_EQ(button->state(), ButtonState::Normal);
     EXPECT_EQ(shown(button), kNormal);
 }
 
 TEST_F(ImageButtonTest, DownRuleFollowsButtonTypeAndEnabled)
 {
-    TImageButton* push = makeButton(QPoint(10, 10));
+    ImageButton* push = makeButton(QPoint(10, 10));
     push->setDown(true);
-    EXPECT_FALSE(push->Down()) << "a push button never stays down";
-    EXPECT_EQ(push->State(), bsNormal);
+    EXPECT_FALSE(push->isDown()) << "a push button never stays down";
+    EXPECT_EQ(push->state(), ButtonState::Normal);
 
-    TImageButton* toggle = makeButton(QPoint(10, 60));
-    toggle->setButtonType(btDown);
+    ImageButton* toggle = makeButton(QPoint(10, 60));
+    toggle->setButtonType(ButtonType::Toggle);
     toggle->setDown(true);
-    EXPECT_EQ(toggle->State(), bsDown);
+    EXPECT_EQ(toggle->state(), ButtonState::Down);
     toggle->setEnabled(false);
-    EXPECT_EQ(toggle->State(), bsDisbled);
-    EXPECT_TRUE(toggle->Down());
+    EXPECT_EQ(toggle->state(), ButtonState::Disabled);
+    EXPECT_TRUE(toggle->isDown());
     toggle->setEnabled(true);
-    EXPECT_EQ(toggle->State(), bsDown);
+    EXPECT_EQ(toggle->state(), ButtonState::Down);
 
     // Disabling the parent disables the button too.
     host->setEnabled(false);
-    EXPECT_EQ(push->State(), bsDisbled);
+    EXPECT_EQ(push->state(), ButtonState::Disabled);
     host->setEnabled(true);
-    EXPECT_EQ(push->State(), bsNormal);
+    EXPECT_EQ(push->state(), ButtonState::Normal);
 }
 
 TEST_F(ImageButtonTest, GroupClickReleasesEveryOtherImageButtonOfTheParent)
 {
-    TImageButton* grouped = makeButton(QPoint(10, 10));
-    grouped->setButtonType(btDown);
+    ImageButton* grouped = makeButton(QPoint(10, 10));
+    grouped->setButtonType(ButtonType::Toggle);
     grouped->setGroupIndex(1);
-    TImageButton* ungrouped = makeButton(QPoint(10, 60));
-    ungrouped->setButtonType(btDown);
+    ImageButton* ungrouped = makeButton(QPoint(10, 60));
+    ungrouped->setButtonType(ButtonType::Toggle);
     ungrouped->setDown(true);
     auto* panel = new QWidget(host.get());
     panel->setGeometry(200, 10, 150, 60);
     panel->show();
-    TImageButton* nested = makeButton(QPoint(0, 0), panel);
-    nested->setButtonType(btDown);
+    ImageButton* nested = makeButton(QPoint(0, 0), panel);
+    nested->setButtonType(ButtonType::Toggle);
     nested->setDown(true);
 
     click(grouped);
-    EXPECT_TRUE(grouped->Down());
-    EXPECT_FALSE(ungrouped->Down()) << "released whatever its own group index";
-    EXPECT_TRUE(nested->Down()) << "only the parent's own children are released";
+    EXPECT_TRUE(grouped->isDown());
+    EXPECT_FALSE(ungrouped->isDown()) << "released whatever its own group index";
+    EXPECT_TRUE(nested->isDown()) << "only the parent's own children are released";
 
     click(ungrouped);
-    EXPECT_TRUE(ungrouped->Down());
-    EXPECT_TRUE(grouped->Down()) << "a button without a group releases nothing";
+    EXPECT_TRUE(ungrouped->isDown());
+    EXPECT_TRUE(grouped->isDown()) << "a button without a group releases nothing";
 }
 
 TEST_F(ImageButtonTest, DisabledCaptionIsGreyEvenUnderTheMouse)
 {
-    TImageButton* button = makeButton();
+    ImageButton* button = makeButton();
     button->setPngDisable(QPixmap());
     button->setBackgroundColor(kWhiteT);
     button->setCaption(QStringLiteral("MMMM"));
@@ -308,9 +308,9 @@ TEST_F(ImageButtonTest, DisabledCaptionIsGreyEvenUnderTheMouse)
     button->setOverFontColor(kRedT);
 
     moveCursor(button, QPoint(5, 5));
-    ASSERT_EQ(button->State(), bsOver);
+    ASSERT_EQ(button->state(), ButtonState::Over);
     button->setEnabled(false);
-    EXPECT_EQ(button->State(), bsDisbled);
+    EXPECT_EQ(button->state(), ButtonState::Disabled);
     QImage image = button->grab().toImage();
     EXPECT_EQ(image.pixelColor(1, 1), kWhite) << "no disabled picture: nothing drawn";
     EXPECT_TRUE(boundsOf(image, kRed).isEmpty());
@@ -323,7 +323,7 @@ TEST_F(ImageButtonTest, DisabledCaptionIsGreyEvenUnderTheMouse)
     // Mouse input is ignored while disabled.
     press(button, Qt::LeftButton, QPoint(6, 6));
     release(button, Qt::LeftButton, QPoint(6, 6));
-    EXPECT_EQ(button->State(), bsDisbled);
+    EXPECT_EQ(button->state(), ButtonState::Disabled);
 }
 
 TEST_F(ImageButtonTest, PicturePlacementByMode)
@@ -333,7 +333,7 @@ TEST_F(ImageButtonTest, PicturePlacementByMode)
         const char* name;
         Mode mode;
         QSize picture;
-        QPoint offset;  // ImageXOffset, ImageYOffset
+        QPoint offset;  // imageXOffset, imageYOffset
         QRect expected; // painted picture pixels, within the 101x28 button
     };
     const Case cases[] = {
@@ -346,7 +346,7 @@ TEST_F(ImageButtonTest, PicturePlacementByMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* button = new TImageButton(host.get());
+        auto* button = new ImageButton(host.get());
         button->setGeometry(10, 10, 101, 28);
         button->setBackgroundColor(kWhiteT);
         button->setPngNormal(solid(c.picture.width(), c.picture.height(), kNormal));
@@ -362,27 +362,27 @@ TEST_F(ImageButtonTest, PicturePlacementByMode)
 
 TEST_F(ImageButtonTest, StretchAndCenterExcludeEachOther)
 {
-    TImageButton button;
+    ImageButton button;
     button.setStretch(true);
     button.setCenter(true);
-    EXPECT_TRUE(button.Center());
-    EXPECT_FALSE(button.Stretch());
+    EXPECT_TRUE(button.center());
+    EXPECT_FALSE(button.stretch());
     button.setStretch(true);
-    EXPECT_TRUE(button.Stretch());
-    EXPECT_FALSE(button.Center());
+    EXPECT_TRUE(button.stretch());
+    EXPECT_FALSE(button.center());
     button.setCenter(false);
-    EXPECT_TRUE(button.Stretch()) << "clearing one leaves the other";
+    EXPECT_TRUE(button.stretch()) << "clearing one leaves the other";
 }
 
 TEST_F(ImageButtonTest, BadgeEnlargesTheButtonAndKeepsPictureAndCaptionInPlace)
 {
-    auto* button = new TImageButton(host.get());
+    auto* button = new ImageButton(host.get());
     button->setGeometry(10, 100, 101, 28);
     button->setBackgroundColor(kWhiteT);
     button->setPngNormal(solid(101, 28, kNormal));
     button->setPngBadge(solid(16, 12, kBadge));
     button->setCaption(QStringLiteral("MM"));
-    button->setAlignment(taLeftJustify);
+    button->setAlignment(CaptionAlignment::Left);
     button->setFont(sharpFont(12));
     QPalette palette = button->palette();
     palette.setColor(QPalette::WindowText, kRed);
@@ -408,7 +408,7 @@ TEST_F(ImageButtonTest, BadgeEnlargesTheButtonAndKeepsPictureAndCaptionInPlace)
 
 TEST_F(ImageButtonTest, BadgeOnAButtonAtTopZeroIsUndoneFully)
 {
-    auto* button = new TImageButton(host.get());
+    auto* button = new ImageButton(host.get());
     button->setGeometry(10, 0, 101, 28);
     button->setPngBadge(solid(16, 12, kBadge));
     button->show();
@@ -420,7 +420,7 @@ TEST_F(ImageButtonTest, BadgeOnAButtonAtTopZeroIsUndoneFully)
 
 TEST_F(ImageButtonTest, AutoSizeFollowsTheStatePictureAndKeepsABadgeOnTop)
 {
-    auto* button = new TImageButton(host.get());
+    auto* button = new ImageButton(host.get());
     button->setGeometry(10, 100, 50, 50);
     button->setPngNormal(solid(60, 20, kNormal));
     EXPECT_EQ(button->size(), QSize(50, 50)) << "no AutoSize yet";
@@ -430,14 +430,14 @@ TEST_F(ImageButtonTest, AutoSizeFollowsTheStatePictureAndKeepsABadgeOnTop)
     button->show();
 
     moveCursor(button, QPoint(5, 5));
-    ASSERT_EQ(button->State(), bsOver);
+    ASSERT_EQ(button->state(), ButtonState::Over);
     EXPECT_EQ(button->size(), QSize(80, 30));
 
     button->setPngBadge(solid(10, 10, kBadge));
     button->setBadgeNum(1);
     EXPECT_EQ(button->geometry(), QRect(10, 92, 82, 38));
     moveCursor(host.get(), QPoint(390, 290));
-    ASSERT_EQ(button->State(), bsNormal);
+    ASSERT_EQ(button->state(), ButtonState::Normal);
     EXPECT_EQ(button->geometry(), QRect(10, 92, 62, 28)) << "the picture's size plus the badge";
     button->setBadgeNum(0);
     EXPECT_EQ(button->geometry(), QRect(10, 100, 60, 20));
@@ -448,15 +448,15 @@ TEST_F(ImageButtonTest, ModalResultClosesAModalDialogWithThatResult)
     host->hide();
     QDialog dialog;
     dialog.setGeometry(100, 100, 240, 120);
-    auto* zero = new TImageButton(&dialog);
+    auto* zero = new ImageButton(&dialog);
     zero->setGeometry(10, 10, 101, 28);
     zero->setPngNormal(solid(101, 28, kNormal));
-    auto* seven = new TImageButton(&dialog);
+    auto* seven = new ImageButton(&dialog);
     seven->setGeometry(10, 60, 101, 28);
     seven->setPngNormal(solid(101, 28, kNormal));
     seven->setModalResult(7);
-    QSignalSpy zeroClicked(zero, &TImageButton::clicked);
-    QSignalSpy sevenClicked(seven, &TImageButton::clicked);
+    QSignalSpy zeroClicked(zero, &ImageButton::clicked);
+    QSignalSpy sevenClicked(seven, &ImageButton::clicked);
 
     bool openAfterZero = false;
     QTimer::singleShot(0, &dialog, [&] {
@@ -484,7 +484,7 @@ TEST_F(ImageButtonTest, UseExplorerFontTakesTheToolbarFont)
     toolbar.setItalic(true);
     QApplication::setFont(toolbar, "QToolBar");
 
-    TImageButton* button = makeButton();
+    ImageButton* button = makeButton();
     button->setUseExplorerFont(true);
     EXPECT_EQ(button->font(), toolbar);
     button->setUseExplorerFont(false);
@@ -513,7 +513,7 @@ TEST(ImageButtonDrawing, AlphaBlendDrawBlendsWithPerPixelAndConstantAlpha)
         QImage source(2, 2, QImage::Format_ARGB32);
         source.fill(c.source);
         QPainter painter(&target);
-        EXPECT_TRUE(AlphaBlendDraw(painter, 2, 2, 4, 4, source, 0, 0, 2, 2, c.opacity));
+        EXPECT_TRUE(alphaBlendDraw(painter, 2, 2, 4, 4, source, 0, 0, 2, 2, c.opacity));
         painter.end();
         const QColor got = target.pixelColor(3, 3);
         EXPECT_NEAR(got.red(), c.expected.red(), 2);
@@ -526,9 +526,9 @@ TEST(ImageButtonDrawing, AlphaBlendDrawBlendsWithPerPixelAndConstantAlpha)
     QImage target(4, 4, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&target);
     const QImage source = solid(2, 2, kRed);
-    EXPECT_FALSE(AlphaBlendDraw(painter, 0, 0, 4, 4, source, 1, 1, 2, 2, 100)) << "source rectangle outside";
-    EXPECT_FALSE(AlphaBlendDraw(painter, 0, 0, 0, 4, source, 0, 0, 2, 2, 100)) << "empty destination";
-    EXPECT_FALSE(AlphaBlendDraw(painter, 0, 0, 4, 4, QImage(), 0, 0, 2, 2, 100)) << "no picture";
+    EXPECT_FALSE(alphaBlendDraw(painter, 0, 0, 4, 4, source, 1, 1, 2, 2, 100)) << "source rectangle outside";
+    EXPECT_FALSE(alphaBlendDraw(painter, 0, 0, 0, 4, source, 0, 0, 2, 2, 100)) << "empty destination";
+    EXPECT_FALSE(alphaBlendDraw(painter, 0, 0, 4, 4, QImage(), 0, 0, 2, 2, 100)) << "no picture";
 }
 
 TEST(ImageButtonDrawing, ElideCaptionModes)
@@ -536,28 +536,28 @@ TEST(ImageButtonDrawing, ElideCaptionModes)
     const QFontMetrics metrics(sharpFont(12));
     const QString text = QStringLiteral("alpha beta gamma delta");
     const int roomy = metrics.horizontalAdvance(text) + 5;
-    for (TEllipsisPosition mode : {epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis})
-        EXPECT_EQ(ElideCaption(text, metrics, roomy, mode), text) << "fits: unchanged, mode " << int(mode);
+    for (Elision mode : {Elision::None, Elision::Middle, Elision::End, Elision::Word})
+        EXPECT_EQ(elideCaption(text, metrics, roomy, mode), text) << "fits: unchanged, mode " << int(mode);
 
     const int narrow = metrics.horizontalAdvance(QStringLiteral("alpha beta g..."));
-    EXPECT_EQ(ElideCaption(text, metrics, narrow, epNone), text);
-    EXPECT_EQ(ElideCaption(text, metrics, narrow, epWordEllipsis), QStringLiteral("alpha beta..."));
+    EXPECT_EQ(elideCaption(text, metrics, narrow, Elision::None), text);
+    EXPECT_EQ(elideCaption(text, metrics, narrow, Elision::Word), QStringLiteral("alpha beta..."));
 
-    const QString end = ElideCaption(text, metrics, narrow, epEndEllipsis);
+    const QString end = elideCaption(text, metrics, narrow, Elision::End);
     EXPECT_TRUE(end.startsWith(QStringLiteral("alpha beta"))) << end.toStdString();
     EXPECT_FALSE(end.endsWith(QStringLiteral("delta")));
     EXPECT_LE(metrics.horizontalAdvance(end), narrow);
 
     // The middle of a path gives way; both ends stay.
     const int pathWidth = metrics.horizontalAdvance(QStringLiteral("data/fol...file.txt"));
-    const QString path = ElideCaption(QStringLiteral("data/folder/sub/deeper/file.txt"), metrics, pathWidth, epPathEllipsis);
+    const QString path = elideCaption(QStringLiteral("data/folder/sub/deeper/file.txt"), metrics, pathWidth, Elision::Middle);
     EXPECT_TRUE(path.startsWith(QStringLiteral("data/"))) << path.toStdString();
     EXPECT_TRUE(path.endsWith(QStringLiteral(".txt"))) << path.toStdString();
     EXPECT_LE(metrics.horizontalAdvance(path), pathWidth);
 
     // One word too wide on its own is cut between letters.
-    const QString word = ElideCaption(QStringLiteral("extraordinarily"), metrics,
-        metrics.horizontalAdvance(QStringLiteral("extra...")), epWordEllipsis);
+    const QString word = elideCaption(QStringLiteral("extraordinarily"), metrics,
+        metrics.horizontalAdvance(QStringLiteral("extra...")), Elision::Word);
     EXPECT_EQ(word, QStringLiteral("extra..."));
 }
 

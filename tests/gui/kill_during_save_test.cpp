@@ -56,7 +56,7 @@ struct KitPlace {
 // A fresh copy of the sample kit at root.
 KitPlace sampleKit(const QString& root)
 {
-    EXPECT_TRUE(CopyTree(SampleKitTemplate(), root + QStringLiteral("/data/Kestovan")));
+    EXPECT_TRUE(copyTree(sampleKitTemplate(), root + QStringLiteral("/data/Kestovan")));
     QDir().mkpath(root + QStringLiteral("/config"));
     QDir().mkpath(root + QStringLiteral("/tmp"));
     return {root};
@@ -65,7 +65,7 @@ KitPlace sampleKit(const QString& root)
 // A copy of a whole kit place (data, settings, temporary folder).
 KitPlace copyKit(const KitPlace& from, const QString& to)
 {
-    EXPECT_TRUE(CopyTree(from.root, to));
+    EXPECT_TRUE(copyTree(from.root, to));
     QDir().mkpath(to + QStringLiteral("/tmp"));
     return {to};
 }
@@ -113,7 +113,7 @@ const QStringList kArchives{QStringLiteral("msg.ok"), QStringLiteral("Custom/MES
 // replacement, named for the rename over its target. A kill between that
 // naming and the rename leaves it beside the whole old file; the next
 // replacement of the same file removes it.
-bool IsReplacementLeftover(const QString& relPath)
+bool isReplacementLeftover(const QString& relPath)
 {
     static const QRegularExpression re(QStringLiteral("^\\..+\\.kestovan-tmp-[A-Za-z0-9]{6}$"));
     return re.match(QFileInfo(relPath).fileName()).hasMatch();
@@ -137,7 +137,7 @@ State readState(const QString& data, const QStringList& names)
     for (const QString& n : names) {
         const QString p = data + n;
         if (QFileInfo(p).isFile())
-            s.files.insert(n, ReadTestFile(p));
+            s.files.insert(n, readTestFile(p));
     }
     return s;
 }
@@ -190,7 +190,7 @@ protected:
             std::printf("  %-20s %s\n", qPrintable(n),
                         before.files.value(n, "<absent>") == after.files.value(n, "<absent>") ? "unchanged"
                                                                                             : "replaced");
-        const QString err = CpioMembers(reference.data() + QStringLiteral("msg.ok"),
+        const QString err = cpioMembers(reference.data() + QStringLiteral("msg.ok"),
                                          base.filePath(QStringLiteral("scratch")), &newMembers);
         ASSERT_TRUE(err.isEmpty()) << qPrintable(err);
         ASSERT_FALSE(newMembers.isEmpty());
@@ -272,7 +272,7 @@ protected:
         SCOPED_TRACE(qPrintable(when));
         const QString data = kit.data();
         if (workingCopyCounts) {
-            const platform::Result<QImage> back = LoadPicture(data + QStringLiteral("Modify/back.jpg"));
+            const platform::Result<QImage> back = loadPicture(data + QStringLiteral("Modify/back.jpg"));
             EXPECT_TRUE(back) << qPrintable(back.error());
         }
         QStringList names = kTracked + customFiles(data);
@@ -283,10 +283,10 @@ protected:
         for (const QString& n : names) {
             SCOPED_TRACE(qPrintable(n));
             const bool exists = QFileInfo(data + n).isFile();
-            const QByteArray now = exists ? ReadTestFile(data + n) : QByteArray("<absent>");
+            const QByteArray now = exists ? readTestFile(data + n) : QByteArray("<absent>");
             const QByteArray old = before.files.value(n, "<absent>");
             const QByteArray fresh = after.files.value(n, "<absent>");
-            if (!before.files.contains(n) && !after.files.contains(n) && IsReplacementLeftover(n)) {
+            if (!before.files.contains(n) && !after.files.contains(n) && isReplacementLeftover(n)) {
                 EXPECT_FALSE(workingCopyCounts) << "a completed save left the temporary file of a replacement";
                 continue;
             }
@@ -300,7 +300,7 @@ protected:
                 // A new archive: its bytes hold times, so it is compared by
                 // what it unpacks to.
                 QMap<QString, QByteArray> members;
-                const QString err = CpioMembers(data + n, base.filePath(QStringLiteral("scratch")), &members);
+                const QString err = cpioMembers(data + n, base.filePath(QStringLiteral("scratch")), &members);
                 EXPECT_TRUE(err.isEmpty()) << qPrintable(err);
                 EXPECT_EQ(members.keys(), newMembers.keys());
                 if (members == newMembers)
@@ -308,7 +308,7 @@ protected:
                 if (workingCopyCounts) {
                     QMap<QString, QByteArray> working;
                     for (const QString& m : members.keys())
-                        working.insert(m, ReadTestFile(data + QStringLiteral("Modify/") + m));
+                        working.insert(m, readTestFile(data + QStringLiteral("Modify/") + m));
                     if (members == working) {
                         std::printf("  %s: %s holds the working copy, not the reference save\n", qPrintable(when),
                                     qPrintable(n));
@@ -325,7 +325,7 @@ protected:
             if (!QFileInfo(data + a).isFile())
                 continue;
             QByteArray listing;
-            EXPECT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-t"), QStringLiteral("-F"), data + a}, data,
+            EXPECT_EQ(toolSucceeds(QStringLiteral("cpio"), {QStringLiteral("-t"), QStringLiteral("-F"), data + a}, data,
                               &listing),
                       0)
                 << qPrintable(a) << " does not list with cpio";
@@ -362,7 +362,7 @@ TEST_F(KillDuringSaveTest, EveryFileIsOldOrNewAfterAKillAndTheEditorStartsAgain)
             ++killedDuringSave;
         // Any program the editor started would outlive it (the save starts
         // none any more); such a one is ended here.
-        KillProcessesWorkingIn(kit.root);
+        killProcessesWorkingIn(kit.root);
 
         checkFiles(kit, when);
 
@@ -415,10 +415,10 @@ TEST_F(KillDuringSaveTest, EndSignalDuringASaveLetsItFinishThenEnds)
             SCOPED_TRACE(qPrintable(n));
             if (kArchives.contains(n)) {
                 QMap<QString, QByteArray> members;
-                EXPECT_EQ(CpioMembers(kit.data() + n, base.filePath(QStringLiteral("scratch")), &members), QString());
+                EXPECT_EQ(cpioMembers(kit.data() + n, base.filePath(QStringLiteral("scratch")), &members), QString());
                 EXPECT_EQ(members, newMembers);
             } else {
-                EXPECT_EQ(ReadTestFile(kit.data() + n), after.files.value(n));
+                EXPECT_EQ(readTestFile(kit.data() + n), after.files.value(n));
             }
         }
         // Nothing of the editor's is left in the temporary folder (Qt's own

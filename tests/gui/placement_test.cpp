@@ -22,12 +22,12 @@ namespace dlg = platform::dialogs;
 namespace {
 
 // Pixels inside area that came closer to color by more than 60 in some channel.
-int PixelsMovedToward(const QImage& before, const QImage& after, const QRect& area, const QColor& color)
+int pixelsMovedToward(const QImage& before, const QImage& after, const QRect& area, const QColor& color)
 {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (ColorDistance(after.pixelColor(x, y), color) + 60 < ColorDistance(before.pixelColor(x, y), color))
+            if (colorDistance(after.pixelColor(x, y), color) + 60 < colorDistance(before.pixelColor(x, y), color))
                 ++n;
     return n;
 }
@@ -38,24 +38,24 @@ TEST(Placement, DoubleClickPaintsTheTitleAtThatPixelOfThePicture)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    ASSERT_FALSE(QFile::exists(f.TempBackgroundNew()));
+    MainWindow& f = fx.form();
+    ASSERT_FALSE(QFile::exists(f.tempBackgroundNew()));
 
     fx.doubleClick({406, 334});
-    EXPECT_EQ(f.Settings().TitleX, 400);
-    EXPECT_EQ(f.Settings().TitleY, 300);
-    EXPECT_EQ(f.LastTitlePoint(), QPoint(406, 334));
-    ASSERT_TRUE(QFile::exists(f.TempBackgroundNew()));
+    EXPECT_EQ(f.settings().titleX, 400);
+    EXPECT_EQ(f.settings().titleY, 300);
+    EXPECT_EQ(f.lastTitlePoint(), QPoint(406, 334));
+    ASSERT_TRUE(QFile::exists(f.tempBackgroundNew()));
 
     // The title (white) lies right and below of the point, nothing changed
     // above or left of it; the preview shows the titled picture.
-    const QImage plain = Decoded(f.TempBackground());
-    const QImage titled = Decoded(f.TempBackgroundNew());
+    const QImage plain = decoded(f.tempBackground());
+    const QImage titled = decoded(f.tempBackgroundNew());
     ASSERT_EQ(titled.size(), QSize(800, 600));
     const QColor white(255, 255, 255);
-    EXPECT_GT(PixelsMovedToward(plain, titled, QRect(400, 300, 300, 40), white), 200);
-    EXPECT_EQ(PixelsMovedToward(plain, titled, QRect(300, 200, 100, 80), white), 0);
-    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
+    EXPECT_GT(pixelsMovedToward(plain, titled, QRect(400, 300, 300, 40), white), 200);
+    EXPECT_EQ(pixelsMovedToward(plain, titled, QRect(300, 200, 100, 80), white), 0);
+    EXPECT_TRUE(samePicture(previewImage(f), bootDecoded(f.tempBackgroundNew())));
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 
@@ -64,39 +64,39 @@ TEST(Placement, TitleLandsOnTheSamePixelOfALargerBackground)
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     const QString pic = fx.kit().root() + QStringLiteral("/big.jpg");
-    WriteJpeg(pic, Quarters(1024, 768));
-    ChoosePicture(fx, pic);
-    TForm5& f = fx.form();
-    ASSERT_EQ(f.Settings().CustomWidth, 1024);
+    writeJpeg(pic, quarters(1024, 768));
+    choosePicture(fx, pic);
+    MainWindow& f = fx.form();
+    ASSERT_EQ(f.settings().customWidth, 1024);
 
     fx.doubleClick({406, 334});
-    const QImage plain = Decoded(f.TempBackground());
-    const QImage titled = Decoded(f.TempBackgroundNew());
+    const QImage plain = decoded(f.tempBackground());
+    const QImage titled = decoded(f.tempBackgroundNew());
     ASSERT_EQ(titled.size(), QSize(1024, 768));
     const QColor white(255, 255, 255);
-    EXPECT_GT(PixelsMovedToward(plain, titled, QRect(400, 300, 300, 40), white), 200);
-    EXPECT_EQ(PixelsMovedToward(plain, titled, QRect(300, 200, 100, 80), white), 0);
+    EXPECT_GT(pixelsMovedToward(plain, titled, QRect(400, 300, 300, 40), white), 200);
+    EXPECT_EQ(pixelsMovedToward(plain, titled, QRect(300, 200, 100, 80), white), 0);
 }
 
 TEST(Placement, DoubleClickOnTheMenuLabelPlacesTheTitleToo)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    const QPoint onLabel = Control<EventLabel>(f, "lbl_grldrMenu")->geometry().topLeft() + QPoint(5, 5);
-    ASSERT_EQ(f.childAt(onLabel), Control<EventLabel>(f, "lbl_grldrMenu"));
+    MainWindow& f = fx.form();
+    const QPoint onLabel = control<EventLabel>(f, "lbl_grldrMenu")->geometry().topLeft() + QPoint(5, 5);
+    ASSERT_EQ(f.childAt(onLabel), control<EventLabel>(f, "lbl_grldrMenu"));
     fx.doubleClick(onLabel);
-    EXPECT_EQ(f.Settings().TitleX, onLabel.x() - 6);
-    EXPECT_EQ(f.Settings().TitleY, onLabel.y() - 34);
-    EXPECT_TRUE(QFile::exists(f.TempBackgroundNew()));
+    EXPECT_EQ(f.settings().titleX, onLabel.x() - 6);
+    EXPECT_EQ(f.settings().titleY, onLabel.y() - 34);
+    EXPECT_TRUE(QFile::exists(f.tempBackgroundNew()));
 }
 
 TEST(Placement, ApplyTitleButtonRepaintsAtTheLastDoubleClickedPoint)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    const QPoint apply = ClientCenter(f, Control<EventLabel>(f, "img_PreView"));
+    MainWindow& f = fx.form();
+    const QPoint apply = clientCenter(f, control<EventLabel>(f, "img_PreView"));
 
     // Before any double click: the message, and nothing else.
     fx.click(apply);
@@ -106,23 +106,23 @@ TEST(Placement, ApplyTitleButtonRepaintsAtTheLastDoubleClickedPoint)
     EXPECT_EQ(shown[0].caption, QStringLiteral("自定义背景图片"));
     EXPECT_EQ(shown[0].icon, dlg::Icon::Information);
     EXPECT_EQ(shown[0].buttons, int(dlg::Ok));
-    EXPECT_FALSE(QFile::exists(f.TempBackgroundNew()));
-    EXPECT_EQ(f.Settings().TitleX, 202);
-    EXPECT_EQ(f.Settings().TitleY, 42);
+    EXPECT_FALSE(QFile::exists(f.tempBackgroundNew()));
+    EXPECT_EQ(f.settings().titleX, 202);
+    EXPECT_EQ(f.settings().titleY, 42);
 
     // After a double click the button paints the edited title at that point.
     fx.doubleClick({120, 400});
-    const QByteArray first = FileBytes(f.TempBackgroundNew());
-    Control<QLineEdit>(f, "edt_grldrTitle")->setFocus();
-    Control<QLineEdit>(f, "edt_grldrTitle")->selectAll();
-    QTest::keyClicks(Control<QLineEdit>(f, "edt_grldrTitle"), QStringLiteral("WWWW MMMM"));
+    const QByteArray first = fileBytes(f.tempBackgroundNew());
+    control<QLineEdit>(f, "edt_grldrTitle")->setFocus();
+    control<QLineEdit>(f, "edt_grldrTitle")->selectAll();
+    QTest::keyClicks(control<QLineEdit>(f, "edt_grldrTitle"), QStringLiteral("WWWW MMMM"));
     fx.click(apply);
-    EXPECT_EQ(f.Settings().TitleX, 114);
-    EXPECT_EQ(f.Settings().TitleY, 366);
-    const QByteArray second = FileBytes(f.TempBackgroundNew());
+    EXPECT_EQ(f.settings().titleX, 114);
+    EXPECT_EQ(f.settings().titleY, 366);
+    const QByteArray second = fileBytes(f.tempBackgroundNew());
     EXPECT_FALSE(second.isEmpty());
     EXPECT_NE(second, first);
-    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
+    EXPECT_TRUE(samePicture(previewImage(f), bootDecoded(f.tempBackgroundNew())));
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 
@@ -130,22 +130,22 @@ TEST(Placement, RightClickMovesTheMenuLabelThere)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    const QSize size = Control<EventLabel>(f, "lbl_grldrMenu")->size();
+    MainWindow& f = fx.form();
+    const QSize size = control<EventLabel>(f, "lbl_grldrMenu")->size();
     fx.click({100, 200}, Qt::RightButton);
-    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(), QPoint(100, 200));
-    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->size(), size);
-    EXPECT_EQ(f.Settings().MenuX, 100);
-    EXPECT_EQ(f.Settings().MenuY, 200);
+    EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->pos(), QPoint(100, 200));
+    EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->size(), size);
+    EXPECT_EQ(f.settings().menuX, 100);
+    EXPECT_EQ(f.settings().menuY, 200);
 
     // A right click on the label moves its corner to the cursor.
     const QPoint onLabel = QPoint(100, 200) + QPoint(10, 10);
-    ASSERT_EQ(f.childAt(onLabel), Control<EventLabel>(f, "lbl_grldrMenu"));
+    ASSERT_EQ(f.childAt(onLabel), control<EventLabel>(f, "lbl_grldrMenu"));
     fx.click(onLabel, Qt::RightButton);
-    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(), onLabel);
+    EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->pos(), onLabel);
     // The left button does not move it.
     fx.click({300, 500});
-    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(), onLabel);
+    EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->pos(), onLabel);
 }
 
 TEST(Placement, ReadOutShowsBootScreenPixels)
@@ -168,12 +168,12 @@ TEST(Placement, ReadOutShowsBootScreenPixels)
         FormFixture fx;
         ASSERT_TRUE(fx.start());
         if (c.width != 800)
-            ReshowWith(fx, [&](const QString& modify) {
-                WriteJpeg(modify + QStringLiteral("/back.jpg"), Quarters(c.width, c.height));
+            reshowWith(fx, [&](const QString& modify) {
+                writeJpeg(modify + QStringLiteral("/back.jpg"), quarters(c.width, c.height));
             });
-        ASSERT_EQ(fx.form().Settings().CustomWidth, c.width);
+        ASSERT_EQ(fx.form().settings().customWidth, c.width);
         fx.moveTo(c.at);
-        EXPECT_EQ(Control<EventLabel>(fx.form(), "lbl_MouseXY")->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(control<EventLabel>(fx.form(), "lbl_MouseXY")->text(), QString::fromLatin1(c.shown));
     }
 }
 
@@ -181,10 +181,10 @@ TEST(Placement, BarDragStopsAtItsLimits)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    ASSERT_EQ(f.Settings().TimeoutBarWidth, 300);
-    ASSERT_EQ(f.Settings().TimeoutBarHeight, 10);
-    const QRect start = Control<EventLabel>(f, "img_Bar")->geometry();
+    MainWindow& f = fx.form();
+    ASSERT_EQ(f.settings().timeoutBarWidth, 300);
+    ASSERT_EQ(f.settings().timeoutBarHeight, 10);
+    const QRect start = control<EventLabel>(f, "img_Bar")->geometry();
     const QPoint grab(10, 5); // where the bar is held
     fx.press(start.topLeft() + grab);
 
@@ -208,30 +208,30 @@ TEST(Placement, BarDragStopsAtItsLimits)
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.left << "," << s.top);
         fx.drag(QPoint(s.left, s.top) + grab);
-        EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->pos(), s.expected);
+        EXPECT_EQ(control<EventLabel>(f, "img_Bar")->pos(), s.expected);
     }
     fx.release(QPoint(120, 151) + grab);
-    EXPECT_EQ(f.Settings().TimeoutBarX, 120);
-    EXPECT_EQ(f.Settings().TimeoutBarY, 151);
-    EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->size(), start.size());
+    EXPECT_EQ(f.settings().timeoutBarX, 120);
+    EXPECT_EQ(f.settings().timeoutBarY, 151);
+    EXPECT_EQ(control<EventLabel>(f, "img_Bar")->size(), start.size());
 
     // After the release, moves over the bar do not drag it.
     fx.moveTo(QPoint(130, 155));
-    EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->pos(), QPoint(120, 151));
+    EXPECT_EQ(control<EventLabel>(f, "img_Bar")->pos(), QPoint(120, 151));
 }
 
 TEST(Placement, PressAndReleaseOnTheBarWithoutMovingKeepsItsPlace)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    const QRect start = Control<EventLabel>(f, "img_Bar")->geometry();
+    MainWindow& f = fx.form();
+    const QRect start = control<EventLabel>(f, "img_Bar")->geometry();
     const QPoint at = start.topLeft() + QPoint(50, 3);
     fx.press(at);
     fx.release(at);
-    EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->geometry(), start);
-    EXPECT_EQ(f.Settings().TimeoutBarX, start.left());
-    EXPECT_EQ(f.Settings().TimeoutBarY, start.top());
+    EXPECT_EQ(control<EventLabel>(f, "img_Bar")->geometry(), start);
+    EXPECT_EQ(f.settings().timeoutBarX, start.left());
+    EXPECT_EQ(f.settings().timeoutBarY, start.top());
 }
 
 // The title, the menu, the bar and the read-out go where the mouse event
@@ -242,68 +242,68 @@ TEST(Placement, EverythingIsPlacedWhereTheEventHappenedNotWhereTheCursorIs)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
+    MainWindow& f = fx.form();
     const auto cursorAway = [&] { QCursor::setPos(f.mapToGlobal(QPoint(700, 580))); };
 
     cursorAway();
     fx.doubleClick({406, 334});
-    EXPECT_EQ(f.Settings().TitleX, 400);
-    EXPECT_EQ(f.Settings().TitleY, 300);
-    EXPECT_EQ(f.LastTitlePoint(), QPoint(406, 334));
+    EXPECT_EQ(f.settings().titleX, 400);
+    EXPECT_EQ(f.settings().titleY, 300);
+    EXPECT_EQ(f.lastTitlePoint(), QPoint(406, 334));
 
     cursorAway();
     fx.click({100, 200}, Qt::RightButton);
-    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(), QPoint(100, 200));
-    EXPECT_EQ(f.Settings().MenuX, 100);
-    EXPECT_EQ(f.Settings().MenuY, 200);
+    EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->pos(), QPoint(100, 200));
+    EXPECT_EQ(f.settings().menuX, 100);
+    EXPECT_EQ(f.settings().menuY, 200);
 
-    const QRect start = Control<EventLabel>(f, "img_Bar")->geometry();
+    const QRect start = control<EventLabel>(f, "img_Bar")->geometry();
     const QPoint grab(10, 5);
     cursorAway();
     fx.press(start.topLeft() + grab);
     for (const QPoint to : {QPoint(200, 300), QPoint(240, 320)}) {
         cursorAway();
         fx.drag(to + grab);
-        EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->pos(), to);
+        EXPECT_EQ(control<EventLabel>(f, "img_Bar")->pos(), to);
     }
     cursorAway();
     fx.release(QPoint(240, 320) + grab);
-    EXPECT_EQ(f.Settings().TimeoutBarX, 240);
-    EXPECT_EQ(f.Settings().TimeoutBarY, 320);
+    EXPECT_EQ(f.settings().timeoutBarX, 240);
+    EXPECT_EQ(f.settings().timeoutBarY, 320);
 
     // A move over the picture, as the window system delivers it.
     cursorAway();
-    auto* picture = Control<EventLabel>(f, "img_Diy");
+    auto* picture = control<EventLabel>(f, "img_Diy");
     const QPoint global = f.mapToGlobal(QPoint(406, 350));
     QMouseEvent move(QEvent::MouseMove, QPointF(picture->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(picture, &move);
-    EXPECT_EQ(Control<EventLabel>(f, "lbl_MouseXY")->text(), QStringLiteral("(400,316)"));
+    EXPECT_EQ(control<EventLabel>(f, "lbl_MouseXY")->text(), QStringLiteral("(400,316)"));
 }
 
 TEST(Placement, NothingIsPlacedInDesktopMode)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    fx.click(CheckBoxPoint(f, Control<QCheckBox>(f, "chk_PEbackground")));
-    ASSERT_TRUE(f.DesktopMode());
-    const QImage shown = PreviewImage(f);
-    const ThemeSettings before = f.Settings();
+    MainWindow& f = fx.form();
+    fx.click(checkBoxPoint(f, control<QCheckBox>(f, "chk_PEbackground")));
+    ASSERT_TRUE(f.desktopMode());
+    const QImage shown = previewImage(f);
+    const ThemeSettings before = f.settings();
 
     fx.doubleClick({406, 334});
     fx.click({100, 200}, Qt::RightButton);
-    fx.click(ClientCenter(f, Control<EventLabel>(f, "img_PreView")));
+    fx.click(clientCenter(f, control<EventLabel>(f, "img_PreView")));
 
-    EXPECT_EQ(f.Settings().TitleX, before.TitleX);
-    EXPECT_EQ(f.Settings().TitleY, before.TitleY);
-    EXPECT_EQ(f.Settings().MenuX, before.MenuX);
-    EXPECT_EQ(f.Settings().MenuY, before.MenuY);
-    EXPECT_EQ(f.LastTitlePoint(), QPoint(-1, -1));
-    EXPECT_FALSE(QFile::exists(f.TempBackgroundNew()));
-    EXPECT_TRUE(SamePicture(PreviewImage(f), shown));
+    EXPECT_EQ(f.settings().titleX, before.titleX);
+    EXPECT_EQ(f.settings().titleY, before.titleY);
+    EXPECT_EQ(f.settings().menuX, before.menuX);
+    EXPECT_EQ(f.settings().menuY, before.menuY);
+    EXPECT_EQ(f.lastTitlePoint(), QPoint(-1, -1));
+    EXPECT_FALSE(QFile::exists(f.tempBackgroundNew()));
+    EXPECT_TRUE(samePicture(previewImage(f), shown));
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
     // The read-out still follows the mouse.
     fx.moveTo({406, 350});
-    EXPECT_EQ(Control<EventLabel>(f, "lbl_MouseXY")->text(), QStringLiteral("(400,316)"));
+    EXPECT_EQ(control<EventLabel>(f, "lbl_MouseXY")->text(), QStringLiteral("(400,316)"));
 }

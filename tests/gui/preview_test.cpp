@@ -34,10 +34,10 @@ namespace dlg = platform::dialogs;
 namespace {
 
 // The titles of the kit's menu values file, in order.
-QStringList KitTitles(const QString& gfba)
+QStringList kitTitles(const QString& gfba)
 {
     QStringList titles;
-    const QString text = QString::fromUtf8(FileBytes(gfba));
+    const QString text = QString::fromUtf8(fileBytes(gfba));
     static const QRegularExpression line(QStringLiteral("^title\\s+(.*?)\\s*$"),
                                          QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     for (auto it = line.globalMatch(text); it.hasNext();)
@@ -45,7 +45,7 @@ QStringList KitTitles(const QString& gfba)
     return titles;
 }
 
-void Type(QLineEdit* edit, const QString& text)
+void type(QLineEdit* edit, const QString& text)
 {
     edit->setFocus();
     edit->selectAll();
@@ -53,14 +53,14 @@ void Type(QLineEdit* edit, const QString& text)
 }
 
 // The label's font is sized in pixels at the window's fixed 96 dots per inch.
-int PixelsOfPoints(int points)
+int pixelsOfPoints(int points)
 {
     return int(std::lround(points * 96.0 / 72.0));
 }
 
-void SetConfig(const QString& modifyDir, const char* key, const QString& value)
+void setConfig(const QString& modifyDir, const char* key, const QString& value)
 {
-    ASSERT_TRUE(CfgWriteString(modifyDir + QStringLiteral("/gfxboot.cfg"), QStringLiteral("Config"), QString::fromLatin1(key), value));
+    ASSERT_TRUE(cfgWriteString(modifyDir + QStringLiteral("/gfxboot.cfg"), QStringLiteral("Config"), QString::fromLatin1(key), value));
 }
 
 } // namespace
@@ -69,20 +69,20 @@ TEST(Preview, AfterStartShowsTheWorkingBackgroundTheMenuAndTheBar)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    const ThemeSettings& s = f.Settings();
+    MainWindow& f = fx.form();
+    const ThemeSettings& s = f.settings();
 
     // The preview shows the working background, without a title yet.
-    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackground())));
-    EXPECT_FALSE(QFile::exists(f.TempBackgroundNew()));
+    EXPECT_TRUE(samePicture(previewImage(f), bootDecoded(f.tempBackground())));
+    EXPECT_FALSE(QFile::exists(f.tempBackgroundNew()));
 
     // The menu label holds every title of the kit's menu, in the menu colour.
-    const QStringList titles = KitTitles(fx.kit().file(QStringLiteral("gfba")));
+    const QStringList titles = kitTitles(fx.kit().file(QStringLiteral("gfba")));
     ASSERT_FALSE(titles.isEmpty());
-    EXPECT_EQ(s.MenuTitleCount, titles.size());
+    EXPECT_EQ(s.menuTitleCount, titles.size());
     // (The label draws them with the boot font's glyphs; its accessible name
     // holds the text.)
-    const QString text = Control<EventLabel>(f, "lbl_grldrMenu")->accessibleName();
+    const QString text = control<EventLabel>(f, "lbl_grldrMenu")->accessibleName();
     qsizetype at = 0;
     for (const QString& t : titles) {
         const qsizetype found = text.indexOf(t, at);
@@ -90,22 +90,22 @@ TEST(Preview, AfterStartShowsTheWorkingBackgroundTheMenuAndTheBar)
         at = found + t.size();
     }
     quint32 menuColor = 0;
-    ASSERT_TRUE(ColorFromHexString(s.MenuTextColor, &menuColor));
+    ASSERT_TRUE(colorFromHexString(s.menuTextColor, &menuColor));
     const QColor expected(int(menuColor & 0xFF), int((menuColor >> 8) & 0xFF), int((menuColor >> 16) & 0xFF));
-    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->palette().color(QPalette::WindowText), expected);
-    EXPECT_TRUE(Control<EventLabel>(f, "lbl_grldrMenu")->isVisible());
+    EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->palette().color(QPalette::WindowText), expected);
+    EXPECT_TRUE(control<EventLabel>(f, "lbl_grldrMenu")->isVisible());
 
     // Positions from gfxboot.cfg: theme pixels turned into preview coordinates.
-    const QString cfg = f.ModifyDir() + QStringLiteral("/gfxboot.cfg");
+    const QString cfg = f.modifyDir() + QStringLiteral("/gfxboot.cfg");
     const auto read = [&](const char* key) {
-        return CfgReadFloat(cfg, QStringLiteral("Config"), QString::fromLatin1(key), -1);
+        return cfgReadFloat(cfg, QStringLiteral("Config"), QString::fromLatin1(key), -1);
     };
-    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(),
+    EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->pos(),
               QPoint(int(read("menu_start_x") + 13), int(read("menu_start_y") + 39)));
-    EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->geometry(), QRect(int(read("timeout_bar_x") + 6), int(read("timeout_bar_Y") + 34),
+    EXPECT_EQ(control<EventLabel>(f, "img_Bar")->geometry(), QRect(int(read("timeout_bar_x") + 6), int(read("timeout_bar_Y") + 34),
                                            int(read("timeout_bar_width")), int(read("timeout_bar_height"))));
-    EXPECT_FALSE(Control<EventLabel>(f, "img_Bar")->pixmap().isNull());
-    EXPECT_TRUE(QFile::exists(f.ModifyDir() + QStringLiteral("/diybar.jpg")));
+    EXPECT_FALSE(control<EventLabel>(f, "img_Bar")->pixmap().isNull());
+    EXPECT_TRUE(QFile::exists(f.modifyDir() + QStringLiteral("/diybar.jpg")));
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 
@@ -133,24 +133,24 @@ TEST(Preview, PositionsAndSizesFollowTheThemeValues)
         SCOPED_TRACE(c.width);
         FormFixture fx;
         ASSERT_TRUE(fx.start());
-        ReshowWith(fx, [&](const QString& modify) {
-            WriteJpeg(modify + QStringLiteral("/back.jpg"), Quarters(c.width, c.height));
-            SetConfig(modify, "menu_start_x", QString::fromLatin1(c.menuX));
-            SetConfig(modify, "menu_start_y", QString::fromLatin1(c.menuY));
-            SetConfig(modify, "timeout_bar_x", QString::fromLatin1(c.barX));
-            SetConfig(modify, "timeout_bar_Y", QString::fromLatin1(c.barY));
-            SetConfig(modify, "timeout_bar_width", QString::fromLatin1(c.barWidth));
-            SetConfig(modify, "timeout_bar_height", QString::fromLatin1(c.barHeight));
-            SetConfig(modify, "font_size", QStringLiteral("12"));
+        reshowWith(fx, [&](const QString& modify) {
+            writeJpeg(modify + QStringLiteral("/back.jpg"), quarters(c.width, c.height));
+            setConfig(modify, "menu_start_x", QString::fromLatin1(c.menuX));
+            setConfig(modify, "menu_start_y", QString::fromLatin1(c.menuY));
+            setConfig(modify, "timeout_bar_x", QString::fromLatin1(c.barX));
+            setConfig(modify, "timeout_bar_Y", QString::fromLatin1(c.barY));
+            setConfig(modify, "timeout_bar_width", QString::fromLatin1(c.barWidth));
+            setConfig(modify, "timeout_bar_height", QString::fromLatin1(c.barHeight));
+            setConfig(modify, "font_size", QStringLiteral("12"));
         });
-        TForm5& f = fx.form();
-        EXPECT_EQ(f.Settings().CustomWidth, c.width);
-        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->pos(), c.label);
-        EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->geometry(), c.bar);
-        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->font().pixelSize(), PixelsOfPoints(c.labelPoints));
+        MainWindow& f = fx.form();
+        EXPECT_EQ(f.settings().customWidth, c.width);
+        EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->pos(), c.label);
+        EXPECT_EQ(control<EventLabel>(f, "img_Bar")->geometry(), c.bar);
+        EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->font().pixelSize(), pixelsOfPoints(c.labelPoints));
         // The preview always shows the background at 800 x 600.
-        EXPECT_EQ(Control<EventLabel>(f, "img_Diy")->size(), QSize(800, 600));
-        EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackground())));
+        EXPECT_EQ(control<EventLabel>(f, "img_Diy")->size(), QSize(800, 600));
+        EXPECT_TRUE(samePicture(previewImage(f), bootDecoded(f.tempBackground())));
     }
 }
 
@@ -158,13 +158,13 @@ TEST(Preview, WithoutABarInTheThemeTheBarKeepsItsPlace)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    const QRect before = Control<EventLabel>(fx.form(), "img_Bar")->geometry();
-    ReshowWith(fx, [&](const QString& modify) {
+    const QRect before = control<EventLabel>(fx.form(), "img_Bar")->geometry();
+    reshowWith(fx, [&](const QString& modify) {
         ASSERT_TRUE(QFile::remove(modify + QStringLiteral("/bar.jpg")));
-        SetConfig(modify, "timeout_bar_x", QStringLiteral("10"));
-        SetConfig(modify, "timeout_bar_width", QStringLiteral("100"));
+        setConfig(modify, "timeout_bar_x", QStringLiteral("10"));
+        setConfig(modify, "timeout_bar_width", QStringLiteral("100"));
     });
-    EXPECT_EQ(Control<EventLabel>(fx.form(), "img_Bar")->geometry(), before);
+    EXPECT_EQ(control<EventLabel>(fx.form(), "img_Bar")->geometry(), before);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 
@@ -172,10 +172,10 @@ TEST(Preview, NumberFieldGuards)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    const ThemeSettings& s = f.Settings();
-    const QString count = QString::number(int(s.MenuTitleCount));
-    const QString defaultShown = QString::number(s.DefaultEntry.toInt() + 1);
+    MainWindow& f = fx.form();
+    const ThemeSettings& s = f.settings();
+    const QString count = QString::number(int(s.menuTitleCount));
+    const QString defaultShown = QString::number(s.defaultEntry.toInt() + 1);
 
     struct Case {
         QLineEdit* edit;
@@ -183,30 +183,30 @@ TEST(Preview, NumberFieldGuards)
         QString shown;
     };
     const Case cases[] = {
-        {Control<QLineEdit>(f, "edt_defaultItem"), QStringLiteral("9"), count},     // more than the titles: the title count
-        {Control<QLineEdit>(f, "edt_defaultItem"), QStringLiteral("2"), QStringLiteral("2")},
-        {Control<QLineEdit>(f, "edt_defaultItem"), QStringLiteral("0"), QStringLiteral("0")}, // below the up-down's minimum: kept
-        {Control<QLineEdit>(f, "edt_timeout"), QStringLiteral("45"), QStringLiteral("30")},
-        {Control<QLineEdit>(f, "edt_timeout"), QStringLiteral("7"), QStringLiteral("7")},
-        {Control<QLineEdit>(f, "edt_timeout"), QStringLiteral("0"), QStringLiteral("0")},
+        {control<QLineEdit>(f, "edt_defaultItem"), QStringLiteral("9"), count},     // more than the titles: the title count
+        {control<QLineEdit>(f, "edt_defaultItem"), QStringLiteral("2"), QStringLiteral("2")},
+        {control<QLineEdit>(f, "edt_defaultItem"), QStringLiteral("0"), QStringLiteral("0")}, // below the up-down's minimum: kept
+        {control<QLineEdit>(f, "edt_timeout"), QStringLiteral("45"), QStringLiteral("30")},
+        {control<QLineEdit>(f, "edt_timeout"), QStringLiteral("7"), QStringLiteral("7")},
+        {control<QLineEdit>(f, "edt_timeout"), QStringLiteral("0"), QStringLiteral("0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit->objectName().toStdString() + " " + c.typed.toStdString());
-        Type(c.edit, c.typed);
+        type(c.edit, c.typed);
         EXPECT_EQ(c.edit->text(), c.shown);
     }
 
     // Deleting every digit brings back the default entry at once.
-    Type(Control<QLineEdit>(f, "edt_defaultItem"), QStringLiteral("3"));
-    Control<QLineEdit>(f, "edt_defaultItem")->setFocus();
-    Control<QLineEdit>(f, "edt_defaultItem")->end(false);
-    QTest::keyClick(Control<QLineEdit>(f, "edt_defaultItem"), Qt::Key_Backspace);
-    EXPECT_EQ(Control<QLineEdit>(f, "edt_defaultItem")->text(), defaultShown);
+    type(control<QLineEdit>(f, "edt_defaultItem"), QStringLiteral("3"));
+    control<QLineEdit>(f, "edt_defaultItem")->setFocus();
+    control<QLineEdit>(f, "edt_defaultItem")->end(false);
+    QTest::keyClick(control<QLineEdit>(f, "edt_defaultItem"), Qt::Key_Backspace);
+    EXPECT_EQ(control<QLineEdit>(f, "edt_defaultItem")->text(), defaultShown);
     // An emptied timeout goes back to the menu file's value.
-    Control<QLineEdit>(f, "edt_timeout")->setFocus();
-    Control<QLineEdit>(f, "edt_timeout")->selectAll();
-    QTest::keyClick(Control<QLineEdit>(f, "edt_timeout"), Qt::Key_Delete);
-    EXPECT_EQ(Control<QLineEdit>(f, "edt_timeout")->text(), s.Timeout);
+    control<QLineEdit>(f, "edt_timeout")->setFocus();
+    control<QLineEdit>(f, "edt_timeout")->selectAll();
+    QTest::keyClick(control<QLineEdit>(f, "edt_timeout"), Qt::Key_Delete);
+    EXPECT_EQ(control<QLineEdit>(f, "edt_timeout")->text(), s.timeout);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
 
@@ -214,35 +214,35 @@ TEST(Preview, ModeSwitchActsAsAPairOfRadioChoices)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    const QImage background = BootDecoded(f.TempBackground());
-    const QImage desktop = Decoded(fx.kit().file(QStringLiteral("DeskTop.jpg")));
-    ASSERT_FALSE(SamePicture(background, desktop));
+    MainWindow& f = fx.form();
+    const QImage background = bootDecoded(f.tempBackground());
+    const QImage desktop = decoded(fx.kit().file(QStringLiteral("DeskTop.jpg")));
+    ASSERT_FALSE(samePicture(background, desktop));
 
     struct Step {
         QCheckBox* clicked;
         bool desktopMode;
     };
     const Step steps[] = {
-        {Control<QCheckBox>(f, "chk_PEbackground"), true},
-        {Control<QCheckBox>(f, "chk_PEbackground"), true},         // clicking the checked box keeps it checked
-        {Control<QCheckBox>(f, "chk_StartupBackground"), false},
-        {Control<QCheckBox>(f, "chk_StartupBackground"), false},
-        {Control<QCheckBox>(f, "chk_PEbackground"), true},
+        {control<QCheckBox>(f, "chk_PEbackground"), true},
+        {control<QCheckBox>(f, "chk_PEbackground"), true},         // clicking the checked box keeps it checked
+        {control<QCheckBox>(f, "chk_StartupBackground"), false},
+        {control<QCheckBox>(f, "chk_StartupBackground"), false},
+        {control<QCheckBox>(f, "chk_PEbackground"), true},
     };
     for (const Step& st : steps) {
         SCOPED_TRACE(st.clicked->objectName().toStdString());
-        fx.click(CheckBoxPoint(f, st.clicked));
+        fx.click(checkBoxPoint(f, st.clicked));
         const bool boot = !st.desktopMode;
-        EXPECT_EQ(Control<QCheckBox>(f, "chk_StartupBackground")->isChecked(), boot);
-        EXPECT_EQ(Control<QCheckBox>(f, "chk_PEbackground")->isChecked(), !boot);
-        EXPECT_EQ(f.DesktopMode(), !boot);
-        EXPECT_EQ(Control<QCheckBox>(f, "chk_ImgQulity")->isEnabled(), boot);
-        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->isVisible(), boot);
-        EXPECT_EQ(Control<EventLabel>(f, "img_TitleFont")->isEnabled(), boot);
-        EXPECT_EQ(Control<EventLabel>(f, "img_MenuFont")->isEnabled(), boot);
-        EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->isVisible(), boot);
-        EXPECT_TRUE(SamePicture(PreviewImage(f), boot ? background : desktop));
+        EXPECT_EQ(control<QCheckBox>(f, "chk_StartupBackground")->isChecked(), boot);
+        EXPECT_EQ(control<QCheckBox>(f, "chk_PEbackground")->isChecked(), !boot);
+        EXPECT_EQ(f.desktopMode(), !boot);
+        EXPECT_EQ(control<QCheckBox>(f, "chk_ImgQulity")->isEnabled(), boot);
+        EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->isVisible(), boot);
+        EXPECT_EQ(control<EventLabel>(f, "img_TitleFont")->isEnabled(), boot);
+        EXPECT_EQ(control<EventLabel>(f, "img_MenuFont")->isEnabled(), boot);
+        EXPECT_EQ(control<EventLabel>(f, "img_Bar")->isVisible(), boot);
+        EXPECT_TRUE(samePicture(previewImage(f), boot ? background : desktop));
     }
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 }
@@ -251,23 +251,23 @@ TEST(Preview, DesktopModeShowsTheChosenDesktopPictureOnceThereIsOne)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    WriteJpeg(f.TempDesktopNew(), Quarters(640, 480));
-    fx.click(CheckBoxPoint(f, Control<QCheckBox>(f, "chk_PEbackground")));
-    EXPECT_TRUE(SamePicture(PreviewImage(f), Decoded(f.TempDesktopNew())));
+    MainWindow& f = fx.form();
+    writeJpeg(f.tempDesktopNew(), quarters(640, 480));
+    fx.click(checkBoxPoint(f, control<QCheckBox>(f, "chk_PEbackground")));
+    EXPECT_TRUE(samePicture(previewImage(f), decoded(f.tempDesktopNew())));
 }
 
 TEST(Preview, BackToBootModeShowsTheBackgroundWithoutTheTitle)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
+    MainWindow& f = fx.form();
     fx.doubleClick({406, 334});
-    ASSERT_TRUE(QFile::exists(f.TempBackgroundNew()));
-    fx.click(CheckBoxPoint(f, Control<QCheckBox>(f, "chk_PEbackground")));
-    fx.click(CheckBoxPoint(f, Control<QCheckBox>(f, "chk_StartupBackground")));
-    EXPECT_TRUE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackground())));
-    EXPECT_FALSE(SamePicture(PreviewImage(f), BootDecoded(f.TempBackgroundNew())));
+    ASSERT_TRUE(QFile::exists(f.tempBackgroundNew()));
+    fx.click(checkBoxPoint(f, control<QCheckBox>(f, "chk_PEbackground")));
+    fx.click(checkBoxPoint(f, control<QCheckBox>(f, "chk_StartupBackground")));
+    EXPECT_TRUE(samePicture(previewImage(f), bootDecoded(f.tempBackground())));
+    EXPECT_FALSE(samePicture(previewImage(f), bootDecoded(f.tempBackgroundNew())));
 }
 
 // The computed size of the menu label: P = Round(size / 3 * 4) with halves
@@ -293,18 +293,18 @@ TEST(Preview, MenuLabelSizeRoundsHalvesToEven)
         ASSERT_TRUE(fx.start());
         // Without a boot font at hand the label is the chosen face's
         // approximation, sized by its own rules.
-        ReshowWith(fx, [&](const QString& modify) {
-            SetConfig(modify, "font_size", QString::fromLatin1(c.fontSize));
+        reshowWith(fx, [&](const QString& modify) {
+            setConfig(modify, "font_size", QString::fromLatin1(c.fontSize));
             QFile::remove(modify + QStringLiteral("/16x16.fnt"));
         });
-        TForm5& f = fx.form();
-        ASSERT_EQ(f.Settings().MenuFontSize, QString::fromLatin1(c.fontSize).toDouble());
+        MainWindow& f = fx.form();
+        ASSERT_EQ(f.settings().menuFontSize, QString::fromLatin1(c.fontSize).toDouble());
         const QString pic = fx.kit().root() + QStringLiteral("/pick.jpg");
-        WriteJpeg(pic, Quarters(800, 600));
-        ChoosePicture(fx, pic);
-        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->width(), 22 * c.p);
-        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->height(), c.perTitle * int(f.Settings().MenuTitleCount));
-        EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->font().pixelSize(), PixelsOfPoints(int(std::trunc(f.Settings().MenuFontSize))));
+        writeJpeg(pic, quarters(800, 600));
+        choosePicture(fx, pic);
+        EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->width(), 22 * c.p);
+        EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->height(), c.perTitle * int(f.settings().menuTitleCount));
+        EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->font().pixelSize(), pixelsOfPoints(int(std::trunc(f.settings().menuFontSize))));
     }
 }
 
@@ -314,18 +314,18 @@ TEST(Preview, TitleCharactersTheBootFontLacksAreNamedInTheReadOut)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    EXPECT_TRUE(Control<EventLabel>(f, "lbl_MissingGlyphs")->text().isEmpty()); // the kit's font holds its titles
+    MainWindow& f = fx.form();
+    EXPECT_TRUE(control<EventLabel>(f, "lbl_MissingGlyphs")->text().isEmpty()); // the kit's font holds its titles
     const QString gfba = fx.kit().file(QStringLiteral("gfba"));
-    WriteBytes(gfba, FileBytes(gfba) + QStringLiteral("title 龘靐 Test\r\nreboot\r\n").toUtf8());
-    const int widthBefore = Control<EventLabel>(f, "lbl_grldrMenu")->width();
-    ReshowWith(fx, [](const QString&) {});
-    EXPECT_TRUE(Control<EventLabel>(f, "lbl_grldrMenu")->accessibleName().contains(QStringLiteral("龘靐 Test")));
-    EXPECT_TRUE(Control<EventLabel>(f, "lbl_MissingGlyphs")->text().contains(QStringLiteral("龘靐")))
-        << Control<EventLabel>(f, "lbl_MissingGlyphs")->text().toStdString();
-    EXPECT_FALSE(Control<EventLabel>(f, "lbl_MissingGlyphs")->text().contains(QStringLiteral("Test")));
+    writeBytesTo(gfba, fileBytes(gfba) + QStringLiteral("title 龘靐 Test\r\nreboot\r\n").toUtf8());
+    const int widthBefore = control<EventLabel>(f, "lbl_grldrMenu")->width();
+    reshowWith(fx, [](const QString&) {});
+    EXPECT_TRUE(control<EventLabel>(f, "lbl_grldrMenu")->accessibleName().contains(QStringLiteral("龘靐 Test")));
+    EXPECT_TRUE(control<EventLabel>(f, "lbl_MissingGlyphs")->text().contains(QStringLiteral("龘靐")))
+        << control<EventLabel>(f, "lbl_MissingGlyphs")->text().toStdString();
+    EXPECT_FALSE(control<EventLabel>(f, "lbl_MissingGlyphs")->text().contains(QStringLiteral("Test")));
     // The new entry adds a line, not width: its drawable part is short.
-    EXPECT_EQ(Control<EventLabel>(f, "lbl_grldrMenu")->width(), widthBefore);
+    EXPECT_EQ(control<EventLabel>(f, "lbl_grldrMenu")->width(), widthBefore);
 }
 
 // A long list of missing characters stays in the note's own place on the
@@ -335,18 +335,18 @@ TEST(Preview, LongListOfMissingCharactersIsCutInItsPlace)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
+    MainWindow& f = fx.form();
     QString rare; // CJK extension A characters: no boot font of the kit has them
     for (char32_t c = 0x3400; c < 0x3400 + 120; ++c)
         rare += QString::fromUcs4(&c, 1);
     const QString gfba = fx.kit().file(QStringLiteral("gfba"));
-    WriteBytes(gfba, FileBytes(gfba) + (QStringLiteral("title ") + rare + QStringLiteral("\r\nreboot\r\n")).toUtf8());
-    ReshowWith(fx, [](const QString&) {});
-    const EventLabel* note = Control<EventLabel>(f, "lbl_MissingGlyphs");
-    const QRect img = Control<EventLabel>(f, "img_Diy")->geometry();
+    writeBytesTo(gfba, fileBytes(gfba) + (QStringLiteral("title ") + rare + QStringLiteral("\r\nreboot\r\n")).toUtf8());
+    reshowWith(fx, [](const QString&) {});
+    const EventLabel* note = control<EventLabel>(f, "lbl_MissingGlyphs");
+    const QRect img = control<EventLabel>(f, "img_Diy")->geometry();
     EXPECT_LE(note->geometry().right(), img.right()) << note->geometry().right();
     EXPECT_LT(note->geometry().bottom(), img.top());
-    EXPECT_LT(note->geometry().right(), Control<EventLabel>(f, "img_Close")->geometry().left());
+    EXPECT_LT(note->geometry().right(), control<EventLabel>(f, "img_Close")->geometry().left());
     EXPECT_TRUE(note->text().endsWith(QChar(0x2026))) << note->text().toStdString();
     EXPECT_LE(note->fontMetrics().horizontalAdvance(note->text()), note->width());
     EXPECT_TRUE(note->toolTip().contains(rare)) << note->toolTip().toStdString();
@@ -372,8 +372,8 @@ TEST(Preview, LongListOfMissingCharactersIsCutInItsPlace)
     EXPECT_EQ(f.pos(), before + QPoint(45, 27));
 
     // A title the font holds again: no note, and the band is free.
-    WriteBytes(gfba, FileBytes(gfba).replace((QStringLiteral("title ") + rare + QStringLiteral("\r\nreboot\r\n")).toUtf8(), ""));
-    ReshowWith(fx, [](const QString&) {});
+    writeBytesTo(gfba, fileBytes(gfba).replace((QStringLiteral("title ") + rare + QStringLiteral("\r\nreboot\r\n")).toUtf8(), ""));
+    reshowWith(fx, [](const QString&) {});
     EXPECT_FALSE(note->isVisible());
     EXPECT_TRUE(note->toolTip().isEmpty());
 }
@@ -382,34 +382,34 @@ TEST(Preview, ALongMenuShowsTheEntriesThatFitWithMarksAndFollowsTheMenuWhenItMov
 {
     FormFixture fx;
     // 30 entries, the 20th the default, in the menu values file and the menu.
-    const QByteArray menu = boot::MenuOfLength(30, 19);
+    const QByteArray menu = boot::menuOfLength(30, 19);
     for (const char* name : {"gfba", "MENU.LST"}) {
         QFile file(fx.kit().file(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(menu) == menu.size());
     }
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
+    MainWindow& f = fx.form();
     BootFont font;
-    ASSERT_TRUE(font.loadFile(f.ModifyDir() + QStringLiteral("/16x16.fnt")));
+    ASSERT_TRUE(font.loadFile(f.modifyDir() + QStringLiteral("/16x16.fnt")));
     const int step = 2 * font.height();
-    auto* label = Control<EventLabel>(f, "lbl_grldrMenu");
-    auto* more = Control<EventLabel>(f, "lbl_MenuMore");
-    auto* band = Control<EventLabel>(f, "lbl_MenuMark");
+    auto* label = control<EventLabel>(f, "lbl_grldrMenu");
+    auto* more = control<EventLabel>(f, "lbl_MenuMore");
+    auto* band = control<EventLabel>(f, "lbl_MenuMark");
     // The sample kit's bar lies across the list: the list ends above it.
     auto shownFor = [&](const ThemeSettings& s) {
-        const QPointF corner = MenuPositionToTheme(s);
-        const QStringList titles = MenuTitleList(s.MenuTitles);
-        return BootMenuShownEntries(30, 600, QPoint(Trunc(corner.x()), Trunc(corner.y())), font.height(),
-                                    BootMenuBandsWidth(font, titles, 800 - Trunc(corner.x()) - kBootMenuPadX),
-                                    BootScreenBarRect(s));
+        const QPointF corner = menuPositionToTheme(s);
+        const QStringList titles = menuTitleList(s.menuTitles);
+        return bootMenuShownEntries(30, 600, QPoint(truncToInt(corner.x()), truncToInt(corner.y())), font.height(),
+                                    bootMenuBandsWidth(font, titles, 800 - truncToInt(corner.x()) - kBootMenuPadX),
+                                    bootScreenBarRect(s));
     };
-    const int toBottom = BootMenuShownEntries(30, 600, Trunc(MenuPositionToTheme(f.Settings()).y()), font.height());
+    const int toBottom = bootMenuShownEntries(30, 600, truncToInt(menuPositionToTheme(f.settings()).y()), font.height());
 
     // The entries that fit between the menu's top and the bar's top, the
     // selected one among them (the last shown), marks left of the menu.
-    const int shown = shownFor(f.Settings());
+    const int shown = shownFor(f.settings());
     ASSERT_LT(shown, toBottom);
-    EXPECT_LE(label->y() + label->height() + kBootMenuPadY, Control<EventLabel>(f, "img_Bar")->y());
+    EXPECT_LE(label->y() + label->height() + kBootMenuPadY, control<EventLabel>(f, "img_Bar")->y());
     ASSERT_GT(shown, 2);
     ASSERT_LT(shown, 30);
     EXPECT_EQ(label->height(), (shown - 1) * step + font.height());
@@ -425,7 +425,7 @@ TEST(Preview, ALongMenuShowsTheEntriesThatFitWithMarksAndFollowsTheMenuWhenItMov
     // Placed lower by a right click, the menu holds fewer entries, still
     // with the selected one at its bottom.
     fx.click(label->pos() + QPoint(10, 150), Qt::RightButton);
-    const int lower = shownFor(f.Settings());
+    const int lower = shownFor(f.settings());
     ASSERT_LT(lower, shown);
     EXPECT_EQ(label->height(), (lower - 1) * step + font.height());
     EXPECT_EQ(band->y() - label->y(), (lower - 1) * step - kBootMenuPadY);
@@ -435,17 +435,17 @@ TEST(Preview, ALongMenuShowsTheEntriesThatFitWithMarksAndFollowsTheMenuWhenItMov
     // The bar dragged beside the list: the list runs to the screen's bottom
     // again, while the bar moves and after it is let go; back across the
     // list, the list ends above it again.
-    auto* bar = Control<EventLabel>(f, "img_Bar");
+    auto* bar = control<EventLabel>(f, "img_Bar");
     const QPoint grab(20, 5);
     const QPoint home = bar->pos();
     const QPoint beside(label->x() + label->width() + 40, label->y() + 3 * step);
-    const int lowerToBottom = BootMenuShownEntries(30, 600, Trunc(MenuPositionToTheme(f.Settings()).y()), font.height());
+    const int lowerToBottom = bootMenuShownEntries(30, 600, truncToInt(menuPositionToTheme(f.settings()).y()), font.height());
     fx.press(home + grab);
     fx.drag(beside + grab);
     ASSERT_EQ(bar->pos(), beside);
     EXPECT_EQ(label->height(), (lowerToBottom - 1) * step + font.height());
     fx.release(beside + grab);
-    EXPECT_EQ(shownFor(f.Settings()), lowerToBottom);
+    EXPECT_EQ(shownFor(f.settings()), lowerToBottom);
     EXPECT_EQ(label->height(), (lowerToBottom - 1) * step + font.height());
     fx.press(beside + grab);
     fx.drag(home + grab);
@@ -464,8 +464,8 @@ TEST(Preview, ADefaultTheMenuDoesNotHaveSelectsTheFirstEntryAsTheBootScreenDoes)
     ASSERT_TRUE(menu.open(QIODevice::WriteOnly | QIODevice::Truncate) && menu.write(bytes) == bytes.size());
     menu.close();
     ASSERT_TRUE(fx.start());
-    auto* label = Control<EventLabel>(fx.form(), "lbl_grldrMenu");
-    auto* band = Control<EventLabel>(fx.form(), "lbl_MenuMark");
+    auto* label = control<EventLabel>(fx.form(), "lbl_grldrMenu");
+    auto* band = control<EventLabel>(fx.form(), "lbl_MenuMark");
     ASSERT_TRUE(band->isVisible());
     EXPECT_EQ(band->y() - label->y(), -kBootMenuPadY);
 }
@@ -477,14 +477,14 @@ TEST(Preview, BudgetShowsTheArchiveSizeAndFollowsTheMenuFont)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
-    const EventLabel* budget = Control<EventLabel>(f, "lbl_Budget");
+    MainWindow& f = fx.form();
+    const EventLabel* budget = control<EventLabel>(f, "lbl_Budget");
     ASSERT_TRUE(budget->isVisible());
     // On the title band above the preview: right of it the chrome picture
     // carries the window's caption, which the budget must not cover.
-    EXPECT_LE(budget->geometry().right(), Control<EventLabel>(f, "img_Diy")->geometry().right());
-    EXPECT_GT(budget->geometry().left(), Control<EventLabel>(f, "lbl_MissingGlyphs")->geometry().right());
-    EXPECT_LT(budget->geometry().bottom(), Control<EventLabel>(f, "img_Diy")->geometry().top());
+    EXPECT_LE(budget->geometry().right(), control<EventLabel>(f, "img_Diy")->geometry().right());
+    EXPECT_GT(budget->geometry().left(), control<EventLabel>(f, "lbl_MissingGlyphs")->geometry().right());
+    EXPECT_LT(budget->geometry().bottom(), control<EventLabel>(f, "img_Diy")->geometry().top());
     const auto lines = [&] { return budget->text().split(QLatin1Char('\n')); };
     const auto kib = [&] {
         static const QRegularExpression size(QStringLiteral("^≈(\\d+)/1024 KiB$"));
@@ -504,8 +504,8 @@ TEST(Preview, BudgetShowsTheArchiveSizeAndFollowsTheMenuFont)
     larger.pointSize = 20;
     larger.color = QColor(255, 255, 255);
     dlg::queueFont(larger);
-    fx.click(ClientCenter(f, Control<EventLabel>(f, "img_MenuFont")));
-    for (int i = 0; i < 1200 && f.PreviewFonts()->busy(); ++i)
+    fx.click(clientCenter(f, control<EventLabel>(f, "img_MenuFont")));
+    for (int i = 0; i < 1200 && f.previewFonts()->busy(); ++i)
         QTest::qWait(50);
     QApplication::processEvents();
     EXPECT_GT(kib(), before) << budget->text().toStdString();

@@ -7,7 +7,7 @@
 #include "SystemFeatures.h"
 
 #include "gui/controls/EventLabel.h"
-#include "core/session/uCustomDiyClass.h"
+#include "core/session/ItemCatalogue.h"
 #include "gui/controls/Dialogs.h"
 #include "core/platform/Paths.h"
 
@@ -23,17 +23,17 @@ namespace dlg = platform::dialogs;
 
 namespace {
 
-void ClickSave(FormFixture& fx)
+void clickSave(FormFixture& fx)
 {
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::No);
-    fx.click(fx.centerOf(Control<EventLabel>(fx.form(), "img_SaveSetting")));
-    WaitForSaveEnd(fx.form());
+    fx.click(fx.centerOf(control<EventLabel>(fx.form(), "img_SaveSetting")));
+    waitForSaveEnd(fx.form());
 }
 
-void ClickRestore(FormFixture& fx)
+void clickRestore(FormFixture& fx)
 {
-    fx.click(fx.centerOf(Control<EventLabel>(fx.form(), "img_recoveryDefault")));
+    fx.click(fx.centerOf(control<EventLabel>(fx.form(), "img_recoveryDefault")));
 }
 
 // Every item unticked, in the data folder's MYSET and (when it exists) in Custom.
@@ -45,67 +45,67 @@ TEST(Restore, AfterASaveShowsTheFactoryThemeAndKeepsTheSavedResults)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& form = fx.form();
+    MainWindow& form = fx.form();
     const QString data = fx.kit().dataPath();
-    const QString modify = form.ModifyDir();
-    const QString defaults = form.DefaultDir();
+    const QString modify = form.modifyDir();
+    const QString defaults = form.defaultDir();
 
     // Edit and save: menu size and position, default entry and timeout, a
     // new desktop picture and a new boot background.
-    form.Settings().MenuFontSize = 14;
-    form.Settings().MenuX += 40;
-    Control<QLineEdit>(form, "edt_defaultItem")->setText(QStringLiteral("3"));
-    Control<QLineEdit>(form, "edt_timeout")->setText(QStringLiteral("9"));
-    const QByteArray picture = ReadTestFile(data + QStringLiteral("Back.tmp"));
-    ASSERT_TRUE(WriteTestFile(form.TempDesktopNew(), picture));
-    ASSERT_TRUE(WriteTestFile(form.TempBackgroundNew(), picture));
-    ClickSave(fx);
+    form.settings().menuFontSize = 14;
+    form.settings().menuX += 40;
+    control<QLineEdit>(form, "edt_defaultItem")->setText(QStringLiteral("3"));
+    control<QLineEdit>(form, "edt_timeout")->setText(QStringLiteral("9"));
+    const QByteArray picture = readTestFile(data + QStringLiteral("Back.tmp"));
+    ASSERT_TRUE(writeTestFile(form.tempDesktopNew(), picture));
+    ASSERT_TRUE(writeTestFile(form.tempBackgroundNew(), picture));
+    clickSave(fx);
     ASSERT_EQ(dlg::takeShownMessages().size(), 2);
-    const QMap<QString, QByteArray> saved = FolderFiles(data + QStringLiteral("Custom"));
+    const QMap<QString, QByteArray> saved = folderFiles(data + QStringLiteral("Custom"));
     ASSERT_EQ(saved.size(), 4);
-    const QByteArray menu = ReadTestFile(data + QStringLiteral("MENU.LST"));
+    const QByteArray menu = readTestFile(data + QStringLiteral("MENU.LST"));
     ASSERT_TRUE(QString::fromUtf8(menu).contains(QStringLiteral("default 2")));
-    const QMap<QString, QByteArray> reference = FolderFiles(defaults);
-    ASSERT_NE(ReadTestFile(modify + QStringLiteral("/gfxboot.cfg")), ReadTestFile(defaults + QStringLiteral("/gfxboot.cfg")));
+    const QMap<QString, QByteArray> reference = folderFiles(defaults);
+    ASSERT_NE(readTestFile(modify + QStringLiteral("/gfxboot.cfg")), readTestFile(defaults + QStringLiteral("/gfxboot.cfg")));
 
-    ClickRestore(fx);
+    clickRestore(fx);
 
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty()); // it asks nothing and says nothing
     // The working copy is a fresh copy of the reference copy.
-    EXPECT_EQ(ReadTestFile(modify + QStringLiteral("/gfxboot.cfg")), ReadTestFile(defaults + QStringLiteral("/gfxboot.cfg")));
-    EXPECT_EQ(ReadTestFile(modify + QStringLiteral("/16x16.fnt")), ReadTestFile(defaults + QStringLiteral("/16x16.fnt")));
-    EXPECT_EQ(ReadTestFile(modify + QStringLiteral("/back.jpg")), ReadTestFile(defaults + QStringLiteral("/back.jpg")));
+    EXPECT_EQ(readTestFile(modify + QStringLiteral("/gfxboot.cfg")), readTestFile(defaults + QStringLiteral("/gfxboot.cfg")));
+    EXPECT_EQ(readTestFile(modify + QStringLiteral("/16x16.fnt")), readTestFile(defaults + QStringLiteral("/16x16.fnt")));
+    EXPECT_EQ(readTestFile(modify + QStringLiteral("/back.jpg")), readTestFile(defaults + QStringLiteral("/back.jpg")));
     EXPECT_FALSE(QFileInfo::exists(modify + QStringLiteral("/chs.txt")));
-    EXPECT_EQ(FolderFiles(defaults), reference);
+    EXPECT_EQ(folderFiles(defaults), reference);
     // The saved archive is gone, the factory desktop picture is back.
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("msg.ok")));
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("MSG.ok")));
-    EXPECT_EQ(ReadTestFile(data + QStringLiteral("DeskTop.jpg")), ReadTestFile(data + QStringLiteral("Desk.tmp")));
-    EXPECT_FALSE(QFileInfo::exists(form.TempDesktopNew()));
-    EXPECT_FALSE(QFileInfo::exists(form.TempBackgroundNew()));
+    EXPECT_EQ(readTestFile(data + QStringLiteral("DeskTop.jpg")), readTestFile(data + QStringLiteral("Desk.tmp")));
+    EXPECT_FALSE(QFileInfo::exists(form.tempDesktopNew()));
+    EXPECT_FALSE(QFileInfo::exists(form.tempBackgroundNew()));
     // The editor shows the factory theme values; the default entry and the
     // timeout are those MENU.LST holds, which the restore does not touch.
-    EXPECT_EQ(form.Settings().MenuFontSize, 12);
-    EXPECT_EQ(form.Settings().MenuFont, QStringLiteral("黑体"));
-    EXPECT_EQ(form.Settings().MenuFontSizeAtLoad, 12);
-    EXPECT_FALSE(form.CustomBackground());
-    EXPECT_EQ(Control<QLineEdit>(form, "edt_defaultItem")->text(), QStringLiteral("3"));
-    EXPECT_EQ(Control<QLineEdit>(form, "edt_timeout")->text(), QStringLiteral("9"));
+    EXPECT_EQ(form.settings().menuFontSize, 12);
+    EXPECT_EQ(form.settings().menuFont, QStringLiteral("黑体"));
+    EXPECT_EQ(form.settings().menuFontSizeAtLoad, 12);
+    EXPECT_FALSE(form.customBackground());
+    EXPECT_EQ(control<QLineEdit>(form, "edt_defaultItem")->text(), QStringLiteral("3"));
+    EXPECT_EQ(control<QLineEdit>(form, "edt_timeout")->text(), QStringLiteral("9"));
     // What the save wrote for the kit stays.
-    EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), menu);
-    QMap<QString, QByteArray> custom = FolderFiles(data + QStringLiteral("Custom"));
+    EXPECT_EQ(readTestFile(data + QStringLiteral("MENU.LST")), menu);
+    QMap<QString, QByteArray> custom = folderFiles(data + QStringLiteral("Custom"));
     EXPECT_EQ(custom.take(QStringLiteral("MESSAGE")), saved.value(QStringLiteral("MESSAGE")));
     EXPECT_EQ(custom.take(QStringLiteral("MENU.LST")), saved.value(QStringLiteral("MENU.LST")));
     EXPECT_EQ(custom.take(QStringLiteral("Desk.jpg")), picture);
-    EXPECT_EQ(custom.take(QStringLiteral("MYSET")), ReadTestFile(data + QStringLiteral("MYSET")));
+    EXPECT_EQ(custom.take(QStringLiteral("MYSET")), readTestFile(data + QStringLiteral("MYSET")));
     EXPECT_TRUE(custom.isEmpty());
 
     // A save after the restore packs the factory theme again and leaves the
     // menu as the last save wrote it.
-    ClickSave(fx);
+    clickSave(fx);
     EXPECT_EQ(dlg::takeShownMessages().size(), 2);
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("msg.ok")));
-    EXPECT_EQ(ReadTestFile(data + QStringLiteral("MENU.LST")), menu);
+    EXPECT_EQ(readTestFile(data + QStringLiteral("MENU.LST")), menu);
 }
 
 TEST(Restore, TwiceGivesTheSameFilesAsOnce)
@@ -113,14 +113,14 @@ TEST(Restore, TwiceGivesTheSameFilesAsOnce)
     FormFixture fx;
     ASSERT_TRUE(fx.start());
     const QString data = fx.kit().dataPath();
-    fx.form().Settings().MenuFontSize = 13;
-    ClickSave(fx);
-    ClickRestore(fx);
-    const QMap<QString, QByteArray> once = FolderFiles(data);
-    const QMap<QString, QByteArray> tempOnce = FolderFiles(fx.form().TempPath());
-    ClickRestore(fx);
-    EXPECT_EQ(FolderFiles(data), once);
-    EXPECT_EQ(FolderFiles(fx.form().TempPath()), tempOnce);
+    fx.form().settings().menuFontSize = 13;
+    clickSave(fx);
+    clickRestore(fx);
+    const QMap<QString, QByteArray> once = folderFiles(data);
+    const QMap<QString, QByteArray> tempOnce = folderFiles(fx.form().tempPath());
+    clickRestore(fx);
+    EXPECT_EQ(folderFiles(data), once);
+    EXPECT_EQ(folderFiles(fx.form().tempPath()), tempOnce);
     EXPECT_TRUE(dlg::takeShownMessages().size() == 2); // only the save's two
 }
 
@@ -128,27 +128,27 @@ TEST(Restore, ItemsGetTheirFactorySelection)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& form = fx.form();
+    MainWindow& form = fx.form();
     const QString data = fx.kit().dataPath();
-    ClickSave(fx); // makes Custom
-    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("MYSET"), kNothingSelected));
-    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("Custom/MYSET"), kNothingSelected));
+    clickSave(fx); // makes Custom
+    ASSERT_TRUE(writeTestFile(data + QStringLiteral("MYSET"), kNothingSelected));
+    ASSERT_TRUE(writeTestFile(data + QStringLiteral("Custom/MYSET"), kNothingSelected));
     // One item in memory, as the item dialog leaves it, ticked against its
     // factory selection.
-    TItemRec item;
-    item.Name = QStringLiteral("装机必备软件");
-    item.Selected = true;
-    form.CustomDiyClass()->Items().push_back(item);
+    CatalogueItem item;
+    item.name = QStringLiteral("装机必备软件");
+    item.selected = true;
+    form.catalogue()->items().push_back(item);
 
-    ClickRestore(fx);
+    clickRestore(fx);
 
-    EXPECT_FALSE(form.CustomDiyClass()->Items().front().Selected);
-    TCustomDiyClass* c = form.CustomDiyClass();
-    EXPECT_TRUE(c->Selected(QStringLiteral("浏览器主页")));
-    EXPECT_TRUE(c->Selected(QStringLiteral("桌面快捷图标")));
-    EXPECT_FALSE(c->Selected(QStringLiteral("装机必备软件")));
-    EXPECT_TRUE(c->Selected(QStringLiteral("开机加速优化")));
-    EXPECT_EQ(ReadTestFile(data + QStringLiteral("Custom/MYSET")), ReadTestFile(data + QStringLiteral("MYSET")));
+    EXPECT_FALSE(form.catalogue()->items().front().selected);
+    ItemCatalogue* c = form.catalogue();
+    EXPECT_TRUE(c->selected(QStringLiteral("浏览器主页")));
+    EXPECT_TRUE(c->selected(QStringLiteral("桌面快捷图标")));
+    EXPECT_FALSE(c->selected(QStringLiteral("装机必备软件")));
+    EXPECT_TRUE(c->selected(QStringLiteral("开机加速优化")));
+    EXPECT_EQ(readTestFile(data + QStringLiteral("Custom/MYSET")), readTestFile(data + QStringLiteral("MYSET")));
     EXPECT_TRUE(dlg::takeShownMessages().size() == 2);
 }
 
@@ -156,24 +156,24 @@ TEST(Restore, WithoutTheCatalogueItemsKeepTheirFlags)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& form = fx.form();
+    MainWindow& form = fx.form();
     const QString data = fx.kit().dataPath();
     ASSERT_TRUE(QFile::remove(data + QStringLiteral("Res.7z")));
-    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("MYSET"), kNothingSelected));
-    TItemRec item;
-    item.Name = QStringLiteral("浏览器主页");
-    item.Selected = true;
-    form.CustomDiyClass()->Items().push_back(item);
+    ASSERT_TRUE(writeTestFile(data + QStringLiteral("MYSET"), kNothingSelected));
+    CatalogueItem item;
+    item.name = QStringLiteral("浏览器主页");
+    item.selected = true;
+    form.catalogue()->items().push_back(item);
 
-    ClickRestore(fx);
+    clickRestore(fx);
 
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
-    EXPECT_TRUE(form.CustomDiyClass()->Items().front().Selected);
+    EXPECT_TRUE(form.catalogue()->items().front().selected);
     // The in-memory flag is written back; the others stay as they were.
-    TCustomDiyClass* c = form.CustomDiyClass();
-    EXPECT_TRUE(c->Selected(QStringLiteral("浏览器主页")));
-    EXPECT_FALSE(c->Selected(QStringLiteral("桌面快捷图标")));
-    EXPECT_FALSE(c->Selected(QStringLiteral("开机加速优化")));
+    ItemCatalogue* c = form.catalogue();
+    EXPECT_TRUE(c->selected(QStringLiteral("浏览器主页")));
+    EXPECT_FALSE(c->selected(QStringLiteral("桌面快捷图标")));
+    EXPECT_FALSE(c->selected(QStringLiteral("开机加速优化")));
     // No save yet: no Custom folder is made by the restore.
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("Custom")));
 }
@@ -186,23 +186,23 @@ TEST(Restore, ThatCannotMoveTheWorkingCopySaysSoAndTheNextSaveWorks)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& form = fx.form();
+    MainWindow& form = fx.form();
     const QString data = fx.kit().dataPath();
-    const QString modify = form.ModifyDir();
-    form.Settings().MenuFontSize = 14;
-    ClickSave(fx);
+    const QString modify = form.modifyDir();
+    form.settings().menuFontSize = 14;
+    clickSave(fx);
     ASSERT_EQ(dlg::takeShownMessages().size(), 2);
-    const QByteArray archive = ReadTestFile(data + QStringLiteral("msg.ok"));
-    const QMap<QString, QByteArray> working = FolderFiles(modify);
+    const QByteArray archive = readTestFile(data + QStringLiteral("msg.ok"));
+    const QMap<QString, QByteArray> working = folderFiles(modify);
     ASSERT_FALSE(archive.isEmpty());
-    if (!BindFolderOnItself(modify, true))
+    if (!bindFolderOnItself(modify, true))
         GTEST_SKIP() << "this process may not mount (root on Linux only)";
     struct Unbind {
         QString folder;
-        ~Unbind() { BindFolderOnItself(folder, false); }
+        ~Unbind() { bindFolderOnItself(folder, false); }
     } unbind{modify};
 
-    ClickRestore(fx);
+    clickRestore(fx);
 
     const QList<dlg::Shown> shown = dlg::takeShownMessages();
     ASSERT_EQ(shown.size(), 1);
@@ -210,18 +210,18 @@ TEST(Restore, ThatCannotMoveTheWorkingCopySaysSoAndTheNextSaveWorks)
     EXPECT_TRUE(shown.first().text.contains(QStringLiteral("没有恢复默认主题"))) << qPrintable(shown.first().text);
     EXPECT_TRUE(shown.first().text.contains(platform::displayPath(modify))) << qPrintable(shown.first().text);
     EXPECT_TRUE(shown.first().text.contains(QStringLiteral("编辑过的主题原样保留"))) << qPrintable(shown.first().text);
-    EXPECT_EQ(ReadTestFile(data + QStringLiteral("msg.ok")), archive);
-    EXPECT_EQ(FolderFiles(modify), working);
-    EXPECT_EQ(form.Settings().MenuFontSize, 14);
+    EXPECT_EQ(readTestFile(data + QStringLiteral("msg.ok")), archive);
+    EXPECT_EQ(folderFiles(modify), working);
+    EXPECT_EQ(form.settings().menuFontSize, 14);
 
     // The editing goes on: another change, saved through the window.
-    form.Settings().MenuFontSize = 15;
-    ClickSave(fx);
+    form.settings().menuFontSize = 15;
+    clickSave(fx);
     const QList<dlg::Shown> saved = dlg::takeShownMessages();
     ASSERT_FALSE(saved.isEmpty());
     for (const dlg::Shown& m : saved)
         EXPECT_NE(m.icon, dlg::Icon::Error) << qPrintable(m.text);
     EXPECT_TRUE(saved.last().text.contains(QStringLiteral("保存操作完成"))) << qPrintable(saved.last().text);
-    EXPECT_NE(ReadTestFile(data + QStringLiteral("msg.ok")), archive);
-    EXPECT_EQ(ReadTestFile(data + QStringLiteral("Custom/MESSAGE")), ReadTestFile(data + QStringLiteral("msg.ok")));
+    EXPECT_NE(readTestFile(data + QStringLiteral("msg.ok")), archive);
+    EXPECT_EQ(readTestFile(data + QStringLiteral("Custom/MESSAGE")), readTestFile(data + QStringLiteral("msg.ok")));
 }

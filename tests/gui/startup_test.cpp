@@ -10,7 +10,7 @@
 
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/ImageButton.h"
-#include "core/session/uCustomDiyClass.h"
+#include "core/session/ItemCatalogue.h"
 #include "gui/controls/Dialogs.h"
 
 #include <QCheckBox>
@@ -31,7 +31,7 @@ namespace dlg = platform::dialogs;
 
 namespace {
 
-QStringList Tree(const QString& root)
+QStringList tree(const QString& root)
 {
     QStringList out;
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
@@ -62,7 +62,7 @@ TEST(Startup, MissingKitFilesAreNamedWithTheFolderAndEndWithCodeOne)
         FormFixture fx;
         for (const QString& name : c.removed)
             ASSERT_TRUE(QFile::remove(fx.kit().file(name)));
-        const QStringList before = Tree(fx.kit().root());
+        const QStringList before = tree(fx.kit().root());
 
         EXPECT_FALSE(fx.start());
         EXPECT_EQ(fx.exitCode(), 1);
@@ -80,7 +80,7 @@ TEST(Startup, MissingKitFilesAreNamedWithTheFolderAndEndWithCodeOne)
         EXPECT_EQ(shown[0].icon, dlg::Icon::Error);
         EXPECT_EQ(shown[0].buttons, int(dlg::Ok));
         EXPECT_FALSE(fx.form().isVisible());
-        EXPECT_EQ(Tree(fx.kit().root()), before);
+        EXPECT_EQ(tree(fx.kit().root()), before);
     }
 }
 
@@ -91,7 +91,7 @@ TEST(Startup, EmptyDataFolderIsCreatedAndNothingElseWritten)
     EXPECT_FALSE(fx.start());
     EXPECT_EQ(fx.exitCode(), 1);
     EXPECT_TRUE(QDir(fx.kit().dataPath()).exists());
-    EXPECT_TRUE(Tree(fx.kit().dataPath()).isEmpty());
+    EXPECT_TRUE(tree(fx.kit().dataPath()).isEmpty());
     const QList<dlg::Shown> shown = dlg::takeShownMessages();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].text.contains(QStringLiteral("缺少 6 个文件：Desk.tmp、Back.tmp、gfba、MENU.LST、MSG、MYSET")));
@@ -105,7 +105,7 @@ TEST(Startup, KitFolderGivenRelativelyWithUpperCaseNamesIsUsedForEverything)
     FormFixture fx(false);
     QDir(fx.kit().dataPath()).removeRecursively();
     const QString kit = fx.kit().root() + QStringLiteral("/stick/KIT");
-    ASSERT_TRUE(CopyTree(SampleKitTemplate(), kit));
+    ASSERT_TRUE(copyTree(sampleKitTemplate(), kit));
     for (const char* name : {"Desk.tmp", "Back.tmp", "gfba", "Res.7z"})
         ASSERT_TRUE(QFile::rename(kit + QLatin1Char('/') + QString::fromLatin1(name),
                                   kit + QLatin1Char('/') + QString::fromLatin1(name).toUpper()));
@@ -114,8 +114,8 @@ TEST(Startup, KitFolderGivenRelativelyWithUpperCaseNamesIsUsedForEverything)
 
     const QString oldCurrent = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(fx.kit().root() + QStringLiteral("/stick")));
-    const StartOptions options = ParseStartOptions({QStringLiteral("kestovan-theme"), QStringLiteral("--kit"), QStringLiteral("KIT")});
-    const StartOptions shortForm = ParseStartOptions({QStringLiteral("kestovan-theme"), QStringLiteral("-k"), QStringLiteral("./KIT/")});
+    const StartOptions options = parseStartOptions({QStringLiteral("kestovan-theme"), QStringLiteral("--kit"), QStringLiteral("KIT")});
+    const StartOptions shortForm = parseStartOptions({QStringLiteral("kestovan-theme"), QStringLiteral("-k"), QStringLiteral("./KIT/")});
     QDir::setCurrent(oldCurrent);
     ASSERT_EQ(options.action, StartOptions::Action::Run) << qPrintable(options.output);
     EXPECT_EQ(options.kitFolder, kit + QLatin1Char('/'));
@@ -124,12 +124,12 @@ TEST(Startup, KitFolderGivenRelativelyWithUpperCaseNamesIsUsedForEverything)
     fx.form().setKitFolder(options.kitFolder);
     ASSERT_TRUE(fx.start());
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
-    TForm5& f = fx.form();
-    EXPECT_EQ(f.CustomDiyClass()->AppDataPath(), kit + QLatin1Char('/'));
-    EXPECT_EQ(f.ModifyDir(), kit + QStringLiteral("/Modify"));
+    MainWindow& f = fx.form();
+    EXPECT_EQ(f.catalogue()->dataFolder(), kit + QLatin1Char('/'));
+    EXPECT_EQ(f.modifyDir(), kit + QStringLiteral("/Modify"));
     EXPECT_TRUE(QFile::exists(kit + QStringLiteral("/Default/back.jpg")));
     EXPECT_TRUE(QFile::exists(kit + QStringLiteral("/Modify/back.jpg")));
-    EXPECT_TRUE(Control<TImageButton>(f, "ImageButton1")->isVisible()); // RES.7Z read as the catalogue
+    EXPECT_TRUE(control<ImageButton>(f, "ImageButton1")->isVisible()); // RES.7Z read as the catalogue
     // The current desktop picture is made beside DESK.TMP, not a second
     // spelling of the kit's files.
     EXPECT_TRUE(QFile::exists(kit + QStringLiteral("/DeskTop.jpg")));
@@ -143,7 +143,7 @@ TEST(Startup, CommandLineAnswersOnTheTerminalWithItsExitCodes)
 {
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/plain-file");
-    WriteTestFile(file, "x");
+    writeTestFile(file, "x");
     const struct {
         QStringList args;
         int exitCode;
@@ -194,25 +194,25 @@ TEST(Startup, LanguageFromTheSettingsFileTranslatesAddedTextsAndKeepsTheDesigned
         const QString config = fx.kit().root() + QStringLiteral("/config");
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
         if (!settings.isEmpty()) {
-            EXPECT_TRUE(WriteTestFile(config + QStringLiteral("/Kestovan/ThemeEditor.conf"), settings));
+            EXPECT_TRUE(writeTestFile(config + QStringLiteral("/Kestovan/ThemeEditor.conf"), settings));
         }
-        platform::InstallTranslations();
+        platform::installTranslations();
         for (const char* name : {"MENU.LST", "MYSET"})
             EXPECT_TRUE(QFile::remove(fx.kit().file(QString::fromLatin1(name))));
         EXPECT_FALSE(fx.start());
         const QList<dlg::Shown> shown = dlg::takeShownMessages();
         Shown out;
         out.message = shown.value(0).text;
-        TForm5& f = fx.form();
-        out.designed = {f.windowTitle(), Control<QGroupBox>(f, "grp_BgSet")->title(), Control<QGroupBox>(f, "grp_MenuSet")->title(), Control<EventLabel>(f, "lbl_DefaultStartup")->text(),
-                        Control<QCheckBox>(f, "chk_PEbackground")->text(), Control<EventLabel>(f, "lbl_MoseInfo")->text()};
-        out.failure = UnableToWriteText(QStringLiteral("/kit/MENU.LST"), QStringLiteral("No space left on device"));
+        MainWindow& f = fx.form();
+        out.designed = {f.windowTitle(), control<QGroupBox>(f, "grp_BgSet")->title(), control<QGroupBox>(f, "grp_MenuSet")->title(), control<EventLabel>(f, "lbl_DefaultStartup")->text(),
+                        control<QCheckBox>(f, "chk_PEbackground")->text(), control<EventLabel>(f, "lbl_MoseInfo")->text()};
+        out.failure = unableToWriteText(QStringLiteral("/kit/MENU.LST"), QStringLiteral("No space left on device"));
         return out;
     };
     const Shown chinese = startWith({});
     const Shown english = startWith("[General]\nLanguage=en\n");
     const Shown chineseAgain = startWith("[General]\nResArchivePassword=A9F3E6C0B5E1\n");
-    platform::InstallTranslations();
+    platform::installTranslations();
 
     EXPECT_TRUE(chinese.message.contains(QStringLiteral("缺少 2 个文件：MENU.LST、MYSET"))) << qPrintable(chinese.message);
     EXPECT_EQ(chinese.failure, QStringLiteral("无法写入文件 /kit/MENU.LST：No space left on device"));
@@ -233,7 +233,7 @@ TEST(Startup, LanguageFromTheSettingsFileTranslatesAddedTextsAndKeepsTheDesigned
 
     // The real program reads the same key: its help is English then.
     QTemporaryDir config;
-    ASSERT_TRUE(WriteTestFile(config.path() + QStringLiteral("/Kestovan/ThemeEditor.conf"), "[General]\nLanguage=en\n"));
+    ASSERT_TRUE(writeTestFile(config.path() + QStringLiteral("/Kestovan/ThemeEditor.conf"), "[General]\nLanguage=en\n"));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
@@ -249,7 +249,7 @@ TEST(Startup, DesktopPictureIsCopiedOnlyWhenMissing)
         FormFixture fx;
         QFile::remove(fx.kit().file(QStringLiteral("DeskTop.jpg")));
         ASSERT_TRUE(fx.start(false));
-        EXPECT_EQ(ReadTestFile(fx.kit().file(QStringLiteral("DeskTop.jpg"))), ReadTestFile(fx.kit().file(QStringLiteral("Desk.tmp"))));
+        EXPECT_EQ(readTestFile(fx.kit().file(QStringLiteral("DeskTop.jpg"))), readTestFile(fx.kit().file(QStringLiteral("Desk.tmp"))));
     }
     {
         FormFixture fx;
@@ -259,7 +259,7 @@ TEST(Startup, DesktopPictureIsCopiedOnlyWhenMissing)
         f.write(own);
         f.close();
         ASSERT_TRUE(fx.start(false));
-        EXPECT_EQ(ReadTestFile(fx.kit().file(QStringLiteral("DeskTop.jpg"))), own);
+        EXPECT_EQ(readTestFile(fx.kit().file(QStringLiteral("DeskTop.jpg"))), own);
     }
 }
 
@@ -267,39 +267,39 @@ TEST(Startup, FirstShowFillsTheWorkspaceAndTheControls)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    TForm5& f = fx.form();
+    MainWindow& f = fx.form();
     EXPECT_EQ(f.size(), QSize(946, 640));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("自定义背景图片"));
     EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
 
     // The temporary folder lives in the system's temporary folder.
-    EXPECT_TRUE(f.TempPath().startsWith(fx.kit().tempPath() + QLatin1Char('/')));
-    EXPECT_TRUE(QDir(f.TempPath()).exists());
+    EXPECT_TRUE(f.tempPath().startsWith(fx.kit().tempPath() + QLatin1Char('/')));
+    EXPECT_TRUE(QDir(f.tempPath()).exists());
     // Reference and working copies unpacked from the kit's archive.
-    for (const QString& dir : {f.DefaultDir(), f.ModifyDir()})
+    for (const QString& dir : {f.defaultDir(), f.modifyDir()})
         for (const char* name : {"MSG", "list.txt", "back.jpg", "gfxboot.cfg", "16x16.fnt"})
             EXPECT_TRUE(QFile::exists(dir + QLatin1Char('/') + QString::fromLatin1(name))) << qPrintable(dir) << name;
-    EXPECT_TRUE(QFile::exists(f.TempBackground()));
-    EXPECT_EQ(f.Settings().CustomWidth, 800);
-    EXPECT_EQ(f.Settings().CustomHeight, 600);
-    EXPECT_EQ(f.Settings().TitleFont, QStringLiteral("黑体"));
-    EXPECT_GT(f.Settings().MenuTitleCount, 0);
-    EXPECT_FALSE(f.CustomBackground());
-    EXPECT_TRUE(Control<QCheckBox>(f, "chk_StartupBackground")->isChecked());
-    EXPECT_FALSE(Control<QCheckBox>(f, "chk_PEbackground")->isChecked());
-    EXPECT_EQ(Control<QLineEdit>(f, "edt_defaultItem")->text(), QString::number(f.Settings().DefaultEntry.toInt() + 1));
-    EXPECT_EQ(Control<QLineEdit>(f, "edt_timeout")->text(), f.Settings().Timeout);
-    EXPECT_FALSE(Control<EventLabel>(f, "img_Diy")->pixmap().isNull());
+    EXPECT_TRUE(QFile::exists(f.tempBackground()));
+    EXPECT_EQ(f.settings().customWidth, 800);
+    EXPECT_EQ(f.settings().customHeight, 600);
+    EXPECT_EQ(f.settings().titleFont, QStringLiteral("黑体"));
+    EXPECT_GT(f.settings().menuTitleCount, 0);
+    EXPECT_FALSE(f.customBackground());
+    EXPECT_TRUE(control<QCheckBox>(f, "chk_StartupBackground")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(f, "chk_PEbackground")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(f, "edt_defaultItem")->text(), QString::number(f.settings().defaultEntry.toInt() + 1));
+    EXPECT_EQ(control<QLineEdit>(f, "edt_timeout")->text(), f.settings().timeout);
+    EXPECT_FALSE(control<EventLabel>(f, "img_Diy")->pixmap().isNull());
     // The sample catalogue asks for the add-on button.
-    EXPECT_TRUE(Control<TImageButton>(f, "ImageButton1")->isVisible());
+    EXPECT_TRUE(control<ImageButton>(f, "ImageButton1")->isVisible());
 }
 
 TEST(Startup, NumberEditsTakeDigitsOnly)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    QLineEdit* e = Control<QLineEdit>(fx.form(), "edt_timeout");
+    QLineEdit* e = control<QLineEdit>(fx.form(), "edt_timeout");
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, QStringLiteral("7"));
@@ -311,8 +311,8 @@ TEST(Startup, CloseQuestionCancelKeepsEverythingOkRemovesTheTemporaryFolder)
 {
     FormFixture fx;
     ASSERT_TRUE(fx.start());
-    const QString tmp = fx.form().TempPath();
-    const QPoint closeButton = Control<EventLabel>(fx.form(), "img_Close")->geometry().center();
+    const QString tmp = fx.form().tempPath();
+    const QPoint closeButton = control<EventLabel>(fx.form(), "img_Close")->geometry().center();
 
     dlg::queueMessageAnswer(dlg::Cancel);
     fx.click(closeButton);
@@ -328,10 +328,10 @@ TEST(Startup, CloseQuestionCancelKeepsEverythingOkRemovesTheTemporaryFolder)
     dlg::queueMessageAnswer(dlg::Ok);
     fx.click(closeButton);
     EXPECT_FALSE(fx.form().isVisible());
-    fx.form().FormDestroy();
+    fx.form().removeTemporaryFolders();
     EXPECT_FALSE(QDir(tmp).exists());
     // The workspace stays for the next run.
-    EXPECT_TRUE(QDir(fx.form().ModifyDir()).exists());
+    EXPECT_TRUE(QDir(fx.form().modifyDir()).exists());
 }
 
 TEST(Startup, ReturnToMainInterfaceRemovesBackupAndEndsWithCodeZero)
@@ -341,7 +341,7 @@ TEST(Startup, ReturnToMainInterfaceRemovesBackupAndEndsWithCodeZero)
     QFile b(fx.kit().file(QStringLiteral("Backup.bak")));
     ASSERT_TRUE(b.open(QIODevice::WriteOnly));
     b.close();
-    fx.form().ReturnToMainInterface();
+    fx.form().returnToMainInterface();
     EXPECT_EQ(fx.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(fx.kit().file(QStringLiteral("Backup.bak"))));
 }
@@ -351,14 +351,14 @@ TEST(Startup, ReturnToMainInterfaceRemovesBackupAndEndsWithCodeZero)
 namespace {
 
 // The kit's theme archive unpacked into folder; its member names.
-QStringList UnpackKitTheme(FormFixture& fx, const QString& folder)
+QStringList unpackKitTheme(FormFixture& fx, const QString& folder)
 {
     QDir().mkpath(folder);
     QByteArray listing;
-    EXPECT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-t"), QStringLiteral("-F"), fx.kit().file(QStringLiteral("MSG"))},
+    EXPECT_EQ(toolSucceeds(QStringLiteral("cpio"), {QStringLiteral("-t"), QStringLiteral("-F"), fx.kit().file(QStringLiteral("MSG"))},
                       folder, &listing),
               0);
-    EXPECT_EQ(RunTool(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("-d"), QStringLiteral("-F"),
+    EXPECT_EQ(toolSucceeds(QStringLiteral("cpio"), {QStringLiteral("-i"), QStringLiteral("-d"), QStringLiteral("-F"),
                                                 fx.kit().file(QStringLiteral("MSG"))},
                       folder),
               0);
@@ -366,7 +366,7 @@ QStringList UnpackKitTheme(FormFixture& fx, const QString& folder)
 }
 
 // Replaces the kit's theme archive and forgets every unpacked copy of it.
-void UseThemeArchive(FormFixture& fx, const QString& archive)
+void useThemeArchive(FormFixture& fx, const QString& archive)
 {
     QFile::remove(fx.kit().file(QStringLiteral("MSG")));
     QFile::remove(fx.kit().file(QStringLiteral("MSG.ok")));
@@ -407,17 +407,17 @@ TEST(Startup, ThemesTheEditorCannotEditAreRefusedAtStartSayingWhy)
         QString archive = c.archive;
         if (archive.isEmpty()) {
             const QString src = fx.kit().root() + QStringLiteral("/theme");
-            QStringList names = UnpackKitTheme(fx, src);
+            QStringList names = unpackKitTheme(fx, src);
             for (const QString& n : c.without)
                 names.removeAll(n);
             if (!c.layout.isEmpty()) {
-                ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/gfxboot.cfg"), c.layout));
+                ASSERT_TRUE(writeTestFile(src + QStringLiteral("/gfxboot.cfg"), c.layout));
             }
             archive = fx.kit().root() + QStringLiteral("/theme.cpio");
-            const platform::Result<void> packed = MakeCpioWithTool(src, names, archive, QStringLiteral("bin"));
+            const platform::Result<void> packed = makeCpioWithTool(src, names, archive, QStringLiteral("bin"));
             ASSERT_TRUE(packed) << qPrintable(packed.error());
         }
-        UseThemeArchive(fx, archive);
+        useThemeArchive(fx, archive);
         ASSERT_TRUE(fx.start());
         EXPECT_EQ(fx.exitCode(), kExitStartFailed); // the kit cannot be used, as with a missing file
         const QList<dlg::Shown> shown = dlg::takeShownMessages();
@@ -428,9 +428,9 @@ TEST(Startup, ThemesTheEditorCannotEditAreRefusedAtStartSayingWhy)
         EXPECT_EQ(shown[0].icon, dlg::Icon::Error);
         // Ended as closing ends: the private temporary folder is gone, and a
         // UTF-16 layout file is left as it was.
-        EXPECT_FALSE(QDir(fx.form().TempPath()).exists());
+        EXPECT_FALSE(QDir(fx.form().tempPath()).exists());
         if (!c.layout.isEmpty()) {
-            EXPECT_EQ(ReadTestFile(fx.form().ModifyDir() + QStringLiteral("/gfxboot.cfg")), c.layout);
+            EXPECT_EQ(readTestFile(fx.form().modifyDir() + QStringLiteral("/gfxboot.cfg")), c.layout);
         }
     }
 }
@@ -439,30 +439,30 @@ TEST(Startup, ThemeWithoutLayoutFileGetsTheLayoutDefaultsAndSaves)
 {
     FormFixture fx;
     const QString src = fx.kit().root() + QStringLiteral("/theme");
-    QStringList names = UnpackKitTheme(fx, src);
+    QStringList names = unpackKitTheme(fx, src);
     ASSERT_TRUE(names.removeAll(QStringLiteral("gfxboot.cfg")) == 1);
     const QString archive = fx.kit().root() + QStringLiteral("/theme.cpio");
-    const platform::Result<void> packed = MakeCpioWithTool(src, names, archive, QStringLiteral("bin"));
+    const platform::Result<void> packed = makeCpioWithTool(src, names, archive, QStringLiteral("bin"));
     ASSERT_TRUE(packed) << qPrintable(packed.error());
-    UseThemeArchive(fx, archive);
+    useThemeArchive(fx, archive);
 
     ASSERT_TRUE(fx.start());
     EXPECT_EQ(fx.exitCode(), -1);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
-    TForm5& f = fx.form();
-    EXPECT_EQ(f.Settings().MenuX, 240);
-    EXPECT_EQ(f.Settings().MenuY, 171);
-    EXPECT_EQ(f.Settings().MenuTextColor, QStringLiteral("0xFFFFFF"));
-    EXPECT_EQ(Control<EventLabel>(f, "img_Bar")->geometry().topLeft(), QPoint(249, 474));
+    MainWindow& f = fx.form();
+    EXPECT_EQ(f.settings().menuX, 240);
+    EXPECT_EQ(f.settings().menuY, 171);
+    EXPECT_EQ(f.settings().menuTextColor, QStringLiteral("0xFFFFFF"));
+    EXPECT_EQ(control<EventLabel>(f, "img_Bar")->geometry().topLeft(), QPoint(249, 474));
 
     dlg::queueMessageAnswer(dlg::Ok);
     dlg::queueMessageAnswer(dlg::No);
-    fx.click(fx.centerOf(Control<EventLabel>(f, "img_SaveSetting")));
-    WaitForSaveEnd(f);
+    fx.click(fx.centerOf(control<EventLabel>(f, "img_SaveSetting")));
+    waitForSaveEnd(f);
     const QList<dlg::Shown> shown = dlg::takeShownMessages();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("保存操作完成"))) << qPrintable(shown[1].text);
-    const QByteArray layout = ReadTestFile(f.ModifyDir() + QStringLiteral("/gfxboot.cfg"));
+    const QByteArray layout = readTestFile(f.modifyDir() + QStringLiteral("/gfxboot.cfg"));
     EXPECT_TRUE(layout.startsWith("[Config]\r\nmenu_start_x=227\r\nmenu_start_y=132\r\nmenu_text_normal=0xFFFFFF\r\n"))
         << layout.constData();
     EXPECT_TRUE(QFileInfo::exists(fx.kit().file(QStringLiteral("Custom/MESSAGE"))));

@@ -45,4 +45,4 @@ private:
 
 // True when this Windows program runs under Wine (whose system calls are
 // known here); false on Windows itself and on Linux.
-bool RunsUnderWine();
+bool runsUnderWine();

@@ -109,7 +109,7 @@ void appendMember(QByteArray& out, const CpioMember& m, quint32 ino, CpioFormat 
 
 } // namespace
 
-bool WriteTestFile(const QString& path, const QByteArray& data)
+bool writeTestFile(const QString& path, const QByteArray& data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -118,7 +118,7 @@ bool WriteTestFile(const QString& path, const QByteArray& data)
     return f.write(data) == data.size();
 }
 
-QByteArray ReadTestFile(const QString& path)
+QByteArray readTestFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -126,29 +126,29 @@ QByteArray ReadTestFile(const QString& path)
     return f.readAll();
 }
 
-QMap<QString, QByteArray> FolderFiles(const QString& root)
+QMap<QString, QByteArray> folderFiles(const QString& root)
 {
     QMap<QString, QByteArray> out;
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        out.insert(QDir(root).relativeFilePath(path), ReadTestFile(path));
+        out.insert(QDir(root).relativeFilePath(path), readTestFile(path));
     }
     return out;
 }
 
-bool TruncateTestFile(const QString& path, qint64 size)
+bool truncateTestFile(const QString& path, qint64 size)
 {
     QFile f(path);
     return f.resize(size);
 }
 
-platform::Result<void> MakeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
+platform::Result<void> makeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
                                         const QString& format)
 {
-    if (platform::FindProgram(QStringLiteral("cpio")).isEmpty()) {
+    if (platform::findProgram(QStringLiteral("cpio")).isEmpty()) {
         // No cpio here (Windows): the same members in the same header format,
-        // made by BuildCpio from the files as cpio would read them.
+        // made by buildCpio from the files as cpio would read them.
         const QMap<QString, CpioFormat> formats{{QStringLiteral("bin"), CpioFormat::BinLittle},
                                                 {QStringLiteral("odc"), CpioFormat::Odc},
                                                 {QStringLiteral("newc"), CpioFormat::Newc},
@@ -166,13 +166,13 @@ platform::Result<void> MakeCpioWithTool(const QString& workDir, const QStringLis
             } else if (info.isDir()) {
                 m.mode = 040755;
             } else {
-                m.data = ReadTestFile(info.filePath());
+                m.data = readTestFile(info.filePath());
                 if (!info.isFile())
                     return platform::fail(QStringLiteral("cpio: %1: cannot read").arg(name));
             }
             members.append(m);
         }
-        return WriteTestFile(archivePath, BuildCpio(members, formats.value(format)))
+        return writeTestFile(archivePath, buildCpio(members, formats.value(format)))
                    ? platform::Result<void>()
                    : platform::fail(QStringLiteral("cannot write %1").arg(archivePath));
     }
@@ -183,7 +183,7 @@ platform::Result<void> MakeCpioWithTool(const QString& workDir, const QStringLis
     run.stdinData = (names.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     run.stdoutFile = archivePath;
     run.timeoutMs = 120000;
-    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    const platform::Result<platform::ProgramOutcome> r = platform::runProgram(run);
     if (!r)
         return platform::fail(r.error());
     if (!r->succeeded())
@@ -191,7 +191,7 @@ platform::Result<void> MakeCpioWithTool(const QString& workDir, const QStringLis
     return {};
 }
 
-QByteArray BuildCpio(const QList<CpioMember>& members, CpioFormat format, bool withTrailer)
+QByteArray buildCpio(const QList<CpioMember>& members, CpioFormat format, bool withTrailer)
 {
     QByteArray out;
     quint32 ino = 1;
@@ -202,7 +202,7 @@ QByteArray BuildCpio(const QList<CpioMember>& members, CpioFormat format, bool w
     return out;
 }
 
-platform::Result<void> MakeSevenZip(const QString& workDir, const QStringList& names, const QString& archivePath,
+platform::Result<void> makeSevenZip(const QString& workDir, const QStringList& names, const QString& archivePath,
                                     const QString& password, bool encryptHeaders, const QStringList& extraSwitches)
 {
     QStringList args{QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-y")};
@@ -223,7 +223,7 @@ platform::Result<void> MakeSevenZip(const QString& workDir, const QStringList& n
     if (!password.isEmpty())
         run.stdinData = password.toUtf8() + '\n';
     run.timeoutMs = 120000;
-    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    const platform::Result<platform::ProgramOutcome> r = platform::runProgram(run);
     if (!r)
         return platform::fail(r.error());
     if (!r->succeeded())

@@ -12,20 +12,20 @@
 // password-protected 7-Zip archives made by the installed 7zz.
 
 // Writes data to path, creating the folders above it. True on success.
-bool WriteTestFile(const QString& path, const QByteArray& data);
+bool writeTestFile(const QString& path, const QByteArray& data);
 
 // Reads a whole file; empty when it cannot be read.
-QByteArray ReadTestFile(const QString& path);
+QByteArray readTestFile(const QString& path);
 
 // Every file below root (hidden ones too) with its bytes, by path relative to
 // root: for before/after comparisons of a folder.
-QMap<QString, QByteArray> FolderFiles(const QString& root);
+QMap<QString, QByteArray> folderFiles(const QString& root);
 
 // Runs "cpio -o -H <format>" in workDir with the given member names on its
 // standard input (one per line, as given) and writes the archive to
 // archivePath. Says why when cpio fails. Where no cpio is installed (the
-// Windows runs) the archive is made by BuildCpio from the same files instead.
-platform::Result<void> MakeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
+// Windows runs) the archive is made by buildCpio from the same files instead.
+platform::Result<void> makeCpioWithTool(const QString& workDir, const QStringList& names, const QString& archivePath,
                                         const QString& format = QStringLiteral("bin"));
 
 // Hand-made cpio archives, for members the real tool would need special
@@ -39,7 +39,7 @@ struct CpioMember {
 };
 
 // The archive bytes: each member, then the trailer when withTrailer.
-QByteArray BuildCpio(const QList<CpioMember>& members, CpioFormat format, bool withTrailer = true);
+QByteArray buildCpio(const QList<CpioMember>& members, CpioFormat format, bool withTrailer = true);
 
 // Runs "7zz a -t7z" in workDir on the given names and writes archivePath
 // (an existing file there is replaced).
@@ -47,9 +47,9 @@ QByteArray BuildCpio(const QList<CpioMember>& members, CpioFormat format, bool w
 // encryptHeaders. extraSwitches come before "--" (for example "-snl" to store
 // links, "-spf" to store the names exactly as given). Gives 7zz's output as
 // the error when 7zz fails.
-platform::Result<void> MakeSevenZip(const QString& workDir, const QStringList& names, const QString& archivePath,
+platform::Result<void> makeSevenZip(const QString& workDir, const QStringList& names, const QString& archivePath,
                                     const QString& password, bool encryptHeaders = true,
                                     const QStringList& extraSwitches = {});
 
 // Keeps only the first size bytes of a file.
-bool TruncateTestFile(const QString& path, qint64 size);
+bool truncateTestFile(const QString& path, qint64 size);

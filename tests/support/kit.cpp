@@ -13,19 +13,19 @@ namespace {
 
 QString swapEnv(const char* name, const QString& value)
 {
-    const QString old = EnvironmentText(name);
-    SetEnvironmentText(name, value);
+    const QString old = environmentText(name);
+    setEnvironmentText(name, value);
     return old;
 }
 
 void restoreEnv(const char* name, const QString& value)
 {
-    SetEnvironmentText(name, value);
+    setEnvironmentText(name, value);
 }
 
 } // namespace
 
-bool CopyTree(const QString& from, const QString& to)
+bool copyTree(const QString& from, const QString& to)
 {
     QDir().mkpath(to);
     QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -45,7 +45,7 @@ bool CopyTree(const QString& from, const QString& to)
     return true;
 }
 
-int RunTool(const QString& program, const QStringList& args, const QString& workDir, QByteArray* out)
+int toolSucceeds(const QString& program, const QStringList& args, const QString& workDir, QByteArray* out)
 {
     platform::ProgramRun run;
     run.program = program;
@@ -53,7 +53,7 @@ int RunTool(const QString& program, const QStringList& args, const QString& work
     run.workFolder = workDir;
     run.timeoutMs = 300000;
     run.maxOutput = 256 << 20;
-    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    const platform::Result<platform::ProgramOutcome> r = platform::runProgram(run);
     if (!r || r->timedOut)
         return -1;
     if (out)
@@ -61,7 +61,7 @@ int RunTool(const QString& program, const QStringList& args, const QString& work
     return r->exitCode;
 }
 
-QString SampleKitTemplate()
+QString sampleKitTemplate()
 {
     static QTemporaryDir dir;
     static bool made = false;
@@ -69,7 +69,7 @@ QString SampleKitTemplate()
     if (!made) {
         made = true;
         const QString kit = dir.path() + QStringLiteral("/Kestovan");
-        ok = RunTool(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {kit}) == 0;
+        ok = toolSucceeds(QString::fromUtf8(KESTOVAN_SAMPLE_KIT_EXE), {kit}) == 0;
     }
     if (!ok)
         ADD_FAILURE() << "kestovan-sample-kit failed";
@@ -85,7 +85,7 @@ KitFolder::KitFolder(bool withKit)
     QDir().mkpath(root() + QStringLiteral("/config"));
     QDir().mkpath(tempPath());
     if (withKit)
-        CopyTree(SampleKitTemplate(), dataPath());
+        copyTree(sampleKitTemplate(), dataPath());
     m_oldData = swapEnv("XDG_DATA_HOME", root() + QStringLiteral("/data"));
     m_oldConfig = swapEnv("XDG_CONFIG_HOME", root() + QStringLiteral("/config"));
     m_oldTmp = swapEnv("TMPDIR", tempPath());

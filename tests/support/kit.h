@@ -27,13 +27,13 @@ private:
 };
 
 // The folder holding the sample kit made for this process (made on first use).
-QString SampleKitTemplate();
+QString sampleKitTemplate();
 
 // Copies a folder tree; true on success.
-bool CopyTree(const QString& from, const QString& to);
+bool copyTree(const QString& from, const QString& to);
 
-// Runs a program with arguments (platform::RunProgram, five minutes at most)
+// Runs a program with arguments (platform::runProgram, five minutes at most)
 // and returns its exit code (-1 when it could not start or did not end in
 // time); its standard output is returned in *out when given.
-int RunTool(const QString& program, const QStringList& args, const QString& workDir = QString(),
+int toolSucceeds(const QString& program, const QStringList& args, const QString& workDir = QString(),
             QByteArray* out = nullptr);

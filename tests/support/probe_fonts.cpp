@@ -7,7 +7,7 @@ namespace {
 
 const char kSourceFamily[] = "DejaVu Sans Mono";
 
-QByteArray Utf16Be(const QString& s)
+QByteArray utf16Be(const QString& s)
 {
     QByteArray out;
     for (const QChar c : s) {
@@ -18,7 +18,7 @@ QByteArray Utf16Be(const QString& s)
 }
 
 // Replaces every occurrence of from by to (same length) inside [begin, end).
-int ReplaceInside(QByteArray& data, qsizetype begin, qsizetype end, const QByteArray& from, const QByteArray& to)
+int replaceInside(QByteArray& data, qsizetype begin, qsizetype end, const QByteArray& from, const QByteArray& to)
 {
     int count = 0;
     for (qsizetype at = data.indexOf(from, begin); at >= 0 && at + from.size() <= end; at = data.indexOf(from, at + 1)) {
@@ -30,17 +30,17 @@ int ReplaceInside(QByteArray& data, qsizetype begin, qsizetype end, const QByteA
 
 } // namespace
 
-QString ProbeSourceFamily()
+QString probeSourceFamily()
 {
     return QString::fromLatin1(kSourceFamily);
 }
 
-platform::Result<void> WriteProbeFont(const QString& path, const QString& family)
+platform::Result<void> writeProbeFont(const QString& path, const QString& family)
 {
     using platform::fail;
-    if (family.size() != ProbeSourceFamily().size())
-        return fail(QStringLiteral("the probe family must have %1 characters").arg(ProbeSourceFamily().size()));
-    const QString source = ProbeFontSource();
+    if (family.size() != probeSourceFamily().size())
+        return fail(QStringLiteral("the probe family must have %1 characters").arg(probeSourceFamily().size()));
+    const QString source = probeFontSource();
     if (source.isEmpty())
         return fail(QStringLiteral("the font %1 is not installed (Debian package fonts-dejavu-core)")
                         .arg(QString::fromLatin1(kSourceFamily)));
@@ -64,9 +64,9 @@ platform::Result<void> WriteProbeFont(const QString& path, const QString& family
     }
     if (begin < 0 || end > data.size())
         return fail(QStringLiteral("the source font has no name table"));
-    const QString from = ProbeSourceFamily();
-    int replaced = ReplaceInside(data, begin, end, Utf16Be(from), Utf16Be(family));
-    replaced += ReplaceInside(data, begin, end, from.toLatin1(), family.toLatin1());
+    const QString from = probeSourceFamily();
+    int replaced = replaceInside(data, begin, end, utf16Be(from), utf16Be(family));
+    replaced += replaceInside(data, begin, end, from.toLatin1(), family.toLatin1());
     if (replaced == 0)
         return fail(QStringLiteral("the source font's name table does not hold its family name"));
 

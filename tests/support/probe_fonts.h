@@ -12,22 +12,22 @@
 // Path of the installed font the probes are made from, found through
 // fontconfig (on Windows: the build machine's copy, named by the build);
 // empty when it is not installed (Debian package fonts-dejavu-core).
-QString ProbeFontSource();
+QString probeFontSource();
 
 // The family name the source carries; a probe's family must have as many
 // characters (16), such as "Kestovan Probe A".
-QString ProbeSourceFamily();
+QString probeSourceFamily();
 
 // Writes a copy of the source font to path whose family name reads family
-// (same length as ProbeSourceFamily()), or says why it could not.
-platform::Result<void> WriteProbeFont(const QString& path, const QString& family);
+// (same length as probeSourceFamily()), or says why it could not.
+platform::Result<void> writeProbeFont(const QString& path, const QString& family);
 
 // Makes the fonts of a folder installed fonts, so the program's list of
 // installed fonts holds them: on Linux through fontconfig's configuration of
 // this process, on Windows as fonts installed for the user (the user's Fonts
 // key in the registry names each file by its full path). Must run before
 // the program first lists the installed fonts (its list is read once per
-// run). UninstallFontFolder takes them out again where that outlives the
+// run). uninstallFontFolder takes them out again where that outlives the
 // process (the registry).
-bool InstallFontFolder(const QString& folder);
-void UninstallFontFolder(const QString& folder);
+bool installFontFolder(const QString& folder);
+void uninstallFontFolder(const QString& folder);

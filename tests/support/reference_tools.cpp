@@ -1,9 +1,9 @@
 #include "reference_tools.h"
 
-platform::ProgramRun GfxbootFontRun(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
+platform::ProgramRun gfxbootFontRun(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
                                     const QString& output, const QString& extraText)
 {
-    const QString fontArg = font.fileName + QStringLiteral(":prop=2:space_width=4:size=") + FontToolSize(menuFontSize)
+    const QString fontArg = font.fileName + QStringLiteral(":prop=2:space_width=4:size=") + fontToolSize(menuFontSize)
         + QStringLiteral(":bold=") + (bold ? QStringLiteral("1") : QStringLiteral("0"))
         + QStringLiteral(":nobitmap=1:autohint=1");
     platform::ProgramRun run;

@@ -15,5 +15,5 @@
 //     <output>
 // The tool always takes the first face of a collection. Its verbose report
 // goes to /dev/null.
-platform::ProgramRun GfxbootFontRun(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
+platform::ProgramRun gfxbootFontRun(const QString& program, const FoundFontFile& font, double menuFontSize, bool bold,
                                     const QString& output, const QString& extraText = QString());

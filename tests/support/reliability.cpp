@@ -171,7 +171,7 @@ int ChildProcess::wait(int timeoutMs)
     return m_signal != 0 ? 128 + m_signal : m_exitCode;
 }
 
-ChildRun RunChild(const QString& program, const QStringList& args, const QStringList& env, int timeoutMs)
+ChildRun runChild(const QString& program, const QStringList& args, const QStringList& env, int timeoutMs)
 {
     ChildRun r;
     ChildProcess child;
@@ -185,7 +185,7 @@ ChildRun RunChild(const QString& program, const QStringList& args, const QString
     return r;
 }
 
-int KillProcessesWorkingIn(const QString& folder)
+int killProcessesWorkingIn(const QString& folder)
 {
     const QString root = QFileInfo(folder).canonicalFilePath();
     if (root.isEmpty())
@@ -206,14 +206,14 @@ int KillProcessesWorkingIn(const QString& folder)
     return found;
 }
 
-QString CpioMembers(const QString& archive, const QString& scratch, QMap<QString, QByteArray>* members)
+QString cpioMembers(const QString& archive, const QString& scratch, QMap<QString, QByteArray>* members)
 {
     QDir(scratch).removeRecursively();
     QDir().mkpath(scratch);
     QByteArray listing;
-    if (RunTool(QStringLiteral("cpio"), {QStringLiteral("-t"), QStringLiteral("-F"), archive}, scratch, &listing) != 0)
+    if (toolSucceeds(QStringLiteral("cpio"), {QStringLiteral("-t"), QStringLiteral("-F"), archive}, scratch, &listing) != 0)
         return QStringLiteral("cpio -t fails on %1").arg(archive);
-    if (RunTool(QStringLiteral("cpio"),
+    if (toolSucceeds(QStringLiteral("cpio"),
                 {QStringLiteral("-i"), QStringLiteral("--no-absolute-filenames"), QStringLiteral("-F"), archive},
                 scratch)
         != 0)
@@ -227,7 +227,7 @@ QString CpioMembers(const QString& archive, const QString& scratch, QMap<QString
     return {};
 }
 
-QString SelfExecutable()
+QString selfExecutable()
 {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }

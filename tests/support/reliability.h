@@ -19,7 +19,7 @@ struct ChildRun {
 
 // Runs program with args and extra environment entries ("NAME=value") and
 // waits at most timeoutMs (then kills it: signal 9).
-ChildRun RunChild(const QString& program, const QStringList& args, const QStringList& env = QStringList(),
+ChildRun runChild(const QString& program, const QStringList& args, const QStringList& env = QStringList(),
                   int timeoutMs = 600000);
 
 // A child process whose output is read while it runs, so the caller can wait
@@ -64,12 +64,12 @@ private:
 // Kills (SIGKILL, by process id) every process whose working folder lies at
 // or below folder: programs an editor started and left running when it was
 // killed. Returns how many were found.
-int KillProcessesWorkingIn(const QString& folder);
+int killProcessesWorkingIn(const QString& folder);
 
 // Lists a cpio archive with GNU cpio and unpacks it into scratch (emptied
 // first); the members and their contents go into *members. Empty text on
 // success, else what failed.
-QString CpioMembers(const QString& archive, const QString& scratch, QMap<QString, QByteArray>* members);
+QString cpioMembers(const QString& archive, const QString& scratch, QMap<QString, QByteArray>* members);
 
 // The path of the running test executable.
-QString SelfExecutable();
+QString selfExecutable();

@@ -28,7 +28,7 @@ QString u8(const char* s)
 
 QByteArray gbk(const QString& text)
 {
-    return platform::ToGb18030(text);
+    return platform::toGb18030(text);
 }
 
 QString fixture(const char* name)

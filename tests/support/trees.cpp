@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-TreeSnapshot SnapshotTree(const QString& root)
+TreeSnapshot snapshotTree(const QString& root)
 {
     TreeSnapshot snap;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -39,7 +39,7 @@ TreeSnapshot SnapshotTree(const QString& root)
     return snap;
 }
 
-QStringList TreeChanges(const TreeSnapshot& before, const TreeSnapshot& after, const QStringList& allowed)
+QStringList treeChanges(const TreeSnapshot& before, const TreeSnapshot& after, const QStringList& allowed)
 {
     auto isAllowed = [&](const QString& rel) {
         for (const QString& a : allowed) {

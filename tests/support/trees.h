@@ -21,9 +21,9 @@ struct TreeEntry {
 using TreeSnapshot = QMap<QString, TreeEntry>; // path relative to the root
 
 // Every entry below root (links not followed).
-TreeSnapshot SnapshotTree(const QString& root);
+TreeSnapshot snapshotTree(const QString& root);
 
 // Entries added, removed or changed between two snapshots, except those at or
 // below one of the allowed relative paths; each line names the entry.
-QStringList TreeChanges(const TreeSnapshot& before, const TreeSnapshot& after,
+QStringList treeChanges(const TreeSnapshot& before, const TreeSnapshot& after,
                         const QStringList& allowed = QStringList());

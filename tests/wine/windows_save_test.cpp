@@ -27,19 +27,19 @@ namespace {
 
 const QString kWindowsBuild = QString::fromUtf8(KESTOVAN_WINDOWS_BUILD_DIR);
 
-QString WindowsDriver()
+QString windowsDriver()
 {
     return kWindowsBuild + QStringLiteral("/tests/kestovan-save-edits.exe");
 }
 
-void Say(const QString& line)
+void say(const QString& line)
 {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
 
 // A background with detail everywhere, so any change of the encoding shows.
-void WriteBackground(const QString& path)
+void writeBackground(const QString& path)
 {
     QImage img(800, 600, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y) {
@@ -54,7 +54,7 @@ void WriteBackground(const QString& path)
 }
 
 // The wine-run.sh runner with this test's own Wine prefix.
-platform::Result<platform::ProgramOutcome> Wine(const QString& prefix, const QStringList& args, quint32 limitMs)
+platform::Result<platform::ProgramOutcome> wine(const QString& prefix, const QStringList& args, quint32 limitMs)
 {
     const QString sdk = kWindowsBuild + QStringLiteral("/sdk/kestovan-windows-sdk");
     qputenv("KESTOVAN_WINEPREFIX", QFile::encodeName(prefix));
@@ -77,10 +77,10 @@ platform::Result<platform::ProgramOutcome> Wine(const QString& prefix, const QSt
     // The runner ends the program at its own limit; this one is the last
     // resort.
     run.timeoutMs = limitMs;
-    return platform::RunProgram(run);
+    return platform::runProgram(run);
 }
 
-QMap<QString, QByteArray> Members(const QString& archive, const QString& folder)
+QMap<QString, QByteArray> members(const QString& archive, const QString& folder)
 {
     QDir().mkpath(folder);
     platform::ProgramRun run;
@@ -90,9 +90,9 @@ QMap<QString, QByteArray> Members(const QString& archive, const QString& folder)
     run.workFolder = folder;
     run.stdinFile = archive;
     run.timeoutMs = 60000;
-    const auto r = platform::RunProgram(run);
+    const auto r = platform::runProgram(run);
     EXPECT_TRUE(r && r->succeeded()) << (r ? r->err.toStdString() : r.error().toStdString());
-    return FolderFiles(folder);
+    return folderFiles(folder);
 }
 
 struct Booted {
@@ -100,26 +100,26 @@ struct Booted {
     qint64 shownMs = 0;
 };
 
-Booted Boot(const QString& kit, const QString& work)
+Booted boot(const QString& kit, const QString& work)
 {
     Booted b;
-    const platform::Result<boot::SavedTheme> saved = boot::FindSavedTheme(kit);
+    const platform::Result<boot::SavedTheme> saved = boot::findSavedTheme(kit);
     EXPECT_TRUE(saved) << saved.error().toStdString();
     if (!saved)
         return b;
     // The saved menu booted as the kit boots it, with GRUB4DOS; its countdown
     // is left out, so the screen settles and stays.
-    const platform::Result<QString> grldr = boot::FindGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
+    const platform::Result<QString> grldr = boot::findGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
     EXPECT_TRUE(grldr) << grldr.error().toStdString();
     if (!grldr)
         return b;
     QFile menuFile(saved->menuPath);
     EXPECT_TRUE(menuFile.open(QIODevice::ReadOnly)) << saved->menuPath.toStdString();
     const QByteArray menu = menuFile.readAll();
-    const boot::BootTools tools = boot::FindBootTools();
+    const boot::BootTools tools = boot::findBootTools();
     const QString iso = work + QStringLiteral("/boot.iso");
     const platform::Result<void> made =
-        boot::MakeGrub4dosDisc(tools, *grldr, saved->archivePath, boot::MenuWithoutCountdown(menu), iso);
+        boot::makeGrub4dosDisc(tools, *grldr, saved->archivePath, boot::menuWithoutCountdown(menu), iso);
     EXPECT_TRUE(made) << made.error().toStdString();
     if (!made)
         return b;
@@ -138,62 +138,62 @@ Booted Boot(const QString& kit, const QString& work)
 
 TEST(WindowsSave, BootsExactlyAsTheLinuxSaveOfTheSameEdits)
 {
-    if (!QFileInfo(WindowsDriver()).isFile())
-        GTEST_SKIP() << "the Windows build has not been made (scripts/windows): " << WindowsDriver().toStdString();
+    if (!QFileInfo(windowsDriver()).isFile())
+        GTEST_SKIP() << "the Windows build has not been made (scripts/windows): " << windowsDriver().toStdString();
 
     KitFolder env(false);
     const QString root = env.root();
     const QString linuxKit = root + QStringLiteral("/linux/Kestovan");
     const QString windowsKit = root + QStringLiteral("/windows/Kestovan");
-    ASSERT_TRUE(CopyTree(SampleKitTemplate(), linuxKit));
-    ASSERT_TRUE(CopyTree(SampleKitTemplate(), windowsKit));
+    ASSERT_TRUE(copyTree(sampleKitTemplate(), linuxKit));
+    ASSERT_TRUE(copyTree(sampleKitTemplate(), windowsKit));
     const QString background = root + QStringLiteral("/background.png");
-    WriteBackground(background);
+    writeBackground(background);
 
     QElapsedTimer t;
     t.start();
     QByteArray out;
-    ASSERT_EQ(RunTool(QString::fromUtf8(KESTOVAN_SAVE_EDITS_EXE), {linuxKit, background}, QString(), &out), 0);
-    Say(QStringLiteral("Linux save: %1 ms").arg(t.restart()));
+    ASSERT_EQ(toolSucceeds(QString::fromUtf8(KESTOVAN_SAVE_EDITS_EXE), {linuxKit, background}, QString(), &out), 0);
+    say(QStringLiteral("Linux save: %1 ms").arg(t.restart()));
 
     const QString prefix = root + QStringLiteral("/wine-prefix");
-    const auto prepared = Wine(prefix, {QStringLiteral("--prepare")}, 300000);
+    const auto prepared = wine(prefix, {QStringLiteral("--prepare")}, 300000);
     ASSERT_TRUE(prepared && prepared->succeeded()) << (prepared ? prepared->err.toStdString() : prepared.error().toStdString());
-    Say(QStringLiteral("Wine prefix: %1 ms").arg(t.restart()));
-    const auto saved = Wine(prefix,
-                            {QStringLiteral("300"), WindowsDriver(), QStringLiteral("Z:") + windowsKit,
+    say(QStringLiteral("Wine prefix: %1 ms").arg(t.restart()));
+    const auto saved = wine(prefix,
+                            {QStringLiteral("300"), windowsDriver(), QStringLiteral("Z:") + windowsKit,
                              QStringLiteral("Z:") + background},
                             330000);
     // Ends the prefix's wineserver whatever the save did; its own result
     // says nothing about the save.
-    (void)Wine(prefix, {QStringLiteral("--stop")}, 60000);
+    (void)wine(prefix, {QStringLiteral("--stop")}, 60000);
     ASSERT_TRUE(saved) << saved.error().toStdString();
     ASSERT_TRUE(saved->succeeded()) << "exit code " << saved->exitCode << ": " << saved->err.toStdString();
-    Say(QStringLiteral("Windows save under Wine: %1 ms").arg(t.restart()));
+    say(QStringLiteral("Windows save under Wine: %1 ms").arg(t.restart()));
 
     // The saved archives, member for member, and the menu files.
     const QMap<QString, QByteArray> linuxMembers =
-        Members(linuxKit + QStringLiteral("/msg.ok"), root + QStringLiteral("/linux-members"));
+        members(linuxKit + QStringLiteral("/msg.ok"), root + QStringLiteral("/linux-members"));
     const QMap<QString, QByteArray> windowsMembers =
-        Members(windowsKit + QStringLiteral("/msg.ok"), root + QStringLiteral("/windows-members"));
+        members(windowsKit + QStringLiteral("/msg.ok"), root + QStringLiteral("/windows-members"));
     EXPECT_EQ(linuxMembers.keys(), windowsMembers.keys());
     for (const QString& name : {QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt")}) {
         ASSERT_TRUE(linuxMembers.contains(name)) << name.toStdString();
         EXPECT_EQ(linuxMembers.value(name), windowsMembers.value(name)) << name.toStdString() << " differs";
-        Say(QStringLiteral("%1: %2 bytes, %3").arg(name).arg(linuxMembers.value(name).size())
+        say(QStringLiteral("%1: %2 bytes, %3").arg(name).arg(linuxMembers.value(name).size())
                 .arg(linuxMembers.value(name) == windowsMembers.value(name) ? QStringLiteral("the same bytes")
                                                                             : QStringLiteral("DIFFERENT")));
     }
-    EXPECT_EQ(ReadTestFile(linuxKit + QStringLiteral("/Custom/MENU.LST")),
-              ReadTestFile(windowsKit + QStringLiteral("/Custom/MENU.LST")));
+    EXPECT_EQ(readTestFile(linuxKit + QStringLiteral("/Custom/MENU.LST")),
+              readTestFile(windowsKit + QStringLiteral("/Custom/MENU.LST")));
 
     // Both saved themes booted: the same settled boot screen.
     const QString linuxWork = root + QStringLiteral("/boot-linux");
     const QString windowsWork = root + QStringLiteral("/boot-windows");
     QDir().mkpath(linuxWork);
     QDir().mkpath(windowsWork);
-    const Booted fromLinux = Boot(linuxKit, linuxWork);
-    const Booted fromWindows = Boot(windowsKit, windowsWork);
+    const Booted fromLinux = boot(linuxKit, linuxWork);
+    const Booted fromWindows = boot(windowsKit, windowsWork);
     ASSERT_FALSE(fromLinux.frame.isNull());
     ASSERT_FALSE(fromWindows.frame.isNull());
     ASSERT_EQ(fromLinux.frame.size(), fromWindows.frame.size());
@@ -202,7 +202,7 @@ TEST(WindowsSave, BootsExactlyAsTheLinuxSaveOfTheSameEdits)
         for (int x = 0; x < fromLinux.frame.width(); ++x)
             differing += fromLinux.frame.pixel(x, y) != fromWindows.frame.pixel(x, y);
     }
-    Say(QStringLiteral("boot screens %1x%2: %3 pixels differ; settled %4 ms (Linux save) and %5 ms (Windows save) "
+    say(QStringLiteral("boot screens %1x%2: %3 pixels differ; settled %4 ms (Linux save) and %5 ms (Windows save) "
                        "after QEMU started")
             .arg(fromLinux.frame.width())
             .arg(fromLinux.frame.height())

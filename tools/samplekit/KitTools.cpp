@@ -12,7 +12,7 @@ namespace samplekit {
 
 QString findProgram(const QString& name)
 {
-    return platform::FindProgram(name);
+    return platform::findProgram(name);
 }
 
 platform::Result<QByteArray> runProgram(const QString& program, const QStringList& args, const QString& workDir,
@@ -28,7 +28,7 @@ platform::Result<QByteArray> runProgram(const QString& program, const QStringLis
     // Generous: building a large bitmap font on a busy machine takes a while.
     run.timeoutMs = 10 * 60 * 1000;
     run.maxOutput = 64 << 20;
-    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    const platform::Result<platform::ProgramOutcome> r = platform::runProgram(run);
     if (!r)
         return platform::fail(r.error());
     if (r->timedOut)
@@ -52,7 +52,7 @@ namespace {
 QStringList filesOfFamily(const QString& family)
 {
     QStringList files;
-    for (const platform::FontFileInfo& info : platform::InstalledFontFiles()) {
+    for (const platform::FontFileInfo& info : platform::installedFontFiles()) {
         const QStringList names = info.faceNames.split(QLatin1Char('&'));
         if (!names.contains(family, Qt::CaseInsensitive))
             continue;
@@ -74,7 +74,7 @@ platform::Result<FoundFontFile> findHeiFontFile()
             const QFileInfo info(path);
             if (!info.isFile())
                 continue;
-            return FoundFontFile{info.absolutePath(), info.fileName(), FaceIndexOf(path, family)};
+            return FoundFontFile{info.absolutePath(), info.fileName(), faceIndexOf(path, family)};
         }
     }
     return platform::fail(

@@ -8,11 +8,11 @@
 
 namespace samplekit {
 
-// Path of an outside program (platform::FindProgram): beside this executable
+// Path of an outside program (platform::findProgram): beside this executable
 // first, then on PATH. Empty when neither has it.
 QString findProgram(const QString& name);
 
-// Runs program through platform::RunProgram with args in workDir, feeding
+// Runs program through platform::runProgram with args in workDir, feeding
 // stdinData on its standard input and writing its standard output to
 // stdoutFile (or collecting it when stdoutFile is empty). When it ran to a
 // normal end with exit code 0, gives what it wrote on its standard output

@@ -79,7 +79,7 @@ QByteArray readFile(const QString& path)
 // for converted backgrounds.
 void writeJpeg(const QImage& image, const QString& path)
 {
-    const platform::Result<void> saved = SaveJpegFile(image, path, 90);
+    const platform::Result<void> saved = saveJpegFile(image, path, 90);
     check(saved.ok(), saved.error());
 }
 
@@ -106,7 +106,7 @@ void buildFont(const QString& themeDir)
         if (line.startsWith("title "))
             titles += line.mid(6).trimmed() + '\n';
     }
-    const platform::Result<BuiltBootFont> built = BuildMenuBootFont(*hei, 12, false, QString::fromUtf8(titles));
+    const platform::Result<BuiltBootFont> built = buildMenuBootFont(*hei, 12, false, QString::fromUtf8(titles));
     check(built.ok(), QStringLiteral("building the boot font failed: ") + built.error());
     const QString fnt = themeDir + QStringLiteral("/16x16.fnt");
     writeFile(fnt, built->bytes);
@@ -136,19 +136,19 @@ QString buildThemeArchive(const QString& staging)
     BootFont font;
     const platform::Result<void> loaded = font.loadFile(themeDir + QStringLiteral("/16x16.fnt"));
     check(loaded.ok(), loaded.ok() ? QString() : loaded.error());
-    writeFile(themeDir + QLatin1Char('/') + QString::fromLatin1(kGbkMapName), GbkMapFor(font));
+    writeFile(themeDir + QLatin1Char('/') + QString::fromLatin1(kGbkMapName), gbkMapFor(font));
     // The boot screen program, compiled from boot/theme.bc at build time.
     QFile program(QStringLiteral(":/boot/init"));
     check(program.open(QIODevice::ReadOnly), QStringLiteral("the built-in boot screen program is missing"));
     writeFile(themeDir + QStringLiteral("/init"), program.readAll());
 
     const QString archive = staging + QStringLiteral("/MSG");
-    const platform::Result<QList<CpioBinEntry>> members = CpioBinEntriesFromFiles(
+    const platform::Result<QList<CpioBinEntry>> members = cpioBinEntriesFromFiles(
         themeDir, {QStringLiteral("back.jpg"), QStringLiteral("gfxboot.cfg"), QStringLiteral("16x16.fnt"),
                    QStringLiteral("bar.jpg"), QStringLiteral("gbk.map"),
                    QStringLiteral("init")});
     check(members.ok(), QStringLiteral("packing the theme archive failed: ") + members.error());
-    writeFile(archive, WriteCpioBin(*members));
+    writeFile(archive, writeCpioBin(*members));
     return archive;
 }
 
@@ -229,7 +229,7 @@ int main(int argc, char** argv)
 {
     // Painting text needs a GUI application; no window is ever shown, so
     // no display is needed either.
-    qputenv("QT_QPA_PLATFORM", platform::HeadlessPlatform());
+    qputenv("QT_QPA_PLATFORM", platform::headlessPlatform());
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 2 && (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h"))) {

@@ -4,6 +4,7 @@
 #include "core/platform/Errors.h"
 #include "core/platform/FileNames.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,13 +74,13 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
 {
     const QString target = followLinks(resolveCi(path));
     if (target.isEmpty())
-        return fail(UnableToWriteText(path, errnoText(ELOOP)));
+        return fail(unableToWriteText(path, errnoText(ELOOP)));
     const QFileInfo fi(target);
     const QString folder = fi.absolutePath();
     const QString name = fi.fileName();
     const QByteArray folderBytes = QFile::encodeName(folder);
     const QByteArray targetBytes = QFile::encodeName(target);
-    auto failWith = [&](int err) { return fail(UnableToWriteText(target, errnoText(err))); };
+    auto failWith = [&](int err) { return fail(unableToWriteText(target, errnoText(err))); };
 
     atomic_parts::removeStaleTemporaries(folder, name, Qt::CaseSensitive);
     struct stat st {};
@@ -158,7 +159,7 @@ Result<void> moveFileAtomic(const QString& finished, const QString& path)
         err = errno;
     if (err != 0) {
         ::unlink(finishedBytes.constData());
-        return fail(UnableToWriteText(resolved, errnoText(err)));
+        return fail(unableToWriteText(resolved, errnoText(err)));
     }
     syncFolder(QFileInfo(resolved).absolutePath());
     return {};
@@ -172,16 +173,16 @@ Result<void> openRegularFile(QFile* f, const QString& path)
     // flag is cleared again for the reads of a regular file.
     const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return fail(UnableToReadText(target, errnoText(errno)));
+        return fail(unableToReadText(target, errnoText(errno)));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(UnableToReadText(target, QCoreApplication::translate("Errors", "不是普通文件")));
+        return fail(unableToReadText(target, QCoreApplication::translate("Errors", "不是普通文件")));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return fail(UnableToReadText(target, f->errorString()));
+        return fail(unableToReadText(target, f->errorString()));
     }
     return {};
 }

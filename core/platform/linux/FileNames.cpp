@@ -65,7 +65,7 @@ EntryStatus entryStatus(const QString& path)
 Result<void> removeFile(const QString& path)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
-        return fail(UnableToRemoveText(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return fail(unableToRemoveText(path, QString::fromLocal8Bit(std::strerror(errno))));
     return {};
 }
 
@@ -74,7 +74,7 @@ Result<void> removeTree(const QString& path)
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
     if (ec)
-        return fail(UnableToRemoveText(path, QString::fromStdString(ec.message())));
+        return fail(unableToRemoveText(path, QString::fromStdString(ec.message())));
     return {};
 }
 

@@ -45,7 +45,7 @@ QString describeFaces(QList<FcPattern*> faces)
 
 const Qt::CaseSensitivity FontFileNameCase = Qt::CaseSensitive;
 
-FontList LoadInstalledFonts()
+FontList loadInstalledFonts()
 {
     FontList c;
     if (!FcInit())
@@ -77,7 +77,7 @@ FontList LoadInstalledFonts()
     return c;
 }
 
-QString FaceNamesOfFile(const QString& file)
+QString faceNamesOfFile(const QString& file)
 {
     if (!FcInit())
         return {};

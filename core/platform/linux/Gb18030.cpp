@@ -5,13 +5,13 @@
 
 namespace platform {
 
-QString FromGb18030(QByteArrayView bytes)
+QString fromGb18030(QByteArrayView bytes)
 {
     QStringDecoder dec("GB18030", QStringDecoder::Flag::Stateless);
     return dec.isValid() ? dec.decode(bytes) : QString::fromLatin1(bytes);
 }
 
-QByteArray ToGb18030(const QString& text)
+QByteArray toGb18030(const QString& text)
 {
     QStringEncoder enc("GB18030", QStringEncoder::Flag::Stateless);
     return enc.isValid() ? QByteArray(enc.encode(text)) : text.toUtf8();

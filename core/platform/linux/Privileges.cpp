@@ -4,7 +4,7 @@
 
 namespace platform {
 
-bool EnablePrivilege(const QString&)
+bool enablePrivilege(const QString&)
 {
     uid_t r = 0, e = 0, s = 0;
     return ::getresuid(&r, &e, &s) == 0;

@@ -41,12 +41,12 @@ void ProcessTree::killAll()
         ::kill(-pid_t(d->pid), SIGKILL);
 }
 
-void EndWithThisProcess(QProcess* process)
+void endWithThisProcess(QProcess* process)
 {
     process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
-bool ProcessRunning(qint64 pid)
+bool processRunning(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
@@ -56,12 +56,12 @@ bool ProcessRunning(qint64 pid)
     return close > 0 && text.size() > close + 2 && text.at(close + 2) != 'Z' && text.at(close + 2) != 'X';
 }
 
-QString MissingProgramText(const QString& program, const QString& debianPackage)
+QString missingProgramText(const QString& program, const QString& debianPackage)
 {
     return QCoreApplication::translate("Process", "%1（Debian 软件包 %2）").arg(program, debianPackage);
 }
 
-QString PathForProgram(const QString& path)
+QString pathForProgram(const QString& path)
 {
     return path;
 }

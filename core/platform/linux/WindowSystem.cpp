@@ -17,14 +17,14 @@ namespace {
 const char* const kRemedyDisplay =
     "start it from a desktop session, or under a virtual display: xvfb-run kestovan-theme";
 
-void Say(const QString& text)
+void say(const QString& text)
 {
     const QString line = QStringLiteral("kestovan-theme: ") + text + QLatin1Char('\n');
     std::fputs(line.toUtf8().constData(), stderr);
 }
 
 // The value given to a Qt option such as "-platform" or "--display".
-QByteArray OptionValue(int argc, char** argv, const char* name)
+QByteArray optionValue(int argc, char** argv, const char* name)
 {
     QByteArray value;
     for (int i = 1; i + 1 < argc; ++i) {
@@ -41,9 +41,9 @@ QByteArray OptionValue(int argc, char** argv, const char* name)
 // QT_QPA_PLATFORM (a ";" list, each name with optional ":" arguments), else
 // Wayland in a Wayland session and X11. Taking every name it may try keeps
 // the check from refusing a start Qt would manage.
-QStringList RequestedPlatforms(int argc, char** argv)
+QStringList requestedPlatforms(int argc, char** argv)
 {
-    QByteArray requested = OptionValue(argc, argv, "platform");
+    QByteArray requested = optionValue(argc, argv, "platform");
     if (requested.isEmpty())
         requested = qgetenv("QT_QPA_PLATFORM");
     QStringList names;
@@ -64,10 +64,10 @@ QStringList RequestedPlatforms(int argc, char** argv)
 // Whether the window system a platform talks to can be reached: X11 needs a
 // display name, Wayland a compositor socket; the others (offscreen, vnc,
 // eglfs, ...) need neither.
-bool DisplayNamed(const QString& platform, int argc, char** argv)
+bool displayNamed(const QString& platform, int argc, char** argv)
 {
     if (platform == QLatin1String("xcb"))
-        return !qEnvironmentVariableIsEmpty("DISPLAY") || !OptionValue(argc, argv, "display").isEmpty();
+        return !qEnvironmentVariableIsEmpty("DISPLAY") || !optionValue(argc, argv, "display").isEmpty();
     if (platform.startsWith(QLatin1String("wayland"))) {
         if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             return true;
@@ -78,7 +78,7 @@ bool DisplayNamed(const QString& platform, int argc, char** argv)
 }
 
 // The folders Qt looks in for platform plugins.
-QStringList PlatformPluginFolders()
+QStringList platformPluginFolders()
 {
     QStringList folders;
     const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
@@ -95,7 +95,7 @@ QStringList PlatformPluginFolders()
 }
 
 // The Debian package that ships a platform plugin.
-QString PackageOf(const QString& platform)
+QString packageOf(const QString& platform)
 {
     if (platform.startsWith(QLatin1String("wayland")))
         return QStringLiteral("qt6-wayland");
@@ -115,7 +115,7 @@ struct PluginSearch {
 
 // Looks for the plugin by the keys in its metadata (read without loading it)
 // and loads the one found, so that a missing library it needs shows here.
-PluginSearch FindPlatformPlugin(const QString& platform, const QStringList& folders)
+PluginSearch findPlatformPlugin(const QString& platform, const QStringList& folders)
 {
     PluginSearch result;
     for (const QString& folder : folders) {
@@ -142,9 +142,9 @@ PluginSearch FindPlatformPlugin(const QString& platform, const QStringList& fold
     return result;
 }
 
-QString PluginProblem(const QString& platform, const PluginSearch& search, const QStringList& folders)
+QString pluginProblem(const QString& platform, const PluginSearch& search, const QStringList& folders)
 {
-    const QString package = PackageOf(platform);
+    const QString package = packageOf(platform);
     QString install;
     if (package.isEmpty())
         install = QStringLiteral("check QT_QPA_PLATFORM; the platforms installed are: %1")
@@ -171,12 +171,12 @@ QtMessageHandler gQtHandler = nullptr;
 
 // Qt's report of a platform that failed to start ends the process; the
 // remedy follows it.
-void AddStartRemedy(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void addStartRemedy(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (gQtHandler)
         gQtHandler(type, context, message);
     if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
-        Say(QStringLiteral("the window cannot be shown (DISPLAY=%1, WAYLAND_DISPLAY=%2, QT_QPA_PLATFORM=%3) — %4")
+        say(QStringLiteral("the window cannot be shown (DISPLAY=%1, WAYLAND_DISPLAY=%2, QT_QPA_PLATFORM=%3) — %4")
                 .arg(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),
                      qEnvironmentVariable("QT_QPA_PLATFORM"), QString::fromLatin1(kRemedyDisplay)));
     }
@@ -186,34 +186,34 @@ void AddStartRemedy(QtMsgType type, const QMessageLogContext& context, const QSt
 
 namespace platform {
 
-bool CheckWindowSystem(int argc, char** argv)
+bool checkWindowSystem(int argc, char** argv)
 {
-    gQtHandler = qInstallMessageHandler(AddStartRemedy);
+    gQtHandler = qInstallMessageHandler(addStartRemedy);
 
-    const QStringList platforms = RequestedPlatforms(argc, argv);
-    const QStringList folders = PlatformPluginFolders();
+    const QStringList platforms = requestedPlatforms(argc, argv);
+    const QStringList folders = platformPluginFolders();
     QString problem;
     for (const QString& platform : platforms) {
-        if (!DisplayNamed(platform, argc, argv))
+        if (!displayNamed(platform, argc, argv))
             continue;
-        const PluginSearch search = FindPlatformPlugin(platform, folders);
+        const PluginSearch search = findPlatformPlugin(platform, folders);
         if (search.loaded)
             return true;
         if (problem.isEmpty())
-            problem = PluginProblem(platform, search, folders);
+            problem = pluginProblem(platform, search, folders);
     }
     if (problem.isEmpty()) {
-        Say(QStringLiteral("no display found — ") + QString::fromLatin1(kRemedyDisplay));
-        Say(QStringLiteral("(DISPLAY=\"%1\", WAYLAND_DISPLAY=\"%2\"; platforms tried: %3)")
+        say(QStringLiteral("no display found — ") + QString::fromLatin1(kRemedyDisplay));
+        say(QStringLiteral("(DISPLAY=\"%1\", WAYLAND_DISPLAY=\"%2\"; platforms tried: %3)")
                 .arg(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),
                      platforms.join(QStringLiteral(", "))));
     } else {
-        Say(problem);
+        say(problem);
     }
     return false;
 }
 
-const char* HeadlessPlatform()
+const char* headlessPlatform()
 {
     return "offscreen";
 }
@@ -222,15 +222,15 @@ const char* HeadlessPlatform()
 
 namespace platform {
 
-QStringList QtTranslationFolders()
+QStringList qtTranslationFolders()
 {
     return {QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
 }
 
 // A terminal's program writes to the terminal it was started from as it is.
-void AttachParentConsole() {}
+void attachParentConsole() {}
 
-QStringList CommandLineArguments(int argc, char** argv)
+QStringList commandLineArguments(int argc, char** argv)
 {
     QStringList args;
     for (int i = 0; i < argc; ++i)

@@ -6,6 +6,7 @@
 
 #include "core/platform/windows/NativePath.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -128,8 +129,8 @@ QString fromNative(const std::wstring& path)
 Failure writeFailure(const QString& target, DWORD err)
 {
     if (isSharingError(err))
-        return fail(FileInUseText(target));
-    return fail(UnableToWriteText(target, systemText(err)));
+        return fail(fileInUseText(target));
+    return fail(unableToWriteText(target, systemText(err)));
 }
 
 // Puts finished (a whole file beside target) in place of target, waiting a
@@ -180,9 +181,9 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
 {
     const QString target = followLinks(resolveCi(path));
     if (target.isEmpty())
-        return fail(UnableToWriteText(path, systemText(ERROR_CANT_RESOLVE_FILENAME)));
+        return fail(unableToWriteText(path, systemText(ERROR_CANT_RESOLVE_FILENAME)));
     if (entryKind(target) == EntryKind::Folder)
-        return fail(UnableToWriteText(target, QCoreApplication::translate("Errors", "同名的文件夹已存在")));
+        return fail(unableToWriteText(target, QCoreApplication::translate("Errors", "同名的文件夹已存在")));
     const QFileInfo fi(target);
     const QString folder = fi.absolutePath();
     const QString name = fi.fileName();
@@ -202,7 +203,7 @@ Result<void> writeFileAtomic(const QString& path, const QByteArray& data, bool f
             break;
     }
     if (h == INVALID_HANDLE_VALUE)
-        return fail(UnableToWriteText(target, systemText(err)));
+        return fail(unableToWriteText(target, systemText(err)));
     bool ok = true;
     const char* p = data.constData();
     qint64 left = data.size();
@@ -242,7 +243,7 @@ Result<void> moveFileAtomic(const QString& finished, const QString& path)
     }
     if (entryKind(resolved) == EntryKind::Folder) {
         DeleteFileW(finishedPath.c_str());
-        return fail(UnableToWriteText(resolved, QCoreApplication::translate("Errors", "同名的文件夹已存在")));
+        return fail(unableToWriteText(resolved, QCoreApplication::translate("Errors", "同名的文件夹已存在")));
     }
     DWORD err = 0;
     const HANDLE h = CreateFileW(finishedPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -266,14 +267,14 @@ Result<void> openRegularFile(QFile* f, const QString& path)
     f->setFileName(target);
     const QFileInfo fi(target);
     if (fi.exists() && !fi.isFile())
-        return fail(UnableToReadText(target, QCoreApplication::translate("Errors", "不是普通文件")));
+        return fail(unableToReadText(target, QCoreApplication::translate("Errors", "不是普通文件")));
     // Held by another program: asked again for a while; opened once more
     // when that program has let go meanwhile.
     if (!f->open(QIODevice::ReadOnly)) {
         if (heldByAnotherProgram(target))
-            return fail(FileInUseText(target));
+            return fail(fileInUseText(target));
         if (!f->open(QIODevice::ReadOnly))
-            return fail(UnableToReadText(target, f->errorString()));
+            return fail(unableToReadText(target, f->errorString()));
     }
     return {};
 }

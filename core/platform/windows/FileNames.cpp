@@ -133,7 +133,7 @@ Result<void> removeFile(const QString& path)
     // names stays.
     const bool folderLink = (attributes & FILE_ATTRIBUTE_DIRECTORY) && isLink(native, attributes);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY && !folderLink)
-        return fail(UnableToRemoveText(path, qt_error_string(int(ERROR_DIRECTORY))));
+        return fail(unableToRemoveText(path, qt_error_string(int(ERROR_DIRECTORY))));
     if (folderLink ? RemoveDirectoryW(native.c_str()) : DeleteFileW(native.c_str()))
         return {};
     const DWORD err = GetLastError();
@@ -141,11 +141,11 @@ Result<void> removeFile(const QString& path)
         return {};
     if (isSharingError(err) || err == ERROR_ACCESS_DENIED) {
         if (heldByAnotherProgram(path))
-            return fail(FileInUseText(path));
+            return fail(fileInUseText(path));
         if (DeleteFileW(native.c_str()))
             return {};
     }
-    return fail(UnableToRemoveText(path, qt_error_string(int(err))));
+    return fail(unableToRemoveText(path, qt_error_string(int(err))));
 }
 
 Result<void> removeTree(const QString& path)
@@ -167,7 +167,7 @@ Result<void> removeTree(const QString& path)
     if (attributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributesW(native.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
     if (!RemoveDirectoryW(native.c_str()) && result)
-        return fail(UnableToRemoveText(path, qt_error_string(int(GetLastError()))));
+        return fail(unableToRemoveText(path, qt_error_string(int(GetLastError()))));
     return result;
 }
 

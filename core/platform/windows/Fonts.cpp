@@ -49,7 +49,7 @@ const Qt::CaseSensitivity FontFileNameCase = Qt::CaseInsensitive;
 
 // The fonts folder's font files and the font files the registry lists (for
 // the machine and for this user), each read with FreeType.
-FontList LoadInstalledFonts()
+FontList loadInstalledFonts()
 {
     FontList list;
     const QString folder = fontsFolder();
@@ -79,7 +79,7 @@ FontList LoadInstalledFonts()
 
     QSet<QString> known;
     for (const QString& path : unique) {
-        const QStringList families = NameTableFamilies(path);
+        const QStringList families = nameTableFamilies(path);
         if (families.isEmpty())
             continue;
         for (const QString& f : families) {
@@ -97,9 +97,9 @@ FontList LoadInstalledFonts()
     return list;
 }
 
-QString FaceNamesOfFile(const QString& path)
+QString faceNamesOfFile(const QString& path)
 {
-    return NameTableFaceNames(path);
+    return nameTableFaceNames(path);
 }
 
 } // namespace platform

@@ -17,7 +17,7 @@ UINT codePage()
 
 } // namespace
 
-QString FromGb18030(QByteArrayView bytes)
+QString fromGb18030(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return {};
@@ -29,7 +29,7 @@ QString FromGb18030(QByteArrayView bytes)
     return text;
 }
 
-QByteArray ToGb18030(const QString& text)
+QByteArray toGb18030(const QString& text)
 {
     if (text.isEmpty())
         return {};

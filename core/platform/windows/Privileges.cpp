@@ -4,7 +4,7 @@
 
 namespace platform {
 
-bool EnablePrivilege(const QString& name)
+bool enablePrivilege(const QString& name)
 {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))

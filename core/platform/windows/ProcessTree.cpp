@@ -105,7 +105,7 @@ void ProcessTree::killAll()
         TerminateJobObject(d->job, UINT(kTimedOutExitCode));
 }
 
-void EndWithThisProcess(QProcess* process)
+void endWithThisProcess(QProcess* process)
 {
     // One job for the whole run; its handle is closed by the system when this
     // program ends, which ends every process in it.
@@ -115,7 +115,7 @@ void EndWithThisProcess(QProcess* process)
                      Qt::DirectConnection);
 }
 
-bool ProcessRunning(qint64 pid)
+bool processRunning(qint64 pid)
 {
     if (pid <= 0)
         return false;
@@ -127,13 +127,13 @@ bool ProcessRunning(qint64 pid)
     return running;
 }
 
-QString MissingProgramText(const QString& program, const QString& debianPackage)
+QString missingProgramText(const QString& program, const QString& debianPackage)
 {
     Q_UNUSED(debianPackage);
     return QCoreApplication::translate("Process", "%1（随本程序一起安装；请重新安装本程序）").arg(program);
 }
 
-QString PathForProgram(const QString& path)
+QString pathForProgram(const QString& path)
 {
     bool ascii = true;
     for (const QChar c : path)

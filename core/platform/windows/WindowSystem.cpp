@@ -12,17 +12,17 @@ namespace platform {
 
 // Every Windows session has its window system, and the Windows platform
 // plugin is installed beside the program.
-bool CheckWindowSystem(int, char**)
+bool checkWindowSystem(int, char**)
 {
     return true;
 }
 
-const char* HeadlessPlatform()
+const char* headlessPlatform()
 {
     return "windows";
 }
 
-QStringList QtTranslationFolders()
+QStringList qtTranslationFolders()
 {
     QStringList folders;
     // The program's folder, read from the system (the application object
@@ -38,7 +38,7 @@ QStringList QtTranslationFolders()
     return folders;
 }
 
-void AttachParentConsole()
+void attachParentConsole()
 {
     // A stream that already leads somewhere (a file or pipe the caller
     // redirected it to, or a console program's own console) is kept.
@@ -58,7 +58,7 @@ void AttachParentConsole()
         _wfreopen(L"CONOUT$", L"w", stderr);
 }
 
-QStringList CommandLineArguments(int argc, char** argv)
+QStringList commandLineArguments(int argc, char** argv)
 {
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-void WaitForSaveEnd(TForm5& form)
+void waitForSaveEnd(MainWindow& form)
 {
     // The save runs outside programs; ten minutes is far beyond any real one.
     constexpr qint64 kLimitMs = 10 * 60 * 1000;
     QElapsedTimer clock;
     clock.start();
-    while (form.SaveRunning()) {
+    while (form.saveRunning()) {
         if (clock.elapsed() > kLimitMs) {
             ADD_FAILURE() << "the save did not end";
             return;

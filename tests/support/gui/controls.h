@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/window/MainDiy.h"
+#include "gui/window/MainWindow.h"
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/ImageButton.h"
 #include "gui/controls/UpDown.h"
@@ -17,7 +17,7 @@
 // finds it by sight. A control that is not there ends the test program with
 // its name: every later step would need it.
 template <typename T = QWidget>
-T* Control(const QWidget& window, const char* name)
+T* control(const QWidget& window, const char* name)
 {
     T* control = window.findChild<T*>(QString::fromLatin1(name));
     if (!control) {
@@ -30,4 +30,4 @@ T* Control(const QWidget& window, const char* name)
 
 // Lets the window's event loop run until the save it started has ended and
 // its outcome was taken up (the messages after the save have been shown).
-void WaitForSaveEnd(TForm5& form);
+void waitForSaveEnd(MainWindow& form);

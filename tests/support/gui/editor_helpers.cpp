@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-QImage Quarters(int width, int height)
+QImage quarters(int width, int height)
 {
     QImage img(width, height, QImage::Format_RGB32);
     QPainter p(&img);
@@ -29,57 +29,57 @@ QImage Quarters(int width, int height)
     return img;
 }
 
-void WriteJpeg(const QString& path, const QImage& image)
+void writeJpeg(const QString& path, const QImage& image)
 {
-    const platform::Result<void> saved = SaveJpegFile(image, path, 90);
+    const platform::Result<void> saved = saveJpegFile(image, path, 90);
     ASSERT_TRUE(saved) << saved.error().toStdString();
 }
 
-void WriteWithQt(const QString& path, const QImage& image, const char* format)
+void writeWithQt(const QString& path, const QImage& image, const char* format)
 {
     ASSERT_TRUE(image.save(path, format)) << path.toStdString();
 }
 
-void WriteBytes(const QString& path, const QByteArray& data)
+void writeBytesTo(const QString& path, const QByteArray& data)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(f.write(data), data.size());
 }
 
-QByteArray FileBytes(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QImage Decoded(const QString& path)
+QImage decoded(const QString& path)
 {
-    const platform::Result<QImage> img = LoadPicture(path);
+    const platform::Result<QImage> img = loadPicture(path);
     if (!img)
         return {};
     return img->convertToFormat(QImage::Format_RGB32);
 }
 
-QImage BootDecoded(const QString& path)
+QImage bootDecoded(const QString& path)
 {
-    const platform::Result<QImage> img = LoadBootPicture(path);
+    const platform::Result<QImage> img = loadBootPicture(path);
     if (!img)
         return {};
     return img->convertToFormat(QImage::Format_RGB32);
 }
 
-QImage PreviewImage(TForm5& form)
+QImage previewImage(MainWindow& form)
 {
-    return Control<EventLabel>(form, "img_Diy")->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    return control<EventLabel>(form, "img_Diy")->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-int ColorDistance(const QColor& a, const QColor& b)
+int colorDistance(const QColor& a, const QColor& b)
 {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
-bool SamePicture(const QImage& a, const QImage& b, int tolerance)
+bool samePicture(const QImage& a, const QImage& b, int tolerance)
 {
     if (a.isNull() || b.isNull() || a.size() != b.size())
         return false;
@@ -91,19 +91,19 @@ bool SamePicture(const QImage& a, const QImage& b, int tolerance)
         for (int col = 0; col < x.width(); ++col) {
             if (p[col] == q[col])
                 continue;
-            if (tolerance == 0 || ColorDistance(QColor(p[col]), QColor(q[col])) > tolerance)
+            if (tolerance == 0 || colorDistance(QColor(p[col]), QColor(q[col])) > tolerance)
                 return false;
         }
     }
     return true;
 }
 
-QPoint ClientCenter(TForm5& form, QWidget* control)
+QPoint clientCenter(MainWindow& form, QWidget* control)
 {
     return control->mapTo(&form, control->rect().center());
 }
 
-QPoint CheckBoxPoint(TForm5& form, QWidget* box)
+QPoint checkBoxPoint(MainWindow& form, QWidget* box)
 {
     QStyleOptionButton opt;
     opt.initFrom(box);
@@ -111,21 +111,21 @@ QPoint CheckBoxPoint(TForm5& form, QWidget* box)
     return box->mapTo(&form, indicator.center());
 }
 
-void ReshowWith(FormFixture& fx, const std::function<void(const QString& modifyDir)>& change)
+void reshowWith(FormFixture& fx, const std::function<void(const QString& modifyDir)>& change)
 {
-    change(fx.form().ModifyDir());
+    change(fx.form().modifyDir());
     fx.form().hide();
     fx.form().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fx.form()));
 }
 
-void ChoosePicture(FormFixture& fx, const QString& file)
+void choosePicture(FormFixture& fx, const QString& file)
 {
     platform::dialogs::queueFileName(file);
-    fx.click(ClientCenter(fx.form(), Control<EventLabel>(fx.form(), "img_SelectImage")));
+    fx.click(clientCenter(fx.form(), control<EventLabel>(fx.form(), "img_SelectImage")));
 }
 
-QStringList FolderEntries(const QString& folder)
+QStringList folderEntries(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     names.sort();

@@ -17,44 +17,44 @@ class QWidget;
 
 // A picture of four coloured quarters: red top left, blue top right, green
 // bottom left, yellow bottom right.
-QImage Quarters(int width, int height);
+QImage quarters(int width, int height);
 inline const QColor kQuarterTopLeft(220, 30, 30);
 inline const QColor kQuarterTopRight(30, 30, 220);
 inline const QColor kQuarterBottomLeft(30, 200, 30);
 inline const QColor kQuarterBottomRight(220, 220, 30);
 
 // Writes a JPEG through the program's own encoder (quality 90).
-void WriteJpeg(const QString& path, const QImage& image);
+void writeJpeg(const QString& path, const QImage& image);
 // Writes a picture with Qt's writer in the given format ("PNG", "BMP").
-void WriteWithQt(const QString& path, const QImage& image, const char* format);
-void WriteBytes(const QString& path, const QByteArray& data);
-QByteArray FileBytes(const QString& path);
+void writeWithQt(const QString& path, const QImage& image, const char* format);
+void writeBytesTo(const QString& path, const QByteArray& data);
+QByteArray fileBytes(const QString& path);
 
 // A picture file decoded by the program's loader, as RGB32 (null on failure).
-QImage Decoded(const QString& path);
+QImage decoded(const QString& path);
 // A picture file decoded as the boot loader decodes it (chroma repeated), as
 // the preview shows pictures of the boot screen; RGB32, null on failure.
-QImage BootDecoded(const QString& path);
+QImage bootDecoded(const QString& path);
 // What the preview picture shows, as RGB32.
-QImage PreviewImage(TForm5& form);
+QImage previewImage(MainWindow& form);
 // Two pictures of one size whose pixels differ by at most tolerance per
 // channel (JPEG round trips differ a little).
-bool SamePicture(const QImage& a, const QImage& b, int tolerance = 0);
+bool samePicture(const QImage& a, const QImage& b, int tolerance = 0);
 // Colour distance: the largest difference of one channel.
-int ColorDistance(const QColor& a, const QColor& b);
+int colorDistance(const QColor& a, const QColor& b);
 
 // The centre of a control in the window's client coordinates.
-QPoint ClientCenter(TForm5& form, QWidget* control);
+QPoint clientCenter(MainWindow& form, QWidget* control);
 // A point inside a check box's indicator, in client coordinates.
-QPoint CheckBoxPoint(TForm5& form, QWidget* box);
+QPoint checkBoxPoint(MainWindow& form, QWidget* box);
 
 // Changes the theme's working files (gfxboot.cfg, back.jpg in the working
 // folder) and shows the window anew, as restoring defaults does: the show
 // sequence reads them again.
-void ReshowWith(FormFixture& fx, const std::function<void(const QString& modifyDir)>& change);
+void reshowWith(FormFixture& fx, const std::function<void(const QString& modifyDir)>& change);
 
 // Clicks the picture button with the file dialog answered by file.
-void ChoosePicture(FormFixture& fx, const QString& file);
+void choosePicture(FormFixture& fx, const QString& file);
 
 // The names of the files in a folder, sorted.
-QStringList FolderEntries(const QString& folder);
+QStringList folderEntries(const QString& folder);

@@ -15,7 +15,7 @@ FormFixture::FormFixture(bool withKit)
     dlg::setAutomaticAnswers(true);
     dlg::takeShownMessages();
     dlg::setExitHook([this](int code) { m_exitCode = code; });
-    m_form = std::make_unique<TForm5>();
+    m_form = std::make_unique<MainWindow>();
 }
 
 FormFixture::~FormFixture()
@@ -26,7 +26,7 @@ FormFixture::~FormFixture()
 
 bool FormFixture::start(bool show)
 {
-    if (!m_form->FormCreate())
+    if (!m_form->runStartupChecks())
         return false;
     if (show) {
         m_form->show();

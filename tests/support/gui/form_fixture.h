@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/window/MainDiy.h"
+#include "gui/window/MainWindow.h"
 #include "kit.h"
 
 #include <QList>
@@ -16,11 +16,11 @@ public:
     explicit FormFixture(bool withKit = true);
     ~FormFixture();
 
-    // Runs FormCreate and, when it passes and show is true, shows the window
-    // (which runs FormShow). Returns FormCreate's result.
+    // Runs runStartupChecks and, when it passes and show is true, shows the window
+    // (which runs formShow). Returns runStartupChecks's result.
     bool start(bool show = true);
 
-    TForm5& form() { return *m_form; }
+    MainWindow& form() { return *m_form; }
     KitFolder& kit() { return m_kit; }
     int exitCode() const { return m_exitCode; } // -1 while the process was not ended
 
@@ -44,7 +44,7 @@ public:
 
 private:
     KitFolder m_kit;
-    std::unique_ptr<TForm5> m_form;
+    std::unique_ptr<MainWindow> m_form;
     int m_exitCode = -1;
     QPointer<QWidget> m_pressed; // the widget that took the last press, until its release
     QWidget* widgetAtClient(const QPoint& client);

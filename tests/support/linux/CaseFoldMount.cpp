@@ -79,8 +79,8 @@ CaseFoldMount::~CaseFoldMount()
 {
     if (!m_process)
         return;
-    if (m_mounted && RunTool(QStringLiteral("fusermount3"), {QStringLiteral("-u"), m_mountPoint}) != 0)
-        RunTool(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), m_mountPoint});
+    if (m_mounted && toolSucceeds(QStringLiteral("fusermount3"), {QStringLiteral("-u"), m_mountPoint}) != 0)
+        toolSucceeds(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), m_mountPoint});
     // Unmounted, the file system ends by itself; otherwise its process is
     // ended by its id (QProcess signals the child it started, nothing else).
     if (!m_process->waitForFinished(10000)) {

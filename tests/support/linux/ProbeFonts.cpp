@@ -11,11 +11,11 @@ const char kSourceFile[] = "DejaVuSansMono.ttf";
 
 } // namespace
 
-QString ProbeFontSource()
+QString probeFontSource()
 {
     if (!FcInit())
         return {};
-    const QByteArray family = ProbeSourceFamily().toUtf8();
+    const QByteArray family = probeSourceFamily().toUtf8();
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
     FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
@@ -36,7 +36,7 @@ QString ProbeFontSource()
     return found;
 }
 
-bool InstallFontFolder(const QString& folder)
+bool installFontFolder(const QString& folder)
 {
     if (!FcInit())
         return false;
@@ -44,7 +44,7 @@ bool InstallFontFolder(const QString& folder)
     return FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(name.constData())) == FcTrue;
 }
 
-void UninstallFontFolder(const QString&)
+void uninstallFontFolder(const QString&)
 {
     // fontconfig's configuration of this process ends with it.
 }

@@ -46,7 +46,7 @@ void HoldWhenTargetMovedAside::release()
 {
 }
 
-bool RunsUnderWine()
+bool runsUnderWine()
 {
     return false;
 }

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-void SetEnvironmentText(const char* name, const QString& value)
+void setEnvironmentText(const char* name, const QString& value)
 {
     if (value.isNull())
         qunsetenv(name);
@@ -16,64 +16,64 @@ void SetEnvironmentText(const char* name, const QString& value)
         qputenv(name, QFile::encodeName(value));
 }
 
-QString EnvironmentText(const char* name)
+QString environmentText(const char* name)
 {
     return qEnvironmentVariableIsSet(name) ? QFile::decodeName(qgetenv(name)) : QString();
 }
 
-bool MakeNamedPipe(const QString& path)
+bool makeNamedPipe(const QString& path)
 {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
-bool MakeSymbolicLink(const QString& target, const QString& link)
+bool makeSymbolicLink(const QString& target, const QString& link)
 {
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
-bool MakeHostFolderLink(const QString& target, const QString& link)
+bool makeHostFolderLink(const QString& target, const QString& link)
 {
-    return MakeSymbolicLink(target, link);
+    return makeSymbolicLink(target, link);
 }
 
-bool RemoveHostLink(const QString& link)
+bool removeHostLink(const QString& link)
 {
     return ::unlink(QFile::encodeName(link).constData()) == 0;
 }
 
-bool KeepsPermissionBits()
+bool keepsPermissionBits()
 {
     return true;
 }
 
-bool SetModeBits(const QString& path, unsigned mode)
+bool setModeBits(const QString& path, unsigned mode)
 {
     return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
 }
 
-bool PermissionsDoNotApply()
+bool permissionsDoNotApply()
 {
     return ::geteuid() == 0;
 }
 
-bool SetImmutable(const QString& path, bool immutable)
+bool setImmutable(const QString& path, bool immutable)
 {
     platform::ProgramRun run;
     run.program = QStringLiteral("chattr");
     run.args = {immutable ? QStringLiteral("+i") : QStringLiteral("-i"), path};
     run.timeoutMs = 30000;
-    const platform::Result<platform::ProgramOutcome> r = platform::RunProgram(run);
+    const platform::Result<platform::ProgramOutcome> r = platform::runProgram(run);
     return r && r->succeeded();
 }
 
-bool BindFolderOnItself(const QString& folder, bool bind)
+bool bindFolderOnItself(const QString& folder, bool bind)
 {
     const QByteArray path = QFile::encodeName(folder);
     return bind ? ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0
                 : ::umount2(path.constData(), MNT_DETACH) == 0;
 }
 
-long PeakResidentKiB()
+long peakResidentKiB()
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))

@@ -31,13 +31,13 @@ QStringList fontFiles(const QString& folder)
 
 } // namespace
 
-QString ProbeFontSource()
+QString probeFontSource()
 {
     const QString path = QStringLiteral(KESTOVAN_PROBE_FONT_SOURCE);
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-bool InstallFontFolder(const QString& folder)
+bool installFontFolder(const QString& folder)
 {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kFontsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)
@@ -55,7 +55,7 @@ bool InstallFontFolder(const QString& folder)
     return ok;
 }
 
-void UninstallFontFolder(const QString& folder)
+void uninstallFontFolder(const QString& folder)
 {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kFontsKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)

@@ -14,7 +14,7 @@
 // file system, and have no immutable files: the cases that need them run on
 // Linux.
 
-void SetEnvironmentText(const char* name, const QString& value)
+void setEnvironmentText(const char* name, const QString& value)
 {
     const std::wstring wname = QString::fromLatin1(name).toStdWString();
     const std::wstring wvalue = value.toStdWString();
@@ -24,17 +24,17 @@ void SetEnvironmentText(const char* name, const QString& value)
     SetEnvironmentVariableW(wname.c_str(), value.isNull() ? nullptr : wvalue.c_str());
 }
 
-QString EnvironmentText(const char* name)
+QString environmentText(const char* name)
 {
     return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : QString();
 }
 
-bool MakeNamedPipe(const QString&)
+bool makeNamedPipe(const QString&)
 {
     return false;
 }
 
-bool MakeSymbolicLink(const QString&, const QString&)
+bool makeSymbolicLink(const QString&, const QString&)
 {
     return false;
 }
@@ -45,7 +45,7 @@ namespace {
 // until done() (Wine gives no handle to wait on for a Unix program), for a
 // bounded time.
 template <class Done>
-bool RunOnUnixNames(const wchar_t* program, const wchar_t* arguments, const QStringList& paths, Done done)
+bool runOnUnixNames(const wchar_t* program, const wchar_t* arguments, const QStringList& paths, Done done)
 {
     // Wine's kernel32 gives the Unix name of a Windows path, and Wine starts
     // Unix programs as it starts Windows ones.
@@ -82,7 +82,7 @@ bool RunOnUnixNames(const wchar_t* program, const wchar_t* arguments, const QStr
 
 // True when an entry named link is there as the folder listing has it (the
 // link itself, whether or not what it names exists).
-bool Listed(const QString& link)
+bool listed(const QString& link)
 {
     WIN32_FIND_DATAW found{};
     const HANDLE h = FindFirstFileW(QDir::toNativeSeparators(link).toStdWString().c_str(), &found);
@@ -94,42 +94,42 @@ bool Listed(const QString& link)
 
 } // namespace
 
-bool MakeHostFolderLink(const QString& target, const QString& link)
+bool makeHostFolderLink(const QString& target, const QString& link)
 {
-    return RunOnUnixNames(L"Z:\\bin\\ln", L"ln -s --", {target, link}, [&] { return Listed(link); });
+    return runOnUnixNames(L"Z:\\bin\\ln", L"ln -s --", {target, link}, [&] { return listed(link); });
 }
 
-bool RemoveHostLink(const QString& link)
+bool removeHostLink(const QString& link)
 {
-    return RunOnUnixNames(L"Z:\\bin\\rm", L"rm -f --", {link}, [&] { return !Listed(link); });
+    return runOnUnixNames(L"Z:\\bin\\rm", L"rm -f --", {link}, [&] { return !listed(link); });
 }
 
-bool KeepsPermissionBits()
-{
-    return false;
-}
-
-bool SetModeBits(const QString&, unsigned)
+bool keepsPermissionBits()
 {
     return false;
 }
 
-bool PermissionsDoNotApply()
+bool setModeBits(const QString&, unsigned)
 {
     return false;
 }
 
-bool SetImmutable(const QString&, bool)
+bool permissionsDoNotApply()
 {
     return false;
 }
 
-bool BindFolderOnItself(const QString&, bool)
+bool setImmutable(const QString&, bool)
 {
     return false;
 }
 
-long PeakResidentKiB()
+bool bindFolderOnItself(const QString&, bool)
+{
+    return false;
+}
+
+long peakResidentKiB()
 {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;

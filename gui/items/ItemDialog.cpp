@@ -1,12 +1,12 @@
 // The add-on item dialog: layout, building the item boxes from the
 // catalogue, marking them with the current choice, exclusivity groups,
 // applying and closing.
-#include "gui/items/Select.h"
+#include "gui/items/ItemDialog.h"
 
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/ResourcePictures.h"
 #include "core/pictures/Pictures.h"
-#include "core/session/uCustomDiyClass.h"
+#include "core/session/ItemCatalogue.h"
 #include "gui/controls/Dialogs.h"
 #include "core/session/CaseFolder.h"
 #include "core/platform/Log.h"
@@ -67,10 +67,10 @@ bool sameNameAsciiCi(const QString& a, const QString& b)
     return true;
 }
 
-TItemRec* findItem(TArrItem& items, const QString& name)
+CatalogueItem* findItem(CatalogueItems& items, const QString& name)
 {
-    for (TItemRec& item : items)
-        if (sameNameAsciiCi(item.Name, name))
+    for (CatalogueItem& item : items)
+        if (sameNameAsciiCi(item.name, name))
             return &item;
     return nullptr;
 }
@@ -99,29 +99,29 @@ QString itemPictureFile(const QString& tempPath, const QString& pic)
 }
 
 // Deletes the unpacked folder when the build step ends, however it ends.
-class EndToGetResGuard final {
+class UnpackedFolderGuard final {
 public:
-    explicit EndToGetResGuard(TCustomDiyClass& catalogue)
+    explicit UnpackedFolderGuard(ItemCatalogue& catalogue)
         : m_catalogue(catalogue)
     {
     }
-    ~EndToGetResGuard() { m_catalogue.EndToGetRes(); }
-    EndToGetResGuard(const EndToGetResGuard&) = delete;
-    EndToGetResGuard& operator=(const EndToGetResGuard&) = delete;
+    ~UnpackedFolderGuard() { m_catalogue.removeUnpacked(); }
+    UnpackedFolderGuard(const UnpackedFolderGuard&) = delete;
+    UnpackedFolderGuard& operator=(const UnpackedFolderGuard&) = delete;
 
 private:
-    TCustomDiyClass& m_catalogue;
+    ItemCatalogue& m_catalogue;
 };
 
 } // namespace
 
-Tfrm_Select::Tfrm_Select(CatalogueSource catalogue, QWidget* mainWindow)
+ItemDialog::ItemDialog(CatalogueSource catalogue, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::FramelessWindowHint)
-    , FCatalogue(std::move(catalogue))
-    , FMainWindow(mainWindow)
+    , m_catalogue(std::move(catalogue))
+    , m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("frm_Select"));
-    setWindowTitle(tr("取消赞助"));
+    setWindowTitle(QCoreApplication::translate("Tfrm_Select", "取消赞助"));
     setFont(tahoma(11));
     // The system button face behind everything.
     QPalette pal = palette();
@@ -129,134 +129,134 @@ Tfrm_Select::Tfrm_Select(CatalogueSource catalogue, QWidget* mainWindow)
     setPalette(pal);
     setAutoFillBackground(true);
     setFixedSize(kClientWidth, kClientHeight);
-    BuildLayout();
+    buildLayout();
 }
 
-Tfrm_Select::~Tfrm_Select() = default;
+ItemDialog::~ItemDialog() = default;
 
-QString Tfrm_Select::BoxHint(const QCheckBox* box)
+QString ItemDialog::boxHint(const QCheckBox* box)
 {
     return box ? box->property(kHintProperty).toString() : QString();
 }
 
-int Tfrm_Select::BoxTag(const QCheckBox* box)
+int ItemDialog::boxTag(const QCheckBox* box)
 {
     return box ? box->property(kTagProperty).toInt() : 0;
 }
 
 template <typename F>
-void Tfrm_Select::Guarded(F&& f)
+void ItemDialog::guarded(F&& f)
 {
     // An error ends the handler that raised it; it is shown and the dialog
     // stays as it is.
     try {
         f();
     } catch (const std::exception& e) {
-        dlg::messageBox(this, QString::fromLocal8Bit(e.what()), tr("自定义背景图片"), dlg::Icon::Error,
+        dlg::messageBox(this, QString::fromLocal8Bit(e.what()), QCoreApplication::translate("Tfrm_Select", "自定义背景图片"), dlg::Icon::Error,
                         dlg::Ok);
     }
 }
 
-void Tfrm_Select::BuildLayout()
+void ItemDialog::buildLayout()
 {
     // Panels carry their caption as designed; the pictures cover it.
-    pnl_Top = new QLabel(QStringLiteral("pnl_Top"), this);
-    pnl_Top->setObjectName(QStringLiteral("pnl_Top"));
-    pnl_Top->setAlignment(Qt::AlignCenter);
-    img_Top = new EventLabel(pnl_Top);
-    img_Top->setObjectName(QStringLiteral("img_Top"));
-    img_Top->setScaledContents(true);
-    img_Top->setPicture(ChromePicture(QStringLiteral("seltop")));
+    m_topPanel = new QLabel(QStringLiteral("pnl_Top"), this);
+    m_topPanel->setObjectName(QStringLiteral("pnl_Top"));
+    m_topPanel->setAlignment(Qt::AlignCenter);
+    m_topPicture = new EventLabel(m_topPanel);
+    m_topPicture->setObjectName(QStringLiteral("img_Top"));
+    m_topPicture->setScaledContents(true);
+    m_topPicture->setPicture(chromePicture(QStringLiteral("seltop")));
 
-    img_Close = new EventLabel(pnl_Top);
-    img_Close->setObjectName(QStringLiteral("img_Close"));
-    img_Close->setGeometry(449, 1, 30, 20);
-    img_Close->setAutoSize(true);
+    m_closeButton = new EventLabel(m_topPanel);
+    m_closeButton->setObjectName(QStringLiteral("img_Close"));
+    m_closeButton->setGeometry(449, 1, 30, 20);
+    m_closeButton->setAutoSize(true);
 
-    img_Center = new EventLabel(this);
-    img_Center->setObjectName(QStringLiteral("img_Center"));
-    img_Center->setScaledContents(true);
-    img_Center->setPicture(ChromePicture(QStringLiteral("selcenter")));
+    m_centerPicture = new EventLabel(this);
+    m_centerPicture->setObjectName(QStringLiteral("img_Center"));
+    m_centerPicture->setScaledContents(true);
+    m_centerPicture->setPicture(chromePicture(QStringLiteral("selcenter")));
 
     // The items lie over the centre picture, which shows through.
-    scr_Items = new QScrollArea(this);
-    scr_Items->setObjectName(QStringLiteral("scr_Items"));
-    scr_Items->setFrameShape(QFrame::NoFrame);
-    scr_Items->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scr_Items->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scr_Items->setWidgetResizable(false);
-    scr_Items->viewport()->setAutoFillBackground(false);
-    scr_Items->setAutoFillBackground(false);
-    pnl_Items = new QWidget;
-    pnl_Items->setObjectName(QStringLiteral("pnl_Items"));
-    pnl_Items->setAutoFillBackground(false);
-    pnl_Items->resize(kClientWidth, 0);
-    scr_Items->setWidget(pnl_Items);
-    lbl_Note = new QLabel(pnl_Items);
-    lbl_Note->setObjectName(QStringLiteral("lbl_Note"));
-    lbl_Note->setWordWrap(true);
-    lbl_Note->hide();
+    m_itemsScrollArea = new QScrollArea(this);
+    m_itemsScrollArea->setObjectName(QStringLiteral("scr_Items"));
+    m_itemsScrollArea->setFrameShape(QFrame::NoFrame);
+    m_itemsScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_itemsScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_itemsScrollArea->setWidgetResizable(false);
+    m_itemsScrollArea->viewport()->setAutoFillBackground(false);
+    m_itemsScrollArea->setAutoFillBackground(false);
+    m_itemsPanel = new QWidget;
+    m_itemsPanel->setObjectName(QStringLiteral("pnl_Items"));
+    m_itemsPanel->setAutoFillBackground(false);
+    m_itemsPanel->resize(kClientWidth, 0);
+    m_itemsScrollArea->setWidget(m_itemsPanel);
+    m_note = new QLabel(m_itemsPanel);
+    m_note->setObjectName(QStringLiteral("lbl_Note"));
+    m_note->setWordWrap(true);
+    m_note->hide();
 
-    pnl_Bottom = new QLabel(QStringLiteral("pnl_Bottom"), this);
-    pnl_Bottom->setObjectName(QStringLiteral("pnl_Bottom"));
-    pnl_Bottom->setAlignment(Qt::AlignCenter);
-    img_Bottom = new EventLabel(pnl_Bottom);
-    img_Bottom->setObjectName(QStringLiteral("img_Bottom"));
-    img_Bottom->setScaledContents(true);
-    img_Bottom->setPicture(ChromePicture(QStringLiteral("selbottom")));
+    m_bottomPanel = new QLabel(QStringLiteral("pnl_Bottom"), this);
+    m_bottomPanel->setObjectName(QStringLiteral("pnl_Bottom"));
+    m_bottomPanel->setAlignment(Qt::AlignCenter);
+    m_bottomPicture = new EventLabel(m_bottomPanel);
+    m_bottomPicture->setObjectName(QStringLiteral("img_Bottom"));
+    m_bottomPicture->setScaledContents(true);
+    m_bottomPicture->setPicture(chromePicture(QStringLiteral("selbottom")));
 
-    img_ContinueSupport = new EventLabel(pnl_Bottom);
-    img_ContinueSupport->setObjectName(QStringLiteral("img_ContinueSupport"));
-    img_ContinueSupport->setGeometry(182, 9, 120, 22);
-    img_ContinueSupport->setAutoSize(true);
+    m_continueButton = new EventLabel(m_bottomPanel);
+    m_continueButton->setObjectName(QStringLiteral("img_ContinueSupport"));
+    m_continueButton->setGeometry(182, 9, 120, 22);
+    m_continueButton->setAutoSize(true);
 
-    img_CancelSupport = new EventLabel(pnl_Bottom);
-    img_CancelSupport->setObjectName(QStringLiteral("img_CancelSupport"));
-    img_CancelSupport->setGeometry(308, 9, 130, 22);
-    img_CancelSupport->setAutoSize(true);
+    m_cancelSupportButton = new EventLabel(m_bottomPanel);
+    m_cancelSupportButton->setObjectName(QStringLiteral("img_CancelSupport"));
+    m_cancelSupportButton->setGeometry(308, 9, 130, 22);
+    m_cancelSupportButton->setAutoSize(true);
 
     // The hover rule of the main window's picture buttons.
-    AttachHoverPictures(img_Close, QStringLiteral("close21"), QStringLiteral("close22"));
-    AttachHoverPictures(img_ContinueSupport, QStringLiteral("tip11"), QStringLiteral("tip12"));
-    AttachHoverPictures(img_CancelSupport, QStringLiteral("tip21"), QStringLiteral("tip22"));
+    attachHoverPictures(m_closeButton, QStringLiteral("close21"), QStringLiteral("close22"));
+    attachHoverPictures(m_continueButton, QStringLiteral("tip11"), QStringLiteral("tip12"));
+    attachHoverPictures(m_cancelSupportButton, QStringLiteral("tip21"), QStringLiteral("tip22"));
 
-    connect(img_Close, &EventLabel::clicked, this, [this] { Guarded([this] { img_CloseClick(); }); });
-    connect(img_ContinueSupport, &EventLabel::clicked, this, [this] { Guarded([this] { img_CloseClick(); }); });
-    connect(img_CancelSupport, &EventLabel::clicked, this, [this] { Guarded([this] { img_CancelSupportClick(); }); });
+    connect(m_closeButton, &EventLabel::clicked, this, [this] { guarded([this] { closeWithoutApplying(); }); });
+    connect(m_continueButton, &EventLabel::clicked, this, [this] { guarded([this] { closeWithoutApplying(); }); });
+    connect(m_cancelSupportButton, &EventLabel::clicked, this, [this] { guarded([this] { applyAndClose(); }); });
     // The title picture moves the dialog as a title bar would.
-    connect(img_Top, &EventLabel::mousePressed, this,
-            [this](Qt::MouseButton, QPoint global) { MoveWindowWithMouse(this, global); });
+    connect(m_topPicture, &EventLabel::mousePressed, this,
+            [this](Qt::MouseButton, QPoint global) { moveWindowWithMouse(this, global); });
 
     // Place the aligned controls for the designed size.
     QResizeEvent e(size(), size());
     resizeEvent(&e);
 }
 
-void Tfrm_Select::resizeEvent(QResizeEvent* e)
+void ItemDialog::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
     // pnl_Top aligned to the top, pnl_Bottom to the bottom, img_Center fills
     // what lies between; the pictures fill their panels.
     const int w = width();
     const int h = height();
-    pnl_Top->setGeometry(0, 0, w, kTopHeight);
-    img_Top->setGeometry(0, 0, w, kTopHeight);
-    pnl_Bottom->setGeometry(0, h - kBottomHeight, w, kBottomHeight);
-    img_Bottom->setGeometry(0, 0, w, kBottomHeight);
-    img_Center->setGeometry(0, kTopHeight, w, qMax(0, h - kTopHeight - kBottomHeight));
-    scr_Items->setGeometry(img_Center->geometry());
+    m_topPanel->setGeometry(0, 0, w, kTopHeight);
+    m_topPicture->setGeometry(0, 0, w, kTopHeight);
+    m_bottomPanel->setGeometry(0, h - kBottomHeight, w, kBottomHeight);
+    m_bottomPicture->setGeometry(0, 0, w, kBottomHeight);
+    m_centerPicture->setGeometry(0, kTopHeight, w, qMax(0, h - kTopHeight - kBottomHeight));
+    m_itemsScrollArea->setGeometry(m_centerPicture->geometry());
 }
 
-void Tfrm_Select::showEvent(QShowEvent* e)
+void ItemDialog::showEvent(QShowEvent* e)
 {
     if (!e->spontaneous()) {
-        Guarded([this] { FormShow(); });
-        CenterOverMainWindow();
+        guarded([this] { prepareItems(); });
+        centerOverMainWindow();
     }
     QDialog::showEvent(e);
 }
 
-void Tfrm_Select::hideEvent(QHideEvent* e)
+void ItemDialog::hideEvent(QHideEvent* e)
 {
     QDialog::hideEvent(e);
     if (e->spontaneous())
@@ -265,23 +265,23 @@ void Tfrm_Select::hideEvent(QHideEvent* e)
     // their normal pictures and the hand cursor they set goes away, as a leave
     // would do.
     const std::pair<EventLabel*, const char*> buttons[] = {
-        {img_Close, "close21"}, {img_ContinueSupport, "tip11"}, {img_CancelSupport, "tip21"}};
+        {m_closeButton, "close21"}, {m_continueButton, "tip11"}, {m_cancelSupportButton, "tip21"}};
     bool hovered = false;
     for (const auto& [button, normal] : buttons) {
         if (button->testAttribute(Qt::WA_UnderMouse)) {
             hovered = true;
-            button->setPicture(ChromePicture(QString::fromLatin1(normal)));
+            button->setPicture(chromePicture(QString::fromLatin1(normal)));
         }
     }
     if (hovered)
-        ResetCursor();
+        resetCursor();
 }
 
-void Tfrm_Select::CenterOverMainWindow()
+void ItemDialog::centerOverMainWindow()
 {
     QRect area;
-    if (FMainWindow)
-        area = FMainWindow->window()->frameGeometry();
+    if (m_mainWindow)
+        area = m_mainWindow->window()->frameGeometry();
     else if (QScreen* s = screen())
         area = s->availableGeometry();
     if (!area.isValid())
@@ -290,16 +290,16 @@ void Tfrm_Select::CenterOverMainWindow()
     QPoint at(area.x() + (area.width() - own.width()) / 2, area.y() + (area.height() - own.height()) / 2);
     // Never above or below the screen's free area: the title at the top and
     // the buttons at the bottom stay reachable.
-    if (const QRect free = FreeScreenArea(); free.isValid())
+    if (const QRect free = freeScreenArea(); free.isValid())
         at.setY(qBound(free.top(), at.y(), qMax(free.top(), free.bottom() + 1 - own.height())));
     move(at);
 }
 
-QRect Tfrm_Select::FreeScreenArea() const
+QRect ItemDialog::freeScreenArea() const
 {
     QScreen* s = nullptr;
-    if (FMainWindow)
-        s = FMainWindow->window()->screen();
+    if (m_mainWindow)
+        s = m_mainWindow->window()->screen();
     if (!s)
         s = screen();
     if (!s)
@@ -307,33 +307,33 @@ QRect Tfrm_Select::FreeScreenArea() const
     return s ? s->availableGeometry() : QRect();
 }
 
-void Tfrm_Select::FormShow()
+void ItemDialog::prepareItems()
 {
     // 1. Build step: only while no box exists, and only when the catalogue
     //    can be unpacked. The unpacked folder is removed when it ends.
-    TCustomDiyClass* catalogue = FCatalogue ? FCatalogue() : nullptr;
-    if (FCheckBoxs.empty() && catalogue && catalogue->BeginToGetRes()) {
-        const EndToGetResGuard end(*catalogue);
-        BuildItems(*catalogue);
+    ItemCatalogue* catalogue = m_catalogue ? m_catalogue() : nullptr;
+    if (m_checkBoxes.empty() && catalogue && catalogue->unpack()) {
+        const UnpackedFolderGuard end(*catalogue);
+        buildItems(*catalogue);
     }
     // 2. Marking step, at every showing.
-    MarkBoxes();
+    markBoxes();
 }
 
-void Tfrm_Select::BuildItems(TCustomDiyClass& catalogue)
+void ItemDialog::buildItems(ItemCatalogue& catalogue)
 {
-    if (!catalogue.GetItems())
+    if (!catalogue.loadItems())
         return;
-    TArrItem& items = catalogue.Items();
+    CatalogueItems& items = catalogue.items();
     const int n = int(items.size());
     const int rows = n / 2 + n % 2;
 
     // Items left out, said above the boxes.
     QStringList notes;
     QStringList unstorable;
-    for (const TItemRec& item : items) {
-        if (!IsStorableItemName(item.Name) && catalogue.Visible(item.Name)) {
-            QString shown = item.Name;
+    for (const CatalogueItem& item : items) {
+        if (!isStorableItemName(item.name) && catalogue.visible(item.name)) {
+            QString shown = item.name;
             shown.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
             unstorable << QStringLiteral("“%1”").arg(shown);
         }
@@ -342,18 +342,18 @@ void Tfrm_Select::BuildItems(TCustomDiyClass& catalogue)
         notes << QCoreApplication::translate("Tfrm_Select", "以下项目的名称含有“=”、换行或其他无法保存到 MYSET "
                                                             "的字符，未列出，它们的选择保持不变：%1")
                      .arg(unstorable.join(QStringLiteral("、")));
-    if (catalogue.TotalSections() > catalogue.Count())
+    if (catalogue.totalSections() > catalogue.sectionCount())
         notes << QCoreApplication::translate("Tfrm_Select", "附加组件目录共有 %1 节，只能读取前 %2 节，"
                                                             "其余项目未列出。")
-                     .arg(catalogue.TotalSections())
-                     .arg(catalogue.Count());
+                     .arg(catalogue.totalSections())
+                     .arg(catalogue.sectionCount());
     int noteHeight = 0;
     if (!notes.isEmpty()) {
-        lbl_Note->setText(notes.join(QLatin1Char('\n')));
+        m_note->setText(notes.join(QLatin1Char('\n')));
         const int noteWidth = kClientWidth - 2 * kFirstLeft;
-        const int textHeight = lbl_Note->heightForWidth(noteWidth);
-        lbl_Note->setGeometry(kFirstLeft, 6, noteWidth, textHeight);
-        lbl_Note->show();
+        const int textHeight = m_note->heightForWidth(noteWidth);
+        m_note->setGeometry(kFirstLeft, 6, noteWidth, textHeight);
+        m_note->show();
         noteHeight = textHeight + 6;
     }
 
@@ -361,43 +361,43 @@ void Tfrm_Select::BuildItems(TCustomDiyClass& catalogue)
     // The dialog grows no taller than the screen's free area; what does not
     // fit scrolls between the panels.
     const int itemsHeight = noteHeight + rows * kRowStep + 12;
-    int height = pnl_Top->height() + pnl_Bottom->height() + itemsHeight;
-    if (const QRect free = FreeScreenArea(); free.isValid())
+    int height = m_topPanel->height() + m_bottomPanel->height() + itemsHeight;
+    if (const QRect free = freeScreenArea(); free.isValid())
         height = qMin(height, free.height());
     setFixedHeight(height);
-    pnl_Items->resize(kClientWidth, itemsHeight);
+    m_itemsPanel->resize(kClientWidth, itemsHeight);
     // With a scroll bar the items keep their places; the bar covers the
     // right margin.
     if (itemsHeight > height - kTopHeight - kBottomHeight)
-        pnl_Items->resize(kClientWidth - scr_Items->verticalScrollBar()->sizeHint().width(), itemsHeight);
+        m_itemsPanel->resize(kClientWidth - m_itemsScrollArea->verticalScrollBar()->sizeHint().width(), itemsHeight);
 
     int k = 0;
-    for (TItemRec& item : items) {
-        item.Selected = catalogue.Selected(item.Name);
-        if (!catalogue.Visible(item.Name) || !IsStorableItemName(item.Name))
+    for (CatalogueItem& item : items) {
+        item.selected = catalogue.selected(item.name);
+        if (!catalogue.visible(item.name) || !isStorableItemName(item.name))
             continue;
 
-        auto* box = new QCheckBox(pnl_Items);
+        auto* box = new QCheckBox(m_itemsPanel);
         box->setObjectName(QStringLiteral("chk_Item%1").arg(k));
-        box->setProperty(kHintProperty, item.Name);
-        box->setProperty(kTagProperty, int(item.Exclusive));
-        box->setAccessibleName(item.Name);
+        box->setProperty(kHintProperty, item.name);
+        box->setProperty(kTagProperty, int(item.exclusive));
+        box->setAccessibleName(item.name);
         // Designed places in the dialog: the scroll area starts below pnl_Top.
         const int left = (k % 2) * kColumnStep + kFirstLeft;
         const int top = (k / 2) * kRowStep + kFirstTop - kTopHeight + noteHeight;
         box->setGeometry(left, top, kBoxSize, kBoxSize);
         box->show();
-        ConnectBox(box);
-        FCheckBoxs.push_back(box);
+        connectBox(box);
+        m_checkBoxes.push_back(box);
 
-        const QString file = itemPictureFile(catalogue.TempPath(), item.Pic);
-        if (!file.isEmpty() && IsPngFile(file)) {
+        const QString file = itemPictureFile(catalogue.tempPath(), item.picture);
+        if (!file.isEmpty() && isPngFile(file)) {
             // The picture is kept in memory: the unpacked folder goes away
             // when the build step ends.
-            const platform::Result<QImage> loaded = LoadPicture(file);
+            const platform::Result<QImage> loaded = loadPicture(file);
             if (loaded && !loaded->isNull()) {
                 const QImage& picture = *loaded;
-                auto* pic = new QLabel(pnl_Items);
+                auto* pic = new QLabel(m_itemsPanel);
                 pic->setObjectName(QStringLiteral("img_Item%1").arg(k));
                 pic->setPixmap(QPixmap::fromImage(picture));
                 const int h = picture.height();
@@ -411,52 +411,52 @@ void Tfrm_Select::BuildItems(TCustomDiyClass& catalogue)
     }
 }
 
-void Tfrm_Select::ConnectBox(QCheckBox* box)
+void ItemDialog::connectBox(QCheckBox* box)
 {
     // A change of the box's state, by the user or by the program, runs the
     // click handler.
-    connect(box, &QCheckBox::toggled, this, [this, box] { Guarded([this, box] { ItemCheckBoxClick(box); }); });
+    connect(box, &QCheckBox::toggled, this, [this, box] { guarded([this, box] { itemBoxClicked(box); }); });
 }
 
-void Tfrm_Select::MarkBoxes()
+void ItemDialog::markBoxes()
 {
-    TCustomDiyClass* catalogue = FCatalogue ? FCatalogue() : nullptr;
+    ItemCatalogue* catalogue = m_catalogue ? m_catalogue() : nullptr;
     if (!catalogue)
         return;
-    for (QCheckBox* box : FCheckBoxs)
-        if (const TItemRec* item = findItem(catalogue->Items(), BoxHint(box)))
-            box->setChecked(item->Selected);
+    for (QCheckBox* box : m_checkBoxes)
+        if (const CatalogueItem* item = findItem(catalogue->items(), boxHint(box)))
+            box->setChecked(item->selected);
 }
 
-void Tfrm_Select::ItemCheckBoxClick(QObject* sender)
+void ItemDialog::itemBoxClicked(QObject* sender)
 {
     auto* box = qobject_cast<QCheckBox*>(sender);
-    if (!box || BoxTag(box) == 0)
+    if (!box || boxTag(box) == 0)
         return;
     // Checking a box unchecks the other boxes of its group; their own
     // handlers do not run for that.
     const QSignalBlocker senderBlocked(box);
     if (!box->isChecked())
         return;
-    for (QCheckBox* other : FCheckBoxs) {
-        if (other == box || BoxTag(other) != BoxTag(box))
+    for (QCheckBox* other : m_checkBoxes) {
+        if (other == box || boxTag(other) != boxTag(box))
             continue;
         const QSignalBlocker otherBlocked(other);
         other->setChecked(false);
     }
 }
 
-void Tfrm_Select::img_CancelSupportClick()
+void ItemDialog::applyAndClose()
 {
-    if (TCustomDiyClass* catalogue = FCatalogue ? FCatalogue() : nullptr) {
-        for (QCheckBox* box : FCheckBoxs)
-            if (TItemRec* item = findItem(catalogue->Items(), BoxHint(box)))
-                item->Selected = box->isChecked();
+    if (ItemCatalogue* catalogue = m_catalogue ? m_catalogue() : nullptr) {
+        for (QCheckBox* box : m_checkBoxes)
+            if (CatalogueItem* item = findItem(catalogue->items(), boxHint(box)))
+                item->selected = box->isChecked();
     }
     accept();
 }
 
-void Tfrm_Select::img_CloseClick()
+void ItemDialog::closeWithoutApplying()
 {
     reject();
 }

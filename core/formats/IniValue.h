@@ -8,7 +8,7 @@
 // IniFile.h). File names are taken as given: the caller resolves them
 // (CaseFolder).
 
-enum class IniValueType : quint8 { ivInteger = 0, ivFloat, ivString, ivDateTime, ivDate, ivTime, ivBool };
+enum class IniValueType : quint8 { Integer = 0, Float, String, DateTime, Date, Time, Bool };
 
 // Reads one value as the given kind; a missing file, section or key, or a text
 // that is not of that kind, gives the default converted to that kind. Integers
@@ -17,7 +17,7 @@ enum class IniValueType : quint8 { ivInteger = 0, ivFloat, ivString, ivDateTime,
 // (the locale's decimal separator is accepted too); dates and times use the
 // ISO 8601 forms. A type number outside the enumeration gives an invalid
 // QVariant. Paths containing ".." are read like any other path.
-QVariant ReadIniValue(const QString& fileName, const QString& section, const QString& key, IniValueType type,
+QVariant readIniValue(const QString& fileName, const QString& section, const QString& key, IniValueType type,
                       const QVariant& def);
 
 // Writes one value converted to the given kind: integers in decimal, Booleans
@@ -26,15 +26,11 @@ QVariant ReadIniValue(const QString& fileName, const QString& section, const QSt
 // when missing and clears a read-only permission first. The file is replaced
 // atomically. Fails with a text naming the file when the folder cannot be
 // made, the value cannot be converted or the file cannot be written.
-platform::Result<void> WriteIniValue(const QString& fileName, const QString& section, const QString& key,
+platform::Result<void> writeIniValue(const QString& fileName, const QString& section, const QString& key,
                                      const QVariant& value, IniValueType type);
 
-// Bit 1 (read-only): when the file exists and its owner may not write it, gives
-// the owner write permission. Other bits stand for attributes this platform
-// does not have and are ignored.
-void ClearFileAttributes(const QString& fileName, int bits);
 
 // Reads an integer the way the INI reader does: optional blanks and sign, then
 // decimal digits, or "0x", "x" or "$" followed by up to eight hexadecimal
 // digits (which may wrap to a negative number). False for anything else.
-bool ParseIniInteger(const QString& text, qint32* value);
+bool parseIniInteger(const QString& text, qint32* value);

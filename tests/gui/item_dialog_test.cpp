@@ -4,8 +4,8 @@
 // be read. The dialog is driven with real mouse events.
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/ResourcePictures.h"
-#include "gui/items/Select.h"
-#include "core/session/uCustomDiyClass.h"
+#include "gui/items/ItemDialog.h"
+#include "core/session/ItemCatalogue.h"
 #include "gui/controls/Dialogs.h"
 #include "core/platform/Settings.h"
 #include "tests/support/archives.h"
@@ -43,7 +43,7 @@ struct ItemSpec {
     QString pic;    // the "png" value; empty gives pics/<position>.png
 };
 
-QByteArray PngBytes(QSize size, QColor colour)
+QByteArray pngBytes(QSize size, QColor colour)
 {
     QImage img(size, QImage::Format_RGB32);
     img.fill(colour);
@@ -54,17 +54,17 @@ QByteArray PngBytes(QSize size, QColor colour)
     return out;
 }
 
-QImage Shown(const QLabel* label)
+QImage shownPicture(const QLabel* label)
 {
     return label->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage Resource(const char* name)
+QImage resourcePicture(const char* name)
 {
-    return ChromePicture(QString::fromLatin1(name)).toImage().convertToFormat(QImage::Format_RGB32);
+    return chromePicture(QString::fromLatin1(name)).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage Picture(const EventLabel* label)
+QImage pictureOf(const EventLabel* label)
 {
     return label->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -72,8 +72,8 @@ QImage Picture(const EventLabel* label)
 class SelectTest : public ::testing::Test {
 protected:
     KitFolder kit{false};
-    std::unique_ptr<TCustomDiyClass> catalogue;
-    std::unique_ptr<Tfrm_Select> dialog;
+    std::unique_ptr<ItemCatalogue> catalogue;
+    std::unique_ptr<ItemDialog> dialog;
 
     void SetUp() override
     {
@@ -81,14 +81,14 @@ protected:
         dlg::takeShownMessages();
         // The mouse starts away from where the dialog appears.
         QCursor::setPos(2, 2);
-        ResetCursor();
+        resetCursor();
     }
 
     void TearDown() override
     {
         dialog.reset();
         catalogue.reset();
-        ResetCursor();
+        resetCursor();
     }
 
     QString archive() const { return kit.dataPath() + QStringLiteral("Res.7z"); }
@@ -104,28 +104,28 @@ protected:
             const QString pic = it.pic.isEmpty() ? QStringLiteral("pics/%1.png").arg(i) : it.pic;
             ini += "[" + it.name.toUtf8() + "]\r\npng=" + pic.toUtf8() + "\r\nshow=" + (it.show ? "1" : "0") + "\r\n";
             if (!it.picture.isEmpty()) {
-                ASSERT_TRUE(WriteTestFile(src + QLatin1Char('/') + pic, PngBytes(it.picture, it.colour)));
+                ASSERT_TRUE(writeTestFile(src + QLatin1Char('/') + pic, pngBytes(it.picture, it.colour)));
             }
         }
-        ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/Config.ini"), ini));
+        ASSERT_TRUE(writeTestFile(src + QStringLiteral("/Config.ini"), ini));
         QDir().mkpath(src + QStringLiteral("/pics"));
         QFile::remove(archive());
         const platform::Result<void> packed =
-            MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), password);
+            makeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(), password);
         ASSERT_TRUE(packed) << qPrintable(packed.error());
     }
 
     void writeMyset(const QByteArray& body)
     {
-        ASSERT_TRUE(WriteTestFile(kit.dataPath() + QStringLiteral("MYSET"), "[Kestovan]\r\n" + body));
+        ASSERT_TRUE(writeTestFile(kit.dataPath() + QStringLiteral("MYSET"), "[Kestovan]\r\n" + body));
     }
 
-    Tfrm_Select& open()
+    ItemDialog& open()
     {
         if (!catalogue)
-            catalogue = std::make_unique<TCustomDiyClass>();
+            catalogue = std::make_unique<ItemCatalogue>();
         if (!dialog)
-            dialog = std::make_unique<Tfrm_Select>([this] { return catalogue.get(); }, nullptr);
+            dialog = std::make_unique<ItemDialog>([this] { return catalogue.get(); }, nullptr);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         return *dialog;
@@ -150,7 +150,7 @@ protected:
     std::vector<bool> ticks() const
     {
         std::vector<bool> out;
-        for (const QCheckBox* b : dialog->CheckBoxs())
+        for (const QCheckBox* b : dialog->checkBoxes())
             out.push_back(b->isChecked());
         return out;
     }
@@ -158,8 +158,8 @@ protected:
     std::vector<bool> selected() const
     {
         std::vector<bool> out;
-        for (const TItemRec& item : catalogue->Items())
-            out.push_back(item.Selected);
+        for (const CatalogueItem& item : catalogue->items())
+            out.push_back(item.selected);
         return out;
     }
 };
@@ -168,7 +168,7 @@ protected:
 
 TEST_F(SelectTest, DesignedWindowAndControls)
 {
-    Tfrm_Select& d = open(); // no catalogue at all
+    ItemDialog& d = open(); // no catalogue at all
     EXPECT_EQ(d.windowTitle(), QStringLiteral("取消赞助"));
     EXPECT_TRUE(d.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(d.size(), QSize(480, 265));
@@ -182,14 +182,14 @@ TEST_F(SelectTest, DesignedWindowAndControls)
         QRect geometry;
     };
     const Placed placed[] = {
-        {d.pnl_Top, &d, {0, 0, 480, 30}},
-        {d.img_Top, d.pnl_Top, {0, 0, 480, 30}},
-        {d.img_Close, d.pnl_Top, {449, 1, 30, 20}},
-        {d.img_Center, &d, {0, 30, 480, 195}},
-        {d.pnl_Bottom, &d, {0, 225, 480, 40}},
-        {d.img_Bottom, d.pnl_Bottom, {0, 0, 480, 40}},
-        {d.img_ContinueSupport, d.pnl_Bottom, {182, 9, 120, 22}},
-        {d.img_CancelSupport, d.pnl_Bottom, {308, 9, 130, 22}},
+        {d.m_topPanel, &d, {0, 0, 480, 30}},
+        {d.m_topPicture, d.m_topPanel, {0, 0, 480, 30}},
+        {d.m_closeButton, d.m_topPanel, {449, 1, 30, 20}},
+        {d.m_centerPicture, &d, {0, 30, 480, 195}},
+        {d.m_bottomPanel, &d, {0, 225, 480, 40}},
+        {d.m_bottomPicture, d.m_bottomPanel, {0, 0, 480, 40}},
+        {d.m_continueButton, d.m_bottomPanel, {182, 9, 120, 22}},
+        {d.m_cancelSupportButton, d.m_bottomPanel, {308, 9, 130, 22}},
     };
     for (const Placed& p : placed) {
         SCOPED_TRACE(p.control->objectName().toStdString());
@@ -197,13 +197,13 @@ TEST_F(SelectTest, DesignedWindowAndControls)
         EXPECT_EQ(p.control->geometry(), p.geometry);
         EXPECT_TRUE(p.control->isVisible());
     }
-    EXPECT_EQ(Picture(d.img_Close), Resource("close21"));
-    EXPECT_EQ(Picture(d.img_ContinueSupport), Resource("tip11"));
-    EXPECT_EQ(Picture(d.img_CancelSupport), Resource("tip21"));
-    EXPECT_EQ(Picture(d.img_Top), Resource("seltop"));
-    EXPECT_EQ(Picture(d.img_Bottom), Resource("selbottom"));
-    EXPECT_TRUE(d.img_Center->hasScaledContents());
-    EXPECT_TRUE(d.CheckBoxs().empty());
+    EXPECT_EQ(pictureOf(d.m_closeButton), resourcePicture("close21"));
+    EXPECT_EQ(pictureOf(d.m_continueButton), resourcePicture("tip11"));
+    EXPECT_EQ(pictureOf(d.m_cancelSupportButton), resourcePicture("tip21"));
+    EXPECT_EQ(pictureOf(d.m_topPicture), resourcePicture("seltop"));
+    EXPECT_EQ(pictureOf(d.m_bottomPicture), resourcePicture("selbottom"));
+    EXPECT_TRUE(d.m_centerPicture->hasScaledContents());
+    EXPECT_TRUE(d.checkBoxes().empty());
 }
 
 TEST_F(SelectTest, CentredOverTheMainWindow)
@@ -212,8 +212,8 @@ TEST_F(SelectTest, CentredOverTheMainWindow)
     main.setGeometry(100, 80, 946, 640);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    catalogue = std::make_unique<TCustomDiyClass>();
-    auto* d = new Tfrm_Select([this] { return catalogue.get(); }, &main); // owned by the main window
+    catalogue = std::make_unique<ItemCatalogue>();
+    auto* d = new ItemDialog([this] { return catalogue.get(); }, &main); // owned by the main window
     d->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
     EXPECT_EQ(d->frameGeometry().center(), main.frameGeometry().center());
@@ -238,29 +238,29 @@ TEST_P(SelectLayout, BoxesPicturesAndHeight)
 {
     const LayoutCase& c = GetParam();
     makeCatalogue(c.items);
-    Tfrm_Select& d = open();
+    ItemDialog& d = open();
 
     EXPECT_EQ(d.height(), c.height);
     EXPECT_EQ(d.width(), 480);
     // The panels follow the new height.
-    EXPECT_EQ(d.pnl_Bottom->geometry(), QRect(0, c.height - 40, 480, 40));
-    EXPECT_EQ(d.img_Center->geometry(), QRect(0, 30, 480, c.height - 70));
+    EXPECT_EQ(d.m_bottomPanel->geometry(), QRect(0, c.height - 40, 480, 40));
+    EXPECT_EQ(d.m_centerPicture->geometry(), QRect(0, 30, 480, c.height - 70));
 
-    ASSERT_EQ(int(d.CheckBoxs().size()), c.boxes.size());
+    ASSERT_EQ(int(d.checkBoxes().size()), c.boxes.size());
     QStringList visibleNames;
     for (const ItemSpec& it : c.items)
         if (it.show)
             visibleNames << it.name;
     for (int k = 0; k < c.boxes.size(); ++k) {
         SCOPED_TRACE(k);
-        const QCheckBox* box = d.CheckBoxs()[size_t(k)];
+        const QCheckBox* box = d.checkBoxes()[size_t(k)];
         EXPECT_EQ(box->window(), &d);
         EXPECT_EQ(onDialog(box), QRect(c.boxes[k], QSize(17, 17)));
         EXPECT_TRUE(box->isVisible());
         EXPECT_TRUE(box->text().isEmpty());
         EXPECT_TRUE(box->toolTip().isEmpty()) << "the hint is never shown";
-        EXPECT_EQ(Tfrm_Select::BoxHint(box), visibleNames[k]);
-        EXPECT_EQ(Tfrm_Select::BoxTag(box), 0);
+        EXPECT_EQ(ItemDialog::boxHint(box), visibleNames[k]);
+        EXPECT_EQ(ItemDialog::boxTag(box), 0);
 
         const QLabel* pic = itemPicture(k);
         if (c.pictures[k].isEmpty()) {
@@ -318,11 +318,11 @@ TEST_F(SelectTest, PicturesWithWindowsSeparatorsAndAnyLetterCase)
     makeCatalogue({{QStringLiteral("Alpha"), true, {33, 21}, Qt::blue, QStringLiteral("Pics/Item.png")}});
     // The catalogue names the picture as a Windows kit would.
     const QString src = kit.root() + QStringLiteral("/src");
-    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/Config.ini"),
+    ASSERT_TRUE(writeTestFile(src + QStringLiteral("/Config.ini"),
                               "[Config]\r\n[Alpha]\r\npng=PICS\\ITEM.PNG\r\n"));
     QFile::remove(archive());
     const platform::Result<void> packed =
-        MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("Pics")}, archive(),
+        makeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("Pics")}, archive(),
                      platform::resArchivePassword());
     ASSERT_TRUE(packed) << qPrintable(packed.error());
     open();
@@ -334,12 +334,12 @@ TEST_F(SelectTest, PicturesWithWindowsSeparatorsAndAnyLetterCase)
 TEST_F(SelectTest, PictureNamesLeadingOutOfTheUnpackedFolderAreNotRead)
 {
     // A real picture beside the unpacked folder, in the temporary folder.
-    ASSERT_TRUE(WriteTestFile(kit.tempPath() + QStringLiteral("/outside.png"), PngBytes({20, 20}, Qt::red)));
+    ASSERT_TRUE(writeTestFile(kit.tempPath() + QStringLiteral("/outside.png"), pngBytes({20, 20}, Qt::red)));
     makeCatalogue({{QStringLiteral("Up"), true, {}, Qt::red, QStringLiteral("../outside.png")},
                    {QStringLiteral("Around"), true, {}, Qt::red, QStringLiteral("pics/../../outside.png")},
                    {QStringLiteral("Inside"), true, {20, 20}}});
-    Tfrm_Select& d = open();
-    ASSERT_EQ(d.CheckBoxs().size(), 3u);
+    ItemDialog& d = open();
+    ASSERT_EQ(d.checkBoxes().size(), 3u);
     EXPECT_EQ(itemPicture(0), nullptr);
     EXPECT_EQ(itemPicture(1), nullptr);
     EXPECT_NE(itemPicture(2), nullptr);
@@ -354,15 +354,15 @@ TEST_F(SelectTest, UndecodablePicturesAndJpegsLeaveTheBoxAlone)
     jpeg.fill(Qt::red);
     ASSERT_TRUE(jpeg.save(src + QStringLiteral("/pics/photo.jpg"), "JPEG"));
     // The PNG signature, then nothing a decoder can use.
-    ASSERT_TRUE(WriteTestFile(src + QStringLiteral("/pics/broken.png"),
+    ASSERT_TRUE(writeTestFile(src + QStringLiteral("/pics/broken.png"),
                               QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\x7f')));
     QFile::remove(archive());
     const platform::Result<void> packed =
-        MakeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(),
+        makeSevenZip(src, {QStringLiteral("Config.ini"), QStringLiteral("pics")}, archive(),
                      platform::resArchivePassword());
     ASSERT_TRUE(packed) << qPrintable(packed.error());
-    Tfrm_Select& d = open();
-    ASSERT_EQ(d.CheckBoxs().size(), 2u);
+    ItemDialog& d = open();
+    ASSERT_EQ(d.checkBoxes().size(), 2u);
     EXPECT_EQ(itemPicture(0), nullptr);
     EXPECT_EQ(itemPicture(1), nullptr);
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty());
@@ -379,14 +379,14 @@ TEST_F(SelectTest, PicturesStayAfterTheUnpackedFolderIsGone)
     a.fill(QColor(200, 40, 10));
     QImage b(25, 25, QImage::Format_RGB32);
     b.fill(QColor(10, 90, 200));
-    EXPECT_EQ(Shown(itemPicture(0)), a);
-    EXPECT_EQ(Shown(itemPicture(1)), b);
+    EXPECT_EQ(shownPicture(itemPicture(0)), a);
+    EXPECT_EQ(shownPicture(itemPicture(1)), b);
     // Closing and reopening keeps them, without unpacking again.
-    click(dialog->img_Close);
+    click(dialog->m_closeButton);
     QFile::remove(archive());
     open();
-    EXPECT_EQ(Shown(itemPicture(1)), b);
-    EXPECT_EQ(dialog->CheckBoxs().size(), 2u);
+    EXPECT_EQ(shownPicture(itemPicture(1)), b);
+    EXPECT_EQ(dialog->checkBoxes().size(), 2u);
 }
 
 // ---- the choice ----
@@ -413,21 +413,21 @@ TEST_F(SelectTest, ApplyThenReopenShowsTheAppliedTicks)
 {
     makeCatalogue({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}, {QStringLiteral("Gamma")}});
     writeMyset("Alpha=1\r\nBeta=0\r\nGamma=1\r\n");
-    const QByteArray mysetBefore = ReadTestFile(kit.dataPath() + QStringLiteral("MYSET"));
-    Tfrm_Select& d = open();
+    const QByteArray mysetBefore = readTestFile(kit.dataPath() + QStringLiteral("MYSET"));
+    ItemDialog& d = open();
     ASSERT_EQ(ticks(), (std::vector<bool>{true, false, true}));
 
-    click(d.CheckBoxs()[0]);
-    click(d.CheckBoxs()[1]);
+    click(d.checkBoxes()[0]);
+    click(d.checkBoxes()[1]);
     EXPECT_EQ(ticks(), (std::vector<bool>{false, true, true}));
     EXPECT_EQ(selected(), (std::vector<bool>{true, false, true})) << "nothing applied before the button";
 
-    click(d.img_CancelSupport);
+    click(d.m_cancelSupportButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
     EXPECT_EQ(selected(), (std::vector<bool>{false, true, true}));
     // Nothing is written to disk: the main window's save stores the choice.
-    EXPECT_EQ(ReadTestFile(kit.dataPath() + QStringLiteral("MYSET")), mysetBefore);
+    EXPECT_EQ(readTestFile(kit.dataPath() + QStringLiteral("MYSET")), mysetBefore);
 
     open();
     EXPECT_EQ(ticks(), (std::vector<bool>{false, true, true}));
@@ -439,9 +439,9 @@ TEST_P(SelectClose, CloseThenReopenShowsThePreviousTicks)
 {
     makeCatalogue({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}});
     writeMyset("Alpha=1\r\nBeta=0\r\n");
-    Tfrm_Select& d = open();
-    click(d.CheckBoxs()[0]);
-    click(d.CheckBoxs()[1]);
+    ItemDialog& d = open();
+    click(d.checkBoxes()[0]);
+    click(d.checkBoxes()[1]);
     ASSERT_EQ(ticks(), (std::vector<bool>{false, true}));
 
     auto* button = d.findChild<EventLabel*>(QString::fromLatin1(GetParam()));
@@ -462,16 +462,16 @@ TEST_F(SelectTest, LaterShowingsMarkTheCurrentItemsWithoutRebuilding)
     makeCatalogue({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}});
     writeMyset("Alpha=1\r\nBeta=1\r\n");
     open();
-    click(dialog->img_Close);
-    const std::vector<QCheckBox*> boxes = dialog->CheckBoxs();
+    click(dialog->m_closeButton);
+    const std::vector<QCheckBox*> boxes = dialog->checkBoxes();
 
     // A change of the items made elsewhere (restore defaults, for one) shows
     // at the next showing; the catalogue is not read again.
     QFile::remove(archive());
     writeMyset("Alpha=0\r\nBeta=0\r\n");
-    catalogue->Items()[1].Selected = false;
+    catalogue->items()[1].selected = false;
     open();
-    EXPECT_EQ(dialog->CheckBoxs(), boxes);
+    EXPECT_EQ(dialog->checkBoxes(), boxes);
     EXPECT_EQ(ticks(), (std::vector<bool>{true, false}));
     EXPECT_EQ(dialog->height(), 142);
 }
@@ -480,19 +480,19 @@ TEST_F(SelectTest, NamesMatchIgnoringAsciiLetterCaseOnly)
 {
     makeCatalogue({{QStringLiteral("Office")}, {QStringLiteral("Écran")}});
     open();
-    click(dialog->img_Close);
+    click(dialog->m_closeButton);
     ASSERT_EQ(ticks(), (std::vector<bool>{false, false}));
 
-    TArrItem& items = catalogue->Items();
-    items[0].Name = QStringLiteral("oFFICE");
-    items[0].Selected = true;
-    items[1].Name = QStringLiteral("écran"); // not an ASCII letter: another name
-    items[1].Selected = true;
+    CatalogueItems& items = catalogue->items();
+    items[0].name = QStringLiteral("oFFICE");
+    items[0].selected = true;
+    items[1].name = QStringLiteral("écran"); // not an ASCII letter: another name
+    items[1].selected = true;
     open();
     EXPECT_EQ(ticks(), (std::vector<bool>{true, false}));
 
     // The apply step ignores a box whose item is not found.
-    click(dialog->img_CancelSupport);
+    click(dialog->m_cancelSupportButton);
     EXPECT_EQ(selected(), (std::vector<bool>{true, true}));
 }
 
@@ -502,8 +502,8 @@ TEST_F(SelectTest, CheckingABoxUnchecksTheOthersOfItsGroup)
 {
     makeCatalogue({{QStringLiteral("A")}, {QStringLiteral("B")}, {QStringLiteral("C")}, {QStringLiteral("D")},
                    {QStringLiteral("E")}});
-    Tfrm_Select& d = open();
-    const TArrCheckBox& b = d.CheckBoxs();
+    ItemDialog& d = open();
+    const ItemCheckBoxes& b = d.checkBoxes();
     // Groups set by the test: A, B and D form group 1, C is group 2, E none.
     for (int k : {0, 1, 3})
         b[size_t(k)]->setProperty("tag", 1);
@@ -527,12 +527,12 @@ TEST_F(SelectTest, CheckingABoxUnchecksTheOthersOfItsGroup)
 TEST_F(SelectTest, MarkingRunsTheGroupRuleForEveryBoxItChanges)
 {
     makeCatalogue({{QStringLiteral("A")}, {QStringLiteral("B")}, {QStringLiteral("C")}});
-    Tfrm_Select& d = open();
-    click(d.img_Close);
-    for (QCheckBox* box : d.CheckBoxs())
+    ItemDialog& d = open();
+    click(d.m_closeButton);
+    for (QCheckBox* box : d.checkBoxes())
         box->setProperty("tag", 1);
-    for (TItemRec& item : catalogue->Items())
-        item.Selected = true;
+    for (CatalogueItem& item : catalogue->items())
+        item.selected = true;
     // Each box the marking checks unchecks the ones before it: the last wins.
     open();
     EXPECT_EQ(ticks(), (std::vector<bool>{false, false, true}));
@@ -551,7 +551,7 @@ protected:
             makeCatalogue({{QStringLiteral("Alpha")}}, QStringLiteral("0123456789AB"));
             break;
         case 2: // not a 7-Zip archive
-            ASSERT_TRUE(WriteTestFile(archive(), PngBytes({4, 4}, Qt::red)));
+            ASSERT_TRUE(writeTestFile(archive(), pngBytes({4, 4}, Qt::red)));
             break;
         case 3: // a catalogue whose only item is hidden
             makeCatalogue({{QStringLiteral("Alpha"), false}});
@@ -566,8 +566,8 @@ protected:
 TEST_P(SelectBroken, ShowsTheDesignedDialogWithoutItemsAndTriesAgainNextTime)
 {
     breakCatalogue(GetParam());
-    Tfrm_Select& d = open();
-    EXPECT_TRUE(d.CheckBoxs().empty());
+    ItemDialog& d = open();
+    EXPECT_TRUE(d.checkBoxes().empty());
     EXPECT_TRUE(d.findChildren<QCheckBox*>().isEmpty());
     if (GetParam() == 3)
         EXPECT_EQ(d.height(), 142) << "the hidden item still counts for the height";
@@ -575,23 +575,23 @@ TEST_P(SelectBroken, ShowsTheDesignedDialogWithoutItemsAndTriesAgainNextTime)
         EXPECT_EQ(d.size(), QSize(480, 265));
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty()) << "nothing is reported";
     EXPECT_TRUE(QDir(kit.tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
-    click(d.img_CancelSupport);
+    click(d.m_cancelSupportButton);
     EXPECT_FALSE(d.isVisible());
 
     // Once the catalogue can be read, the next showing builds the boxes.
     makeCatalogue({{QStringLiteral("Alpha")}, {QStringLiteral("Beta")}, {QStringLiteral("Gamma")}});
     open();
-    EXPECT_EQ(d.CheckBoxs().size(), 3u);
+    EXPECT_EQ(d.checkBoxes().size(), 3u);
     EXPECT_EQ(d.height(), 202);
 }
 
-std::string BrokenName(const ::testing::TestParamInfo<int>& info)
+std::string brokenName(const ::testing::TestParamInfo<int>& info)
 {
     static const char* const names[] = {"Missing", "WrongPassword", "NotSevenZip", "AllHidden", "NoItems"};
     return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogues, SelectBroken, ::testing::Range(0, 5), BrokenName);
+INSTANTIATE_TEST_SUITE_P(Catalogues, SelectBroken, ::testing::Range(0, 5), brokenName);
 
 // ---- hover pictures ----
 
@@ -608,19 +608,19 @@ class SelectHover : public SelectTest, public ::testing::WithParamInterface<Hove
 TEST_P(SelectHover, PictureAndHandCursorWhileOverTheButton)
 {
     const HoverCase& c = GetParam();
-    Tfrm_Select& d = open();
+    ItemDialog& d = open();
     auto* button = d.findChild<EventLabel*>(QString::fromLatin1(c.control));
     ASSERT_NE(button, nullptr);
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     QTest::mouseMove(button, button->rect().center());
-    EXPECT_EQ(Picture(button), Resource(c.hover));
+    EXPECT_EQ(pictureOf(button), resourcePicture(c.hover));
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
 
     // Onto the middle area: normal picture, default cursor.
-    QTest::mouseMove(d.img_Center, d.img_Center->rect().center());
-    EXPECT_EQ(Picture(button), Resource(c.normal));
+    QTest::mouseMove(d.m_centerPicture, d.m_centerPicture->rect().center());
+    EXPECT_EQ(pictureOf(button), resourcePicture(c.normal));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     // Hovered again, then the dialog closes under the mouse: the hand goes.
@@ -628,7 +628,7 @@ TEST_P(SelectHover, PictureAndHandCursorWhileOverTheButton)
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     d.hide();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(Picture(button), Resource(c.normal));
+    EXPECT_EQ(pictureOf(button), resourcePicture(c.normal));
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SelectHover,
@@ -641,17 +641,17 @@ INSTANTIATE_TEST_SUITE_P(Buttons, SelectHover,
 
 TEST_F(SelectTest, TitlePictureMovesTheDialog)
 {
-    Tfrm_Select& d = open();
+    ItemDialog& d = open();
     d.move(200, 150);
     const QPoint before = d.pos();
     const QPoint grab(100, 12);
-    QCursor::setPos(d.img_Top->mapToGlobal(grab));
-    QTest::mousePress(d.img_Top, Qt::LeftButton, Qt::NoModifier, grab);
-    const QPoint to = d.img_Top->mapToGlobal(grab) + QPoint(37, 21);
-    QMouseEvent move(QEvent::MouseMove, QPointF(d.img_Top->mapFromGlobal(to)), QPointF(to), Qt::NoButton,
+    QCursor::setPos(d.m_topPicture->mapToGlobal(grab));
+    QTest::mousePress(d.m_topPicture, Qt::LeftButton, Qt::NoModifier, grab);
+    const QPoint to = d.m_topPicture->mapToGlobal(grab) + QPoint(37, 21);
+    QMouseEvent move(QEvent::MouseMove, QPointF(d.m_topPicture->mapFromGlobal(to)), QPointF(to), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(d.img_Top, &move);
-    QTest::mouseRelease(d.img_Top, Qt::LeftButton, Qt::NoModifier, d.img_Top->mapFromGlobal(to));
+    QApplication::sendEvent(d.m_topPicture, &move);
+    QTest::mouseRelease(d.m_topPicture, Qt::LeftButton, Qt::NoModifier, d.m_topPicture->mapFromGlobal(to));
     EXPECT_EQ(d.pos(), before + QPoint(37, 21));
 }
 
@@ -664,34 +664,34 @@ TEST_F(SelectTest, ManyItemsScrollInADialogNoTallerThanTheScreen)
         items.append(ItemSpec(QStringLiteral("Item%1").arg(i), true, {}));
     items[0].picture = {40, 17};
     makeCatalogue(items);
-    Tfrm_Select& d = open();
+    ItemDialog& d = open();
     const QRect screen = d.screen()->availableGeometry();
 
     // The dialog fits the screen and its buttons are on it.
     EXPECT_EQ(d.height(), screen.height());
     EXPECT_TRUE(screen.contains(d.frameGeometry())) << d.frameGeometry().y();
-    for (const QWidget* button : {static_cast<QWidget*>(d.img_CancelSupport), static_cast<QWidget*>(d.img_ContinueSupport),
-                                  static_cast<QWidget*>(d.img_Close)}) {
+    for (const QWidget* button : {static_cast<QWidget*>(d.m_cancelSupportButton), static_cast<QWidget*>(d.m_continueButton),
+                                  static_cast<QWidget*>(d.m_closeButton)}) {
         EXPECT_TRUE(button->isVisible());
         EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
     }
-    EXPECT_EQ(d.pnl_Bottom->geometry(), QRect(0, d.height() - 40, 480, 40));
+    EXPECT_EQ(d.m_bottomPanel->geometry(), QRect(0, d.height() - 40, 480, 40));
 
     // The catalogue reads 255 sections: 254 items, and a note says so.
-    ASSERT_EQ(d.CheckBoxs().size(), size_t(254));
-    EXPECT_TRUE(d.lbl_Note->isVisible());
-    EXPECT_TRUE(d.lbl_Note->text().contains(QStringLiteral("5001"))) << qPrintable(d.lbl_Note->text());
-    EXPECT_TRUE(d.lbl_Note->text().contains(QStringLiteral("255"))) << qPrintable(d.lbl_Note->text());
+    ASSERT_EQ(d.checkBoxes().size(), size_t(254));
+    EXPECT_TRUE(d.m_note->isVisible());
+    EXPECT_TRUE(d.m_note->text().contains(QStringLiteral("5001"))) << qPrintable(d.m_note->text());
+    EXPECT_TRUE(d.m_note->text().contains(QStringLiteral("255"))) << qPrintable(d.m_note->text());
     // Below the note the boxes keep their columns and rows.
-    const int firstTop = onDialog(d.CheckBoxs()[0]).top();
-    EXPECT_EQ(onDialog(d.CheckBoxs()[0]).left(), 24);
-    EXPECT_EQ(onDialog(d.CheckBoxs()[1]), onDialog(d.CheckBoxs()[0]).translated(232, 0));
-    EXPECT_EQ(onDialog(d.CheckBoxs()[2]), onDialog(d.CheckBoxs()[0]).translated(0, 60));
+    const int firstTop = onDialog(d.checkBoxes()[0]).top();
+    EXPECT_EQ(onDialog(d.checkBoxes()[0]).left(), 24);
+    EXPECT_EQ(onDialog(d.checkBoxes()[1]), onDialog(d.checkBoxes()[0]).translated(232, 0));
+    EXPECT_EQ(onDialog(d.checkBoxes()[2]), onDialog(d.checkBoxes()[0]).translated(0, 60));
     EXPECT_EQ(onDialog(itemPicture(0)).left(), 47);
 
     // The last box lies below the visible part until the wheel scrolls there.
-    QCheckBox* last = d.CheckBoxs().back();
-    QWidget* viewport = d.scr_Items->viewport();
+    QCheckBox* last = d.checkBoxes().back();
+    QWidget* viewport = d.m_itemsScrollArea->viewport();
     auto shown = [&] { return viewport->rect().contains(QRect(last->mapTo(viewport, QPoint(0, 0)), last->size())); };
     EXPECT_FALSE(shown());
     const QPoint at = viewport->rect().center();
@@ -701,13 +701,13 @@ TEST_F(SelectTest, ManyItemsScrollInADialogNoTallerThanTheScreen)
         QApplication::sendEvent(viewport, &wheel);
     }
     ASSERT_TRUE(shown());
-    EXPECT_LT(onDialog(d.CheckBoxs()[0]).top(), firstTop) << "the items moved up";
+    EXPECT_LT(onDialog(d.checkBoxes()[0]).top(), firstTop) << "the items moved up";
     // A person ticks it there and applies.
     const bool was = last->isChecked();
     click(last);
     EXPECT_NE(last->isChecked(), was);
-    click(d.img_CancelSupport);
-    EXPECT_EQ(catalogue->Items()[253].Selected, !was);
+    click(d.m_cancelSupportButton);
+    EXPECT_EQ(catalogue->items()[253].selected, !was);
     EXPECT_FALSE(d.isVisible());
 }
 
@@ -716,24 +716,24 @@ TEST_F(SelectTest, NamesThatCannotBeMysetKeysAreLeftOutWithANote)
     makeCatalogue({{QStringLiteral("a=b")}, {QStringLiteral("Plain")}, {QStringLiteral(";x")},
                    {QStringLiteral("After")}});
     writeMyset("a=0\r\nPlain=1\r\n");
-    Tfrm_Select& d = open();
-    ASSERT_EQ(d.CheckBoxs().size(), size_t(2));
-    EXPECT_EQ(Tfrm_Select::BoxHint(d.CheckBoxs()[0]), QStringLiteral("Plain"));
-    EXPECT_EQ(Tfrm_Select::BoxHint(d.CheckBoxs()[1]), QStringLiteral("After"));
-    ASSERT_TRUE(d.lbl_Note->isVisible());
-    EXPECT_TRUE(d.lbl_Note->text().contains(QStringLiteral("a=b"))) << qPrintable(d.lbl_Note->text());
-    EXPECT_TRUE(d.lbl_Note->text().contains(QStringLiteral("“;x”"))) << qPrintable(d.lbl_Note->text());
+    ItemDialog& d = open();
+    ASSERT_EQ(d.checkBoxes().size(), size_t(2));
+    EXPECT_EQ(ItemDialog::boxHint(d.checkBoxes()[0]), QStringLiteral("Plain"));
+    EXPECT_EQ(ItemDialog::boxHint(d.checkBoxes()[1]), QStringLiteral("After"));
+    ASSERT_TRUE(d.m_note->isVisible());
+    EXPECT_TRUE(d.m_note->text().contains(QStringLiteral("a=b"))) << qPrintable(d.m_note->text());
+    EXPECT_TRUE(d.m_note->text().contains(QStringLiteral("“;x”"))) << qPrintable(d.m_note->text());
     // The boxes stand below the note, still in two columns.
-    const QRect note = onDialog(d.lbl_Note);
-    EXPECT_GT(onDialog(d.CheckBoxs()[0]).top(), note.bottom());
-    EXPECT_EQ(onDialog(d.CheckBoxs()[1]), onDialog(d.CheckBoxs()[0]).translated(232, 0));
+    const QRect note = onDialog(d.m_note);
+    EXPECT_GT(onDialog(d.checkBoxes()[0]).top(), note.bottom());
+    EXPECT_EQ(onDialog(d.checkBoxes()[1]), onDialog(d.checkBoxes()[0]).translated(232, 0));
 
     // Unticking and storing the choice leaves the other item's key alone.
-    click(d.CheckBoxs()[0]);
-    click(d.img_CancelSupport);
-    for (const TItemRec& item : catalogue->Items())
-        EXPECT_TRUE(catalogue->SetSelected(item.Name, item.Selected));
-    EXPECT_EQ(ReadTestFile(kit.dataPath() + QStringLiteral("MYSET")), QByteArray("[Kestovan]\r\na=0\r\nPlain=0\r\nAfter=1\r\n"));
+    click(d.checkBoxes()[0]);
+    click(d.m_cancelSupportButton);
+    for (const CatalogueItem& item : catalogue->items())
+        EXPECT_TRUE(catalogue->setSelected(item.name, item.selected));
+    EXPECT_EQ(readTestFile(kit.dataPath() + QStringLiteral("MYSET")), QByteArray("[Kestovan]\r\na=0\r\nPlain=0\r\nAfter=1\r\n"));
 }
 
 } // namespace

@@ -1,12 +1,9 @@
-#include "core/platform/uCommonFunction.h"
+#include "core/platform/DeletePath.h"
 
 #include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
-#include "core/platform/Paths.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -26,12 +23,7 @@ bool removeEntry(const QString& path)
 
 } // namespace
 
-QString MakeTempFileName(const QString& prefix, bool keep)
-{
-    return platform::makeUniqueTempFile(prefix, keep);
-}
-
-bool ShellDelete(const QString& path)
+bool deletePath(const QString& path)
 {
     QString p = path;
     if (p.size() > 1 && p.endsWith(QLatin1Char('/')))
@@ -62,16 +54,4 @@ bool ShellDelete(const QString& path)
     if (platform::entryKind(target) == platform::EntryKind::Missing)
         return false;
     return removeEntry(target);
-}
-
-QString GetSpecialFolderPath(int csidl)
-{
-    switch (csidl) {
-    case 26:
-        return platform::userDataFolder();
-    case 20:
-        return platform::fontsFolder();
-    default:
-        return {};
-    }
 }

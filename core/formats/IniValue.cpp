@@ -1,4 +1,5 @@
-#include "core/formats/uIniFiles.h"
+#include "core/formats/IniValue.h"
+#include "core/platform/FileAttributes.h"
 #include "core/platform/Paths.h"
 
 #include "core/platform/Errors.h"
@@ -6,6 +7,7 @@
 #include "core/formats/ThemeConfig.h"
 #include "core/formats/IniFile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -58,7 +60,7 @@ QDateTime parseDateTime(const QString& text)
 
 } // namespace
 
-bool ParseIniInteger(const QString& text, qint32* value)
+bool parseIniInteger(const QString& text, qint32* value)
 {
     const QString t = text.trimmed();
     qsizetype i = 0;
@@ -112,7 +114,7 @@ bool ParseIniInteger(const QString& text, qint32* value)
     return true;
 }
 
-QVariant ReadIniValue(const QString& fileName, const QString& section, const QString& key, IniValueType type,
+QVariant readIniValue(const QString& fileName, const QString& section, const QString& key, IniValueType type,
                       const QVariant& def)
 {
     // On this platform a path with ".." is read directly: no temporary copy is
@@ -124,35 +126,35 @@ QVariant ReadIniValue(const QString& fileName, const QString& section, const QSt
     const QString text = present ? ini.read(section, key, QString()) : QString();
 
     switch (type) {
-    case IniValueType::ivInteger: {
+    case IniValueType::Integer: {
         qint32 v = 0;
-        if (present && ParseIniInteger(text, &v))
+        if (present && parseIniInteger(text, &v))
             return QVariant(int(v));
         return QVariant(def.toInt());
     }
-    case IniValueType::ivBool: {
+    case IniValueType::Bool: {
         qint32 v = 0;
-        if (present && ParseIniInteger(text, &v))
+        if (present && parseIniInteger(text, &v))
             return QVariant(v != 0);
         return QVariant(def.toBool());
     }
-    case IniValueType::ivFloat: {
+    case IniValueType::Float: {
         double v = 0;
-        if (present && ParseNumber(text, &v))
+        if (present && parseNumber(text, &v))
             return QVariant(v);
         return QVariant(def.toDouble());
     }
-    case IniValueType::ivString:
+    case IniValueType::String:
         return QVariant(present ? text : def.toString());
-    case IniValueType::ivDateTime: {
+    case IniValueType::DateTime: {
         const QDateTime dt = present ? parseDateTime(text) : QDateTime();
         return QVariant(dt.isValid() ? dt : dateTimeFromVariant(def));
     }
-    case IniValueType::ivDate: {
+    case IniValueType::Date: {
         const QDateTime dt = present ? parseDateTime(text) : QDateTime();
         return QVariant(dt.isValid() ? dt.date() : dateTimeFromVariant(def).date());
     }
-    case IniValueType::ivTime: {
+    case IniValueType::Time: {
         QTime t = present ? QTime::fromString(text, Qt::ISODate) : QTime();
         if (!t.isValid() && present) {
             const QDateTime dt = parseDateTime(text);
@@ -165,7 +167,7 @@ QVariant ReadIniValue(const QString& fileName, const QString& section, const QSt
     return QVariant();
 }
 
-platform::Result<void> WriteIniValue(const QString& fileName, const QString& section, const QString& key,
+platform::Result<void> writeIniValue(const QString& fileName, const QString& section, const QString& key,
                                      const QVariant& value, IniValueType type)
 {
     const QString& path = fileName;
@@ -175,62 +177,47 @@ platform::Result<void> WriteIniValue(const QString& fileName, const QString& sec
 
     QString text;
     switch (type) {
-    case IniValueType::ivInteger: {
+    case IniValueType::Integer: {
         bool ok = false;
         const qlonglong v = value.toLongLong(&ok);
         if (!ok)
-            return platform::fail(NotAnIntegerText(value.toString()));
+            return platform::fail(notAnIntegerText(value.toString()));
         text = QString::number(v);
         break;
     }
-    case IniValueType::ivBool:
+    case IniValueType::Bool:
         text = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
         break;
-    case IniValueType::ivFloat: {
+    case IniValueType::Float: {
         bool ok = false;
         const double v = value.toDouble(&ok);
         if (!ok)
             return platform::fail(QCoreApplication::translate("Errors", "“%1”不是有效的数值。").arg(value.toString()));
-        text = FormatNumber(v);
+        text = formatNumber(v);
         break;
     }
-    case IniValueType::ivString:
+    case IniValueType::String:
         text = value.toString();
         break;
-    case IniValueType::ivDateTime:
+    case IniValueType::DateTime:
         text = dateTimeFromVariant(value).toString(Qt::ISODate);
         break;
-    case IniValueType::ivDate:
+    case IniValueType::Date:
         text = dateTimeFromVariant(value).date().toString(Qt::ISODate);
         break;
-    case IniValueType::ivTime:
+    case IniValueType::Time:
         text = dateTimeFromVariant(value).time().toString(Qt::ISODate);
         break;
     default:
         return {};
     }
 
-    ClearFileAttributes(path, 1);
+    clearFileAttributes(path, 1);
     IniFile ini;
     if (const platform::Result<void> loaded = ini.load(path); !loaded)
-        return UnableToWrite(fileName, loaded.error());
+        return unableToWrite(fileName, loaded.error());
     ini.write(section, key, text);
     if (const platform::Result<void> saved = ini.save(path); !saved)
-        return UnableToWrite(fileName, saved.error());
+        return unableToWrite(fileName, saved.error());
     return {};
-}
-
-void ClearFileAttributes(const QString& fileName, int bits)
-{
-    if (!(bits & 1))
-        return;
-    const QString& path = fileName;
-    const QFileInfo fi(path);
-    if (!fi.exists() || fi.isSymLink() || !fi.isFile())
-        return;
-    const QFileDevice::Permissions perms = QFile::permissions(path);
-    if (!(perms & QFileDevice::WriteOwner)) {
-        if (!QFile::setPermissions(path, perms | QFileDevice::WriteOwner))
-            qCDebug(lcTrace) << "ClearFileAttributes: cannot make" << path << "writable";
-    }
 }

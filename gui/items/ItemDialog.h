@@ -10,9 +10,9 @@ class EventLabel;
 class QCheckBox;
 class QLabel;
 class QScrollArea;
-class TCustomDiyClass;
+class ItemCatalogue;
 
-using TArrCheckBox = std::vector<QCheckBox*>;
+using ItemCheckBoxes = std::vector<QCheckBox*>;
 
 // The add-on item dialog: one check box and one picture per visible item of
 // the catalogue, in two columns. "我要狠心取消" (img_CancelSupport) copies the
@@ -31,44 +31,44 @@ using TArrCheckBox = std::vector<QCheckBox*>;
 // panels, at their designed places in the dialog while everything fits. With
 // more items than fit, the dialog grows no taller than the screen's free
 // area, its buttons stay visible and the items scroll. Items whose name
-// cannot be a MYSET key (IsStorableItemName) get no box; the note lbl_Note
+// cannot be a MYSET key (isStorableItemName) get no box; the note lbl_Note
 // above the items names them, and says so when the catalogue holds more
 // items than its 255 sections allow.
-class Tfrm_Select final : public QDialog {
+class ItemDialog final : public QDialog {
     Q_OBJECT
 public:
     // The catalogue is asked for at every showing, so the dialog can be made
     // before the catalogue exists and never outlives its use of it. A null
     // catalogue shows the dialog without items.
-    using CatalogueSource = std::function<TCustomDiyClass*()>;
+    using CatalogueSource = std::function<ItemCatalogue*()>;
 
-    Tfrm_Select(CatalogueSource catalogue, QWidget* mainWindow);
-    ~Tfrm_Select() override;
+    ItemDialog(CatalogueSource catalogue, QWidget* mainWindow);
+    ~ItemDialog() override;
 
-    const TArrCheckBox& CheckBoxs() const { return FCheckBoxs; }
+    const ItemCheckBoxes& checkBoxes() const { return m_checkBoxes; }
 
     // Event handlers.
-    void FormShow();
-    void img_CancelSupportClick();
-    void img_CloseClick();
-    void ItemCheckBoxClick(QObject* sender);
+    void prepareItems();
+    void applyAndClose();
+    void closeWithoutApplying();
+    void itemBoxClicked(QObject* sender);
 
     // Designed controls (public so tests can drive them as a person would).
-    QLabel* pnl_Top = nullptr;
-    EventLabel* img_Top = nullptr;
-    EventLabel* img_Close = nullptr;
-    EventLabel* img_Center = nullptr;
-    QLabel* pnl_Bottom = nullptr;
-    EventLabel* img_Bottom = nullptr;
-    EventLabel* img_ContinueSupport = nullptr;
-    EventLabel* img_CancelSupport = nullptr;
-    QScrollArea* scr_Items = nullptr; // the item boxes and pictures scroll in it
-    QWidget* pnl_Items = nullptr;     // their parent inside scr_Items
-    QLabel* lbl_Note = nullptr;       // items left out, and why; hidden when none
+    QLabel* m_topPanel = nullptr;
+    EventLabel* m_topPicture = nullptr;
+    EventLabel* m_closeButton = nullptr;
+    EventLabel* m_centerPicture = nullptr;
+    QLabel* m_bottomPanel = nullptr;
+    EventLabel* m_bottomPicture = nullptr;
+    EventLabel* m_continueButton = nullptr;
+    EventLabel* m_cancelSupportButton = nullptr;
+    QScrollArea* m_itemsScrollArea = nullptr; // the item boxes and pictures scroll in it
+    QWidget* m_itemsPanel = nullptr;     // their parent inside scr_Items
+    QLabel* m_note = nullptr;       // items left out, and why; hidden when none
 
     // The hint and tag of an item check box.
-    static QString BoxHint(const QCheckBox* box);
-    static int BoxTag(const QCheckBox* box);
+    static QString boxHint(const QCheckBox* box);
+    static int boxTag(const QCheckBox* box);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -76,16 +76,16 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void BuildLayout();
-    void BuildItems(TCustomDiyClass& catalogue);
-    void MarkBoxes();
-    void CenterOverMainWindow();
-    QRect FreeScreenArea() const;
-    void ConnectBox(QCheckBox* box);
+    void buildLayout();
+    void buildItems(ItemCatalogue& catalogue);
+    void markBoxes();
+    void centerOverMainWindow();
+    QRect freeScreenArea() const;
+    void connectBox(QCheckBox* box);
     template <typename F>
-    void Guarded(F&& f);
+    void guarded(F&& f);
 
-    CatalogueSource FCatalogue;
-    QPointer<QWidget> FMainWindow;
-    TArrCheckBox FCheckBoxs;
+    CatalogueSource m_catalogue;
+    QPointer<QWidget> m_mainWindow;
+    ItemCheckBoxes m_checkBoxes;
 };

@@ -1,0 +1,427 @@
+// The main window: layout, start-up checks, showing, closing and ending.
+#include "gui/window/MainWindow.h"
+#include "core/platform/ExitCodes.h"
+
+#include "gui/preview/BootPreview.h"
+#include "gui/preview/PreviewPane.h"
+#include "gui/save/SaveController.h"
+
+#include "gui/controls/EventLabel.h"
+#include "gui/controls/ImageButton.h"
+#include "gui/controls/Layout.h"
+#include "gui/controls/ResourcePictures.h"
+#include "gui/controls/UpDown.h"
+#include "core/session/PreviewFont.h"
+#include "core/session/ItemCatalogue.h"
+#include "core/platform/AtomicFile.h"
+#include "gui/controls/Dialogs.h"
+#include "core/platform/Log.h"
+#include "core/platform/Paths.h"
+#include "core/platform/Privileges.h"
+#include "core/platform/Process.h"
+#include "core/platform/TerminationSignals.h"
+#include "core/session/Workspace.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+
+#include <type_traits>
+
+namespace dlg = platform::dialogs;
+
+using namespace layout;
+
+QString MainWindow::windowCaption()
+{
+    return QCoreApplication::translate("TForm5", "自定义背景图片");
+}
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(windowCaption());
+    setFixedSize(946, 640);
+    setFont(tahoma(11));
+    buildLayout();
+    // The save runs on a worker thread; while it runs the window is busy.
+    m_save = new SaveController(this);
+    connect(m_save, &SaveController::busyChanged, this, [this](bool busy) { setBusy(busy); });
+    connect(m_save, &SaveController::endRequested, this, [this] { endBySignal(); });
+    connect(m_save, &SaveController::returnRequested, this, [this] { returnToMainInterface(); });
+    connectEvents();
+    connectChrome();
+}
+
+MainWindow::~MainWindow()
+{
+    removeTemporaryFolders();
+}
+
+void MainWindow::buildLayout()
+{
+    m_designPanel = new EventPanel(this);
+    m_designPanel->setObjectName(QStringLiteral("pnl_DiyImg"));
+    m_designPanel->setGeometry(0, 0, 946, 640);
+    m_designPanel->setMovesItself(true);
+    m_designPanel->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_designPanel->setAutoFillBackground(true);
+
+    m_backgroundPicture = picture(m_designPanel, 1, 1, 944, 638);
+    m_backgroundPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_backgroundPicture->setPicture(chromePicture(QStringLiteral("chrome")));
+
+    // The preview's picture, bar, menu label and read-out line, over the
+    // chrome and under the controls.
+    m_preview = new PreviewPane(m_designPanel, this);
+
+    m_closeButton = picture(m_designPanel, 914, 2, 30, 20);
+    m_closeButton->setAutoSize(true);
+    m_caption = label(m_designPanel, 5, 5, 3, 13, QString());
+
+    m_restoreButton = picture(m_designPanel, 826, 442, 101, 28);
+    m_restoreButton->setAutoSize(true);
+    m_saveButton = picture(m_designPanel, 826, 477, 101, 28);
+    m_saveButton->setAutoSize(true);
+
+    m_itemsButton = new ImageButton(m_designPanel);
+    m_itemsButton->setGeometry(826, 517, 101, 28);
+    m_itemsButton->setCursor(Qt::PointingHandCursor);
+    m_itemsButton->setAutoSize(true);
+    m_itemsButton->setPngNormal(chromePicture(QStringLiteral("addon1")));
+    m_itemsButton->setPngOver(chromePicture(QStringLiteral("addon2")));
+    m_itemsButton->setPngClick(chromePicture(QStringLiteral("addon2")));
+
+    m_backgroundGroup = group(m_designPanel, 820, 41, 113, 110, QCoreApplication::translate("TForm5", "背景设置"));
+    m_choosePictureButton = picture(m_backgroundGroup, 12, 20, 88, 24);
+    m_bootBackgroundBox = checkBox(m_backgroundGroup, 12, 47, 88, 17, QCoreApplication::translate("TForm5", "启动背景"));
+    m_bootBackgroundBox->setChecked(true);
+    m_desktopBackgroundBox = checkBox(m_backgroundGroup, 12, 68, 80, 17, QCoreApplication::translate("TForm5", "WINPE背景"));
+    m_optimisePicturesBox = checkBox(m_backgroundGroup, 12, 88, 80, 17, QCoreApplication::translate("TForm5", "图片优化"));
+
+    m_fontGroup = group(m_designPanel, 820, 161, 113, 80, QCoreApplication::translate("TForm5", "字体设置"));
+    m_titleFontButton = picture(m_fontGroup, 12, 18, 88, 24);
+    m_menuFontButton = picture(m_fontGroup, 12, 46, 88, 24);
+
+    m_titleGroup = group(m_designPanel, 820, 249, 113, 80, QCoreApplication::translate("TForm5", "标题设置"));
+    m_titleEdit = new QLineEdit(QStringLiteral("Kestovan超级U盘装机工具"), m_titleGroup);
+    m_titleEdit->setGeometry(6, 18, 101, 21);
+    m_bootPreviewButton = picture(m_titleGroup, 39, 46, 68, 24);
+
+    m_menuGroup = group(m_designPanel, 820, 337, 113, 80, QCoreApplication::translate("TForm5", "菜单设置"));
+    m_defaultEntryLabel = label(m_menuGroup, 7, 23, 48, 13, QCoreApplication::translate("TForm5", "默认启动"));
+    m_timeoutLabel = label(m_menuGroup, 7, 53, 48, 13, QCoreApplication::translate("TForm5", "等待时间"));
+    m_defaultEntryEdit = new QLineEdit(QStringLiteral("1"), m_menuGroup);
+    m_defaultEntryEdit->setGeometry(59, 19, 20, 21);
+    m_defaultEntryUpDown = new UpDown(m_menuGroup);
+    m_defaultEntryUpDown->setGeometry(79, 19, 15, 21);
+    m_defaultEntryUpDown->setBuddy(m_defaultEntryEdit);
+    m_defaultEntryUpDown->setMinimum(1);
+    m_defaultEntryUpDown->setMaximum(100);
+    m_timeoutEdit = new QLineEdit(QStringLiteral("1"), m_menuGroup);
+    m_timeoutEdit->setGeometry(59, 50, 20, 21);
+    m_timeoutUpDown = new UpDown(m_menuGroup);
+    m_timeoutUpDown->setGeometry(79, 50, 15, 21);
+    m_timeoutUpDown->setBuddy(m_timeoutEdit);
+    m_timeoutUpDown->setMinimum(1);
+    m_timeoutUpDown->setMaximum(30);
+
+    m_busyBar = new QProgressBar(m_designPanel);
+    m_busyBar->setGeometry(826, 560, 101, 14);
+    m_busyBar->setRange(0, 0);
+    m_busyBar->setTextVisible(false);
+    m_busyBar->hide();
+
+    // Tab order: the groups, then the controls inside them.
+    setTabOrder(m_backgroundGroup, m_fontGroup);
+    setTabOrder(m_fontGroup, m_titleGroup);
+    setTabOrder(m_titleGroup, m_menuGroup);
+    setTabOrder(m_bootBackgroundBox, m_desktopBackgroundBox);
+    setTabOrder(m_desktopBackgroundBox, m_optimisePicturesBox);
+    setTabOrder(m_defaultEntryEdit, m_timeoutEdit);
+
+    // Object names let tests and accessibility tools find every control.
+    const std::pair<QObject*, const char*> names[] = {
+        {m_backgroundPicture, "img_background"}, {m_closeButton, "img_Close"},
+        {m_caption, "lbl_Caption"}, {m_restoreButton, "img_recoveryDefault"},
+        {m_saveButton, "img_SaveSetting"}, {m_itemsButton, "ImageButton1"}, {m_backgroundGroup, "grp_BgSet"},
+        {m_choosePictureButton, "img_SelectImage"}, {m_bootBackgroundBox, "chk_StartupBackground"},
+        {m_desktopBackgroundBox, "chk_PEbackground"}, {m_optimisePicturesBox, "chk_ImgQulity"}, {m_fontGroup, "grp_FontSet"},
+        {m_titleFontButton, "img_TitleFont"}, {m_menuFontButton, "img_MenuFont"}, {m_titleGroup, "grp_TitleSet"},
+        {m_titleEdit, "edt_grldrTitle"}, {m_bootPreviewButton, "img_PreView"}, {m_menuGroup, "grp_MenuSet"},
+        {m_defaultEntryLabel, "lbl_DefaultStartup"}, {m_timeoutLabel, "lbl_timeout"},
+        {m_defaultEntryEdit, "edt_defaultItem"}, {m_defaultEntryUpDown, "ud_defaultItem"}, {m_timeoutEdit, "edt_timeout"},
+        {m_timeoutUpDown, "ud_timeout"}, {m_busyBar, "pbr_Busy"}};
+    for (const auto& [obj, name] : names)
+        obj->setObjectName(QString::fromLatin1(name));
+}
+
+// Runs one event handler; the failure it returns (or an exception it
+// raises) ends it and is shown, the window stays open and the steps already
+// done stay done.
+template <typename F>
+static void guarded(MainWindow* form, F&& f)
+{
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+            f();
+        } else if (const platform::Result<void> done = f(); !done) {
+            dlg::messageBox(form, done.error(), MainWindow::windowCaption(), dlg::Icon::Error, dlg::Ok);
+        }
+    } catch (const std::exception& e) {
+        dlg::messageBox(form, QString::fromLocal8Bit(e.what()), MainWindow::windowCaption(), dlg::Icon::Error, dlg::Ok);
+    }
+}
+
+void MainWindow::connectEvents()
+{
+    // While a save runs, no other edit may start.
+    auto on = [this](auto fn) {
+        return [this, fn] {
+            if (m_save->running())
+                return;
+            guarded(this, [&] { return fn(); });
+        };
+    };
+    connect(m_closeButton, &EventLabel::clicked, this, on([this] { closeWindow(); }));
+    // The preview's picture and menu label, and its timeout bar.
+    connect(m_preview, &PreviewPane::doubleClicked, this, [this](QObject* sender, QPoint global) {
+        if (!m_save->running())
+            guarded(this, [&] { placeAt(sender, global); });
+    });
+    connect(m_preview, &PreviewPane::mousePressed, this, [this](Qt::MouseButton b, QPoint global) {
+        if (!m_save->running())
+            guarded(this, [&] { previewPressed(b, global); });
+    });
+    connect(m_preview, &PreviewPane::mouseMoved, this,
+            [this](QPoint global) { guarded(this, [&] { previewMouseMoved(global); }); });
+    connect(m_preview, &PreviewPane::barPressed, this, [this](QPoint global) {
+        if (!m_save->running())
+            guarded(this, [&] { barPressed(global); });
+    });
+    connect(m_preview, &PreviewPane::barMoved, this, [this](QPoint global) {
+        if (!m_save->running())
+            guarded(this, [&] { barDragged(global); });
+    });
+    connect(m_preview, &PreviewPane::barReleased, this, on([this] { barReleased(); }));
+    connect(m_bootPreviewButton, &EventLabel::clicked, this, on([this] { startBootPreview(); }));
+    connect(m_choosePictureButton, &EventLabel::clicked, this, on([this] { return chooseBackgroundPicture(); }));
+    connect(m_titleFontButton, &EventLabel::clicked, this, on([this] { return chooseTitleFont(); }));
+    connect(m_menuFontButton, &EventLabel::clicked, this, on([this] { return chooseMenuFont(); }));
+    connect(m_saveButton, &EventLabel::clicked, this, on([this] { save(); }));
+    connect(m_restoreButton, &EventLabel::clicked, this, on([this] { return restoreDefaults(); }));
+    connect(m_itemsButton, &ImageButton::clicked, this, on([this] { showItemDialog(); }));
+    connect(m_defaultEntryEdit, &QLineEdit::textChanged, this, [this] { guarded(this, [&] { defaultEntryEdited(); }); });
+    connect(m_timeoutEdit, &QLineEdit::textChanged, this, [this] { guarded(this, [&] { timeoutEdited(); }); });
+    connect(m_bootBackgroundBox, &QCheckBox::toggled, this, [this] { guarded(this, [&] { return bootBackgroundToggled(); }); });
+    connect(m_desktopBackgroundBox, &QCheckBox::toggled, this, [this] { guarded(this, [&] { return desktopBackgroundToggled(); }); });
+    // "图片优化": the save fits the pictures to the boot loader's buffer; the
+    // budget line says what that changes.
+    connect(m_optimisePicturesBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_session)
+            return;
+        m_session->setOptimisePictures(on);
+        m_preview->showBudget();
+    });
+
+    // F5: the real boot screen of the last saved theme, booted in a virtual
+    // machine and shown in a window of its own.
+    auto* bootPreview = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(bootPreview, &QShortcut::activated, this, on([this] {
+        if (m_session)
+            showBootPreview(this, kitFiles().appData);
+    }));
+}
+
+bool MainWindow::runStartupChecks()
+{
+    // The catalogue fixes the data folder (or the kit folder given).
+    m_session = std::make_unique<EditingSession>(m_kitFolder);
+    m_preview->setSession(m_session.get());
+    const QString appData = kitFiles().appData;
+
+    // Administrator check (reading the process's own credentials here).
+    if (!platform::enablePrivilege(QStringLiteral("SeDebugPrivilege"))) {
+        dlg::messageBox(this, QCoreApplication::translate("TForm5", "请以管理员权限运行"), QCoreApplication::translate("TForm5", "提示"), dlg::Icon::None, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
+        return false;
+    }
+    // The data folder, with the reference and the working copy of the theme.
+    QDir().mkpath(appData);
+
+    // The kit's files must be there. The message names every missing file
+    // and the folder, and how to go on; the process ends with code 1, so a
+    // script or the desktop sees the failure.
+    const QStringList missing = missingKitFiles(appData);
+    if (!missing.isEmpty()) {
+        dlg::messageBox(this, missingKitFilesText(appData, missing), QCoreApplication::translate("TForm5", "提醒！"), dlg::Icon::Error, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
+        return false;
+    }
+
+    // The private temporary folder; DeskTop.jpg starts as the factory one.
+    if (const platform::Result<void> started = m_session->start(); !started) {
+        dlg::messageBox(this, started.error() + QStringLiteral("\n\n") + QCoreApplication::translate("TForm5", "程序即将退出！"), QCoreApplication::translate("TForm5", "提醒！"),
+                        dlg::Icon::Error, dlg::Ok);
+        dlg::exitProcess(kExitStartFailed);
+        return false;
+    }
+    m_preview->setFontFolder(kitFiles().tempPath + QStringLiteral("fonts"));
+
+    // The add-on button follows the catalogue's wish when it can be read.
+    ItemCatalogue& catalogue = m_session->catalogue();
+    if (catalogue.unpack()) {
+        m_itemsButton->setVisible(catalogue.catalogueVisible());
+        catalogue.removeUnpacked();
+    } else if (platform::findProgram(QStringLiteral("7zz")).isEmpty()) {
+        dlg::messageBox(this, QCoreApplication::translate("TForm5", "找不到程序 7zz，无法读取附加组件目录 Res.7z。请安装 Debian 软件包 7zip。"), QCoreApplication::translate("TForm5", "提醒！"),
+                        dlg::Icon::Warning, dlg::Ok);
+    }
+    return true;
+}
+
+QString MainWindow::missingKitFilesText(const QString& folder, const QStringList& missing)
+{
+    QString text = QCoreApplication::translate("TForm5", "文件丢失，程序即将退出！请确认程序完整性！");
+    text += QStringLiteral("\n\n");
+    text += QCoreApplication::translate("TForm5", "缺少 %n 个文件：", "followed by the names of the missing files", int(missing.size()));
+    text += missing.join(QCoreApplication::translate("TForm5", "、", "between the names of two missing files"));
+    text += QLatin1Char('\n');
+    text += QCoreApplication::translate("TForm5", "查找的文件夹：%1").arg(platform::displayPath(platform::withoutSlash(folder)));
+    text += QStringLiteral("\n\n");
+    text += QCoreApplication::translate("TForm5", "可以这样继续：") + QLatin1Char('\n');
+    text += QCoreApplication::translate("TForm5", "1. 把工具包的这些文件复制到上面的文件夹，再启动编辑器；") + QLatin1Char('\n');
+    text += QCoreApplication::translate("TForm5", "2. 或者打开别处的工具包文件夹（例如已挂载的启动U盘）：kestovan-theme --kit 文件夹") + QLatin1Char('\n');
+    text += QCoreApplication::translate("TForm5", "还没有工具包时，可以用 kestovan-sample-kit 文件夹 做一个示例工具包来试用。");
+    return text;
+}
+
+void MainWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        guarded(this, [this] { return loadTheme(); });
+}
+
+platform::Result<void> MainWindow::loadTheme()
+{
+    if (!prepareWorkspace())
+        return {};
+    if (platform::Result<void> shown = refreshPreview(); !shown)
+        return shown;
+    m_titleEdit->setFocus();
+    // Digits only from the first show on.
+    static const QRegularExpression digits(QStringLiteral("[0-9]*"));
+    for (QLineEdit* e : {m_timeoutEdit, m_defaultEntryEdit})
+        if (!e->validator())
+            e->setValidator(new QRegularExpressionValidator(digits, e));
+    m_bootBackgroundBox->setChecked(true);
+    return {};
+}
+
+void MainWindow::removeTemporaryFolders()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    // A save under way writes into the session's working folder, which
+    // ending removes: the save ends first.
+    m_save->finish();
+    m_preview->finish();
+    // A boot preview still open ends with the editor, its files removed
+    // before the process ends.
+    for (BootPreviewWindow* preview : findChildren<BootPreviewWindow*>())
+        preview->endMachine();
+    // The session stays (its file names still answer), its files are gone.
+    if (m_session)
+        m_session->finish();
+}
+
+void MainWindow::closeWindow()
+{
+    const int answer = dlg::messageBox(this, QCoreApplication::translate("TForm5", "确定要退出个性化设置吗？"), QCoreApplication::translate("TForm5", "信息提示"),
+                                       dlg::Icon::Question, dlg::Ok | dlg::Cancel);
+    if (answer == dlg::Ok) {
+        m_closing = true;
+        close();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    // A save in progress must finish before the window goes away.
+    if (m_save->running()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+void MainWindow::returnToMainInterface()
+{
+    if (m_session)
+        QFile::remove(kitFiles().backupFile);
+    // The process ends at once; the temporary folders are removed first so
+    // nothing is left behind in the system's temporary folder.
+    removeTemporaryFolders();
+    dlg::exitProcess(0);
+}
+
+void MainWindow::endOnTerminationSignals()
+{
+    auto* endSignals = platform::TerminationSignals::install(QCoreApplication::instance());
+    connect(endSignals, &platform::TerminationSignals::received, this, [this] { endBySignal(); });
+    // A log-off or shutdown waits for a save under way (which the end
+    // request then follows): the files are never left half written.
+    connect(m_save, &SaveController::busyChanged, endSignals, [this, endSignals](bool busy) {
+        if (busy)
+            endSignals->holdSessionEnd(quintptr(winId()), QCoreApplication::translate("TForm5", "正在保存主题，请等保存完成后再注销或关机。"));
+        else
+            endSignals->releaseSessionEnd();
+    });
+}
+
+void MainWindow::endBySignal()
+{
+    if (m_save->running()) {
+        m_save->endWhenFinished();
+        return;
+    }
+    // Whatever dialog is open goes with the process.
+    m_closing = true;
+    removeTemporaryFolders();
+    dlg::exitProcess(0);
+}
+
+const KitFiles& MainWindow::kitFiles() const
+{
+    static const KitFiles none;
+    return m_session ? m_session->files() : none;
+}
+
+bool MainWindow::saveRunning() const
+{
+    return m_save->running();
+}
+
+PreviewFontBuilder* MainWindow::previewFonts() const
+{
+    return m_preview->previewFonts();
+}
+
+void MainWindow::setBusy(bool busy)
+{
+    m_busyBar->setVisible(busy);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_backgroundGroup, m_fontGroup, m_titleGroup, m_menuGroup,
+                                                      m_saveButton, m_restoreButton, m_itemsButton,
+                                                      m_closeButton})
+        w->setEnabled(!busy);
+}
