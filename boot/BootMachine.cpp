@@ -183,13 +183,14 @@ platform::Result<QJsonObject> BootMachine::command(const QString& execute, const
                                                    int timeoutMs)
 {
     tell(Step::Command);
+    // Every failure names the command, whichever moment QEMU ended at.
     if (!running())
-        return platform::fail(QStringLiteral("QEMU is not running"));
+        return platform::fail(QStringLiteral("QMP: QEMU is not running to answer %1").arg(execute));
     const qint64 id = ++m_lastId;
     const QByteArray text = commandText(execute, arguments, id);
     // The command is written out now: no event loop runs here to flush it.
     if (m_process->write(text) != text.size() || (m_process->bytesToWrite() > 0 && !m_process->waitForBytesWritten(10000)))
-        return platform::fail(QStringLiteral("QMP: ") + m_process->errorString());
+        return platform::fail(QStringLiteral("QMP: cannot send %1 to QEMU: ").arg(execute) + m_process->errorString());
     // Events may come before the answer, and so may the late answer of a
     // command that gave up waiting; the answer holds "return" or "error" and
     // this command's id.

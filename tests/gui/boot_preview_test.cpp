@@ -619,12 +619,14 @@ TEST(BootPreview, OpensWhollyOnTheScreenThatShowsTheEditor)
         // Where it fits, the preview is centred on the editor.
         QRect centred(QPoint(0, 0), frame.size());
         centred.moveCenter(f.frameGeometry().center());
-        if (area.contains(centred))
+        if (area.contains(centred)) {
             EXPECT_EQ(frame.center(), f.frameGeometry().center());
+        }
         const qint64 pid = machinePid(window);
         window->close();
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_TRUE(machineEnded(pid)) << "QEMU still runs after the window closed";
+        }
     }
 }
 

@@ -130,6 +130,22 @@ await() {
   return 1
 }
 click_at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; xdotool click 1; }
+# Enters text into the focused box through the clipboard, as a person pastes
+# a path. xdotool types a character outside the keyboard's map by remapping a
+# spare key for it; a busy program that reads the map late gets the next
+# character or none, so a Chinese path typed key by key can lose one. xclip
+# serves the text until it is ended by its process id.
+paste_text() {
+  printf '%s' "$1" >"$out/clipboard.txt"
+  xclip -quiet -selection clipboard -in "$out/clipboard.txt" >/dev/null 2>&1 &
+  local clip=$!
+  sleep 0.5
+  xdotool key --clearmodifiers ctrl+a
+  xdotool key --clearmodifiers ctrl+v
+  sleep 0.5
+  kill "$clip" 2>/dev/null || true
+  wait "$clip" 2>/dev/null || true
+}
 case "$mode" in
   title)
     xdotool mousemove $((X + 406)) $((Y + 334)); sleep 0.3
@@ -152,7 +168,7 @@ case "$mode" in
     await '打开图片文件'
     sleep 1
     import -window root "$out/dialog.png"
-    xdotool type --delay 40 "$PICTURE"
+    paste_text "$PICTURE"
     sleep 0.3
     xdotool key Return ;;
   font)
