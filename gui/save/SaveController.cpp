@@ -1,32 +1,42 @@
-// The save: the window's side of the save pipeline (core/session/SavePipeline.h). The
-// pipeline runs on a worker thread; the window stays responsive and shows its
-// busy bar, and takes up the outcome when the worker has finished.
+// The save and the restore, the window's side of the save pipeline
+// (core/session/SavePipeline.h). The pipeline runs on a worker thread; the
+// window stays responsive and shows its busy bar, and the outcome is taken up
+// when the worker has finished.
 #include "gui/save/SaveController.h"
-#include "gui/window/MainWindow.h"
 
 #include "gui/controls/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace dlg = platform::dialogs;
 
-SaveController::SaveController(QWidget* window)
-    : QObject(window), m_window(window)
+SaveController::SaveController(QWidget* window, QString caption)
+    : QObject(window), m_window(window), m_caption(std::move(caption))
 {
 }
 
-void SaveController::Start(EditingSession& session, SaveRequest request)
+void SaveController::save(const QString& defaultEntry, const QString& timeout, const QString& previewFontFolder)
 {
-    if (m_saveRunning)
+    if (m_saveRunning || !m_session)
         return;
+    SaveRequest request = m_session->saveRequest(defaultEntry, timeout);
+    request.previewFontFolder = previewFontFolder;
     dlg::messageBox(m_window,
                     QCoreApplication::translate("TForm5", "保存过程需要几秒到几十秒，请耐心等待!\r\n\r\n单击“确定”继续. . ."),
                     QCoreApplication::translate("TForm5", "信息提示"), dlg::Icon::Information, dlg::Ok);
-
-    m_session = &session;
     run(std::move(request));
+}
+
+platform::Result<bool> SaveController::restore()
+{
+    if (m_saveRunning || !m_session)
+        return false;
+    if (platform::Result<void> restored = m_session->restore(); !restored)
+        return platform::fail(restored.error());
+    return true;
 }
 
 void SaveController::run(SaveRequest request)
@@ -62,7 +72,7 @@ void SaveController::setBusy(bool busy)
 
 void SaveController::showError(const QString& text)
 {
-    dlg::messageBox(m_window, text, MainWindow::windowCaption(), dlg::Icon::Error, dlg::Ok);
+    dlg::messageBox(m_window, text, m_caption, dlg::Icon::Error, dlg::Ok);
 }
 
 void SaveController::saveFinished(const SaveOutcome& outcome)

@@ -6,21 +6,32 @@
 
 class QWidget;
 
-// The save as the window runs it: the notice before, the save pipeline on a
-// worker thread (the window stays responsive), its outcome taken up on the
-// window's thread, the messages after and the closing question. While a save
-// runs the controller is busy; the window follows busyChanged to disable what
-// may not run meanwhile.
+// The save and the restore of the editing session, as the window runs them:
+// the notice before, the save pipeline on a worker thread (the window stays
+// responsive), its outcome taken up on the window's thread, the messages after
+// and the closing question; the restore of the factory theme. It knows the
+// session and the widget its messages are shown over, nothing of the window.
+// While a save runs the controller is busy: the window follows busyChanged to
+// disable what may not run meanwhile, and the end of the desktop session
+// (log-off, shutdown) is held off while busy.
 class SaveController final : public QObject {
     Q_OBJECT
 public:
-    // Messages are shown over window, which owns the controller.
-    explicit SaveController(QWidget* window);
+    // Messages are shown over window, which owns the controller; caption is
+    // the caption of its error messages.
+    SaveController(QWidget* window, QString caption);
 
+    // The session saved and restored (null until the program has started).
+    void setSession(EditingSession* session) { m_session = session; }
     bool running() const { return m_saveRunning; }
-    // Says the save takes a while, then runs request on a worker thread; the
-    // outcome goes back to session. Nothing when a save runs already.
-    void Start(EditingSession& session, SaveRequest request);
+    // Says the save takes a while, then saves the session's theme values with
+    // the two menu fields as typed and the preview's boot fonts (in
+    // previewFontFolder) on a worker thread. Nothing when a save runs already.
+    void save(const QString& defaultEntry, const QString& timeout, const QString& previewFontFolder);
+    // Throws away the working copy and what was made since the window was
+    // shown (EditingSession::restore). False, and nothing done, while a save
+    // runs; true when the theme was restored and is to be shown anew.
+    platform::Result<bool> restore();
     // A signal asked the program to end while the save runs: once it has
     // finished, endRequested is emitted instead of anything being asked.
     void endWhenFinished() { m_endRequested = true; }
@@ -44,6 +55,7 @@ private:
     void showError(const QString& text);
 
     QWidget* m_window;
+    QString m_caption;
     EditingSession* m_session = nullptr;
     bool m_saveRunning = false;
     QFutureWatcher<SaveOutcome>* m_saveWatcher = nullptr;

@@ -1,10 +1,15 @@
-// The main window: layout, start-up checks, showing, closing and ending.
+// The main window: layout, wiring, start-up checks, showing, closing and
+// ending, and the small handlers that read the widgets and call the session
+// or the window's parts.
 #include "gui/window/MainWindow.h"
 #include "core/platform/ExitCodes.h"
 
+#include "gui/items/ItemDialog.h"
 #include "gui/preview/BootPreview.h"
+#include "gui/preview/PlacementController.h"
 #include "gui/preview/PreviewPane.h"
 #include "gui/save/SaveController.h"
+#include "gui/window/FontChooser.h"
 
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/ImageButton.h"
@@ -21,6 +26,8 @@
 #include "core/platform/Process.h"
 #include "core/platform/TerminationSignals.h"
 #include "core/session/Workspace.h"
+#include "core/formats/MenuFile.h"
+#include "core/session/PreviewGeometry.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -29,6 +36,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
@@ -52,8 +61,10 @@ MainWindow::MainWindow(QWidget* parent)
     setFixedSize(946, 640);
     setFont(tahoma(11));
     buildLayout();
+    m_placement = new PlacementController(m_preview, this, m_titleEdit, m_desktopBackgroundBox, windowCaption());
+    m_fonts = new FontChooser(m_preview, this, m_titleEdit);
     // The save runs on a worker thread; while it runs the window is busy.
-    m_save = new SaveController(this);
+    m_save = new SaveController(this, windowCaption());
     connect(m_save, &SaveController::busyChanged, this, [this](bool busy) { setBusy(busy); });
     connect(m_save, &SaveController::endRequested, this, [this] { endBySignal(); });
     connect(m_save, &SaveController::returnRequested, this, [this] { returnToMainInterface(); });
@@ -192,30 +203,31 @@ void MainWindow::connectEvents()
         };
     };
     connect(m_closeButton, &EventLabel::clicked, this, on([this] { closeWindow(); }));
-    // The preview's picture and menu label, and its timeout bar.
+    // The preview's picture and menu label, and its timeout bar: the mouse
+    // places the title, the menu and the bar.
     connect(m_preview, &PreviewPane::doubleClicked, this, [this](QObject* sender, QPoint global) {
         if (!m_save->running())
-            guarded(this, [&] { placeAt(sender, global); });
+            guarded(this, [&] { m_placement->placeAt(sender, global); });
     });
     connect(m_preview, &PreviewPane::mousePressed, this, [this](Qt::MouseButton b, QPoint global) {
         if (!m_save->running())
-            guarded(this, [&] { previewPressed(b, global); });
+            guarded(this, [&] { m_placement->previewPressed(b, global); });
     });
     connect(m_preview, &PreviewPane::mouseMoved, this,
-            [this](QPoint global) { guarded(this, [&] { previewMouseMoved(global); }); });
+            [this](QPoint global) { guarded(this, [&] { m_placement->previewMouseMoved(global); }); });
     connect(m_preview, &PreviewPane::barPressed, this, [this](QPoint global) {
         if (!m_save->running())
-            guarded(this, [&] { barPressed(global); });
+            guarded(this, [&] { m_placement->barPressed(global); });
     });
     connect(m_preview, &PreviewPane::barMoved, this, [this](QPoint global) {
         if (!m_save->running())
-            guarded(this, [&] { barDragged(global); });
+            guarded(this, [&] { m_placement->barDragged(global); });
     });
-    connect(m_preview, &PreviewPane::barReleased, this, on([this] { barReleased(); }));
-    connect(m_bootPreviewButton, &EventLabel::clicked, this, on([this] { startBootPreview(); }));
+    connect(m_preview, &PreviewPane::barReleased, this, on([this] { m_placement->barReleased(); }));
+    connect(m_bootPreviewButton, &EventLabel::clicked, this, on([this] { m_placement->placeAt(nullptr, QPoint()); }));
     connect(m_choosePictureButton, &EventLabel::clicked, this, on([this] { return chooseBackgroundPicture(); }));
-    connect(m_titleFontButton, &EventLabel::clicked, this, on([this] { return chooseTitleFont(); }));
-    connect(m_menuFontButton, &EventLabel::clicked, this, on([this] { return chooseMenuFont(); }));
+    connect(m_titleFontButton, &EventLabel::clicked, this, on([this] { return m_fonts->chooseTitleFont(); }));
+    connect(m_menuFontButton, &EventLabel::clicked, this, on([this] { return m_fonts->chooseMenuFont(); }));
     connect(m_saveButton, &EventLabel::clicked, this, on([this] { save(); }));
     connect(m_restoreButton, &EventLabel::clicked, this, on([this] { return restoreDefaults(); }));
     connect(m_itemsButton, &ImageButton::clicked, this, on([this] { showItemDialog(); }));
@@ -241,11 +253,52 @@ void MainWindow::connectEvents()
     }));
 }
 
+// Window chrome: moving the borderless window with the mouse and the hover
+// pictures of the picture buttons.
+void MainWindow::connectChrome()
+{
+    // A press with any button on the chrome, the caption label or the window's
+    // own surface moves the window as a title bar would.
+    for (EventLabel* l : {m_backgroundPicture, m_caption})
+        connect(l, &EventLabel::mousePressed, this, [this](Qt::MouseButton, QPoint global) { startWindowMove(global); });
+
+    struct Hover {
+        EventLabel* control;
+        const char* normal;
+        const char* hover;
+    };
+    const Hover hovers[] = {
+        {m_closeButton, "close21", "close22"},       {m_restoreButton, "btn101", "btn102"},
+        {m_saveButton, "save1", "save2"},     {m_choosePictureButton, "sp1", "sp2"},
+        {m_titleFontButton, "btn61", "btn62"},       {m_menuFontButton, "btn71", "btn72"},
+        {m_bootPreviewButton, "dok1", "dok2"},
+    };
+    for (const Hover& h : hovers)
+        attachHoverPictures(h.control, QString::fromLatin1(h.normal), QString::fromLatin1(h.hover));
+}
+
+void MainWindow::startWindowMove(QPoint pressGlobal)
+{
+    // The platform's interactive move, or, where it has none, the window
+    // follows the mouse until the button is released.
+    moveWindowWithMouse(this, pressGlobal);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* e)
+{
+    // The window's own surface acts as a caption, with or without Ctrl held.
+    startWindowMove(e->globalPosition().toPoint());
+    e->accept();
+}
+
 bool MainWindow::runStartupChecks()
 {
     // The catalogue fixes the data folder (or the kit folder given).
     m_session = std::make_unique<EditingSession>(m_kitFolder);
     m_preview->setSession(m_session.get());
+    m_placement->setSession(m_session.get());
+    m_fonts->setSession(m_session.get());
+    m_save->setSession(m_session.get());
     const QString appData = kitFiles().appData;
 
     // Administrator check (reading the process's own credentials here).
@@ -325,6 +378,32 @@ platform::Result<void> MainWindow::loadTheme()
             e->setValidator(new QRegularExpressionValidator(digits, e));
     m_bootBackgroundBox->setChecked(true);
     return {};
+}
+
+// Workspace preparation, run at every showing of the window.
+bool MainWindow::prepareWorkspace()
+{
+    const PrepareOutcome prepared = m_session->prepare();
+    if (prepared.refused) {
+        refuseTheme(prepared.refusal);
+        return false;
+    }
+    // A menu file that cannot be read is named now rather than at the save.
+    if (!prepared.menuRead)
+        dlg::messageBox(this, prepared.menuProblem, QStringLiteral("提醒！"), dlg::Icon::Warning, dlg::Ok);
+    return true;
+}
+
+void MainWindow::refuseTheme(const QString& detail)
+{
+    // Nothing of this theme can be edited or saved: say what is wrong and end
+    // as closing does, the private temporary folder removed.
+    dlg::messageBox(this,
+                    QCoreApplication::translate("TForm5", "无法编辑当前的启动主题，程序即将退出！") + QStringLiteral("\n\n")
+                        + detail,
+                    QStringLiteral("提醒！"), dlg::Icon::Error, dlg::Ok);
+    removeTemporaryFolders();
+    dlg::exitProcess(kExitStartFailed);
 }
 
 void MainWindow::removeTemporaryFolders()
@@ -424,4 +503,186 @@ void MainWindow::setBusy(bool busy)
                                                       m_saveButton, m_restoreButton, m_itemsButton,
                                                       m_closeButton})
         w->setEnabled(!busy);
+}
+
+// ---- Preview synchronisation: the preview shown anew, the theme values in
+// the menu controls, the guards of the two menu number fields and the switch
+// between the boot background and WinPE desktop modes ----
+
+platform::Result<void> MainWindow::refreshPreview()
+{
+    // The stored "图片优化" choice (MYSET), read when the workspace was prepared.
+    m_optimisePicturesBox->setChecked(m_session->optimisePictures());
+    if (platform::Result<void> shown = m_preview->refreshPicture(); !shown)
+        return shown;
+    showMenuOptions();
+    return m_preview->refreshBar();
+}
+
+void MainWindow::showMenuOptions()
+{
+    const ThemeSettings& s = settings();
+    // A value the menu gives as something other than a number ("default
+    // saved", "timeout -1") is left to the menu: its edit is shown empty and
+    // disabled, and the save keeps the line as it is.
+    const auto fixedNote = [](const QString& keyword, const QString& argument) {
+        return QCoreApplication::translate("PreviewForm", "菜单文件中为“%1 %2”，这里不作修改。")
+            .arg(keyword, argument.trimmed());
+    };
+    m_defaultEntryEdit->setText(defaultEntryShown(s));
+    const bool defaultFixed = !s.defaultEntryOther.isEmpty();
+    m_defaultEntryEdit->setEnabled(!defaultFixed);
+    m_defaultEntryUpDown->setEnabled(!defaultFixed);
+    m_defaultEntryEdit->setToolTip(defaultFixed ? fixedNote(QStringLiteral("default"), s.defaultEntryOther)
+                                             : QString());
+    m_timeoutEdit->setText(s.timeout);
+    const bool timeoutFixed = !s.timeoutOther.isEmpty();
+    m_timeoutEdit->setEnabled(!timeoutFixed);
+    m_timeoutUpDown->setEnabled(!timeoutFixed);
+    m_timeoutEdit->setToolTip(timeoutFixed ? fixedNote(QStringLiteral("timeout"), s.timeoutOther) : QString());
+    m_defaultEntryUpDown->setMaximum(std::max(1, truncToInt(s.menuTitleCount)));
+}
+
+void MainWindow::defaultEntryEdited()
+{
+    const QString text = guardDefaultEntryText(m_defaultEntryEdit->text(), settings());
+    if (text != m_defaultEntryEdit->text())
+        m_defaultEntryEdit->setText(text);
+}
+
+void MainWindow::timeoutEdited()
+{
+    const QString text = guardTimeoutText(m_timeoutEdit->text(), settings());
+    if (text != m_timeoutEdit->text())
+        m_timeoutEdit->setText(text);
+}
+
+bool MainWindow::desktopMode() const
+{
+    return m_desktopBackgroundBox->isChecked();
+}
+
+// The two boxes act as a pair of radio choices: each handler unchecks the
+// other box and sets its own to the opposite; the program-made changes run
+// the handlers again until both settle, the clicked mode applied last.
+platform::Result<void> MainWindow::bootBackgroundToggled()
+{
+    m_desktopBackgroundBox->setChecked(false);
+    m_bootBackgroundBox->setChecked(!m_desktopBackgroundBox->isChecked());
+    m_optimisePicturesBox->setEnabled(true);
+    m_titleFontButton->setEnabled(true);
+    m_menuFontButton->setEnabled(true);
+    return m_preview->showBootScreen();
+}
+
+platform::Result<void> MainWindow::desktopBackgroundToggled()
+{
+    m_bootBackgroundBox->setChecked(false);
+    m_desktopBackgroundBox->setChecked(!m_bootBackgroundBox->isChecked());
+    m_optimisePicturesBox->setEnabled(false);
+    m_titleFontButton->setEnabled(false);
+    m_menuFontButton->setEnabled(false);
+    return m_preview->showDesktop();
+}
+
+// ---- Background picture selection: the files and pictures are the editing
+// session's; the window asks and shows ----
+
+platform::Result<void> MainWindow::chooseBackgroundPicture()
+{
+    const QString chosen = dlg::openFileName(this, QCoreApplication::translate("TForm5", "打开图片文件"), QCoreApplication::translate("TForm5", "JPG图片文件|*.jpg|BMP图片文件|*.bmp|所有文件|*.*"));
+    if (chosen.isEmpty())
+        return {};
+    // The mode decides what the picture becomes. chk_ImgQulity is offered
+    // with the boot background mode; no step depends on it yet.
+    // The two boxes act as radio choices: one of them is always checked.
+    if (m_bootBackgroundBox->isChecked()) {
+        if (const platform::Result<bool> adopted = adoptBootBackground(chosen); !adopted)
+            return platform::fail(adopted.error());
+    } else if (m_desktopBackgroundBox->isChecked()) {
+        return adoptDesktopBackground(chosen);
+    }
+    return {};
+}
+
+platform::Result<bool> MainWindow::adoptBootBackground(const QString& chosen)
+{
+    platform::Result<BackgroundChoice> chosenPicture =
+        m_session->chooseBackground(chosen, BackgroundTarget::Boot, m_titleEdit->text());
+    if (!chosenPicture)
+        return platform::fail(chosenPicture.error());
+    BackgroundChoice choice = std::move(chosenPicture).value();
+    if (choice.step == BackgroundChoice::Step::NotAPicture) {
+        dlg::messageBox(this, QCoreApplication::translate("TForm5", "您选择的图片不是bmp、jpg或png格式，请重新选择。"), windowCaption(),
+                        dlg::Icon::Information, dlg::Ok);
+        return false;
+    }
+    if (choice.step == BackgroundChoice::Step::AskConversion) {
+        const QString question = QCoreApplication::translate("TForm5", "你选择了") + choice.sizeText + QCoreApplication::translate("TForm5", "分辨率图片，建议使用800 x 600分辨率的图片！")
+            + QStringLiteral("\n\n") + QCoreApplication::translate("TForm5", "单击“是(Y)”自动生成“建议”的图片，单击“否(N)”返回。");
+        const bool yes = dlg::messageBox(this, question, QCoreApplication::translate("TForm5", "信息提示"), dlg::Icon::Information, dlg::Yes | dlg::No)
+            == dlg::Yes;
+        choice = m_session->answerConversion(yes, m_titleEdit->text());
+    }
+    if (choice.step == BackgroundChoice::Step::ScaleFailed) {
+        dlg::messageBox(this, QCoreApplication::translate("TForm5", "无法生成背景图片，请重新选择。"), windowCaption(), dlg::Icon::Error, dlg::Ok);
+        return false;
+    }
+    if (choice.step != BackgroundChoice::Step::Adopted)
+        return false;
+    m_preview->showTitledPicture(choice.shown);
+    if (platform::Result<void> fitted = m_preview->fitToScreenSize(); !fitted)
+        return platform::fail(fitted.error());
+    return true;
+}
+
+platform::Result<void> MainWindow::adoptDesktopBackground(const QString& chosen)
+{
+    const platform::Result<BackgroundChoice> choice =
+        m_session->chooseBackground(chosen, BackgroundTarget::Desktop, QString());
+    if (!choice)
+        return platform::fail(choice.error());
+    if (choice->step == BackgroundChoice::Step::NotAPicture) {
+        dlg::messageBox(this, QCoreApplication::translate("TForm5", "您选择的图片不是bmp、jpg或png格式，请重新选择。"), windowCaption(),
+                        dlg::Icon::Information, dlg::Ok);
+        return {};
+    }
+    m_preview->showPreviewPicture(choice->shown);
+    return {};
+}
+
+// ---- Save and restore, run by the save controller ----
+
+void MainWindow::save()
+{
+    m_save->save(m_defaultEntryEdit->text(), m_timeoutEdit->text(), previewFonts()->folder());
+}
+
+// Restore defaults: the working copy and the pictures made since the window
+// was shown are thrown away, the factory desktop picture and the factory item
+// selection come back, and the window is prepared again as when first shown.
+// The reference copy, MENU.LST, gfba and the results in Custom stay.
+platform::Result<void> MainWindow::restoreDefaults()
+{
+    const platform::Result<bool> restored = m_save->restore();
+    if (!restored)
+        return platform::fail(restored.error());
+    if (!restored.value())
+        return {};
+    return loadTheme();
+}
+
+// ---- The item dialog: the add-on button opens it modally; its result is not used ----
+
+ItemDialog* MainWindow::createItemDialog()
+{
+    m_itemDialog = new ItemDialog(
+        [form = QPointer<MainWindow>(this)]() -> ItemCatalogue* { return form ? form->catalogue() : nullptr; }, this);
+    return m_itemDialog;
+}
+
+void MainWindow::showItemDialog()
+{
+    if (m_itemDialog)
+        m_itemDialog->exec();
 }

@@ -10,6 +10,8 @@
 #include <memory>
 
 class EventLabel;
+class FontChooser;
+class PlacementController;
 class EventPanel;
 class PreviewFontBuilder;
 class PreviewPane;
@@ -23,24 +25,18 @@ class ImageButton;
 class ItemDialog;
 class UpDown;
 
-// The editor's main window. It holds the widgets and little else: each
-// handler reads the widgets, calls the editing session (session/) and shows
-// the result. Its member functions are defined under gui/:
-//   window/MainWindow.cpp        layout, start, show, close, end, busy state
-//   window/ChromeForm.cpp     dragging, hover pictures, hand cursor
-//   window/WorkspaceForm.cpp  prepareWorkspace
-//   window/RenderingForm.cpp  redrawTitle
-//   window/SyncForm.cpp       refreshPreview, menu options, guards, mode switch
-//   window/PlacementForm.cpp  double click, right click, read-out, bar drag
-//   window/BackgroundForm.cpp picture selection and its question
-//   window/FontsForm.cpp      title and menu font dialogs
-//   save/SaveForm.cpp         the save
-//   save/RestoreForm.cpp      restore defaults
-//   items/ItemsForm.cpp       the item dialog
-// The preview (gui/preview/PreviewPane) and the running of the save
-// (gui/save/SaveController) are classes of their own, which the window owns
-// and its handlers call. The widgets are private; each carries its own name
-// as object name, by which tests and accessibility tools find it.
+// The editor's main window: its widgets, their layout and the wiring between
+// them, the editing session (core/session/EditingSession) and the parts that
+// do the window's jobs. Each handler here is small: it reads the widgets,
+// calls the session or one of the parts, and shows the result. The parts are
+// classes of their own that the window owns and calls or connects by signals:
+//   PreviewPane (gui/preview)          the preview's picture, menu label and bar
+//   PlacementController (gui/preview)  title, menu and bar placed with the mouse
+//   SaveController (gui/save)          the save on a worker thread, the restore
+//   FontChooser (gui/window)           the title and menu font dialog
+//   ItemDialog (gui/items)             the add-on items dialog
+// None of them knows the window. The widgets are private; each carries its
+// own name as object name, by which tests and accessibility tools find it.
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -91,35 +87,32 @@ public:
     // Makes the item dialog over this window, on its catalogue, and uses it
     // from then on; the window owns it.
     ItemDialog* createItemDialog();
+    // Placement with the mouse on the preview, and the font dialog.
+    PlacementController* placement() const { return m_placement; }
+    FontChooser* fonts() const { return m_fonts; }
     // The window's caption, also the caption of its error messages.
     static QString windowCaption();
 
     // ---- The window's event handlers, one group per subsystem ----
     // A handler that returns a failed result ends there; the window shows
     // its text under its own caption and stays open.
-    // menu options and mode switch
+    // The guards of the two menu number fields.
     void defaultEntryEdited();
     void timeoutEdited();
+    // The switch between the boot background and WinPE desktop modes: the two
+    // boxes act as a pair of radio choices.
     platform::Result<void> bootBackgroundToggled();
     platform::Result<void> desktopBackgroundToggled();
-    // placement
-    // The handlers of the mouse take the event's position on the screen.
-    void placeAt(QObject* sender, QPoint global);
-    void previewPressed(Qt::MouseButton button, QPoint global);
-    void previewMouseMoved(QPoint global);
-    void barPressed(QPoint global);
-    void barDragged(QPoint global);
-    void barReleased();
-    void startBootPreview();
-    // backgrounds
+    // A JPEG, BMP or PNG file (type by content) becomes the boot background,
+    // scaled to one of the two boot screen sizes and given the title, or in
+    // WinPE desktop mode the desktop picture as it is.
     platform::Result<void> chooseBackgroundPicture();
-    // fonts
-    platform::Result<void> chooseTitleFont();
-    platform::Result<void> chooseMenuFont();
-    // save and restore
+    // The save of the theme values with the two menu fields, and the restore
+    // of the factory theme, which then is shown as when the window was first
+    // shown; nothing while a save runs.
     void save();
     platform::Result<void> restoreDefaults();
-    // chrome
+    // The close picture asks, then closes; the add-on button shows the item dialog.
     void closeWindow();
     void showItemDialog();
 
@@ -135,9 +128,6 @@ private:
     // The one place that disables what may not run while a save runs.
     void setBusy(bool busy);
     void startWindowMove(QPoint pressGlobal);
-    void setItemDialog(ItemDialog* dlg) { m_itemDialog = dlg; }
-    // The client point of a position on the screen.
-    QPoint clientPoint(QPoint global) const;
 
     // ---- Steps of the handlers' work ----
     // workspace: false when the theme was refused (the message was shown and
@@ -146,8 +136,6 @@ private:
     // The preview and the menu options shown anew from the theme values.
     platform::Result<void> refreshPreview();
     void showMenuOptions();
-    // rendering
-    void redrawTitle(bool restoreFactoryBackground);
     // The chosen file as boot background (true when adopted) or desktop picture.
     platform::Result<bool> adoptBootBackground(const QString& chosen);
     platform::Result<void> adoptDesktopBackground(const QString& chosen);
@@ -163,6 +151,8 @@ private:
     std::unique_ptr<EditingSession> m_session;
     PreviewPane* m_preview = nullptr;
     SaveController* m_save = nullptr;
+    PlacementController* m_placement = nullptr;
+    FontChooser* m_fonts = nullptr;
     // ---- controls; each has an object name of its own name, by which tests find it ----
     EventPanel* m_designPanel = nullptr;
     EventLabel* m_backgroundPicture = nullptr;

@@ -5,6 +5,8 @@
 #include "Children.h"
 
 #include "gui/window/MainWindow.h"
+#include "gui/window/FontChooser.h"
+#include "gui/preview/PlacementController.h"
 #include "gui/controls/EventLabel.h"
 #include "gui/controls/Dialogs.h"
 #include "core/formats/ThemeConfig.h"
@@ -88,7 +90,7 @@ int runSaveDriver()
     choice.pointSize = qEnvironmentVariableIntValue(kDriverPoints);
     choice.color = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
     dlg::queueFont(choice);
-    if (const platform::Result<void> chosen = form.chooseMenuFont(); !chosen)
+    if (const platform::Result<void> chosen = form.fonts()->chooseMenuFont(); !chosen)
         return failed(chosen.error());
     if (form.settings().menuFontSize != choice.pointSize)
         return failed(QStringLiteral("the menu font size is %1, not %2")
@@ -98,7 +100,7 @@ int runSaveDriver()
     control<QLineEdit>(form, "edt_defaultItem")->setText(QStringLiteral("2"));
     // A new title, placed by a double click on the preview: a new back.jpg.
     control<QLineEdit>(form, "edt_grldrTitle")->setText(QStringLiteral("Kestovan 启动菜单"));
-    form.placeAt(control<EventLabel>(form, "img_Diy"), form.mapToGlobal(QPoint(260, 140)));
+    form.placement()->placeAt(control<EventLabel>(form, "img_Diy"), form.mapToGlobal(QPoint(260, 140)));
 
     dlg::queueMessageAnswer(dlg::Ok); // "the save takes a while"
     dlg::queueMessageAnswer(dlg::No); // stay in the editor afterwards

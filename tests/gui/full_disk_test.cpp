@@ -7,6 +7,7 @@
 // save normally does or stop the save with a message naming the file.
 #include "controls.h"
 #include "gui/window/MainWindow.h"
+#include "gui/window/FontChooser.h"
 #include "gui/controls/EventLabel.h"
 #include "form_fixture.h"
 #include "gui/controls/Dialogs.h"
@@ -138,7 +139,7 @@ protected:
         choice.pointSize = 13;
         choice.color = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
         dlg::queueFont(choice);
-        ASSERT_TRUE(fx.form().chooseMenuFont());
+        ASSERT_TRUE(fx.form().fonts()->chooseMenuFont());
         control<QLineEdit>(fx.form(), "edt_timeout")->setText(QStringLiteral("7"));
         control<QLineEdit>(fx.form(), "edt_defaultItem")->setText(QStringLiteral("2"));
     }
