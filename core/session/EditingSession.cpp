@@ -41,7 +41,7 @@ platform::Result<QString> freshName(const QString& folder)
             && !QFileInfo::exists(folder + name + QStringLiteral(".png")))
             return name;
     }
-    return platform::fail(QCoreApplication::translate("TForm5", "无法在临时文件夹 %1 中创建文件。").arg(platform::displayPath(folder)));
+    return platform::fail(QCoreApplication::translate("MainWindow", "无法在临时文件夹 %1 中创建文件。").arg(platform::displayPath(folder)));
 }
 
 QString withExtension(const QString& path, const QString& ext)
@@ -57,7 +57,7 @@ QString withExtension(const QString& path, const QString& ext)
 platform::Failure unusable(const QString& chosen, const QString& copy, QString reason)
 {
     reason.replace(copy, chosen);
-    return platform::fail(QCoreApplication::translate("TForm5", "所选图片无法使用，请重新选择。") + QStringLiteral("\n\n") + reason);
+    return platform::fail(QCoreApplication::translate("MainWindow", "所选图片无法使用，请重新选择。") + QStringLiteral("\n\n") + reason);
 }
 
 // The picture in file, decoded, in the 32-bit form the title is painted on
@@ -138,10 +138,10 @@ platform::Result<void> EditingSession::start()
     // made it, or put links in it).
     const QString tmp = makeTempFileName(QString(), false);
     platform::Result<void> made =
-        tmp.isEmpty() ? platform::fail(QCoreApplication::translate("TForm5", "无法取得临时文件名"))
+        tmp.isEmpty() ? platform::fail(QCoreApplication::translate("MainWindow", "无法取得临时文件名"))
                       : platform::makeNewPrivateFolder(tmp);
     if (!made)
-        return platform::fail(QCoreApplication::translate("TForm5", "无法在临时文件夹 %1 中创建工作文件夹 %2：%3")
+        return platform::fail(QCoreApplication::translate("MainWindow", "无法在临时文件夹 %1 中创建工作文件夹 %2：%3")
                                   .arg(platform::displayPath(platform::tempFolder()), platform::displayPath(tmp),
                                        made.error()));
     m_files.tempPath = platform::withSlash(tmp);
@@ -552,7 +552,7 @@ platform::Result<void> EditingSession::restore()
         m_files.appData, m_files.modifyDir, {m_files.tempBackgroundNew, m_files.tempBackground, m_files.tempDesktopNew});
     refreshMadeFiles();
     if (!restored)
-        return platform::fail(QCoreApplication::translate("TForm5", "没有恢复默认主题。") + QStringLiteral("\n\n")
+        return platform::fail(QCoreApplication::translate("MainWindow", "没有恢复默认主题。") + QStringLiteral("\n\n")
                               + restored.error());
     m_customBackground = false;
     m_cleanIsFactory = false;

@@ -79,14 +79,14 @@ bool ItemCatalogue::unpack()
     const QString name = makeTempFileName(QString(), false);
     if (name.isEmpty()) {
         m_tempPath.clear();
-        m_errorMessage = QCoreApplication::translate("uCustomDiyClass", "无法在 %1 中取得临时文件夹的名字").arg(platform::displayPath(platform::tempFolder()));
+        m_errorMessage = QCoreApplication::translate("ItemCatalogue", "无法在 %1 中取得临时文件夹的名字").arg(platform::displayPath(platform::tempFolder()));
         return false;
     }
     // The folder is made here, private to this user, and must be new: the
     // archive is never unpacked into a folder someone else put in its place,
     // and only a folder made here is ever removed again.
     if (const platform::Result<void> made = platform::makeNewPrivateFolder(name); !made) {
-        m_errorMessage = QCoreApplication::translate("uCustomDiyClass", "无法创建文件夹 %1：%2").arg(platform::displayPath(name), made.error());
+        m_errorMessage = QCoreApplication::translate("ItemCatalogue", "无法创建文件夹 %1：%2").arg(platform::displayPath(name), made.error());
         return false;
     }
     m_tempPath = platform::withSlash(name);

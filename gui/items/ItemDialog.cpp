@@ -121,7 +121,7 @@ ItemDialog::ItemDialog(CatalogueSource catalogue, QWidget* mainWindow)
     , m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("frm_Select"));
-    setWindowTitle(QCoreApplication::translate("Tfrm_Select", "取消赞助"));
+    setWindowTitle(QCoreApplication::translate("ItemDialog", "取消赞助"));
     setFont(tahoma(11));
     // The system button face behind everything.
     QPalette pal = palette();
@@ -152,7 +152,7 @@ void ItemDialog::guarded(F&& f)
     try {
         f();
     } catch (const std::exception& e) {
-        dlg::messageBox(this, QString::fromLocal8Bit(e.what()), QCoreApplication::translate("Tfrm_Select", "自定义背景图片"), dlg::Icon::Error,
+        dlg::messageBox(this, QString::fromLocal8Bit(e.what()), QCoreApplication::translate("ItemDialog", "自定义背景图片"), dlg::Icon::Error,
                         dlg::Ok);
     }
 }
@@ -339,11 +339,11 @@ void ItemDialog::buildItems(ItemCatalogue& catalogue)
         }
     }
     if (!unstorable.isEmpty())
-        notes << QCoreApplication::translate("Tfrm_Select", "以下项目的名称含有“=”、换行或其他无法保存到 MYSET "
+        notes << QCoreApplication::translate("ItemDialog", "以下项目的名称含有“=”、换行或其他无法保存到 MYSET "
                                                             "的字符，未列出，它们的选择保持不变：%1")
                      .arg(unstorable.join(QStringLiteral("、")));
     if (catalogue.totalSections() > catalogue.sectionCount())
-        notes << QCoreApplication::translate("Tfrm_Select", "附加组件目录共有 %1 节，只能读取前 %2 节，"
+        notes << QCoreApplication::translate("ItemDialog", "附加组件目录共有 %1 节，只能读取前 %2 节，"
                                                             "其余项目未列出。")
                      .arg(catalogue.totalSections())
                      .arg(catalogue.sectionCount());

@@ -40,7 +40,7 @@ void PlacementController::placeAt(QObject* sender, QPoint global)
     }
     const std::optional<QImage> titled = m_session->placeTitleAgain(m_titleEdit->text());
     if (!titled) {
-        platform::dialogs::messageBox(m_window, QCoreApplication::translate("TForm5", "请先在图中双击鼠标左键定位标题。"),
+        platform::dialogs::messageBox(m_window, QCoreApplication::translate("MainWindow", "请先在图中双击鼠标左键定位标题。"),
                                       m_caption, platform::dialogs::Icon::Information, platform::dialogs::Ok);
         return;
     }

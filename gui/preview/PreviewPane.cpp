@@ -119,7 +119,7 @@ void PreviewPane::buildLayout(QWidget* panel)
     m_menuMore->hide();
 
     m_mouseInfo = label(panel, 14, 11, 291, 17,
-                         QCoreApplication::translate("TForm5", "- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):"));
+                         QCoreApplication::translate("MainWindow", "- 双击定位标题(右击定位菜单) - 鼠标坐标(X,Y):"));
     m_mouseInfo->setFont(tahoma(14));
     m_mouseXY = label(panel, 319, 10, 33, 18, QStringLiteral("(0,0)"));
     m_mouseXY->setFont(tahoma(15));

@@ -25,8 +25,8 @@ void SaveController::save(const QString& defaultEntry, const QString& timeout, c
     SaveRequest request = m_session->saveRequest(defaultEntry, timeout);
     request.previewFontFolder = previewFontFolder;
     dlg::messageBox(m_window,
-                    QCoreApplication::translate("TForm5", "保存过程需要几秒到几十秒，请耐心等待!\r\n\r\n单击“确定”继续. . ."),
-                    QCoreApplication::translate("TForm5", "信息提示"), dlg::Icon::Information, dlg::Ok);
+                    QCoreApplication::translate("MainWindow", "保存过程需要几秒到几十秒，请耐心等待!\r\n\r\n单击“确定”继续. . ."),
+                    QCoreApplication::translate("MainWindow", "信息提示"), dlg::Icon::Information, dlg::Ok);
     run(std::move(request));
 }
 
@@ -98,10 +98,10 @@ void SaveController::saveFinished(const SaveOutcome& outcome)
         // as the last save left it.
         const QString question =
             outcome.result.error() + QStringLiteral("\r\n\r\n")
-            + QCoreApplication::translate("TForm5",
+            + QCoreApplication::translate("MainWindow",
                                           "是否降低背景图片的 JPEG 质量，让主题包放得下，然后保存？\r\n\r\n"
                                           "选择“是(Y)”优化图片后保存，选择“否(N)”不保存。");
-        if (dlg::messageBox(m_window, question, QCoreApplication::translate("TForm5", "提醒！"), dlg::Icon::Question,
+        if (dlg::messageBox(m_window, question, QCoreApplication::translate("MainWindow", "提醒！"), dlg::Icon::Question,
                             dlg::Yes | dlg::No)
             == dlg::Yes) {
             SaveRequest again = m_request;
@@ -111,7 +111,7 @@ void SaveController::saveFinished(const SaveOutcome& outcome)
         return;
     }
     if (!outcome.result) {
-        dlg::messageBox(m_window, outcome.result.error(), QCoreApplication::translate("TForm5", "提醒！"),
+        dlg::messageBox(m_window, outcome.result.error(), QCoreApplication::translate("MainWindow", "提醒！"),
                         dlg::Icon::Error, dlg::Ok);
         return;
     }
@@ -123,11 +123,11 @@ void SaveController::saveFinished(const SaveOutcome& outcome)
     // closing question itself: No keeps the window to change it, Yes leaves
     // it as saved.
     QString question = QCoreApplication::translate(
-        "TForm5", "保存操作完成！是否马上回到主界面？\r\n\r\n选择“是(Y)”回到主界面，选择“否(N)”继续个性化设置。");
+        "MainWindow", "保存操作完成！是否马上回到主界面？\r\n\r\n选择“是(Y)”回到主界面，选择“否(N)”继续个性化设置。");
     if (!outcome.warnings.isEmpty())
         question = outcome.warnings.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + question;
     const int answer =
-        dlg::messageBox(m_window, question, QCoreApplication::translate("TForm5", "信息提示"),
+        dlg::messageBox(m_window, question, QCoreApplication::translate("MainWindow", "信息提示"),
                         outcome.warnings.isEmpty() ? dlg::Icon::Information : dlg::Icon::Warning, dlg::Yes | dlg::No);
     if (answer == dlg::Yes)
         emit returnRequested();

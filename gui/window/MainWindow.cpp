@@ -50,7 +50,7 @@ using namespace layout;
 
 QString MainWindow::windowCaption()
 {
-    return QCoreApplication::translate("TForm5", "自定义背景图片");
+    return QCoreApplication::translate("MainWindow", "自定义背景图片");
 }
 
 MainWindow::MainWindow(QWidget* parent)
@@ -111,25 +111,25 @@ void MainWindow::buildLayout()
     m_itemsButton->setPngOver(chromePicture(QStringLiteral("addon2")));
     m_itemsButton->setPngClick(chromePicture(QStringLiteral("addon2")));
 
-    m_backgroundGroup = group(m_designPanel, 820, 41, 113, 110, QCoreApplication::translate("TForm5", "背景设置"));
+    m_backgroundGroup = group(m_designPanel, 820, 41, 113, 110, QCoreApplication::translate("MainWindow", "背景设置"));
     m_choosePictureButton = picture(m_backgroundGroup, 12, 20, 88, 24);
-    m_bootBackgroundBox = checkBox(m_backgroundGroup, 12, 47, 88, 17, QCoreApplication::translate("TForm5", "启动背景"));
+    m_bootBackgroundBox = checkBox(m_backgroundGroup, 12, 47, 88, 17, QCoreApplication::translate("MainWindow", "启动背景"));
     m_bootBackgroundBox->setChecked(true);
-    m_desktopBackgroundBox = checkBox(m_backgroundGroup, 12, 68, 80, 17, QCoreApplication::translate("TForm5", "WINPE背景"));
-    m_optimisePicturesBox = checkBox(m_backgroundGroup, 12, 88, 80, 17, QCoreApplication::translate("TForm5", "图片优化"));
+    m_desktopBackgroundBox = checkBox(m_backgroundGroup, 12, 68, 80, 17, QCoreApplication::translate("MainWindow", "WINPE背景"));
+    m_optimisePicturesBox = checkBox(m_backgroundGroup, 12, 88, 80, 17, QCoreApplication::translate("MainWindow", "图片优化"));
 
-    m_fontGroup = group(m_designPanel, 820, 161, 113, 80, QCoreApplication::translate("TForm5", "字体设置"));
+    m_fontGroup = group(m_designPanel, 820, 161, 113, 80, QCoreApplication::translate("MainWindow", "字体设置"));
     m_titleFontButton = picture(m_fontGroup, 12, 18, 88, 24);
     m_menuFontButton = picture(m_fontGroup, 12, 46, 88, 24);
 
-    m_titleGroup = group(m_designPanel, 820, 249, 113, 80, QCoreApplication::translate("TForm5", "标题设置"));
+    m_titleGroup = group(m_designPanel, 820, 249, 113, 80, QCoreApplication::translate("MainWindow", "标题设置"));
     m_titleEdit = new QLineEdit(QStringLiteral("Kestovan超级U盘装机工具"), m_titleGroup);
     m_titleEdit->setGeometry(6, 18, 101, 21);
     m_bootPreviewButton = picture(m_titleGroup, 39, 46, 68, 24);
 
-    m_menuGroup = group(m_designPanel, 820, 337, 113, 80, QCoreApplication::translate("TForm5", "菜单设置"));
-    m_defaultEntryLabel = label(m_menuGroup, 7, 23, 48, 13, QCoreApplication::translate("TForm5", "默认启动"));
-    m_timeoutLabel = label(m_menuGroup, 7, 53, 48, 13, QCoreApplication::translate("TForm5", "等待时间"));
+    m_menuGroup = group(m_designPanel, 820, 337, 113, 80, QCoreApplication::translate("MainWindow", "菜单设置"));
+    m_defaultEntryLabel = label(m_menuGroup, 7, 23, 48, 13, QCoreApplication::translate("MainWindow", "默认启动"));
+    m_timeoutLabel = label(m_menuGroup, 7, 53, 48, 13, QCoreApplication::translate("MainWindow", "等待时间"));
     m_defaultEntryEdit = new QLineEdit(QStringLiteral("1"), m_menuGroup);
     m_defaultEntryEdit->setGeometry(59, 19, 20, 21);
     m_defaultEntryUpDown = new UpDown(m_menuGroup);
@@ -303,7 +303,7 @@ bool MainWindow::runStartupChecks()
 
     // Administrator check (reading the process's own credentials here).
     if (!platform::enablePrivilege(QStringLiteral("SeDebugPrivilege"))) {
-        dlg::messageBox(this, QCoreApplication::translate("TForm5", "请以管理员权限运行"), QCoreApplication::translate("TForm5", "提示"), dlg::Icon::None, dlg::Ok);
+        dlg::messageBox(this, QCoreApplication::translate("MainWindow", "请以管理员权限运行"), QCoreApplication::translate("MainWindow", "提示"), dlg::Icon::None, dlg::Ok);
         dlg::exitProcess(kExitStartFailed);
         return false;
     }
@@ -315,14 +315,14 @@ bool MainWindow::runStartupChecks()
     // script or the desktop sees the failure.
     const QStringList missing = missingKitFiles(appData);
     if (!missing.isEmpty()) {
-        dlg::messageBox(this, missingKitFilesText(appData, missing), QCoreApplication::translate("TForm5", "提醒！"), dlg::Icon::Error, dlg::Ok);
+        dlg::messageBox(this, missingKitFilesText(appData, missing), QCoreApplication::translate("MainWindow", "提醒！"), dlg::Icon::Error, dlg::Ok);
         dlg::exitProcess(kExitStartFailed);
         return false;
     }
 
     // The private temporary folder; DeskTop.jpg starts as the factory one.
     if (const platform::Result<void> started = m_session->start(); !started) {
-        dlg::messageBox(this, started.error() + QStringLiteral("\n\n") + QCoreApplication::translate("TForm5", "程序即将退出！"), QCoreApplication::translate("TForm5", "提醒！"),
+        dlg::messageBox(this, started.error() + QStringLiteral("\n\n") + QCoreApplication::translate("MainWindow", "程序即将退出！"), QCoreApplication::translate("MainWindow", "提醒！"),
                         dlg::Icon::Error, dlg::Ok);
         dlg::exitProcess(kExitStartFailed);
         return false;
@@ -335,7 +335,7 @@ bool MainWindow::runStartupChecks()
         m_itemsButton->setVisible(catalogue.catalogueVisible());
         catalogue.removeUnpacked();
     } else if (platform::findProgram(QStringLiteral("7zz")).isEmpty()) {
-        dlg::messageBox(this, QCoreApplication::translate("TForm5", "找不到程序 7zz，无法读取附加组件目录 Res.7z。请安装 Debian 软件包 7zip。"), QCoreApplication::translate("TForm5", "提醒！"),
+        dlg::messageBox(this, QCoreApplication::translate("MainWindow", "找不到程序 7zz，无法读取附加组件目录 Res.7z。请安装 Debian 软件包 7zip。"), QCoreApplication::translate("MainWindow", "提醒！"),
                         dlg::Icon::Warning, dlg::Ok);
     }
     return true;
@@ -343,17 +343,17 @@ bool MainWindow::runStartupChecks()
 
 QString MainWindow::missingKitFilesText(const QString& folder, const QStringList& missing)
 {
-    QString text = QCoreApplication::translate("TForm5", "文件丢失，程序即将退出！请确认程序完整性！");
+    QString text = QCoreApplication::translate("MainWindow", "文件丢失，程序即将退出！请确认程序完整性！");
     text += QStringLiteral("\n\n");
-    text += QCoreApplication::translate("TForm5", "缺少 %n 个文件：", "followed by the names of the missing files", int(missing.size()));
-    text += missing.join(QCoreApplication::translate("TForm5", "、", "between the names of two missing files"));
+    text += QCoreApplication::translate("MainWindow", "缺少 %n 个文件：", "followed by the names of the missing files", int(missing.size()));
+    text += missing.join(QCoreApplication::translate("MainWindow", "、", "between the names of two missing files"));
     text += QLatin1Char('\n');
-    text += QCoreApplication::translate("TForm5", "查找的文件夹：%1").arg(platform::displayPath(platform::withoutSlash(folder)));
+    text += QCoreApplication::translate("MainWindow", "查找的文件夹：%1").arg(platform::displayPath(platform::withoutSlash(folder)));
     text += QStringLiteral("\n\n");
-    text += QCoreApplication::translate("TForm5", "可以这样继续：") + QLatin1Char('\n');
-    text += QCoreApplication::translate("TForm5", "1. 把工具包的这些文件复制到上面的文件夹，再启动编辑器；") + QLatin1Char('\n');
-    text += QCoreApplication::translate("TForm5", "2. 或者打开别处的工具包文件夹（例如已挂载的启动U盘）：kestovan-theme --kit 文件夹") + QLatin1Char('\n');
-    text += QCoreApplication::translate("TForm5", "还没有工具包时，可以用 kestovan-sample-kit 文件夹 做一个示例工具包来试用。");
+    text += QCoreApplication::translate("MainWindow", "可以这样继续：") + QLatin1Char('\n');
+    text += QCoreApplication::translate("MainWindow", "1. 把工具包的这些文件复制到上面的文件夹，再启动编辑器；") + QLatin1Char('\n');
+    text += QCoreApplication::translate("MainWindow", "2. 或者打开别处的工具包文件夹（例如已挂载的启动U盘）：kestovan-theme --kit 文件夹") + QLatin1Char('\n');
+    text += QCoreApplication::translate("MainWindow", "还没有工具包时，可以用 kestovan-sample-kit 文件夹 做一个示例工具包来试用。");
     return text;
 }
 
@@ -399,7 +399,7 @@ void MainWindow::refuseTheme(const QString& detail)
     // Nothing of this theme can be edited or saved: say what is wrong and end
     // as closing does, the private temporary folder removed.
     dlg::messageBox(this,
-                    QCoreApplication::translate("TForm5", "无法编辑当前的启动主题，程序即将退出！") + QStringLiteral("\n\n")
+                    QCoreApplication::translate("MainWindow", "无法编辑当前的启动主题，程序即将退出！") + QStringLiteral("\n\n")
                         + detail,
                     QStringLiteral("提醒！"), dlg::Icon::Error, dlg::Ok);
     removeTemporaryFolders();
@@ -426,7 +426,7 @@ void MainWindow::removeTemporaryFolders()
 
 void MainWindow::closeWindow()
 {
-    const int answer = dlg::messageBox(this, QCoreApplication::translate("TForm5", "确定要退出个性化设置吗？"), QCoreApplication::translate("TForm5", "信息提示"),
+    const int answer = dlg::messageBox(this, QCoreApplication::translate("MainWindow", "确定要退出个性化设置吗？"), QCoreApplication::translate("MainWindow", "信息提示"),
                                        dlg::Icon::Question, dlg::Ok | dlg::Cancel);
     if (answer == dlg::Ok) {
         m_closing = true;
@@ -462,7 +462,7 @@ void MainWindow::endOnTerminationSignals()
     // request then follows): the files are never left half written.
     connect(m_save, &SaveController::busyChanged, endSignals, [this, endSignals](bool busy) {
         if (busy)
-            endSignals->holdSessionEnd(quintptr(winId()), QCoreApplication::translate("TForm5", "正在保存主题，请等保存完成后再注销或关机。"));
+            endSignals->holdSessionEnd(quintptr(winId()), QCoreApplication::translate("MainWindow", "正在保存主题，请等保存完成后再注销或关机。"));
         else
             endSignals->releaseSessionEnd();
     });
@@ -590,7 +590,7 @@ platform::Result<void> MainWindow::desktopBackgroundToggled()
 
 platform::Result<void> MainWindow::chooseBackgroundPicture()
 {
-    const QString chosen = dlg::openFileName(this, QCoreApplication::translate("TForm5", "打开图片文件"), QCoreApplication::translate("TForm5", "JPG图片文件|*.jpg|BMP图片文件|*.bmp|所有文件|*.*"));
+    const QString chosen = dlg::openFileName(this, QCoreApplication::translate("MainWindow", "打开图片文件"), QCoreApplication::translate("MainWindow", "JPG图片文件|*.jpg|BMP图片文件|*.bmp|所有文件|*.*"));
     if (chosen.isEmpty())
         return {};
     // The mode decides what the picture becomes. chk_ImgQulity is offered
@@ -613,19 +613,19 @@ platform::Result<bool> MainWindow::adoptBootBackground(const QString& chosen)
         return platform::fail(chosenPicture.error());
     BackgroundChoice choice = std::move(chosenPicture).value();
     if (choice.step == BackgroundChoice::Step::NotAPicture) {
-        dlg::messageBox(this, QCoreApplication::translate("TForm5", "您选择的图片不是bmp、jpg或png格式，请重新选择。"), windowCaption(),
+        dlg::messageBox(this, QCoreApplication::translate("MainWindow", "您选择的图片不是bmp、jpg或png格式，请重新选择。"), windowCaption(),
                         dlg::Icon::Information, dlg::Ok);
         return false;
     }
     if (choice.step == BackgroundChoice::Step::AskConversion) {
-        const QString question = QCoreApplication::translate("TForm5", "你选择了") + choice.sizeText + QCoreApplication::translate("TForm5", "分辨率图片，建议使用800 x 600分辨率的图片！")
-            + QStringLiteral("\n\n") + QCoreApplication::translate("TForm5", "单击“是(Y)”自动生成“建议”的图片，单击“否(N)”返回。");
-        const bool yes = dlg::messageBox(this, question, QCoreApplication::translate("TForm5", "信息提示"), dlg::Icon::Information, dlg::Yes | dlg::No)
+        const QString question = QCoreApplication::translate("MainWindow", "你选择了") + choice.sizeText + QCoreApplication::translate("MainWindow", "分辨率图片，建议使用800 x 600分辨率的图片！")
+            + QStringLiteral("\n\n") + QCoreApplication::translate("MainWindow", "单击“是(Y)”自动生成“建议”的图片，单击“否(N)”返回。");
+        const bool yes = dlg::messageBox(this, question, QCoreApplication::translate("MainWindow", "信息提示"), dlg::Icon::Information, dlg::Yes | dlg::No)
             == dlg::Yes;
         choice = m_session->answerConversion(yes, m_titleEdit->text());
     }
     if (choice.step == BackgroundChoice::Step::ScaleFailed) {
-        dlg::messageBox(this, QCoreApplication::translate("TForm5", "无法生成背景图片，请重新选择。"), windowCaption(), dlg::Icon::Error, dlg::Ok);
+        dlg::messageBox(this, QCoreApplication::translate("MainWindow", "无法生成背景图片，请重新选择。"), windowCaption(), dlg::Icon::Error, dlg::Ok);
         return false;
     }
     if (choice.step != BackgroundChoice::Step::Adopted)
@@ -643,7 +643,7 @@ platform::Result<void> MainWindow::adoptDesktopBackground(const QString& chosen)
     if (!choice)
         return platform::fail(choice.error());
     if (choice->step == BackgroundChoice::Step::NotAPicture) {
-        dlg::messageBox(this, QCoreApplication::translate("TForm5", "您选择的图片不是bmp、jpg或png格式，请重新选择。"), windowCaption(),
+        dlg::messageBox(this, QCoreApplication::translate("MainWindow", "您选择的图片不是bmp、jpg或png格式，请重新选择。"), windowCaption(),
                         dlg::Icon::Information, dlg::Ok);
         return {};
     }

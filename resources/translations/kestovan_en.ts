@@ -1141,7 +1141,7 @@ A smaller menu font size makes the font file 16x16.fnt smaller; a plainer backgr
     </message>
 </context>
 <context>
-    <name>TForm5</name>
+    <name>MainWindow</name>
     <message>
         <source>无法取得临时文件名</source>
         <translation>no temporary name could be made</translation>
@@ -1367,7 +1367,7 @@ Choose Yes to save with the pictures optimised, No not to save.</translation>
     </message>
 </context>
 <context>
-    <name>Tfrm_Select</name>
+    <name>ItemDialog</name>
     <message>
         <source>取消赞助</source>
         <translatorcomment>A designed text: it stays as it is in every language (the window is laid out for it).</translatorcomment>
@@ -1461,7 +1461,7 @@ This program edits themes that hold back.jpg (and gfxboot.cfg, 16x16.fnt).</tran
     </message>
 </context>
 <context>
-    <name>uCustomDiyClass</name>
+    <name>ItemCatalogue</name>
     <message>
         <source>无法在 %1 中取得临时文件夹的名字</source>
         <translation>no temporary folder name could be made in %1</translation>
