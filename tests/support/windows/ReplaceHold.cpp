@@ -61,7 +61,7 @@ bool swapImport(HMODULE module, void* from, void* to)
     if (imports.VirtualAddress == 0)
         return false;
     bool swapped = false;
-    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->name; ++d) {
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
         for (auto* t = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk); t->u1.Function; ++t) {
             if (reinterpret_cast<void*>(t->u1.Function) != from)
                 continue;
