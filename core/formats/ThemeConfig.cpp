@@ -5,8 +5,8 @@
 #include "core/platform/Log.h"
 #include "core/platform/Paths.h"
 #include "core/formats/BgrColor.h"
-#include "core/session/PreviewGeometry.h"
 #include "core/formats/IniFile.h"
+#include "core/formats/PreviewPositions.h"
 #include "core/platform/FileAttributes.h"
 #include "core/platform/TextCodec.h"
 
