@@ -40,6 +40,17 @@ struct BootGlyph {
 // those characters (the builder writes them all the same).
 inline constexpr qsizetype kBootFontReach = qsizetype(1) << 19;
 
+// The marks of a usable boot font: the magic number its header starts with,
+// and the fewest character entries it holds. Its size alone has no limit (the
+// boot loader takes a font of several hundred KiB); what counts is the whole
+// theme archive (BootLimits.h).
+inline constexpr quint32 kBootFontMagic = 0xD2828E06u; // bytes 06 8E 82 D2
+inline constexpr quint32 kBootFontMinEntries = 96;     // more than the 95 printable ASCII characters
+
+// The characters of text (a menu's titles) that characters lacks, each once
+// in order of first use; blanks and control characters are left out.
+QList<char32_t> missingCharacters(const QString& text, const QList<char32_t>& characters);
+
 class BootFont {
 public:
     static constexpr int kMaxLevel = 13;

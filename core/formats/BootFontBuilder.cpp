@@ -1,6 +1,6 @@
 #include "core/formats/BootFontBuilder.h"
 
-#include "core/session/FontFile.h"
+#include "core/formats/BootFont.h"
 
 #include <QCoreApplication>
 #include <QSet>

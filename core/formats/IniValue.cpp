@@ -4,8 +4,8 @@
 
 #include "core/platform/Errors.h"
 #include "core/platform/Log.h"
-#include "core/formats/ThemeConfig.h"
 #include "core/formats/IniFile.h"
+#include "core/formats/Numbers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

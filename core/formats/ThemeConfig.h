@@ -1,4 +1,5 @@
 #pragma once
+#include "core/formats/Numbers.h"
 #include "core/formats/ThemeSettings.h"
 #include "core/platform/Result.h"
 
@@ -19,15 +20,6 @@ bool colorFromHexString(const QString& text, quint32* value);
 // digits is dropped. *ok is false (and the result empty) when the text is no
 // hexadecimal number.
 QString swapColorHex(const QString& text, bool* ok = nullptr);
-
-// Shortest decimal form with at most 15 significant digits and a dot
-// (227, 226.56, 0.333333333333333; very large or small values as 1E20).
-QString formatNumber(double value);
-
-// Reads a number written with a dot, or with the locale's decimal separator
-// (files written elsewhere). False for an empty text, a text that is no
-// number, or infinity and NaN.
-bool parseNumber(const QString& text, double* value);
 
 // One read or write of the INI file at file. Reads give the default for a
 // missing file, section or key; text is read up to 2047 characters; a number

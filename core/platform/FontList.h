@@ -1,5 +1,9 @@
 #pragma once
-#include "core/platform/Fonts.h"
+#include "core/platform/FontFileInfo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
 
 // The system's own list of installed fonts, behind Fonts.cpp: fontconfig on
 // Linux (linux/Fonts.cpp), the Windows fonts folder and the registry's font

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/platform/FontFileInfo.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,12 +18,6 @@ QStringList installedFamilies();
 // has that name (any letter case), else the first alias that names an
 // installed family, else empty (the face is not installed).
 QString installedFamilyFor(const QString& face);
-
-struct FontFileInfo {
-    QString path;      // full path of the font file
-    QString fileName;  // bare file name
-    QString faceNames; // every family name of every face in the file, joined with "&"
-};
 
 // fontconfig's list of installed font files, sorted by path. Cached.
 QList<FontFileInfo> installedFontFiles();

@@ -291,16 +291,3 @@ platform::Result<QList<char32_t>> readBootFontCharacters(const QString& path)
     return characters;
 }
 
-QList<char32_t> missingCharacters(const QString& text, const QList<char32_t>& characters)
-{
-    QList<char32_t> have = characters;
-    std::sort(have.begin(), have.end());
-    QList<char32_t> missing;
-    for (const char32_t c : text.toUcs4()) {
-        if (c <= 0x20 || c == 0x7F || QChar::isSpace(c) || QChar::category(c) == QChar::Other_Control)
-            continue;
-        if (!std::binary_search(have.cbegin(), have.cend(), c) && !missing.contains(c))
-            missing.append(c);
-    }
-    return missing;
-}

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/formats/BootFont.h"
 #include "core/formats/BootFontBuilder.h"
 #include "core/platform/Fonts.h"
 #include "core/platform/Result.h"
@@ -86,18 +87,9 @@ platform::Result<BuiltBootFont> buildMenuBootFont(const FoundFontFile& font, dou
 // when the file cannot be read or is no boot font.
 platform::Result<QList<char32_t>> readBootFontCharacters(const QString& path);
 
-// The characters of text (a menu's titles) that characters lacks, each once
-// in order of first use; blanks and control characters are left out.
-QList<char32_t> missingCharacters(const QString& text, const QList<char32_t>& characters);
-
-// The marks of a usable boot font. Its size alone has no limit (the boot
-// loader takes a font of several hundred KiB); what counts is the whole
-// theme archive (BootLimits.h).
-inline constexpr quint32 kBootFontMagic = 0xD2828E06u; // bytes 06 8E 82 D2
-inline constexpr quint32 kBootFontMinEntries = 96;     // more than the 95 printable ASCII characters
-
 // Checks a boot font file: it must exist, start with the format's magic
-// number and hold more than 95 character entries (count at offset 4,
+// number (kBootFontMagic) and hold at least kBootFontMinEntries character
+// entries (more than 95) (count at offset 4,
 // little-endian 32-bit); a face without the characters asked for gives
 // fewer. A failure says what is wrong.
 platform::Result<void> checkBootFont(const QString& path);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/formats/PreviewPositions.h"
 #include "core/formats/ThemeSettings.h"
 
 #include <QPoint>
@@ -12,10 +13,8 @@
 // pixels, W = CustomWidth, H = CustomHeight) stretched to 800 x 600 preview
 // coordinates (client pixels of the window). Every conversion between the two,
 // the menu label's box, the timeout bar's rectangle and the two roundings the
-// preview uses live here, so that the window, gfxboot.cfg and the tests agree.
-
-inline constexpr int kPreviewWidth = 800;
-inline constexpr int kPreviewHeight = 600;
+// preview uses live here, so that the window, gfxboot.cfg and the tests agree;
+// the positions that gfxboot.cfg stores are converted in PreviewPositions.h.
 
 // Toward zero. NaN gives 0; values beyond the range of int stop at its ends.
 int truncToInt(double v);
@@ -23,16 +22,6 @@ int truncToInt(double v);
 // To the nearest integer, halves to the even neighbour (14.5 -> 14,
 // 15.5 -> 16, -2.5 -> -2), whatever the floating-point rounding mode is.
 double roundEven(double v);
-
-// The menu's top-left corner. The preview keeps the corner where the boot
-// screen draws the text: 7 and 5 boot screen pixels inside the theme's
-// position, on top of the preview origin.
-QPointF menuPositionFromTheme(QPointF theme, const ThemeSettings& s);
-QPointF menuPositionToTheme(const ThemeSettings& s); // from MenuX, MenuY
-
-// The timeout bar's top-left corner.
-QPointF barPositionFromTheme(QPointF theme, const ThemeSettings& s);
-QPointF barPositionToTheme(const ThemeSettings& s); // from TimeoutBarX, TimeoutBarY
 
 // The timeout bar on the preview: at (TimeoutBarX, TimeoutBarY), its theme
 // size scaled to the preview.

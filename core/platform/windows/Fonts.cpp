@@ -1,4 +1,5 @@
 #include "core/platform/FontList.h"
+#include "core/platform/Fonts.h"
 
 #include "core/platform/Paths.h"
 
