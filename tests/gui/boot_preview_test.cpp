@@ -130,6 +130,26 @@ bool showsAFrame(BootPreviewWindow* window)
     return !label->pixmap().isNull();
 }
 
+// Waits until the preview shows the boot screen program's own screen (a
+// picture, not the loader's plain text screen), then a moment more for the
+// menu, which follows the background.
+bool showsTheBootScreen(BootPreviewWindow* window)
+{
+    auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
+    auto drawn = [label] {
+        const QImage img = label->pixmap().toImage();
+        return img.width() >= 800 && img.pixel(400, 300) != img.pixel(10, 10);
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!drawn() && t.elapsed() < 30000)
+        QTest::qWait(100);
+    if (!drawn())
+        return false;
+    QTest::qWait(1500);
+    return true;
+}
+
 // What a boot preview leaves in a temporary folder: its boot disc's folder
 // and the machine's screen dump folder.
 QStringList previewLeftovers(const QString& tempFolder)
@@ -241,17 +261,7 @@ TEST(BootPreview, F5ShowsTheSavedThemeBootingAndPassesKeysOn)
     // The kit's theme counts down, so its screen keeps changing until a key
     // stops the countdown: wait for the boot screen program's screen, then
     // Down settles it, and Up moves the selection back.
-    auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
-    QElapsedTimer t;
-    t.start();
-    auto drawn = [&] {
-        const QImage img = label->pixmap().toImage();
-        return img.width() >= 800 && img.pixel(400, 300) != img.pixel(10, 10);
-    };
-    while (!drawn() && t.elapsed() < 30000)
-        QTest::qWait(100);
-    ASSERT_TRUE(drawn());
-    QTest::qWait(1500); // the menu follows the background
+    ASSERT_TRUE(showsTheBootScreen(window));
     QTest::keyClick(window, Qt::Key_Down);
     const QImage down = settledScreen(window);
     ASSERT_FALSE(down.isNull());
@@ -473,17 +483,7 @@ TEST(BootPreview, F5BootsWithTheKitsOwnLoaderTheSettingsName)
 
     // GRUB4DOS shows the theme's boot screen and counts down; a key stops
     // the countdown and moves the selection.
-    auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
-    QElapsedTimer t;
-    t.start();
-    auto drawn = [&] {
-        const QImage img = label->pixmap().toImage();
-        return img.width() >= 800 && img.pixel(400, 300) != img.pixel(10, 10);
-    };
-    while (!drawn() && t.elapsed() < 30000)
-        QTest::qWait(100);
-    ASSERT_TRUE(drawn());
-    QTest::qWait(1500);
+    ASSERT_TRUE(showsTheBootScreen(window));
     QTest::keyClick(window, Qt::Key_Down);
     const QImage down = settledScreen(window);
     ASSERT_FALSE(down.isNull());
@@ -658,21 +658,13 @@ TEST(BootPreview, TheStatusLineSaysWhyAStartedEntryShowsError15)
     const qint64 pid = machinePid(window);
     ASSERT_GT(pid, 0);
     auto* label = window->findChild<QLabel*>(QStringLiteral("lbl_BootScreen"));
-    QElapsedTimer t;
-    t.start();
-    auto drawn = [&] {
-        const QImage img = label->pixmap().toImage();
-        return img.width() >= 800 && img.pixel(400, 300) != img.pixel(10, 10);
-    };
-    while (!drawn() && t.elapsed() < 30000)
-        QTest::qWait(100);
-    ASSERT_TRUE(drawn());
-    QTest::qWait(1500);
+    ASSERT_TRUE(showsTheBootScreen(window));
     const QImage menu = label->pixmap().toImage();
     QTest::keyClick(window, Qt::Key_Return);
     // The boot screen goes as the entry starts (the loader's text screen
     // comes); the line still says why.
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     while (label->pixmap().toImage().size() == menu.size() && t.elapsed() < 120000)
         QTest::qWait(100);
     EXPECT_NE(label->pixmap().toImage().size(), menu.size()) << "the entry did not start";
