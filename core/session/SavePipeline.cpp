@@ -1,6 +1,7 @@
 #include "core/session/SavePipeline.h"
 #include "core/platform/Paths.h"
 #include "core/session/GbkMap.h"
+#include "core/session/GrubTheme.h"
 
 #include "core/formats/BootFont.h"
 #include "core/session/CaseFolder.h"
@@ -594,6 +595,28 @@ platform::Result<void> SavePipeline::installResults()
     return {};
 }
 
+platform::Result<void> SavePipeline::writeUefiTheme()
+{
+    const QStringList titles = menuTitleList(m_request.settings.menuTitles);
+    bool numeric = false;
+    const int entry = m_request.settings.defaultEntry.toInt(&numeric);
+    const QString folder = m_request.appDataPath + QStringLiteral("Custom/themes/kestovan");
+    auto failed = [&](const QString& why) {
+        return platform::fail(
+            QCoreApplication::translate("SavePipeline", "无法生成 UEFI 启动菜单的主题 %1：%2").arg(platform::displayPath(folder), why));
+    };
+    const platform::Result<GrubThemeInput> input =
+        grubThemeInputFromFolder(m_request.modifyDir, titles, numeric ? entry : 0);
+    if (!input)
+        return failed(input.error());
+    const platform::Result<GrubTheme> theme = makeGrubTheme(*input);
+    if (!theme)
+        return failed(theme.error());
+    if (const platform::Result<void> written = writeGrubThemeFolder(*theme, folder); !written)
+        return failed(written.error());
+    return {};
+}
+
 platform::Result<void> SavePipeline::commitItems()
 {
     // A catalogue object of this save's own, for its MYSET writers; the
@@ -678,7 +701,8 @@ platform::Result<StepOutcome> SavePipeline::runAll(
         return written(background);
     if (Run packed = slow([this]() -> Run { return packTheme(); }); !packed || !packed.value())
         return packed;
-    for (const auto& step : {&SavePipeline::updateMenu, &SavePipeline::installResults, &SavePipeline::commitItems}) {
+    for (const auto& step : {&SavePipeline::updateMenu, &SavePipeline::installResults, &SavePipeline::writeUefiTheme,
+                            &SavePipeline::commitItems}) {
         if (const platform::Result<void> done = (this->*step)(); !done)
             return written(done);
     }

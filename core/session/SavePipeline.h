@@ -143,6 +143,11 @@ public:
     // Custom is made; DeskTop.jpg, Custom/Desk.jpg, Custom/MESSAGE and
     // Custom/MENU.LST are replaced.
     platform::Result<void> installResults();
+    // The UEFI boot menu's theme (GrubTheme.h), made from the saved theme
+    // folder, the menu's titles and its default entry, written whole into
+    // Custom/themes/kestovan/ (the old folder stays until the new one is
+    // complete). It counts toward no size limit: GRUB reads it from the disc.
+    platform::Result<void> writeUefiTheme();
     // The item choices of the request and the "图片优化" choice into MYSET,
     // and MYSET into Custom.
     platform::Result<void> commitItems();

@@ -645,7 +645,11 @@ TEST(SavePipeline, FailingPackKeepsTheLastGoodResults)
     const QMap<QString, QByteArray> custom = folderFiles(ws.appData + QStringLiteral("Custom"));
     const QByteArray msg = readTestFile(ws.appData + QStringLiteral("msg.ok"));
     const QByteArray menu = readTestFile(ws.appData + QStringLiteral("MENU.LST"));
-    ASSERT_EQ(custom.size(), 4);
+    // The four results, and the UEFI menu's theme folder beside them.
+    ASSERT_EQ(custom.size() - std::count_if(custom.keyBegin(), custom.keyEnd(),
+                                            [](const QString& k) { return k.startsWith(QStringLiteral("themes/kestovan/")); }),
+              4);
+    ASSERT_TRUE(custom.contains(QStringLiteral("themes/kestovan/theme.txt")));
 
     // A member named in list.txt is missing from the working copy.
     ASSERT_TRUE(QFile::remove(ws.mod(QStringLiteral("bar.jpg"))));

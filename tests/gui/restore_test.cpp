@@ -61,7 +61,9 @@ TEST(Restore, AfterASaveShowsTheFactoryThemeAndKeepsTheSavedResults)
     ASSERT_TRUE(writeTestFile(form.tempBackgroundNew(), picture));
     clickSave(fx);
     ASSERT_EQ(dlg::takeShownMessages().size(), 2);
-    const QMap<QString, QByteArray> saved = folderFiles(data + QStringLiteral("Custom"));
+    QMap<QString, QByteArray> saved = folderFiles(data + QStringLiteral("Custom"));
+    // The UEFI menu's theme folder lies beside the four results.
+    saved.removeIf([](const auto& it) { return it.key().startsWith(QStringLiteral("themes/kestovan/")); });
     ASSERT_EQ(saved.size(), 4);
     const QByteArray menu = readTestFile(data + QStringLiteral("MENU.LST"));
     ASSERT_TRUE(QString::fromUtf8(menu).contains(QStringLiteral("default 2")));
@@ -94,6 +96,8 @@ TEST(Restore, AfterASaveShowsTheFactoryThemeAndKeepsTheSavedResults)
     // What the save wrote for the kit stays.
     EXPECT_EQ(readTestFile(data + QStringLiteral("MENU.LST")), menu);
     QMap<QString, QByteArray> custom = folderFiles(data + QStringLiteral("Custom"));
+    // The UEFI menu's theme folder lies beside the four results.
+    custom.removeIf([](const auto& it) { return it.key().startsWith(QStringLiteral("themes/kestovan/")); });
     EXPECT_EQ(custom.take(QStringLiteral("MESSAGE")), saved.value(QStringLiteral("MESSAGE")));
     EXPECT_EQ(custom.take(QStringLiteral("MENU.LST")), saved.value(QStringLiteral("MENU.LST")));
     EXPECT_EQ(custom.take(QStringLiteral("Desk.jpg")), picture);

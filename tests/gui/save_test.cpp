@@ -210,7 +210,9 @@ TEST(Save, FailingPackSaysSoAndKeepsTheLastSave)
     const QByteArray msg = readTestFile(data + QStringLiteral("msg.ok"));
     const QByteArray menu = readTestFile(data + QStringLiteral("MENU.LST"));
     const QMap<QString, QByteArray> custom = folderFiles(data + QStringLiteral("Custom"));
-    ASSERT_EQ(custom.size(), 4);
+    ASSERT_EQ(custom.size() - std::count_if(custom.keyBegin(), custom.keyEnd(),
+                                            [](const QString& k) { return k.startsWith(QStringLiteral("themes/kestovan/")); }),
+              4);
 
     // A member of list.txt is missing from the working copy.
     ASSERT_TRUE(QFile::remove(form.modifyDir() + QStringLiteral("/bar.jpg")));
