@@ -143,6 +143,15 @@ public:
     // Custom is made; DeskTop.jpg, Custom/Desk.jpg, Custom/MESSAGE and
     // Custom/MENU.LST are replaced.
     platform::Result<void> installResults();
+    // The kit's GRUB2 menu grub.cfg (any letter case), when there is one:
+    // kept once as the factory copy grubMenuBackupName() beside it, then
+    // edited (editGrubMenu) with the default entry and timeout MENU.LST holds
+    // now and the lines that connect the UEFI theme, and copied to
+    // Custom/grub.cfg. Notes name the lines that changed (and why a damaged
+    // file was left as it was), Warnings why the UEFI menu would not show.
+    // A kit without grub.cfg gets a note saying how to connect the theme.
+    // Fails when the file cannot be read or written.
+    platform::Result<void> updateGrubMenu();
     // The item choices of the request and the "图片优化" choice into MYSET,
     // and MYSET into Custom.
     platform::Result<void> commitItems();
@@ -224,6 +233,15 @@ platform::Result<void> storeItemChoices(const QString& appDataPath, const QList<
 // picture is not.
 platform::Result<void> restoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir,
                                              const QStringList& tempPictures);
+
+// The name of the factory copy of the kit's grub.cfg that the first save
+// keeps beside it and restore puts back.
+QString grubMenuBackupName();
+
+// Puts the factory copy of the kit's grub.cfg back (atomically) when a save
+// kept one; nothing to do otherwise. Fails, naming the file, when it cannot
+// be copied.
+platform::Result<void> restoreKitGrubMenu(const QString& appDataPath);
 
 // Gives every section of the catalogue its factory selection in MYSET and in
 // the matching Items, when the catalogue can be unpacked (false otherwise;
