@@ -634,7 +634,7 @@ platform::Result<void> SavePipeline::updateGrubMenu()
         QStringList lines;
         for (const QByteArray& line : grubThemeLines(grubScreenSize(m_request.settings)))
             lines << QString::fromUtf8(line);
-        m_notes << QCoreApplication::translate("SavePipeline",
+        m_grubChanges << QCoreApplication::translate("SavePipeline",
                                                "套件里没有 GRUB2 菜单 grub.cfg。UEFI 启动用的主题已写到 Custom/themes/kestovan，"
                                                "要让 UEFI 启动菜单显示它，请在 grub.cfg 的第一个 menuentry 之前加上这几行：\r\n%1")
                        .arg(lines.join(QStringLiteral("\r\n")));
@@ -663,7 +663,7 @@ platform::Result<void> SavePipeline::updateGrubMenu()
     }
     m_notes << edit.notes;
     if (!edit.changes.isEmpty())
-        m_notes << grubChangesText(edit.changes);
+        m_grubChanges << grubChangesText(edit.changes);
     m_warnings << edit.warnings;
     const platform::Result<bool> copied =
         installCopy(grub, CaseFolder(m_request.appDataPath + QStringLiteral("Custom/")).file(QStringLiteral("grub.cfg")),

@@ -147,9 +147,10 @@ public:
     // kept once as the factory copy grubMenuBackupName() beside it, then
     // edited (editGrubMenu) with the default entry and timeout MENU.LST holds
     // now and the lines that connect the UEFI theme, and copied to
-    // Custom/grub.cfg. Notes name the lines that changed (and why a damaged
-    // file was left as it was), Warnings why the UEFI menu would not show.
-    // A kit without grub.cfg gets a note saying how to connect the theme.
+    // Custom/grub.cfg. grubChanges names the lines that changed, or for a
+    // kit without grub.cfg how to connect the theme; Notes say why a damaged
+    // file was left as it was or that it is not UTF-8; Warnings why the
+    // UEFI menu would not show (timeout 0, timeout_style hidden).
     // Fails when the file cannot be read or written.
     platform::Result<void> updateGrubMenu();
     // The item choices of the request and the "图片优化" choice into MYSET,
@@ -173,6 +174,10 @@ public:
     // Why the saved menu would start without the boot screen (each a
     // sentence in Chinese); the save still counts as done.
     const QStringList& warnings() const { return m_warnings; }
+    // What the save did to the kit's UEFI menu: one sentence listing the
+    // lines it changed in grub.cfg (none when no line changed), or, when the
+    // kit has no grub.cfg, the lines that would connect the theme.
+    const QStringList& grubChanges() const { return m_grubChanges; }
     // True once buildFont has built (or taken) a new boot font.
     bool fontToolRan() const { return m_fontToolRan; }
     // True when the save was refused because the archive would not fit and
@@ -192,6 +197,7 @@ private:
     bool m_fontToolRan = false;
     QStringList m_notes;
     QStringList m_warnings;
+    QStringList m_grubChanges;
     // The members of list.txt with the sizes they will be packed with; font
     // is the boot font file to count (empty: the working 16x16.fnt).
     platform::Result<QList<PackedMember>> plannedMembers(const QString& font) const;

@@ -647,7 +647,7 @@ TEST(SavePipeline, FailingPackKeepsTheLastGoodResults)
     const QMap<QString, QByteArray> custom = folderFiles(ws.appData + QStringLiteral("Custom"));
     const QByteArray msg = readTestFile(ws.appData + QStringLiteral("msg.ok"));
     const QByteArray menu = readTestFile(ws.appData + QStringLiteral("MENU.LST"));
-    ASSERT_EQ(custom.size(), 4);
+    ASSERT_EQ(custom.size(), 5);
 
     // A member named in list.txt is missing from the working copy.
     ASSERT_TRUE(QFile::remove(ws.mod(QStringLiteral("bar.jpg"))));
@@ -1051,12 +1051,13 @@ struct GrubSave {
     StepOutcome result;
     QStringList notes;
     QStringList warnings;
+    QStringList changes;
 };
 
 GrubSave saveWithNotes(const SaveRequest& r)
 {
     SavePipeline p(r);
-    GrubSave out{runToOutcome(p), p.notes(), p.warnings()};
+    GrubSave out{runToOutcome(p), p.notes(), p.warnings(), p.grubChanges()};
     return out;
 }
 
@@ -1102,7 +1103,8 @@ TEST(SavePipeline, GrubMenuTakesMenuLstsValuesAndTheThemeAndRestoreBringsItBack)
         EXPECT_LT(after.indexOf("set theme="), after.indexOf("menuentry"));
         EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("Custom/grub.cfg")), after);
         EXPECT_EQ(QDir(ws.appData).entryList({QStringLiteral("grub.cfg")}, QDir::Files), QStringList{name});
-        const QString note = grubNote(saved.notes);
+        EXPECT_TRUE(grubNote(saved.notes).isEmpty()) << grubNote(saved.notes).toStdString();
+        const QString note = saved.changes.join(u'|');
         EXPECT_TRUE(note.contains(QStringLiteral("第 2 行：set default=0 → set default=2"))) << note.toStdString();
         EXPECT_TRUE(note.contains(QStringLiteral("第 3 行：set timeout=5 → set timeout=9"))) << note.toStdString();
         EXPECT_TRUE(note.contains(QStringLiteral("（新增）：set theme=${prefix}/themes/kestovan/theme.txt")))
@@ -1117,6 +1119,7 @@ TEST(SavePipeline, GrubMenuTakesMenuLstsValuesAndTheThemeAndRestoreBringsItBack)
         ASSERT_TRUE(again.result.ok()) << again.result.error().toStdString();
         EXPECT_EQ(readTestFile(grub), after);
         EXPECT_TRUE(grubNote(again.notes).isEmpty()) << grubNote(again.notes).toStdString();
+        EXPECT_TRUE(again.changes.isEmpty()) << again.changes.join(u'|').toStdString();
 
         const platform::Result<void> restored = restoreWorkspaceFiles(ws.appData, ws.modifyDir, {});
         ASSERT_TRUE(restored) << restored.error().toStdString();
@@ -1160,7 +1163,7 @@ TEST(SavePipeline, GrubMenuShapesTheSaveMeetsInKits)
         ASSERT_TRUE(saved.result.ok()) << saved.result.error().toStdString();
         EXPECT_EQ(QFileInfo::exists(ws.appData + QStringLiteral("Custom/grub.cfg")), c.saved);
         EXPECT_EQ(QFileInfo::exists(grub), c.present);
-        QStringList grubNotes = saved.notes.filter(QStringLiteral("grub.cfg"));
+        const QStringList grubNotes = saved.notes.filter(QStringLiteral("grub.cfg")) + saved.changes;
         EXPECT_TRUE(grubNotes.join(u'|').contains(QString::fromUtf8(c.noteHas))) << grubNotes.join(u'|').toStdString();
         const QStringList grubWarnings = saved.warnings.filter(QStringLiteral("grub.cfg"));
         if (c.warnHas) {
