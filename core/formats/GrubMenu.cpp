@@ -101,6 +101,7 @@ private:
     bool m_inWord = false;
     QList<qsizetype> m_openBraces; // where each open block's "{" is
     int m_control = 0;             // if/for/while/until nesting at the top level
+    qsizetype m_controlStart = 0;  // where the outermost of them starts
     qsizetype m_topStart = 0;      // where the current top-level statement starts
 };
 
@@ -182,8 +183,10 @@ void Scanner::endStatement()
         }
     }
 
-    if (command == "if" || command == "for" || command == "while" || command == "until")
-        ++m_control;
+    if (command == "if" || command == "for" || command == "while" || command == "until") {
+        if (m_control++ == 0)
+            m_controlStart = words[i].rawStart;
+    }
     else if ((command == "fi" || command == "done") && m_control > 0)
         --m_control;
 }
@@ -334,6 +337,9 @@ void Scanner::run()
     }
     endWord(size);
     endStatement();
+    if (m_openBraces.isEmpty() && m_control > 0)
+        fail(QCoreApplication::translate("GrubMenu", "第 %1 行开始的 if/for/while 到文件末尾也没有对应的 fi 或 done。")
+                 .arg(lineNumberAt(b, m_controlStart)));
     if (!m_openBraces.isEmpty())
         fail(QCoreApplication::translate("GrubMenu", "第 %1 行的“{”到文件末尾也没有与它成对的“}”。")
                  .arg(lineNumberAt(b, m_openBraces.constLast())));
@@ -349,8 +355,6 @@ GrubMenuScan scanGrubMenu(const QByteArray& bytes)
     scan.utf8 = platform::isValidUtf8(QByteArrayView(bytes).sliced(scan.bodyStart));
     if (const qsizetype lf = bytes.indexOf('\n'); lf >= 0)
         scan.lineBreak = (lf > 0 && bytes[lf - 1] == '\r') ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-    else if (bytes.contains('\r'))
-        scan.lineBreak = QByteArrayLiteral("\r");
     Scanner(bytes, scan).run();
     return scan;
 }
@@ -451,7 +455,11 @@ GrubMenuEdit editGrubMenu(const QByteArray& bytes, std::optional<qint64> default
         qsizetype at = scan.firstEntryLine;
         if (at < 0) {
             at = bytes.size();
-            if (at > scan.bodyStart && bytes[at - 1] != '\n' && bytes[at - 1] != '\r')
+            // Behind a last line without a break, or one that a backslash
+            // continues: a break of its own first, so the lines stand alone.
+            if (at > scan.bodyStart && bytes[at - 1] != '\n')
+                text.prepend(lineBreak);
+            if (bytes.endsWith('\\') || bytes.endsWith("\\\n") || bytes.endsWith("\\\r\n"))
                 text.prepend(lineBreak);
         }
         edits.append({std::max(at, scan.bodyStart), 0, text, true});

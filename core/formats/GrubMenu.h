@@ -58,7 +58,9 @@ struct GrubMenuScan {
     // Byte offset of the line where the first top-level statement holding a
     // menuentry or submenu starts; -1 when there is none.
     qsizetype firstEntryLine = -1;
-    QByteArray lineBreak;        // the file's first line break; empty when it has none
+    // The file's first line break, LF or CR LF; empty when it has none (a
+    // lone CR breaks no line for GRUB2).
+    QByteArray lineBreak;
     qsizetype bodyStart = 0;     // 3 behind a byte-order mark, else 0
 };
 

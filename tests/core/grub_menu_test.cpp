@@ -152,6 +152,8 @@ TEST(GrubMenuTest, EditChangesExactlyTheStatedLinesAndASecondEditNothing)
         {"no entry and no final line break: appended behind a break", "set timeout=5", 0, 5,
          "set timeout=5\nset default=0\n" + theme},
         {"an empty file", "", 0, 5, "set timeout=5\nset default=0\n" + theme},
+        {"lone CRs break no line for GRUB2: the lines go behind an LF", "set timeout=1\r# x\r", 0, 5,
+         "set timeout=5\r# x\r\nset default=0\n" + theme},
         {"a connected menu: only the numbers",
          "set timeout=5\nset default=0\n" + theme + "menuentry a {\n}\n", 1, 3,
          "set timeout=3\nset default=1\n" + theme + "menuentry a {\n}\n"},
@@ -208,6 +210,7 @@ TEST(GrubMenuTest, DamagedFilesAreRefusedWholeWithTheLineNamed)
         {"a block never closed", "set timeout=5\n\nmenuentry a {\n  linux /k\n", "第 3 行"},
         {"a quote never closed", "set timeout=5\nmenuentry 'a {\n}\n", "第 2 行"},
         {"a double quote never closed, CR LF", crlf("menuentry \"a {\n}\n"), "第 1 行"},
+        {"an if never closed", "set timeout=5\nif true; then\n  set timeout=1\nmenuentry a {\n}\n", "第 2 行"},
     };
     for (const auto& c : cases) {
         const GrubMenuEdit edit = editGrubMenu(c.bytes, 1, 9, k800);
