@@ -409,6 +409,96 @@ void savePictures(const char* caseName, const QString& kind, const QImage& shot,
     std::printf("pictures of %s (%s) in %s\n", caseName, kind.toUtf8().constData(), out.toUtf8().constData());
 }
 
+// The rectangle (left, top, width, height) of the first component of a kind
+// ("boot_menu", "label", ...) in a GRUB2 theme.txt; null when there is none.
+QRect themeComponent(const QByteArray& themeText, const QString& kind)
+{
+    const QString text = QString::fromUtf8(themeText);
+    const qsizetype start = text.indexOf(QStringLiteral("+ ") + kind + QStringLiteral(" {"));
+    if (start < 0)
+        return {};
+    const QString block = text.mid(start, text.indexOf(QLatin1Char('}'), start) - start);
+    auto value = [&](const char* key) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("\\b%1 = (-?\\d+)").arg(QString::fromLatin1(key))).match(block);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    return QRect(value("left"), value("top"), value("width"), value("height"));
+}
+
+// The UEFI frame against a picture of the same state (the preview or the
+// BIOS frame): over the whole picture, pixels off by more than 8; the
+// background away from what either screen draws over it (drawnOver), pixels
+// off at all and off by more than 8; the menu text's pixels (in the chosen
+// colour on either picture, inside textRows) off by more than 8.
+struct UefiFigures {
+    int counted = 0;
+    int differing = 0;
+    QRect where;
+    int countdownDiffering = 0; // of the differing, inside the countdown's bar and seconds (countdown)
+    int backgroundOff = 0;     // any difference
+    int backgroundOver8 = 0;
+    QRect backgroundWhere;
+    int textPixels = 0;
+    int textDiffering = 0;
+    QImage diff;
+};
+
+UefiFigures compareUefi(const QImage& uefi, const QImage& picture, const QImage& back, const QList<QRect>& drawnOver,
+                        const QRect& textRows, QRgb color, const QList<QRect>& countdown)
+{
+    UefiFigures r;
+    r.diff = QImage(uefi.size(), QImage::Format_RGB32);
+    for (int y = 0; y < uefi.height(); ++y) {
+        for (int x = 0; x < uefi.width(); ++x) {
+            const QRgb a = uefi.pixel(x, y);
+            const QRgb b = picture.pixel(x, y);
+            const int d = distance(a, b);
+            const int g = std::min(255, d * 8);
+            r.diff.setPixel(x, y, d > kBackgroundTolerance ? qRgb(255, 0, 0) : qRgb(g, g, g));
+            ++r.counted;
+            if (d > kBackgroundTolerance) {
+                ++r.differing;
+                r.where |= QRect(x, y, 1, 1);
+                r.countdownDiffering +=
+                    std::any_of(countdown.begin(), countdown.end(), [&](const QRect& z) { return z.contains(x, y); });
+            }
+            const bool over = std::any_of(drawnOver.begin(), drawnOver.end(), [&](const QRect& z) { return z.contains(x, y); });
+            if (!over) {
+                r.backgroundOff += d > 0;
+                r.backgroundOver8 += d > kBackgroundTolerance;
+                if (d > 0)
+                    r.backgroundWhere |= QRect(x, y, 1, 1);
+            }
+            const QRgb under = back.pixel(x, y);
+            const bool text = textRows.contains(x, y)
+                && ((distance(a, color) <= kBackgroundTolerance && distance(a, under) > 40)
+                    || (distance(b, color) <= kBackgroundTolerance && distance(b, under) > 40));
+            if (text) {
+                ++r.textPixels;
+                r.textDiffering += d > kBackgroundTolerance;
+            }
+        }
+    }
+    return r;
+}
+
+QString uefiFiguresText(const UefiFigures& f)
+{
+    return QStringLiteral("%1 of %2 pixels off by >8 (%3%, %10 of them in the countdown's bar and seconds) within %4; background %5 pixels off (%6 by >8) within %7; "
+                          "menu text pixels %8, %9 of them off by >8")
+        .arg(f.differing)
+        .arg(f.counted)
+        .arg(100.0 * f.differing / std::max(1, f.counted), 0, 'f', 3)
+        .arg(rectText(f.where))
+        .arg(f.backgroundOff)
+        .arg(f.backgroundOver8)
+        .arg(rectText(f.backgroundWhere))
+        .arg(f.textPixels)
+        .arg(f.textDiffering)
+        .arg(f.countdownDiffering);
+}
+
 TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
 {
     const BootCase& c = GetParam();
@@ -674,6 +764,114 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     EXPECT_EQ(whole.textDiffering, 0) << "menu text pixels differ";
     if (failedParts() != failuresBefore)
         savePictures(c.name, QStringLiteral("preview"), shot, preview, p.diff);
+
+    // UEFI: the same disc with its second El Torito entry, the shipped GRUB2
+    // loader running the saved Custom/grub.cfg with the saved theme folder,
+    // booted with OVMF. The first themed frame (the bar full, the seconds at
+    // their start) is the same on every run; later ones follow the countdown.
+    if (!tools.canBootUefi()) {
+        record(QStringLiteral("%1 UEFI: not booted, missing %2")
+                   .arg(QString::fromLatin1(c.name), tools.missingForUefi().join(QStringLiteral(", "))));
+        return;
+    }
+    const QString grubConfig = boot::findGrubConfig(fx.kit().dataPath());
+    ASSERT_TRUE(grubConfig.endsWith(QLatin1String("Custom/grub.cfg"))) << grubConfig.toStdString();
+    const QString grubTheme = fx.kit().dataPath() + QStringLiteral("/Custom/themes/kestovan");
+    const QImage grubBack = boot::grubThemeBackground(grubTheme);
+    ASSERT_EQ(grubBack.size(), screen);
+    const QByteArray themeText = readTestFile(grubTheme + QStringLiteral("/theme.txt"));
+    const QRect seconds = themeComponent(themeText, QStringLiteral("label"));
+    const QRect list = themeComponent(themeText, QStringLiteral("boot_menu"));
+    ASSERT_FALSE(list.isNull()) << themeText.toStdString();
+    const QString hybrid = dir.path() + QStringLiteral("/hybrid.iso");
+    const boot::UefiDiscParts parts{QString::fromUtf8(KESTOVAN_EFIBOOT_DEFAULT), readTestFile(grubConfig), grubTheme};
+    const platform::Result<void> madeHybrid =
+        boot::makeGrub4dosDisc(tools, *grldr, archive, boot::menuWithoutCountdown(*savedMenu), hybrid, parts);
+    ASSERT_TRUE(madeHybrid) << madeHybrid.error().toStdString();
+    // GRUB fills its countdown bar as the seconds pass (the boot screen
+    // empties its bar): the first frame of the countdown shows the seconds
+    // at their start and the bar not yet drawn.
+    const auto secondsShown = [&](const QImage& frame) {
+        return changedBox(frame, grubBack, seconds, QRect()).isValid();
+    };
+    const auto themed = [&](const QImage& frame) {
+        return frame.size() == screen && boot::showsGrubTheme(frame, grubBack)
+            && (seconds.isEmpty() || secondsShown(frame));
+    };
+    boot::BootMachine::Wait u;
+    {
+        boot::BootMachine machine;
+        const platform::Result<void> started = machine.start(tools, hybrid, boot::BootMachine::Firmware::Uefi);
+        ASSERT_TRUE(started) << started.error().toStdString();
+        u = machine.waitForScreen(120000, themed, 0);
+        machine.stop();
+    }
+    ASSERT_TRUE(u.matched) << "no themed GRUB menu after " << u.elapsedMs << " ms " << u.error.toStdString()
+                           << (u.frame.save(outFolder() + QLatin1Char('/') + QString::fromLatin1(c.name)
+                                            + QStringLiteral("-uefi-last.png"))
+                                   ? " (last screen saved)"
+                                   : "");
+    const QImage uefiFrame = u.frame.convertToFormat(QImage::Format_RGB32);
+    const QImage uefiShot = uefiFrame.size() == QSize(800, 600)
+        ? uefiFrame
+        : uefiFrame.scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    // What GRUB drew over its background: the list's band and text.
+    const QRect grubDrawn = changedBox(uefiFrame, grubBack, list, QRect());
+    auto inPreview = [&](const QRect& r) {
+        return r.isNull() ? r
+                          : QRect(QPoint(int(std::floor(r.left() / sx)), int(std::floor(r.top() / sy))),
+                                  QPoint(int(std::ceil(r.right() / sx)), int(std::ceil(r.bottom() / sy))))
+                                .adjusted(-1, -1, 1, 1);
+    };
+    int uefiTextPixels = 0;
+    const QRect uefiText = textBox(uefiShot, previewBack, previewLabel.adjusted(-8, -40, 200, 80), color, &uefiTextPixels);
+    const QList<QRect> drawnOver{(previewText | uefiText).adjusted(-10, -10, 10, 10), previewMark.adjusted(-2, -2, 2, 2),
+                                 previewBar.adjusted(-1, -1, 1, 1), inPreview(themeBar), inPreview(grubDrawn),
+                                 inPreview(seconds)};
+    const QRect textRows(0, previewText.top() - 2, 800, previewText.height() + 4);
+    const QList<QRect> countdown{previewBar.adjusted(-1, -1, 1, 1), inPreview(themeBar), inPreview(seconds)};
+    const UefiFigures up = compareUefi(uefiShot, preview, previewBack, drawnOver, textRows, color, countdown);
+    const UefiFigures ub = compareUefi(uefiShot, shot, previewBack, drawnOver, textRows, color, countdown);
+    record(QStringLiteral("%1 UEFI (%2x%3, first themed frame %4 ms after QEMU started): menu text %5 (preview %6), "
+                          "GRUB drew %7 over its background in the list %8, seconds at %9")
+               .arg(QString::fromLatin1(c.name))
+               .arg(screen.width())
+               .arg(screen.height())
+               .arg(u.firstShownMs)
+               .arg(rectText(uefiText), rectText(previewText), rectText(grubDrawn), rectText(list), rectText(seconds)));
+    record(QStringLiteral("%1 UEFI frame against the preview: ").arg(QString::fromLatin1(c.name)) + uefiFiguresText(up));
+    record(QStringLiteral("%1 UEFI frame against the GRUB4DOS frame: ").arg(QString::fromLatin1(c.name)) + uefiFiguresText(ub));
+    // The three pictures of the case side by side: preview, UEFI, BIOS.
+    {
+        const QString out = outFolder() + QLatin1Char('/') + QString::fromLatin1(c.name);
+        QDir().mkpath(out);
+        uefiFrame.save(out + QStringLiteral("/uefi.png"));
+        shot.save(out + QStringLiteral("/bios.png"));
+        preview.save(out + QStringLiteral("/preview.png"));
+        up.diff.save(out + QStringLiteral("/difference-uefi-preview.png"));
+        QImage three(3 * 800 + 20, 600, QImage::Format_RGB32);
+        three.fill(Qt::white);
+        QPainter painter(&three);
+        painter.drawImage(0, 0, preview);
+        painter.drawImage(810, 0, uefiShot);
+        painter.drawImage(1620, 0, shot);
+        painter.end();
+        three.save(outFolder() + QLatin1Char('/') + QString::fromLatin1(c.name) + QStringLiteral("-preview-uefi-bios.png"));
+    }
+    // Away from the countdown, which runs the other way on GRUB, at most
+    // 0.5% of the pixels.
+    EXPECT_LE((up.differing - up.countdownDiffering) * 200, up.counted)
+        << "more than 0.5% of the UEFI frame's pixels differ from the preview";
+    EXPECT_EQ(up.backgroundOver8, 0) << "UEFI background pixels differ from the preview within "
+                                     << rectText(up.backgroundWhere).toStdString();
+    if (screen == QSize(800, 600)) {
+        EXPECT_EQ(up.backgroundOff, 0) << "UEFI background pixels differ from the preview within "
+                                       << rectText(up.backgroundWhere).toStdString();
+    }
+    EXPECT_EQ(up.textDiffering, 0) << "UEFI menu text pixels differ from the preview";
+    EXPECT_GT(up.textPixels, 100);
+    EXPECT_TRUE(near(uefiText, previewText, screen == QSize(800, 600) ? 0 : kTextTolerance))
+        << rectText(uefiText).toStdString() << " on UEFI, " << rectText(previewText).toStdString() << " previewed";
 }
 
 // The bar dragged by a person until its corner is at client point to.
