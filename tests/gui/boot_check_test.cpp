@@ -824,7 +824,12 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
                                 .adjusted(-1, -1, 1, 1);
     };
     int uefiTextPixels = 0;
-    const QRect uefiText = textBox(uefiShot, previewBack, previewLabel.adjusted(-8, -40, 200, 80), color, &uefiTextPixels);
+    // The menu's text only: GRUB's seconds may lie below the list in the
+    // same colour.
+    QRect uefiTextArea = previewLabel.adjusted(-8, -40, 200, 80);
+    if (const QRect s = inPreview(seconds); s.isValid() && s.top() > previewText.bottom())
+        uefiTextArea.setBottom(std::min(uefiTextArea.bottom(), s.top() - 1));
+    const QRect uefiText = textBox(uefiShot, previewBack, uefiTextArea, color, &uefiTextPixels);
     const QList<QRect> drawnOver{(previewText | uefiText).adjusted(-10, -10, 10, 10), previewMark.adjusted(-2, -2, 2, 2),
                                  previewBar.adjusted(-1, -1, 1, 1), inPreview(themeBar), inPreview(grubDrawn),
                                  inPreview(seconds)};
