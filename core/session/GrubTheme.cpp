@@ -147,7 +147,9 @@ platform::Result<GrubTheme> makeGrubTheme(const GrubThemeInput& in)
     lay.northSlice = std::max(0, rowTop - d.menu.y());
     const int boxTop = rowTop - lay.northSlice;
     const int bandInBox = d.menu.y() - boxTop;
-    const int contentHeight = lay.itemHeight - 1;
+    // GRUB sizes the selected entry's box to item_height rows of content
+    // (its centre slice is scaled to that), below the north slice.
+    const int contentHeight = lay.itemHeight;
     lay.southSlice = std::max(0, bandInBox + bandHeight - (lay.northSlice + contentHeight));
 
     const int count = int(in.titles.size());

@@ -126,7 +126,7 @@ QRect grubBand(const GrubTheme& t, int row, int* count)
 {
     const GrubThemeLayout& l = t.layout;
     const int top = l.list.y() + row * l.itemHeight;
-    const int content = l.itemHeight - 1;
+    const int content = l.itemHeight;
     struct Piece {
         const char* name;
         int x, y;
