@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
@@ -397,6 +398,38 @@ QImage grubThemeBackground(const QString& themeDir)
         return picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
     }
     return {};
+}
+
+QRect grubThemeComponent(const QString& themeDir, const QString& kind)
+{
+    QFile file(themeDir + QStringLiteral("/theme.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("+ ") + kind + QStringLiteral(" {"));
+    if (start < 0)
+        return {};
+    const qsizetype end = text.indexOf(QLatin1Char('}'), start);
+    const QString block = text.mid(start, end < 0 ? -1 : end - start);
+    auto value = [&](const char* key) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("\\b%1\\s*=\\s*\"?(-?\\d+)").arg(QString::fromLatin1(key))).match(block);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    return QRect(value("left"), value("top"), value("width"), value("height"));
+}
+
+bool showsGrubCountdown(const QImage& frame, const QImage& background, const QRect& seconds)
+{
+    if (!showsGrubTheme(frame, background))
+        return false;
+    const QImage f = frame.convertToFormat(QImage::Format_RGB32);
+    const QRect r = seconds & f.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (f.pixel(x, y) != background.pixel(x, y))
+                return true;
+    return false;
 }
 
 bool showsGrubTheme(const QImage& frame, const QImage& background, int rows)

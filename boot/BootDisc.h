@@ -127,6 +127,17 @@ QString findKitLoader(const QString& kitDir, const QString& setting);
 // the picture cannot be read.
 QImage grubThemeBackground(const QString& themeDir);
 
+// The place (left, top, width, height) of the first component of a kind
+// ("boot_menu", "label", "progress_bar") in a GRUB2 theme folder's
+// theme.txt; a null rectangle when there is none.
+QRect grubThemeComponent(const QString& themeDir, const QString& kind);
+
+// Whether the frame shows the GRUB2 theme's countdown: the theme's seconds
+// label (seconds, from grubThemeComponent) drawn over the background. GRUB
+// fills its countdown bar as the seconds pass, so the first such frame shows
+// the seconds at their start and the bar not yet drawn.
+bool showsGrubCountdown(const QImage& frame, const QImage& background, const QRect& seconds);
+
 // Whether a screen shows the GRUB2 theme whose background is given: its top
 // rows, where the theme draws nothing over the background, are the
 // background's pixels. Tells GRUB's themed menu from the firmware's screens

@@ -89,6 +89,7 @@ int main(int argc, char** argv)
     t.start();
     const QString iso = dir.path() + QStringLiteral("/boot.iso");
     QImage background; // the GRUB2 theme's, for --uefi
+    QRect seconds;     // its countdown's seconds
     if (isolinux) {
         if (!tools.ok())
             return fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")), 3);
@@ -126,6 +127,7 @@ int main(int argc, char** argv)
             parts.grubConfig = cfg.readAll();
             parts.themeDir = QFileInfo(themeDir).isDir() ? themeDir : QString();
             background = boot::grubThemeBackground(parts.themeDir);
+            seconds = boot::grubThemeComponent(parts.themeDir, QStringLiteral("label"));
         }
         if (const platform::Result<void> made = boot::makeGrub4dosDisc(tools, *grldr, archive, booted, iso, parts); !made)
             return fail(made.error());
@@ -143,7 +145,12 @@ int main(int argc, char** argv)
     const boot::BootMachine::Wait w = !uefi ? machine.waitForScreen(30000, {}, 800)
         : background.isNull()               ? machine.waitForScreen(60000, {}, 800)
                                             : machine.waitForScreen(
-                                                60000, [&](const QImage& f) { return boot::showsGrubTheme(f, background); }, 0);
+                                                60000,
+                                                [&](const QImage& f) {
+                                                    return seconds.isEmpty() ? boot::showsGrubTheme(f, background)
+                                                                             : boot::showsGrubCountdown(f, background, seconds);
+                                                },
+                                                0);
     machine.stop();
     if (!w.frame.isNull() && !w.frame.save(out, "PNG"))
         return fail(QStringLiteral("cannot write ") + out);

@@ -32,6 +32,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QFile>
@@ -409,23 +411,6 @@ void savePictures(const char* caseName, const QString& kind, const QImage& shot,
     std::printf("pictures of %s (%s) in %s\n", caseName, kind.toUtf8().constData(), out.toUtf8().constData());
 }
 
-// The rectangle (left, top, width, height) of the first component of a kind
-// ("boot_menu", "label", ...) in a GRUB2 theme.txt; null when there is none.
-QRect themeComponent(const QByteArray& themeText, const QString& kind)
-{
-    const QString text = QString::fromUtf8(themeText);
-    const qsizetype start = text.indexOf(QStringLiteral("+ ") + kind + QStringLiteral(" {"));
-    if (start < 0)
-        return {};
-    const QString block = text.mid(start, text.indexOf(QLatin1Char('}'), start) - start);
-    auto value = [&](const char* key) {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("\\b%1 = (-?\\d+)").arg(QString::fromLatin1(key))).match(block);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    };
-    return QRect(value("left"), value("top"), value("width"), value("height"));
-}
-
 // The UEFI frame against a picture of the same state (the preview or the
 // BIOS frame): over the whole picture, pixels off by more than 8; the
 // background away from what either screen draws over it (drawnOver), pixels
@@ -513,6 +498,13 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
             QFile f(fx.kit().file(QString::fromLatin1(name)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(menu) == menu.size());
         }
+        // The kit's GRUB2 menu with the same entries, in UTF-8 as GRUB2
+        // reads it; the save sets its default entry and timeout.
+        QByteArray grubMenu = "set default=0\nset timeout=5\n";
+        for (QString title : scanMenu(menu).titles)
+            grubMenu += "menuentry '" + title.replace(QLatin1Char('\''), QLatin1Char(' ')).toUtf8() + "' {\n  reboot\n}\n";
+        QFile g(fx.kit().file(QStringLiteral("grub.cfg")));
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly | QIODevice::Truncate) && g.write(grubMenu) == grubMenu.size());
     }
     ASSERT_TRUE(fx.start());
     MainWindow& f = fx.form();
@@ -557,6 +549,18 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     int previewTextPixels = 0;
     const QRect previewText = textBox(preview, previewBack, previewLabel, color, &previewTextPixels);
 
+    // The untouched sample kit as the save left it, kept for
+    // scripts/boot-check (BIOS and --uefi) to boot by hand.
+    if (c.twin == Twin::Isolinux) {
+        const QString kept = outFolder() + QLatin1Char('/') + QString::fromLatin1(c.name) + QStringLiteral("/saved-kit");
+        QDirIterator it(fx.kit().dataPath(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = kept + QLatin1Char('/') + QDir(fx.kit().dataPath()).relativeFilePath(from);
+            QDir().mkpath(QFileInfo(to).path());
+            QFile::copy(from, to);
+        }
+    }
     // What the save wrote: the archive's background and layout.
     const platform::Result<boot::SavedTheme> theme = boot::findSavedTheme(fx.kit().dataPath());
     ASSERT_TRUE(theme) << theme.error().toStdString();
@@ -779,24 +783,18 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     const QString grubTheme = fx.kit().dataPath() + QStringLiteral("/Custom/themes/kestovan");
     const QImage grubBack = boot::grubThemeBackground(grubTheme);
     ASSERT_EQ(grubBack.size(), screen);
-    const QByteArray themeText = readTestFile(grubTheme + QStringLiteral("/theme.txt"));
-    const QRect seconds = themeComponent(themeText, QStringLiteral("label"));
-    const QRect list = themeComponent(themeText, QStringLiteral("boot_menu"));
-    ASSERT_FALSE(list.isNull()) << themeText.toStdString();
+    const QRect seconds = boot::grubThemeComponent(grubTheme, QStringLiteral("label"));
+    const QRect list = boot::grubThemeComponent(grubTheme, QStringLiteral("boot_menu"));
+    ASSERT_FALSE(list.isNull()) << readTestFile(grubTheme + QStringLiteral("/theme.txt")).toStdString();
     const QString hybrid = dir.path() + QStringLiteral("/hybrid.iso");
     const boot::UefiDiscParts parts{QString::fromUtf8(KESTOVAN_EFIBOOT_DEFAULT), readTestFile(grubConfig), grubTheme};
     const platform::Result<void> madeHybrid =
         boot::makeGrub4dosDisc(tools, *grldr, archive, boot::menuWithoutCountdown(*savedMenu), hybrid, parts);
     ASSERT_TRUE(madeHybrid) << madeHybrid.error().toStdString();
-    // GRUB fills its countdown bar as the seconds pass (the boot screen
-    // empties its bar): the first frame of the countdown shows the seconds
-    // at their start and the bar not yet drawn.
-    const auto secondsShown = [&](const QImage& frame) {
-        return changedBox(frame, grubBack, seconds, QRect()).isValid();
-    };
+    // The first frame of the countdown: the seconds at their start, GRUB's
+    // bar (which fills as the seconds pass) not yet drawn.
     const auto themed = [&](const QImage& frame) {
-        return frame.size() == screen && boot::showsGrubTheme(frame, grubBack)
-            && (seconds.isEmpty() || secondsShown(frame));
+        return seconds.isEmpty() ? boot::showsGrubTheme(frame, grubBack) : boot::showsGrubCountdown(frame, grubBack, seconds);
     };
     boot::BootMachine::Wait u;
     {
