@@ -468,6 +468,43 @@ UefiFigures compareUefi(const QImage& uefi, const QImage& picture, const QImage&
     return r;
 }
 
+// The menu text as GRUB's one-bit glyphs must draw it: every pixel of the
+// preview that the boot font covers at half its level or more (measured
+// against what lies under the text: the background, or inside the
+// selection band the background shaded to 160 of 256) is the text colour on
+// the UEFI frame, and no other pixel of the text rows is. Counts the pixels
+// where the two disagree.
+struct GlyphFigures {
+    int covered = 0;  // preview pixels at half level or more
+    int differing = 0;
+    QRect where;
+};
+
+GlyphFigures compareGlyphs(const QImage& uefi, const QImage& preview, const QImage& back, const QRect& textRows,
+                           const QRect& band, QRgb color)
+{
+    GlyphFigures r;
+    const QRect rows = textRows & uefi.rect();
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        for (int x = rows.left(); x <= rows.right(); ++x) {
+            QRgb under = back.pixel(x, y);
+            if (band.contains(x, y))
+                under = qRgb(qRed(under) * 160 / 256, qGreen(under) * 160 / 256, qBlue(under) * 160 / 256);
+            const int full = distance(color, under);
+            if (full < 40)
+                continue; // text in the colour of what lies under it shows nothing
+            const bool inPreview = 2 * distance(preview.pixel(x, y), under) >= full;
+            const bool onUefi = distance(uefi.pixel(x, y), color) == 0;
+            r.covered += inPreview;
+            if (inPreview != onUefi) {
+                ++r.differing;
+                r.where |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return r;
+}
+
 QString uefiFiguresText(const UefiFigures& f)
 {
     return QStringLiteral("%1 of %2 pixels off by >8 (%3%, %10 of them in the countdown's bar and seconds) within %4; background %5 pixels off (%6 by >8) within %7; "
@@ -830,10 +867,21 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     const QRect uefiText = textBox(uefiShot, previewBack, uefiTextArea, color, &uefiTextPixels);
     const QList<QRect> drawnOver{(previewText | uefiText).adjusted(-10, -10, 10, 10), previewMark.adjusted(-2, -2, 2, 2),
                                  previewBar.adjusted(-1, -1, 1, 1), inPreview(themeBar), inPreview(grubDrawn),
-                                 inPreview(seconds)};
+                                 inPreview(seconds), inPreview(marks)};
     const QRect textRows(0, previewText.top() - 2, 800, previewText.height() + 4);
     const QList<QRect> countdown{previewBar.adjusted(-1, -1, 1, 1), inPreview(themeBar), inPreview(seconds)};
     const UefiFigures up = compareUefi(uefiShot, preview, previewBack, drawnOver, textRows, color, countdown);
+    // The selection band on the preview: shaded background around the
+    // selected entry's text.
+    QRect previewBand;
+    for (int y = textRows.top(); y <= textRows.bottom(); ++y)
+        for (int x = 0; x < 800; ++x) {
+            const QRgb b = previewBack.pixel(x, y);
+            const QRgb shaded = qRgb(qRed(b) * 160 / 256, qGreen(b) * 160 / 256, qBlue(b) * 160 / 256);
+            if (distance(b, shaded) > 8 && distance(preview.pixel(x, y), shaded) <= 1)
+                previewBand |= QRect(x, y, 1, 1);
+        }
+    const GlyphFigures glyphs = compareGlyphs(uefiShot, preview, previewBack, textRows, previewBand, color);
     const UefiFigures ub = compareUefi(uefiShot, shot, previewBack, drawnOver, textRows, color, countdown);
     record(QStringLiteral("%1 UEFI (%2x%3, first themed frame %4 ms after QEMU started): menu text %5 (preview %6), "
                           "GRUB drew %7 over its background in the list %8, seconds at %9")
@@ -843,6 +891,12 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
                .arg(u.firstShownMs)
                .arg(rectText(uefiText), rectText(previewText), rectText(grubDrawn), rectText(list), rectText(seconds)));
     record(QStringLiteral("%1 UEFI frame against the preview: ").arg(QString::fromLatin1(c.name)) + uefiFiguresText(up));
+    record(QStringLiteral("%1 UEFI menu text against the preview's glyphs at one bit a pixel (half level and up; "
+                          "band %2): %3 pixels covered, %4 differ within %5")
+               .arg(QString::fromLatin1(c.name), rectText(previewBand))
+               .arg(glyphs.covered)
+               .arg(glyphs.differing)
+               .arg(rectText(glyphs.where)));
     record(QStringLiteral("%1 UEFI frame against the GRUB4DOS frame: ").arg(QString::fromLatin1(c.name)) + uefiFiguresText(ub));
     // The three pictures of the case side by side: preview, UEFI, BIOS.
     {
@@ -872,6 +926,10 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
                                        << rectText(up.backgroundWhere).toStdString();
     }
     EXPECT_EQ(up.textDiffering, 0) << "UEFI menu text pixels differ from the preview";
+    if (screen == QSize(800, 600)) {
+        EXPECT_EQ(glyphs.differing, 0) << "UEFI menu text differs from the preview's glyphs at one bit a pixel within "
+                                       << rectText(glyphs.where).toStdString();
+    }
     EXPECT_GT(up.textPixels, 100);
     EXPECT_TRUE(near(uefiText, previewText, screen == QSize(800, 600) ? 0 : kTextTolerance))
         << rectText(uefiText).toStdString() << " on UEFI, " << rectText(previewText).toStdString() << " previewed";
