@@ -253,6 +253,14 @@ void Scanner::run()
         case '\\':
             if (const qsizetype br = breakAt(pos + 1)) {
                 pos += 1 + br; // the two lines are one
+            } else if (pos + 1 == size) {
+                // GRUB2 ends every line it reads with a line break, so a
+                // backslash that is the file's last byte continues the line
+                // into the end of the file: it is no character of the word.
+                // Read so, the line means the same after a save has ended it
+                // with a line break to append lines behind it.
+                endWord(pos);
+                ++pos;
             } else {
                 startWord(pos);
                 if (pos + 1 < size && b[pos + 1] != '\0') {

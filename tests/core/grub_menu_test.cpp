@@ -151,6 +151,11 @@ TEST(GrubMenuTest, EditChangesExactlyTheStatedLinesAndASecondEditNothing)
          "set timeout=005\nset default=0\n" + theme + "menuentry a {\n}\n"},
         {"no entry and no final line break: appended behind a break", "set timeout=5", 0, 5,
          "set timeout=5\nset default=0\n" + theme},
+        {"a lone backslash as the last byte continues the line into the end of the file, as in GRUB2: "
+         "the number before it is changed, and the line ends before the lines appended behind it",
+         "set default=\"0\"\nset timeout='5'8\\", 0, 5, "set default=\"0\"\nset timeout=5\\\n\n" + theme},
+        {"a lone backslash after the last word: the line ends before the appended lines", "set default=0 \\", 0, 5,
+         "set default=0 \\\n\nset timeout=5\n" + theme},
         {"an empty file", "", 0, 5, "set timeout=5\nset default=0\n" + theme},
         {"lone CRs break no line for GRUB2: the lines go behind an LF", "set timeout=1\r# x\r", 0, 5,
          "set timeout=5\r# x\r\nset default=0\n" + theme},
