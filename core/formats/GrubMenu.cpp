@@ -47,14 +47,6 @@ int lineNumberAt(const QByteArray& bytes, qsizetype offset)
     return int(std::count(bytes.constBegin(), bytes.constBegin() + std::min(offset, bytes.size()), '\n')) + 1;
 }
 
-qsizetype lineStartOf(const QByteArray& bytes, qsizetype offset, qsizetype bodyStart)
-{
-    qsizetype s = offset;
-    while (s > bodyStart && bytes[s - 1] != '\n')
-        --s;
-    return s;
-}
-
 // The line holding offset, without its line break.
 QByteArrayView lineAt(const QByteArray& bytes, qsizetype offset)
 {
@@ -103,6 +95,12 @@ private:
     int m_control = 0;             // if/for/while/until nesting at the top level
     qsizetype m_controlStart = 0;  // where the outermost of them starts
     qsizetype m_topStart = 0;      // where the current top-level statement starts
+    // Where the current line starts as GRUB2 reads it: behind the last line
+    // break that is neither quoted nor continued by a backslash; and that
+    // start for the current top-level statement. Lines put before a
+    // statement go there, never into a line a backslash continues.
+    qsizetype m_lineStart = 0;
+    qsizetype m_topLineStart = 0;
 };
 
 void Scanner::endWord(qsizetype at)
@@ -128,8 +126,10 @@ void Scanner::endStatement()
     if (i == words.size())
         return;
     const QByteArray& command = words[i].value;
-    if (m_control == 0)
+    if (m_control == 0) {
         m_topStart = words[i].rawStart;
+        m_topLineStart = m_lineStart;
+    }
 
     QByteArray joined;
     for (qsizetype k = i; k < words.size(); ++k) {
@@ -141,7 +141,7 @@ void Scanner::endStatement()
 
     if (command == "menuentry" || command == "submenu") {
         if (m_scan.firstEntryLine < 0)
-            m_scan.firstEntryLine = lineStartOf(m_bytes, m_topStart, m_scan.bodyStart);
+            m_scan.firstEntryLine = m_topLineStart;
         for (qsizetype k = i + 1; k < words.size(); ++k) {
             const QByteArray& w = words[k].value;
             if (w.startsWith("--")) {
@@ -214,6 +214,7 @@ void Scanner::run()
     };
 
     qsizetype pos = m_scan.bodyStart;
+    m_lineStart = pos;
     while (pos < size) {
         const char c = b[pos];
         if (c == '\0') {
@@ -315,6 +316,8 @@ void Scanner::run()
             endWord(pos);
             endStatement();
             ++pos;
+            if (c == '\n')
+                m_lineStart = pos;
             break;
         case '{':
             endWord(pos);
