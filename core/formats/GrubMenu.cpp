@@ -470,7 +470,9 @@ GrubMenuEdit editGrubMenu(const QByteArray& bytes, std::optional<qint64> default
             // continues: a break of its own first, so the lines stand alone.
             if (at > scan.bodyStart && bytes[at - 1] != '\n')
                 text.prepend(lineBreak);
-            if (bytes.endsWith('\\') || bytes.endsWith("\\\n") || bytes.endsWith("\\\r\n"))
+            // A backslash before a lone CR at the end: the LF added behind
+            // the CR makes a CR LF that the backslash continues.
+            if (bytes.endsWith('\\') || bytes.endsWith("\\\n") || bytes.endsWith("\\\r\n") || bytes.endsWith("\\\r"))
                 text.prepend(lineBreak);
         }
         edits.append({std::max(at, scan.bodyStart), 0, text, true});

@@ -159,6 +159,8 @@ TEST(GrubMenuTest, EditChangesExactlyTheStatedLinesAndASecondEditNothing)
         {"an entry on a line a backslash continues: the lines go before the whole continued line",
          "set timeout=5\necho a \\\n b; menuentry a {\n}\n", 0, 5,
          "set timeout=5\nset default=0\n" + theme + "echo a \\\n b; menuentry a {\n}\n"},
+        {"a backslash before a lone CR at the end: the appended lines stand on lines of their own", "echo a\\\r", 0, 5,
+         "echo a\\\r\n\nset timeout=5\nset default=0\n" + theme},
         {"an empty file", "", 0, 5, "set timeout=5\nset default=0\n" + theme},
         {"lone CRs break no line for GRUB2: the lines go behind an LF", "set timeout=1\r# x\r", 0, 5,
          "set timeout=5\r# x\r\nset default=0\n" + theme},
