@@ -47,14 +47,6 @@ int lineNumberAt(const QByteArray& bytes, qsizetype offset)
     return int(std::count(bytes.constBegin(), bytes.constBegin() + std::min(offset, bytes.size()), '\n')) + 1;
 }
 
-qsizetype lineStartOf(const QByteArray& bytes, qsizetype offset, qsizetype bodyStart)
-{
-    qsizetype s = offset;
-    while (s > bodyStart && bytes[s - 1] != '\n')
-        --s;
-    return s;
-}
-
 // The line holding offset, without its line break.
 QByteArrayView lineAt(const QByteArray& bytes, qsizetype offset)
 {
@@ -103,6 +95,12 @@ private:
     int m_control = 0;             // if/for/while/until nesting at the top level
     qsizetype m_controlStart = 0;  // where the outermost of them starts
     qsizetype m_topStart = 0;      // where the current top-level statement starts
+    // Where the current line starts as GRUB2 reads it: behind the last line
+    // break that is neither quoted nor continued by a backslash; and that
+    // start for the current top-level statement. Lines put before a
+    // statement go there, never into a line a backslash continues.
+    qsizetype m_lineStart = 0;
+    qsizetype m_topLineStart = 0;
 };
 
 void Scanner::endWord(qsizetype at)
@@ -128,8 +126,10 @@ void Scanner::endStatement()
     if (i == words.size())
         return;
     const QByteArray& command = words[i].value;
-    if (m_control == 0)
+    if (m_control == 0) {
         m_topStart = words[i].rawStart;
+        m_topLineStart = m_lineStart;
+    }
 
     QByteArray joined;
     for (qsizetype k = i; k < words.size(); ++k) {
@@ -141,7 +141,7 @@ void Scanner::endStatement()
 
     if (command == "menuentry" || command == "submenu") {
         if (m_scan.firstEntryLine < 0)
-            m_scan.firstEntryLine = lineStartOf(m_bytes, m_topStart, m_scan.bodyStart);
+            m_scan.firstEntryLine = m_topLineStart;
         for (qsizetype k = i + 1; k < words.size(); ++k) {
             const QByteArray& w = words[k].value;
             if (w.startsWith("--")) {
@@ -214,6 +214,7 @@ void Scanner::run()
     };
 
     qsizetype pos = m_scan.bodyStart;
+    m_lineStart = pos;
     while (pos < size) {
         const char c = b[pos];
         if (c == '\0') {
@@ -253,6 +254,14 @@ void Scanner::run()
         case '\\':
             if (const qsizetype br = breakAt(pos + 1)) {
                 pos += 1 + br; // the two lines are one
+            } else if (pos + 1 == size) {
+                // GRUB2 ends every line it reads with a line break, so a
+                // backslash that is the file's last byte continues the line
+                // into the end of the file: it is no character of the word.
+                // Read so, the line means the same after a save has ended it
+                // with a line break to append lines behind it.
+                endWord(pos);
+                ++pos;
             } else {
                 startWord(pos);
                 if (pos + 1 < size && b[pos + 1] != '\0') {
@@ -307,6 +316,8 @@ void Scanner::run()
             endWord(pos);
             endStatement();
             ++pos;
+            if (c == '\n')
+                m_lineStart = pos;
             break;
         case '{':
             endWord(pos);
@@ -459,7 +470,9 @@ GrubMenuEdit editGrubMenu(const QByteArray& bytes, std::optional<qint64> default
             // continues: a break of its own first, so the lines stand alone.
             if (at > scan.bodyStart && bytes[at - 1] != '\n')
                 text.prepend(lineBreak);
-            if (bytes.endsWith('\\') || bytes.endsWith("\\\n") || bytes.endsWith("\\\r\n"))
+            // A backslash before a lone CR at the end: the LF added behind
+            // the CR makes a CR LF that the backslash continues.
+            if (bytes.endsWith('\\') || bytes.endsWith("\\\n") || bytes.endsWith("\\\r\n") || bytes.endsWith("\\\r"))
                 text.prepend(lineBreak);
         }
         edits.append({std::max(at, scan.bodyStart), 0, text, true});
