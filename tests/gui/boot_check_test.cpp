@@ -490,12 +490,14 @@ struct GlyphFigures {
 };
 
 GlyphFigures compareGlyphs(const QImage& uefi, const QImage& preview, const QImage& back, const QRect& textRows,
-                           const QRect& band, QRgb color)
+                           const QRect& band, QRgb color, const QList<QRect>& countdown)
 {
     GlyphFigures r;
     const QRect rows = textRows & uefi.rect();
     for (int y = rows.top(); y <= rows.bottom(); ++y) {
         for (int x = rows.left(); x <= rows.right(); ++x) {
+            if (std::any_of(countdown.begin(), countdown.end(), [&](const QRect& z) { return z.contains(x, y); }))
+                continue; // the countdown runs the other way on GRUB
             QRgb under = back.pixel(x, y);
             if (band.contains(x, y))
                 under = qRgb(qRed(under) * 160 / 256, qGreen(under) * 160 / 256, qBlue(under) * 160 / 256);
@@ -890,7 +892,7 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
             if (distance(b, shaded) > 8 && distance(preview.pixel(x, y), shaded) <= 1)
                 previewBand |= QRect(x, y, 1, 1);
         }
-    const GlyphFigures glyphs = compareGlyphs(uefiShot, preview, previewBack, textRows, previewBand, color);
+    const GlyphFigures glyphs = compareGlyphs(uefiShot, preview, previewBack, textRows, previewBand, color, countdown);
     const UefiFigures ub = compareUefi(uefiShot, shot, previewBack, drawnOver, textRows, color, countdown);
     record(QStringLiteral("%1 UEFI (%2x%3, first themed frame %4 ms after QEMU started): menu text %5 (preview %6), "
                           "GRUB drew %7 over its background in the list %8, seconds at %9")
