@@ -13,6 +13,15 @@
 // screen, preview, difference) there too. The sample kit also boots with
 // isolinux and gfxboot.c32, and a GBK menu with its UTF-8 twin: each pair of
 // frames must be equal.
+// Each case also boots the same disc with UEFI firmware (OVMF): the shipped
+// GRUB2 loader runs the saved Custom/grub.cfg with the saved theme folder
+// Custom/themes/kestovan, and the first frame of GRUB's countdown is
+// compared with the preview and with the GRUB4DOS frame: the background 0
+// pixels off, the menu text the preview's glyphs at one bit a pixel (GRUB's
+// fonts have no grey levels), at most 0.5% of the pixels off by more than 8
+// away from the countdown. Its figures go to figures.txt and the three
+// pictures of each case (preview, UEFI, BIOS) side by side to
+// <case>-preview-uefi-bios.png.
 #include "controls.h"
 #include "archives.h"
 #include "editor_helpers.h"
@@ -481,12 +490,14 @@ struct GlyphFigures {
 };
 
 GlyphFigures compareGlyphs(const QImage& uefi, const QImage& preview, const QImage& back, const QRect& textRows,
-                           const QRect& band, QRgb color)
+                           const QRect& band, QRgb color, const QList<QRect>& countdown)
 {
     GlyphFigures r;
     const QRect rows = textRows & uefi.rect();
     for (int y = rows.top(); y <= rows.bottom(); ++y) {
         for (int x = rows.left(); x <= rows.right(); ++x) {
+            if (std::any_of(countdown.begin(), countdown.end(), [&](const QRect& z) { return z.contains(x, y); }))
+                continue; // the countdown runs the other way on GRUB
             QRgb under = back.pixel(x, y);
             if (band.contains(x, y))
                 under = qRgb(qRed(under) * 160 / 256, qGreen(under) * 160 / 256, qBlue(under) * 160 / 256);
@@ -881,7 +892,7 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
             if (distance(b, shaded) > 8 && distance(preview.pixel(x, y), shaded) <= 1)
                 previewBand |= QRect(x, y, 1, 1);
         }
-    const GlyphFigures glyphs = compareGlyphs(uefiShot, preview, previewBack, textRows, previewBand, color);
+    const GlyphFigures glyphs = compareGlyphs(uefiShot, preview, previewBack, textRows, previewBand, color, countdown);
     const UefiFigures ub = compareUefi(uefiShot, shot, previewBack, drawnOver, textRows, color, countdown);
     record(QStringLiteral("%1 UEFI (%2x%3, first themed frame %4 ms after QEMU started): menu text %5 (preview %6), "
                           "GRUB drew %7 over its background in the list %8, seconds at %9")
@@ -1207,209 +1218,32 @@ TEST(BootCheckGbk, EveryCharacterOfTheFontIsDrawnAsInUtf8)
     EXPECT_EQ(differing, 0);
 }
 
-// A tiny PF2 font (GRUB's bitmap font format, big-endian tagged sections):
-// every character asked for as a solid 8x12 block on the baseline, so the
-// menu's text shows where GRUB places it.
-QByteArray tinyPf2(const QString& name, QList<char32_t> chars)
-{
-    std::sort(chars.begin(), chars.end());
-    chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
-    auto u16 = [](QByteArray& b, int v) {
-        b += char((v >> 8) & 0xFF);
-        b += char(v & 0xFF);
-    };
-    auto u32 = [](QByteArray& b, quint32 v) {
-        for (int i = 3; i >= 0; --i)
-            b += char((v >> (8 * i)) & 0xFF);
-    };
-    auto section = [&](QByteArray& b, const char* tag, const QByteArray& body) {
-        b += QByteArray(tag, 4);
-        u32(b, quint32(body.size()));
-        b += body;
-    };
-    auto number = [&](int v) {
-        QByteArray b;
-        u16(b, v);
-        return b;
-    };
-    QByteArray head;
-    section(head, "FILE", "PFF2");
-    section(head, "NAME", name.toUtf8() + '\0');
-    section(head, "FAMI", QByteArray("Kestovan Test") + '\0');
-    section(head, "WEIG", QByteArray("normal") + '\0');
-    section(head, "SLAN", QByteArray("normal") + '\0');
-    section(head, "PTSZ", number(16));
-    section(head, "MAXW", number(10));
-    section(head, "MAXH", number(12));
-    section(head, "ASCE", number(12));
-    section(head, "DESC", number(0));
-    // The glyphs follow the index and the DATA header.
-    const qsizetype indexSize = 8 + 9 * chars.size();
-    const qsizetype dataStart = head.size() + indexSize + 8;
-    QByteArray glyph;
-    u16(glyph, 8);  // width
-    u16(glyph, 12); // height
-    u16(glyph, 0);  // x offset
-    u16(glyph, 0);  // y offset: the bottom on the baseline
-    u16(glyph, 10); // advance
-    glyph += QByteArray(8 * 12 / 8, char(0xFF));
-    QByteArray index;
-    QByteArray data;
-    for (const char32_t c : std::as_const(chars)) {
-        u32(index, quint32(c));
-        index += '\0';
-        u32(index, quint32(dataStart + data.size()));
-        data += glyph;
-    }
-    QByteArray font = head;
-    section(font, "CHIX", index);
-    font += "DATA";
-    u32(font, 0xFFFFFFFFu);
-    return font + data;
-}
-
-// A GRUB2 theme of the sample kit's design, made here: its back.jpg as an
-// 8-bit PNG, the tiny font, the menu at the placed point with its pitch, the
-// countdown bar and the seconds. The kit's GRUB2 menu connects it and has
-// one entry per title of MENU.LST.
-struct UefiTheme {
-    QString dir;
-    QByteArray grubConfig;
-    QImage background;
-};
-
-UefiTheme makeUefiTheme(const QString& folder, const QString& archive, const QStringList& titles)
-{
-    UefiTheme t;
-    t.dir = folder + QStringLiteral("/theme");
-    const QString unpacked = folder + QStringLiteral("/archive");
-    EXPECT_TRUE(QDir().mkpath(unpacked) && QDir().mkpath(t.dir));
-    EXPECT_EQ(toolSucceeds(QStringLiteral("cpio"),
-                           {QStringLiteral("-i"), QStringLiteral("--quiet"), QStringLiteral("-F"), archive}, unpacked),
-              0);
-    const platform::Result<QImage> back = decodeJpeg(readTestFile(unpacked + QStringLiteral("/back.jpg")));
-    EXPECT_TRUE(back) << (back ? std::string() : back.error().toStdString());
-    if (!back)
-        return t;
-    t.background = back->convertToFormat(QImage::Format_RGB888).convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(back->convertToFormat(QImage::Format_RGB888).save(t.dir + QStringLiteral("/background.png"), "PNG"));
-    const QString fontName = QStringLiteral("Kestovan Test Regular 16");
-    QList<char32_t> chars;
-    for (const QString& title : titles)
-        for (const char32_t c : title.toUcs4())
-            chars << c;
-    for (char c = '0'; c <= '9'; ++c)
-        chars << char32_t(c);
-    QFile font(t.dir + QStringLiteral("/menu.pf2"));
-    EXPECT_TRUE(font.open(QIODevice::WriteOnly) && font.write(tinyPf2(fontName, chars)) > 0);
-    font.close();
-    const QByteArray f = fontName.toUtf8();
-    const QByteArray theme = "title-text: \"\"\n"
-                             "desktop-image: \"background.png\"\n"
-                             "desktop-color: \"#000000\"\n"
-                             "terminal-font: \"" + f + "\"\n"
-                             "+ boot_menu {\n"
-                             "  left = 227\n  top = 119\n  width = 500\n  height = 300\n"
-                             "  item_font = \"" + f + "\"\n"
-                             "  item_color = \"#ffffff\"\n  selected_item_color = \"#ffff00\"\n"
-                             "  item_height = 46\n  item_spacing = 0\n  item_padding = 0\n"
-                             "  icon_width = 0\n  icon_height = 0\n  item_icon_space = 0\n  scrollbar = false\n"
-                             "}\n"
-                             "+ progress_bar {\n"
-                             "  id = \"__timeout__\"\n  left = 243\n  top = 431\n  width = 300\n  height = 28\n"
-                             "  fg_color = \"#ff8000\"\n  bg_color = \"#202020\"\n  border_color = \"#ffffff\"\n"
-                             "  text = \"\"\n"
-                             "}\n"
-                             "+ label {\n"
-                             "  id = \"__timeout__\"\n  left = 560\n  top = 431\n  width = 60\n  height = 28\n"
-                             "  text = \"%d\"\n  color = \"#ffffff\"\n  font = \"" + f + "\"\n"
-                             "}\n";
-    QFile themeFile(t.dir + QStringLiteral("/theme.txt"));
-    EXPECT_TRUE(themeFile.open(QIODevice::WriteOnly) && themeFile.write(theme) == theme.size());
-    t.grubConfig = "set default=0\nset timeout=5\n"
-                   "insmod all_video\ninsmod gfxterm\ninsmod png\n"
-                   "loadfont ${prefix}/themes/kestovan/menu.pf2\n"
-                   "set gfxmode=800x600\n"
-                   "terminal_output gfxterm\n"
-                   "set theme=${prefix}/themes/kestovan/theme.txt\n";
-    for (QString title : titles)
-        t.grubConfig += "menuentry '" + title.replace(QLatin1Char('\''), QLatin1Char(' ')).toUtf8() + "' {\n  reboot\n}\n";
-    return t;
-}
-
-// One disc for both boot modes: the sample kit's saved theme and menu for
-// GRUB4DOS, and the shipped GRUB2 loader's FAT image as a second El Torito
-// entry with the kit's GRUB2 menu and theme. With UEFI firmware (OVMF) the
-// disc boots to GRUB's graphical menu drawn with the theme: the background
-// exactly, the countdown bar full at its place, the first entry's text in
-// its row. With the PC BIOS the same disc boots to the GRUB4DOS boot screen
-// of the disc without the UEFI parts, pixel for pixel.
-TEST(BootCheckUefi, TheHybridDiscBootsToGrubsThemedMenuOnUefiAndToTheBootScreenOnBios)
+// One disc for both boot modes: the GRUB4DOS boot screen of a disc that
+// also carries the shipped GRUB2 loader's FAT image as a second El Torito
+// entry, with the kit's GRUB2 menu, is the boot screen of the disc without
+// the UEFI parts, pixel for pixel. (Each case of the boot check boots the
+// same disc with UEFI firmware and its saved theme.)
+TEST(BootCheckUefi, TheHybridDiscBootsToTheSameBootScreenOnBios)
 {
     const platform::Result<QString> grldr = grldrPath();
     ASSERT_TRUE(grldr) << grldr.error().toStdString();
     const boot::BootTools tools = boot::findBootTools();
-    if (!tools.canBootUefi())
-        GTEST_SKIP() << "missing: " << tools.missingForUefi().join(QStringLiteral(", ")).toStdString();
+    if (!tools.canBootLoader())
+        GTEST_SKIP() << "missing: " << tools.missingForLoader().join(QStringLiteral(", ")).toStdString();
     const QString kit = sampleKitTemplate();
     const platform::Result<boot::SavedTheme> saved = boot::findSavedTheme(kit);
     ASSERT_TRUE(saved) << saved.error().toStdString();
-    const platform::Result<boot::BootMenu> menu = boot::readBootMenu(saved->menuPath);
-    ASSERT_TRUE(menu) << menu.error().toStdString();
+    const QString grubConfig = boot::findGrubConfig(kit);
+    ASSERT_FALSE(grubConfig.isEmpty());
     QTemporaryDir dir;
-    const UefiTheme theme = makeUefiTheme(dir.path(), saved->archivePath, menu->titles);
-    ASSERT_FALSE(theme.background.isNull());
-    ASSERT_EQ(theme.background.size(), QSize(800, 600));
-    EXPECT_TRUE(boot::grubThemeBackground(theme.dir) == theme.background);
-
     const QByteArray still = boot::menuWithoutCountdown(readTestFile(saved->menuPath));
     const QString hybrid = dir.path() + QStringLiteral("/hybrid.iso");
     const QString biosOnly = dir.path() + QStringLiteral("/bios.iso");
-    const boot::UefiDiscParts parts{QString::fromUtf8(KESTOVAN_EFIBOOT_DEFAULT), theme.grubConfig, theme.dir};
+    const boot::UefiDiscParts parts{QString::fromUtf8(KESTOVAN_EFIBOOT_DEFAULT), readTestFile(grubConfig), QString()};
     const platform::Result<void> made = boot::makeGrub4dosDisc(tools, *grldr, saved->archivePath, still, hybrid, parts);
     ASSERT_TRUE(made) << made.error().toStdString();
     const platform::Result<void> madeBios = boot::makeGrub4dosDisc(tools, *grldr, saved->archivePath, still, biosOnly);
     ASSERT_TRUE(madeBios) << madeBios.error().toStdString();
-
-    // UEFI: the first themed frame (later ones follow the countdown).
-    {
-        boot::BootMachine machine;
-        const platform::Result<void> started = machine.start(tools, hybrid, boot::BootMachine::Firmware::Uefi);
-        ASSERT_TRUE(started) << started.error().toStdString();
-        // GRUB draws the menu once before the countdown starts, without
-        // the bar; the first frame with the bar (its first second's part in
-        // the bar's colour) is taken.
-        const boot::BootMachine::Wait w = machine.waitForScreen(
-            120000,
-            [&](const QImage& f) {
-                return boot::showsGrubTheme(f, theme.background) && (f.pixel(250, 445) & 0xFFFFFF) == 0xFF8000u;
-            },
-            0);
-        machine.stop();
-        w.frame.save(outFolder() + QStringLiteral("/uefi-first-themed-frame.png"));
-        ASSERT_TRUE(w.matched && w.stable) << "no themed GRUB menu after " << w.elapsedMs << " ms " << w.error.toStdString();
-        record(QStringLiteral("UEFI: first themed frame after %1 ms (%2 polls)").arg(w.firstShownMs).arg(w.polls));
-        const QImage& f = w.frame;
-        // The background away from the menu, the bar and the seconds.
-        int off = 0;
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) {
-                const bool drawnOn = (x >= 227 && x < 727 && y >= 119 && y < 419) || (x >= 243 && x < 620 && y >= 431 && y < 459);
-                off += !drawnOn && f.pixel(x, y) != theme.background.pixel(x, y);
-            }
-        EXPECT_EQ(off, 0) << "background pixels GRUB changed";
-        // The bar at its place: its start in the bar's colour, its end in the
-        // colour behind it.
-        EXPECT_EQ(f.pixel(250, 445) & 0xFFFFFF, 0xFF8000u);
-        EXPECT_EQ(f.pixel(530, 445) & 0xFFFFFF, 0x202020u);
-        // The first entry (selected) is drawn in its row: yellow blocks.
-        int yellow = 0;
-        for (int y = 119; y < 165; ++y)
-            for (int x = 227; x < 727; ++x)
-                yellow += (f.pixel(x, y) & 0xFFFFFF) == 0xFFFF00u;
-        EXPECT_GT(yellow, 8 * 12 * 4) << "the selected entry's text is not in the first row";
-    }
-    // BIOS: the same disc shows the GRUB4DOS boot screen as the BIOS-only disc does.
     QImage frames[2];
     for (int i = 0; i < 2; ++i) {
         boot::BootMachine machine;
