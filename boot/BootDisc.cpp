@@ -11,15 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
-
-#include <algorithm>
-#include <cstring>
 
 namespace boot {
 
@@ -140,14 +135,6 @@ QStringList BootTools::missingForLoader() const
     return m;
 }
 
-QStringList BootTools::missingForUefi() const
-{
-    QStringList m = missingForLoader();
-    if (uefiFirmware.isEmpty())
-        m << missingText(QStringLiteral("OVMF.fd"), QStringLiteral("ovmf"));
-    return m;
-}
-
 platform::Result<QString> findGrldr(const QString& fallback)
 {
     const QString fromEnvironment = qEnvironmentVariable("KESTOVAN_GRLDR");
@@ -200,7 +187,7 @@ QByteArray menuWithoutCountdown(const QByteArray& menu)
 }
 
 platform::Result<void> makeGrub4dosDisc(const BootTools& tools, const QString& grldr, const QString& archivePath,
-                                        const QByteArray& menu, const QString& isoPath, const UefiDiscParts& uefi)
+                                        const QByteArray& menu, const QString& isoPath)
 {
     Q_UNUSED(tools);
     const platform::Result<QString> archiveOnDisc = gfxmenuPath(menu);
@@ -213,33 +200,10 @@ platform::Result<void> makeGrub4dosDisc(const BootTools& tools, const QString& g
     if (!archive)
         return platform::fail(archive.error());
     // GRUB4DOS looks for /menu.lst first.
-    QList<IsoFile> files{{QStringLiteral("/grldr"), *loader},
-                         {QStringLiteral("/menu.lst"), menu},
-                         {*archiveOnDisc, *archive}};
-    IsoBoot boot{QStringLiteral("/grldr"), 4, false, {}};
-    if (!uefi.efiImage.isEmpty()) {
-        const QString grub = QLatin1String(kGrubFolderOnDisc);
-        const platform::Result<QByteArray> image = readForDisc(uefi.efiImage);
-        if (!image)
-            return platform::fail(image.error());
-        files.append({grub + QStringLiteral("/efiboot.img"), *image});
-        files.append({grub + QStringLiteral("/grub.cfg"), uefi.grubConfig});
-        // The loader's built-in configuration searches the disc by this file.
-        files.append({QLatin1String(kGrubMarkerOnDisc), QByteArrayLiteral("kestovan\n")});
-        if (!uefi.themeDir.isEmpty()) {
-            const QDir theme(uefi.themeDir);
-            QDirIterator it(uefi.themeDir, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString from = it.next();
-                const platform::Result<QByteArray> bytes = readForDisc(from);
-                if (!bytes)
-                    return platform::fail(bytes.error());
-                files.append({QLatin1String(kGrubThemeOnDisc) + QLatin1Char('/') + theme.relativeFilePath(from), *bytes});
-            }
-        }
-        boot.efiImage = grub + QStringLiteral("/efiboot.img");
-    }
-    return writeDisc(files, boot, isoPath);
+    return writeDisc({{QStringLiteral("/grldr"), *loader},
+                      {QStringLiteral("/menu.lst"), menu},
+                      {*archiveOnDisc, *archive}},
+                     IsoBoot{QStringLiteral("/grldr"), 4, false}, isoPath);
 }
 
 QString bundledLoader()
@@ -248,19 +212,6 @@ QString bundledLoader()
         return {};
     const QString dir = QCoreApplication::applicationDirPath();
     for (const QString& candidate : {dir + QStringLiteral("/grldr"), dir + QStringLiteral("/../share/kestovan-theme/grldr")}) {
-        if (QFileInfo(candidate).isFile())
-            return QFileInfo(candidate).canonicalFilePath();
-    }
-    return {};
-}
-
-QString bundledUefiImage()
-{
-    if (!QCoreApplication::instance())
-        return {};
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {dir + QStringLiteral("/efiboot.img"), dir + QStringLiteral("/../share/kestovan-theme/efiboot.img")}) {
         if (QFileInfo(candidate).isFile())
             return QFileInfo(candidate).canonicalFilePath();
     }
@@ -293,17 +244,6 @@ BootTools findBootTools()
                                    kModules);
     if (t.modulesDir.isEmpty())
         t.missing << missingText(QStringLiteral("gfxboot.c32"), QStringLiteral("syslinux-common"));
-    // The UEFI firmware: the Windows package puts it beside its QEMU.
-    QStringList firmware{qEnvironmentVariable("KESTOVAN_OVMF")};
-    if (QCoreApplication::instance())
-        firmware << QCoreApplication::applicationDirPath() + QStringLiteral("/qemu/OVMF.fd");
-    firmware << QStringLiteral("/usr/share/ovmf/OVMF.fd") << QStringLiteral("/usr/share/qemu/OVMF.fd");
-    for (const QString& f : std::as_const(firmware)) {
-        if (!f.isEmpty() && QFileInfo(f).isFile()) {
-            t.uefiFirmware = QFileInfo(f).absoluteFilePath();
-            break;
-        }
-    }
     return t;
 }
 
@@ -362,7 +302,7 @@ platform::Result<void> makeBootDisc(const BootTools& tools, const QString& archi
     }
     files.append({dir + QStringLiteral("isolinux.cfg"), isolinuxConfig(menu)});
     // isolinux loads the rest of itself through the boot information table.
-    return writeDisc(files, IsoBoot{dir + QStringLiteral("isolinux.bin"), 4, true, {}}, isoPath);
+    return writeDisc(files, IsoBoot{dir + QStringLiteral("isolinux.bin"), 4, true}, isoPath);
 }
 
 QString findKitLoader(const QString& kitDir, const QString& setting)
@@ -374,83 +314,6 @@ QString findKitLoader(const QString& kitDir, const QString& setting)
         return {};
     const CaseFolder root(volume.rootPath());
     return root.hasFile(QStringLiteral("grldr")) ? root.file(QStringLiteral("grldr")) : QString();
-}
-
-QImage grubThemeBackground(const QString& themeDir)
-{
-    QFile file(themeDir + QStringLiteral("/theme.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // desktop-image: "background.png"
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QByteArray t = line.trimmed();
-        if (!t.startsWith("desktop-image"))
-            continue;
-        const qsizetype open = t.indexOf('"');
-        const qsizetype close = t.lastIndexOf('"');
-        if (open < 0 || close <= open)
-            return {};
-        const QString name = QString::fromUtf8(t.mid(open + 1, close - open - 1));
-        const CaseFolder folder(themeDir);
-        if (name.contains(QLatin1Char('/')) || !folder.hasFile(name))
-            return {};
-        QImage picture(folder.file(name));
-        return picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
-    }
-    return {};
-}
-
-QRect grubThemeComponent(const QString& themeDir, const QString& kind)
-{
-    QFile file(themeDir + QStringLiteral("/theme.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(file.readAll());
-    const qsizetype start = text.indexOf(QStringLiteral("+ ") + kind + QStringLiteral(" {"));
-    if (start < 0)
-        return {};
-    const qsizetype end = text.indexOf(QLatin1Char('}'), start);
-    const QString block = text.mid(start, end < 0 ? -1 : end - start);
-    auto value = [&](const char* key) {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("\\b%1\\s*=\\s*\"?(-?\\d+)").arg(QString::fromLatin1(key))).match(block);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    };
-    return QRect(value("left"), value("top"), value("width"), value("height"));
-}
-
-bool showsGrubCountdown(const QImage& frame, const QImage& background, const QRect& seconds)
-{
-    if (!showsGrubTheme(frame, background))
-        return false;
-    const QImage f = frame.convertToFormat(QImage::Format_RGB32);
-    const QRect r = seconds & f.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (f.pixel(x, y) != background.pixel(x, y))
-                return true;
-    return false;
-}
-
-bool showsGrubTheme(const QImage& frame, const QImage& background, int rows)
-{
-    if (background.isNull() || frame.size() != background.size())
-        return false;
-    const QImage f = frame.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < std::min(rows, f.height()); ++y) {
-        if (std::memcmp(f.constScanLine(y), background.constScanLine(y), size_t(f.width()) * 4) != 0)
-            return false;
-    }
-    return true;
-}
-
-QString findGrubConfig(const QString& kitDir)
-{
-    const CaseFolder kit(kitDir);
-    const CaseFolder saved(kit.path() + QStringLiteral("/Custom"));
-    if (saved.hasFile(QStringLiteral("grub.cfg")))
-        return saved.file(QStringLiteral("grub.cfg"));
-    return kit.hasFile(QStringLiteral("grub.cfg")) ? kit.file(QStringLiteral("grub.cfg")) : QString();
 }
 
 platform::Result<SavedTheme> findSavedTheme(const QString& kitDir)

@@ -2,7 +2,6 @@
 #include "core/platform/Result.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -19,24 +18,18 @@ struct BootTools {
     QString qemu;        // qemu-system-x86_64
     QString isolinuxBin; // isolinux.bin
     QString modulesDir;  // the folder of ldlinux.c32, libcom32.c32, libutil.c32, gfxboot.c32
-    QString uefiFirmware; // OVMF.fd, for booting in UEFI mode; empty when there is none
     // What is missing, each as "name (Debian package: pkg)".
     QStringList missing;
     bool ok() const { return missing.isEmpty(); }
     // QEMU, all a boot with a loader file of the kit needs.
     bool canBootLoader() const { return !qemu.isEmpty(); }
     QStringList missingForLoader() const;
-    // QEMU and the UEFI firmware, all a UEFI boot of a disc needs.
-    bool canBootUefi() const { return !qemu.isEmpty() && !uefiFirmware.isEmpty(); }
-    QStringList missingForUefi() const;
 };
 
 // Looks QEMU up in the folder "qemu" beside this program (where the Windows
 // package puts it), then beside it and on PATH; isolinux's boot files in the
 // places Debian puts them (KESTOVAN_SYSLINUX_DIR and KESTOVAN_ISOLINUX_DIR,
-// when set, first); the UEFI firmware OVMF.fd (KESTOVAN_OVMF when set, then
-// the folder "qemu" beside this program, then where Debian's ovmf puts it).
-// A missing firmware is not counted in missing: only a UEFI boot needs it.
+// when set, first).
 BootTools findBootTools();
 
 // The menu the boot screen shows: the titles in order, the default entry and
@@ -82,38 +75,17 @@ platform::Result<QString> gfxmenuPath(const QByteArray& menu);
 // would skip the boot screen altogether.
 QByteArray menuWithoutCountdown(const QByteArray& menu);
 
-// The UEFI half of a boot disc: the FAT image holding GRUB2 as
-// EFI/BOOT/BOOTX64.EFI (the El Torito EFI entry), the GRUB2 menu it runs,
-// and the GRUB2 theme folder. The loader finds the disc by the marker file.
-struct UefiDiscParts {
-    QString efiImage;      // efiboot.img; empty: the disc boots in BIOS mode only
-    QByteArray grubConfig; // /boot/grub/grub.cfg
-    QString themeDir;      // its files go to /boot/grub/themes/kestovan/; empty: none
-};
-// Where the UEFI parts lie on the disc.
-inline constexpr char kGrubFolderOnDisc[] = "/boot/grub";
-inline constexpr char kGrubMarkerOnDisc[] = "/boot/grub/kestovan.mark";
-inline constexpr char kGrubThemeOnDisc[] = "/boot/grub/themes/kestovan";
-
 // Writes a GRUB4DOS boot disc image: grldr as the no-emulation boot image,
 // the menu bytes as /menu.lst and the theme archive at the path its gfxmenu
-// line names. With uefi.efiImage given the disc boots in UEFI mode too: a
-// second El Torito entry for the FAT image, with /boot/grub/grub.cfg, the
-// marker file /boot/grub/kestovan.mark, the image as /boot/grub/efiboot.img
-// and the theme folder's files. A failure when something cannot be read or
-// written, or the menu names no archive.
+// line names. A failure when something cannot be read or written, or the
+// menu names no archive.
 platform::Result<void> makeGrub4dosDisc(const BootTools& tools, const QString& grldr, const QString& archivePath,
-                                        const QByteArray& menu, const QString& isoPath,
-                                        const UefiDiscParts& uefi = {});
+                                        const QByteArray& menu, const QString& isoPath);
 
 // The GRUB4DOS grldr shipped with this program: beside it (the Windows
 // package, the build folder), else in its data folder
 // (../share/kestovan-theme, the Debian package). Empty when there is none.
 QString bundledLoader();
-
-// The GRUB2 UEFI loader's FAT image (efiboot.img) shipped with this program,
-// looked for as grldr is. Empty when there is none.
-QString bundledUefiImage();
 
 // The kit's own boot loader for the boot preview of the kit in kitDir: the
 // file setting names (the settings file's BootLoader=) when it is one, else
@@ -121,33 +93,6 @@ QString bundledUefiImage();
 // boot stick; the name matched without regard to letter case). Empty when
 // there is neither: the preview then boots with isolinux.
 QString findKitLoader(const QString& kitDir, const QString& setting);
-
-// The background picture a GRUB2 theme folder's theme.txt names
-// (desktop-image), read as GRUB draws it; a null image when it names none or
-// the picture cannot be read.
-QImage grubThemeBackground(const QString& themeDir);
-
-// The place (left, top, width, height) of the first component of a kind
-// ("boot_menu", "label", "progress_bar") in a GRUB2 theme folder's
-// theme.txt; a null rectangle when there is none.
-QRect grubThemeComponent(const QString& themeDir, const QString& kind);
-
-// Whether the frame shows the GRUB2 theme's countdown: the theme's seconds
-// label (seconds, from grubThemeComponent) drawn over the background. GRUB
-// fills its countdown bar as the seconds pass, so the first such frame shows
-// the seconds at their start and the bar not yet drawn.
-bool showsGrubCountdown(const QImage& frame, const QImage& background, const QRect& seconds);
-
-// Whether a screen shows the GRUB2 theme whose background is given: its top
-// rows, where the theme draws nothing over the background, are the
-// background's pixels. Tells GRUB's themed menu from the firmware's screens
-// and from GRUB's text menu.
-bool showsGrubTheme(const QImage& frame, const QImage& background, int rows = 40);
-
-// The kit's GRUB2 menu for its UEFI boot: Custom/grub.cfg, else grub.cfg in
-// the kit folder (names matched without regard to letter case). Empty when
-// there is none.
-QString findGrubConfig(const QString& kitDir);
 
 // The files of a saved theme.
 struct SavedTheme {

@@ -87,7 +87,7 @@ QByteArray BootMachine::commandText(const QString& execute, const QJsonObject& a
     return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
 }
 
-platform::Result<void> BootMachine::start(const BootTools& tools, const QString& isoPath, Firmware firmware)
+platform::Result<void> BootMachine::start(const BootTools& tools, const QString& isoPath)
 {
     tell(Step::Start);
     stop();
@@ -96,9 +96,6 @@ platform::Result<void> BootMachine::start(const BootTools& tools, const QString&
     if (tools.qemu.isEmpty())
         return platform::fail(QCoreApplication::translate("BootMachine", "缺少程序：")
                               + tools.missing.join(QStringLiteral("、")));
-    if (firmware == Firmware::Uefi && !tools.canBootUefi())
-        return platform::fail(QCoreApplication::translate("BootMachine", "缺少程序：")
-                              + tools.missingForUefi().join(QStringLiteral("、")));
     m_dir = std::make_unique<QTemporaryDir>(platform::tempFolder() + QStringLiteral("/kestovan-boot-XXXXXX"));
     if (!m_dir->isValid())
         return platform::fail(QCoreApplication::translate("BootMachine", "无法创建临时文件夹：") + m_dir->errorString());
@@ -106,10 +103,7 @@ platform::Result<void> BootMachine::start(const BootTools& tools, const QString&
     m_process->setProgram(tools.qemu);
     // QMP talks on QEMU's standard input and output; its messages go to
     // standard error.
-    QStringList arguments;
-    if (firmware == Firmware::Uefi)
-        arguments << QStringLiteral("-bios") << platform::pathForProgram(tools.uefiFirmware);
-    m_process->setArguments(arguments + QStringList{QStringLiteral("-accel"), QStringLiteral("tcg"), QStringLiteral("-m"), QStringLiteral("256"),
+    m_process->setArguments({QStringLiteral("-accel"), QStringLiteral("tcg"), QStringLiteral("-m"), QStringLiteral("256"),
                              QStringLiteral("-display"), QStringLiteral("none"), QStringLiteral("-vga"),
                              QStringLiteral("std"), QStringLiteral("-cdrom"), platform::pathForProgram(isoPath),
                              QStringLiteral("-boot"), QStringLiteral("d"), QStringLiteral("-net"), QStringLiteral("none"),

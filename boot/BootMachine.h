@@ -35,14 +35,10 @@ public:
     BootMachine(const BootMachine&) = delete;
     BootMachine& operator=(const BootMachine&) = delete;
 
-    // The firmware the machine starts with: the PC BIOS (SeaBIOS), or UEFI
-    // (OVMF, tools.uefiFirmware, read only: a run writes nothing to it).
-    enum class Firmware { Bios, Uefi };
-
     // Starts QEMU on the disc image and waits until QMP answers. A failure
-    // (QEMU's own text included) when it does not come up, when the firmware
-    // asked for is missing, or when the machine has been ended.
-    platform::Result<void> start(const BootTools& tools, const QString& isoPath, Firmware firmware = Firmware::Bios);
+    // (QEMU's own text included) when it does not come up, or when the
+    // machine has been ended.
+    platform::Result<void> start(const BootTools& tools, const QString& isoPath);
     bool running() const;
     // QEMU's process id while it runs, else 0; safe to read from any thread.
     // For showing only: the machine is ended by end() or stop().

@@ -208,10 +208,6 @@ platform::Result<QByteArray> buildIsoImage(const QList<IsoFile>& files, const Is
     QList<Node> nodes(1);
     nodes[0].folder = true;
     int bootNode = -1;
-    int efiNode = -1;
-    const auto onDisc = [](const QString& path) {
-        return path.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
-    };
     for (const IsoFile& f : files) {
         const QStringList parts = f.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (parts.isEmpty())
@@ -242,18 +238,13 @@ platform::Result<QByteArray> buildIsoImage(const QList<IsoFile>& files, const Is
             }
             at = found;
         }
-        const QString path = QStringList(parts).join(QLatin1Char('/'));
-        if (path == onDisc(boot.path))
+        if (QStringList(parts).join(QLatin1Char('/'))
+            == boot.path.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/')))
             bootNode = at;
-        if (!boot.efiImage.isEmpty() && path == onDisc(boot.efiImage))
-            efiNode = at;
     }
     if (bootNode < 0)
         return platform::fail(
             QCoreApplication::translate("IsoImage", "启动光盘映像中没有引导文件 %1").arg(boot.path));
-    if (!boot.efiImage.isEmpty() && efiNode < 0)
-        return platform::fail(
-            QCoreApplication::translate("IsoImage", "启动光盘映像中没有引导文件 %1").arg(boot.efiImage));
 
     // ISO 9660 names, and every folder's entries in their order.
     for (Node& n : nodes) {
@@ -422,9 +413,7 @@ platform::Result<QByteArray> buildIsoImage(const QList<IsoFile>& files, const Is
         image.replace(p + 1, 5, "CD001");
         image[p + 6] = 1;
     }
-    // Boot catalogue: the validation entry, the default entry (BIOS), and
-    // for UEFI firmware a final section header for platform 0xEF with its
-    // one entry, the FAT image.
+    // Boot catalogue: the validation entry, then the one default entry.
     {
         const qsizetype p = sector(catalogLba);
         QByteArray validation(32, '\0');
@@ -444,21 +433,6 @@ platform::Result<QByteArray> buildIsoImage(const QList<IsoFile>& files, const Is
         put16le(entry, 6, boot.loadSectors);
         put32le(entry, 8, bootFile.lba);
         image.replace(p + 32, 32, entry);
-        if (efiNode >= 0) {
-            const Node& efi = nodes[efiNode];
-            QByteArray header(32, '\0');
-            header[0] = char(0x91); // the last section header
-            header[1] = char(0xEF); // EFI
-            put16le(header, 2, 1);  // one entry follows
-            image.replace(p + 64, 32, header);
-            QByteArray efiEntry(32, '\0');
-            efiEntry[0] = char(0x88);
-            efiEntry[1] = 0;
-            // The whole image in 512-byte sectors (the field holds 16 bits).
-            put16le(efiEntry, 6, quint16(std::min<quint32>((efi.size + 511) / 512, 0xFFFF)));
-            put32le(efiEntry, 8, efi.lba);
-            image.replace(p + 96, 32, efiEntry);
-        }
     }
     // Path tables.
     {

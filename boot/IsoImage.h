@@ -17,10 +17,7 @@ struct IsoFile {
     QByteArray data;
 };
 
-// The El Torito boot entries: a no-emulation image that a PC's BIOS loads,
-// and when efiImage is given a second one for UEFI firmware (platform 0xEF
-// in a section of its own): a FAT image among the files that holds
-// EFI/BOOT/BOOTX64.EFI, loaded whole. One disc then boots both ways.
+// The El Torito boot entry: a no-emulation image, loaded by the firmware.
 struct IsoBoot {
     QString path;              // one of the image's files
     quint16 loadSectors = 4;   // 512-byte sectors the firmware loads
@@ -29,12 +26,11 @@ struct IsoBoot {
     // length and a checksum of its bytes from 64 on): loaders that read the
     // rest of themselves from the disc (isolinux) need it.
     bool infoTable = false;
-    QString efiImage;          // one of the image's files, or empty: BIOS only
 };
 
 // The whole image. A failure when two files share a path, a path names a
-// file and a folder at once, a name is too long, or a boot file (the BIOS
-// one, the EFI image when given) is not one of the files.
+// file and a folder at once, a name is too long, or the boot file is not
+// one of the files.
 platform::Result<QByteArray> buildIsoImage(const QList<IsoFile>& files, const IsoBoot& boot,
                                            const QDateTime& made = QDateTime::currentDateTimeUtc());
 

@@ -1,19 +1,11 @@
 // Boots a kit's last saved theme in QEMU and writes the boot screen as PNG.
 // Usage: kestovan-boot-check [--countdown] [--isolinux] KIT_DIR OUT.png
 //        kestovan-boot-check [--countdown] [--isolinux] --archive MSG --menu MENU.LST OUT.png
-//        kestovan-boot-check --uefi [--grub-cfg FILE] [--theme DIR] KIT_DIR OUT.png
 // The kit's own loader boots it: GRUB4DOS (grldr from KESTOVAN_GRLDR, else
 // the one the build names) with the menu file as /menu.lst and the archive
 // where its gfxmenu line points. --isolinux boots the same archive and titles
 // with isolinux and gfxboot.c32 instead. Without --countdown the menu's
 // timeout is left out, so the timeout bar stays whole and the screen settles.
-// --uefi boots the same disc with UEFI firmware (OVMF) instead: its second
-// El Torito entry starts the shipped GRUB2 loader (the efiboot.img
-// KESTOVAN_EFIBOOT names, else the one the build names), which runs the
-// kit's GRUB2 menu (--grub-cfg, else Custom/grub.cfg, else grub.cfg) with
-// its theme (--theme, else Custom/themes/kestovan). The frame written is the
-// first themed frame (the bar full, the seconds at their start): the first
-// screen whose top rows are the theme's background.
 #include "boot/BootDisc.h"
 #include "boot/BootMachine.h"
 #include "core/formats/MenuFile.h"
@@ -21,9 +13,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -44,17 +33,6 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     const bool countdown = args.removeAll(QStringLiteral("--countdown")) > 0;
     const bool isolinux = args.removeAll(QStringLiteral("--isolinux")) > 0;
-    const bool uefi = args.removeAll(QStringLiteral("--uefi")) > 0;
-    auto option = [&args](const QString& name) {
-        const qsizetype at = args.indexOf(name);
-        if (at < 0 || at + 1 >= args.size())
-            return QString();
-        const QString value = args.at(at + 1);
-        args.remove(at, 2);
-        return value;
-    };
-    QString grubConfig = option(QStringLiteral("--grub-cfg"));
-    QString themeDir = option(QStringLiteral("--theme"));
     const bool plainNames = args.removeOne(QStringLiteral("--")); // names after it may start with "-"
     QString archive;
     QString menuPath;
@@ -67,17 +45,12 @@ int main(int argc, char** argv)
         const platform::Result<boot::SavedTheme> theme = boot::findSavedTheme(args.at(0));
         if (!theme)
             return fail(theme.error());
-        if (grubConfig.isEmpty())
-            grubConfig = boot::findGrubConfig(args.at(0));
-        if (themeDir.isEmpty())
-            themeDir = args.at(0) + QStringLiteral("/Custom/themes/kestovan");
         archive = theme->archivePath;
         menuPath = theme->menuPath;
         out = args.at(1);
     } else {
         return fail(QStringLiteral("usage: kestovan-boot-check [--countdown] [--isolinux] KIT_DIR OUT.png\n"
-                                   "       kestovan-boot-check [--countdown] [--isolinux] --archive MSG --menu MENU.LST OUT.png\n"
-                                   "       kestovan-boot-check --uefi [--grub-cfg FILE] [--theme DIR] KIT_DIR OUT.png"),
+                                   "       kestovan-boot-check [--countdown] [--isolinux] --archive MSG --menu MENU.LST OUT.png"),
                     2);
     }
 
@@ -88,8 +61,6 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     const QString iso = dir.path() + QStringLiteral("/boot.iso");
-    QImage background; // the GRUB2 theme's, for --uefi
-    QRect seconds;     // its countdown's seconds
     if (isolinux) {
         if (!tools.ok())
             return fail(QStringLiteral("missing: ") + tools.missing.join(QStringLiteral(", ")), 3);
@@ -102,10 +73,8 @@ int main(int argc, char** argv)
         if (const platform::Result<void> made = boot::makeBootDisc(tools, archive, menu, iso); !made)
             return fail(made.error());
     } else {
-        if (uefi ? !tools.canBootUefi() : !tools.canBootLoader())
-            return fail(QStringLiteral("missing: ")
-                            + (uefi ? tools.missingForUefi() : tools.missingForLoader()).join(QStringLiteral(", ")),
-                        3);
+        if (!tools.canBootLoader())
+            return fail(QStringLiteral("missing: ") + tools.missingForLoader().join(QStringLiteral(", ")), 3);
         const platform::Result<QString> grldr = boot::findGrldr(QString::fromUtf8(KESTOVAN_GRLDR_DEFAULT));
         if (!grldr)
             return fail(grldr.error(), 3);
@@ -113,49 +82,21 @@ int main(int argc, char** argv)
         if (!menu)
             return fail(menu.error());
         const QByteArray booted = countdown ? *menu : boot::menuWithoutCountdown(*menu);
-        boot::UefiDiscParts parts;
-        if (uefi) {
-            const QString image = qEnvironmentVariable("KESTOVAN_EFIBOOT", QString::fromUtf8(KESTOVAN_EFIBOOT_DEFAULT));
-            if (!QFileInfo(image).isFile())
-                return fail(QStringLiteral("no UEFI loader image (KESTOVAN_EFIBOOT): ") + image, 3);
-            if (grubConfig.isEmpty())
-                return fail(QStringLiteral("the kit has no GRUB2 menu (grub.cfg or Custom/grub.cfg)"));
-            QFile cfg(grubConfig);
-            if (!cfg.open(QIODevice::ReadOnly))
-                return fail(QStringLiteral("cannot read ") + grubConfig);
-            parts.efiImage = image;
-            parts.grubConfig = cfg.readAll();
-            parts.themeDir = QFileInfo(themeDir).isDir() ? themeDir : QString();
-            background = boot::grubThemeBackground(parts.themeDir);
-            seconds = boot::grubThemeComponent(parts.themeDir, QStringLiteral("label"));
-        }
-        if (const platform::Result<void> made = boot::makeGrub4dosDisc(tools, *grldr, archive, booted, iso, parts); !made)
+        if (const platform::Result<void> made = boot::makeGrub4dosDisc(tools, *grldr, archive, booted, iso); !made)
             return fail(made.error());
     }
     const qint64 discMs = t.elapsed();
     boot::BootMachine machine;
-    if (const platform::Result<void> started =
-            machine.start(tools, iso, uefi ? boot::BootMachine::Firmware::Uefi : boot::BootMachine::Firmware::Bios);
-        !started)
+    if (const platform::Result<void> started = machine.start(tools, iso); !started)
         return fail(started.error());
     // Without an expected picture, a screen that stays the same for 800 ms is
-    // taken as settled. In UEFI mode the first themed frame is taken (later
-    // ones change with the countdown); without a theme background, a screen
-    // that stays the same for 800 ms after the firmware's.
-    const boot::BootMachine::Wait w = !uefi ? machine.waitForScreen(30000, {}, 800)
-        : background.isNull()               ? machine.waitForScreen(60000, {}, 800)
-                                            : machine.waitForScreen(
-                                                60000,
-                                                [&](const QImage& f) {
-                                                    return seconds.isEmpty() ? boot::showsGrubTheme(f, background)
-                                                                             : boot::showsGrubCountdown(f, background, seconds);
-                                                },
-                                                0);
+    // taken as settled.
+    const boot::BootMachine::Wait w = machine.waitForScreen(30000, {}, 800);
     machine.stop();
     if (!w.frame.isNull() && !w.frame.save(out, "PNG"))
         return fail(QStringLiteral("cannot write ") + out);
     std::printf("%s: disc %lld ms, boot screen after %lld ms (%d polls), %dx%d, %s\n",
-                isolinux ? "isolinux" : uefi ? "UEFI GRUB2" : "GRUB4DOS", qlonglong(discMs), qlonglong(w.elapsedMs), w.polls, w.frame.width(),
+                isolinux ? "isolinux" : "GRUB4DOS", qlonglong(discMs), qlonglong(w.elapsedMs), w.polls, w.frame.width(),
                 w.frame.height(), w.stable ? "stable" : "NOT stable");
     if (!w.error.isEmpty())
         return fail(w.error);

@@ -53,15 +53,6 @@ install(FILES ${KESTOVAN_PACKAGING_DIR}/grub4dos/grldr DESTINATION ${CMAKE_INSTA
 install(FILES ${KESTOVAN_PACKAGING_DIR}/grub4dos/COPYING ${KESTOVAN_PACKAGING_DIR}/grub4dos/README.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${KESTOVAN_EXE_NAME}/grub4dos)
 
-# The GRUB2 UEFI loader (BOOTX64.EFI) and its FAT image (efiboot.img), the
-# boot disc's UEFI entry, looked for in ../share/kestovan-theme as grldr is,
-# with GRUB's licence, where its source is and the recipe that makes both.
-install(FILES ${KESTOVAN_PACKAGING_DIR}/grub2/BOOTX64.EFI ${KESTOVAN_PACKAGING_DIR}/grub2/efiboot.img
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/${KESTOVAN_EXE_NAME})
-install(FILES ${KESTOVAN_PACKAGING_DIR}/grub2/COPYING ${KESTOVAN_PACKAGING_DIR}/grub2/README.md
-              ${KESTOVAN_PACKAGING_DIR}/grub2/build-loader.sh
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${KESTOVAN_EXE_NAME}/grub2)
-
 # Debian package: kestovan-theme_<version>_<arch>.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${KESTOVAN_EXE_NAME})
@@ -92,8 +83,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # and the boot disc are made in-process.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "7zip, qemu-system-x86, qt6-translations-l10n")
-# ovmf: the UEFI firmware a boot in UEFI mode starts with.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei, ovmf")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland, xvfb")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

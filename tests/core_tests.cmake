@@ -5,7 +5,7 @@
 # reference font tool, fontconfig) leave
 # themselves out where it is missing, saying so.
 set(KESTOVAN_PORTABLE_CORE_TESTS
-  catalogue_test fonts_test grub_menu_test grub_theme_test hostile_archives_test hostile_pictures_test ini_test menu_file_test pictures_test
+  catalogue_test fonts_test hostile_archives_test hostile_pictures_test ini_test menu_file_test pictures_test
   preview_geometry_test portable_process_test process_test regressions_test rendering_test resources_test
   save_pipeline_test session_test style_test theme_config_test user_files_test workspace_test)
 # Linux only: boot_font_test compares the in-process boot font with the

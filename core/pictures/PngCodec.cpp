@@ -10,7 +10,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include <png.h>
 
@@ -203,63 +202,6 @@ QString reasonText(const char* message)
     return QCoreApplication::translate("PngCodec", "图片数据已损坏");
 }
 
-// The encoder's state; the rows are written from a C-style function, as the
-// decoder reads them.
-struct PngWriteJob {
-    const unsigned char* rows = nullptr;
-    size_t stride = 0;
-    int width = 0;
-    int height = 0;
-    int alpha = 0;
-    std::vector<unsigned char>* out = nullptr;
-    char message[256] = {};
-};
-
-void onWrite(png_structp png, png_bytep data, size_t length)
-{
-    auto* job = static_cast<PngWriteJob*>(png_get_io_ptr(png));
-    job->out->insert(job->out->end(), data, data + length);
-}
-
-void onFlush(png_structp) {}
-
-[[noreturn]] void onWriteError(png_structp png, png_const_charp text)
-{
-    auto* job = static_cast<PngWriteJob*>(png_get_error_ptr(png));
-    std::snprintf(job->message, sizeof job->message, "%s", text ? text : "unknown error");
-    png_longjmp(png, 1);
-}
-
-int runEncode(PngWriteJob* job)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job, onWriteError, onWarning);
-    if (!png) {
-        std::snprintf(job->message, sizeof job->message, "%s", kNoMemoryText);
-        return 0;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        std::snprintf(job->message, sizeof job->message, "%s", kNoMemoryText);
-        return 0;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return 0;
-    }
-    png_set_write_fn(png, job, onWrite, onFlush);
-    png_set_IHDR(png, info, png_uint_32(job->width), png_uint_32(job->height), 8,
-                 job->alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    for (int y = 0; y < job->height; ++y)
-        png_write_row(png, job->rows + size_t(y) * job->stride);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return 1;
-}
-
 } // namespace
 
 platform::Result<QImage> decodePng(const QByteArray& data, const PngProgress* progress)
@@ -296,26 +238,4 @@ bool readPngSize(const QByteArray& data, QSize* size)
         return false;
     *size = QSize(int(width), int(height));
     return true;
-}
-
-platform::Result<QByteArray> encodePng(const QImage& picture)
-{
-    if (picture.isNull())
-        return platform::fail(QCoreApplication::translate("PngCodec", "没有可写入 PNG 的图片"));
-    const bool alpha = picture.hasAlphaChannel();
-    const QImage rows = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    if (rows.isNull())
-        return platform::fail(QCoreApplication::translate("PngCodec", "内存不足，无法写入 PNG 图片"));
-    std::vector<unsigned char> out;
-    PngWriteJob job;
-    job.rows = rows.constBits();
-    job.stride = size_t(rows.bytesPerLine());
-    job.width = rows.width();
-    job.height = rows.height();
-    job.alpha = alpha ? 1 : 0;
-    job.out = &out;
-    if (!runEncode(&job))
-        return platform::fail(
-            QCoreApplication::translate("PngCodec", "无法写入 PNG 图片：%1").arg(QString::fromLocal8Bit(job.message)));
-    return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size()));
 }

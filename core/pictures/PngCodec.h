@@ -31,10 +31,5 @@ struct PngProgress {
     void* ctx = nullptr;
 };
 
-// Encodes a picture as an 8-bit PNG without interlacing: RGB when the
-// picture has no alpha channel, else RGBA (not premultiplied). On failure the
-// result holds the reason.
-platform::Result<QByteArray> encodePng(const QImage& picture);
-
 // Reads the size from the IHDR chunk of a PNG (the first 24 bytes are enough).
 bool readPngSize(const QByteArray& data, QSize* size);

@@ -518,7 +518,6 @@ SaveOutcome EditingSession::runSave(SaveRequest request)
     out.tooLarge = pipeline.archiveTooLarge();
     out.notes = pipeline.notes();
     out.warnings = pipeline.warnings();
-    out.grubChanges = pipeline.grubChanges();
     // What the menu file now holds is what a later save compares with; the
     // window's thread stores it (saveDone). A save that ended before the
     // menu step left the menu file as it was: nothing to store.

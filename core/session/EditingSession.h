@@ -77,8 +77,6 @@ struct SaveOutcome {
     QStringList notes;
     // Why the saved menu never shows the boot screen (see SavePipeline::Warnings).
     QStringList warnings;
-    // The lines the save changed in the kit's grub.cfg (SavePipeline::grubChanges).
-    QStringList grubChanges;
     QString error;
     bool failed() const { return !error.isEmpty() || !result; }
     // The archive would not fit the boot loader's buffer and the pictures

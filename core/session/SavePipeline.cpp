@@ -1,7 +1,6 @@
 #include "core/session/SavePipeline.h"
 #include "core/platform/Paths.h"
 #include "core/session/GbkMap.h"
-#include "core/session/GrubTheme.h"
 
 #include "core/formats/BootFont.h"
 #include "core/session/CaseFolder.h"
@@ -14,7 +13,6 @@
 #include "core/platform/Errors.h"
 #include "core/platform/FileNames.h"
 #include "core/platform/Log.h"
-#include "core/formats/GrubMenu.h"
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/formats/CpioArchive.h"
@@ -115,27 +113,6 @@ QString leftOutText(const QList<char32_t>& leftOut, double menuFontSize)
         .arg(menuFontSize)
         .arg(leftOut.size())
         .arg(code(leftOut.constFirst()), code(leftOut.constLast()));
-}
-
-// The UEFI menu's screen size: the boot screen's (the working background's).
-QSize grubScreenSize(const ThemeSettings& s)
-{
-    const QSize size(int(s.customWidth), int(s.customHeight));
-    return size.isEmpty() ? QSize(800, 600) : size;
-}
-
-// The lines of grub.cfg a save changed, one to a line, as a diff shows them.
-QString grubChangesText(const QList<GrubLineChange>& changes)
-{
-    QStringList lines;
-    for (const GrubLineChange& c : changes) {
-        if (c.before.isEmpty())
-            lines << QCoreApplication::translate("SavePipeline", "第 %1 行（新增）：%2").arg(c.line).arg(c.after);
-        else
-            lines << QCoreApplication::translate("SavePipeline", "第 %1 行：%2 → %3").arg(c.line).arg(c.before, c.after);
-    }
-    return QCoreApplication::translate("SavePipeline", "GRUB2 菜单 grub.cfg 改动了这些行（已复制到 Custom/grub.cfg）：\r\n%1")
-        .arg(lines.join(QStringLiteral("\r\n")));
 }
 
 } // namespace
@@ -537,11 +514,6 @@ StepOutcome SavePipeline::checkInputs()
     if (const platform::Result<QByteArray> menu = readMenuFileBytes(kit.file(QStringLiteral("MENU.LST"))); !menu)
         return refuse(menu.error());
 
-    if (const QString grub = kit.file(QStringLiteral("grub.cfg")); QFileInfo::exists(grub)) {
-        if (const platform::Result<QByteArray> bytes = readGrubMenuBytes(grub); !bytes)
-            return refuse(bytes.error());
-    }
-
     const QString& background = m_request.tempBackgroundNew;
     if (!m_request.tempBackgroundNew.isEmpty() && QFileInfo::exists(background)) {
         QSize size;
@@ -619,93 +591,6 @@ platform::Result<void> SavePipeline::installResults()
         if (const platform::Result<bool> copied = installCopy(c.src, c.dst, c.source); !copied)
             return platform::fail(copied.error());
     }
-    return {};
-}
-
-platform::Result<void> SavePipeline::writeUefiTheme()
-{
-    const QStringList titles = menuTitleList(m_request.settings.menuTitles);
-    bool numeric = false;
-    const int entry = m_request.settings.defaultEntry.toInt(&numeric);
-    const QString folder = m_request.appDataPath + QStringLiteral("Custom/themes/kestovan");
-    auto failed = [&](const QString& why) {
-        return platform::fail(
-            QCoreApplication::translate("SavePipeline", "无法生成 UEFI 启动菜单的主题 %1：%2").arg(platform::displayPath(folder), why));
-    };
-    const platform::Result<GrubThemeInput> input =
-        grubThemeInputFromFolder(m_request.modifyDir, titles, numeric ? entry : 0);
-    if (!input)
-        return failed(input.error());
-    const platform::Result<GrubTheme> theme = makeGrubTheme(*input);
-    if (!theme)
-        return failed(theme.error());
-    if (const platform::Result<void> written = writeGrubThemeFolder(*theme, folder); !written)
-        return failed(written.error());
-    return {};
-}
-
-QString grubMenuBackupName()
-{
-    return QStringLiteral("grub.tmp");
-}
-
-platform::Result<void> SavePipeline::updateGrubMenu()
-{
-    const CaseFolder kit(m_request.appDataPath);
-    const QString grub = kit.file(QStringLiteral("grub.cfg"));
-    if (!QFileInfo(grub).isFile()) {
-        QStringList lines;
-        for (const QByteArray& line : grubThemeLines(grubScreenSize(m_request.settings)))
-            lines << QString::fromUtf8(line);
-        m_grubChanges << QCoreApplication::translate("SavePipeline",
-                                               "套件里没有 GRUB2 菜单 grub.cfg。UEFI 启动用的主题已写到 Custom/themes/kestovan，"
-                                               "要让 UEFI 启动菜单显示它，请在 grub.cfg 的第一个 menuentry 之前加上这几行：\r\n%1")
-                       .arg(lines.join(QStringLiteral("\r\n")));
-        return {};
-    }
-    const platform::Result<QByteArray> bytes = readGrubMenuBytes(grub);
-    if (!bytes)
-        return platform::fail(bytes.error());
-    // The untouched file of the kit is kept once, before the first edit.
-    if (const QString backup = kit.file(grubMenuBackupName()); !QFileInfo(backup).isFile()) {
-        if (const platform::Result<void> kept = platform::writeFileAtomic(backup, *bytes); !kept)
-            return kept;
-    }
-    // The same default entry and timeout as MENU.LST holds now; a value it
-    // gives as something other than a number leaves grub.cfg's alone.
-    auto number = [](const QString& text) -> std::optional<qint64> {
-        bool ok = false;
-        const qint64 v = text.toLongLong(&ok);
-        return ok ? std::optional<qint64>(v) : std::nullopt;
-    };
-    const ThemeSettings& s = m_request.settings;
-    const GrubMenuEdit edit = editGrubMenu(*bytes, number(s.defaultEntry), number(s.timeout), grubScreenSize(s));
-    if (edit.bytes != *bytes) {
-        if (const platform::Result<void> written = platform::writeFileAtomic(grub, edit.bytes); !written)
-            return written;
-    }
-    m_notes << edit.notes;
-    if (!edit.changes.isEmpty())
-        m_grubChanges << grubChangesText(edit.changes);
-    m_warnings << edit.warnings;
-    const platform::Result<bool> copied =
-        installCopy(grub, CaseFolder(m_request.appDataPath + QStringLiteral("Custom/")).file(QStringLiteral("grub.cfg")),
-                    CopySource::Required);
-    if (!copied)
-        return platform::fail(copied.error());
-    return {};
-}
-
-platform::Result<void> restoreKitGrubMenu(const QString& appDataPath)
-{
-    const CaseFolder kit(appDataPath);
-    const QString backup = kit.file(grubMenuBackupName());
-    if (!QFileInfo(backup).isFile())
-        return {};
-    const QString grub = kit.file(QStringLiteral("grub.cfg"));
-    if (platform::Result<void> copied = platform::copyFileAtomic(backup, grub); !copied)
-        return copied;
-    removeOtherSpellings(grub);
     return {};
 }
 
@@ -793,8 +678,7 @@ platform::Result<StepOutcome> SavePipeline::runAll(
         return written(background);
     if (Run packed = slow([this]() -> Run { return packTheme(); }); !packed || !packed.value())
         return packed;
-    for (const auto& step : {&SavePipeline::updateMenu, &SavePipeline::installResults, &SavePipeline::writeUefiTheme,
-                             &SavePipeline::updateGrubMenu, &SavePipeline::commitItems}) {
+    for (const auto& step : {&SavePipeline::updateMenu, &SavePipeline::installResults, &SavePipeline::commitItems}) {
         if (const platform::Result<void> done = (this->*step)(); !done)
             return written(done);
     }
@@ -842,9 +726,6 @@ platform::Result<void> restoreWorkspaceFiles(const QString& appDataPath, const Q
         if (!picture.isEmpty())
             removeAllSpellings(picture);
     }
-    // The kit's own grub.cfg, as it was before the first save edited it.
-    if (platform::Result<void> grub = restoreKitGrubMenu(appDataPath); !grub)
-        return grub;
     // The factory desktop picture replaces the current one in one step; when
     // there is no factory picture no DeskTop.jpg is left (the next start
     // copies it).

@@ -143,21 +143,6 @@ public:
     // Custom is made; DeskTop.jpg, Custom/Desk.jpg, Custom/MESSAGE and
     // Custom/MENU.LST are replaced.
     platform::Result<void> installResults();
-    // The UEFI boot menu's theme (GrubTheme.h), made from the saved theme
-    // folder, the menu's titles and its default entry, written whole into
-    // Custom/themes/kestovan/ (the old folder stays until the new one is
-    // complete). It counts toward no size limit: GRUB reads it from the disc.
-    platform::Result<void> writeUefiTheme();
-    // The kit's GRUB2 menu grub.cfg (any letter case), when there is one:
-    // kept once as the factory copy grubMenuBackupName() beside it, then
-    // edited (editGrubMenu) with the default entry and timeout MENU.LST holds
-    // now and the lines that connect the UEFI theme, and copied to
-    // Custom/grub.cfg. grubChanges names the lines that changed, or for a
-    // kit without grub.cfg how to connect the theme; Notes say why a damaged
-    // file was left as it was or that it is not UTF-8; Warnings why the
-    // UEFI menu would not show (timeout 0, timeout_style hidden).
-    // Fails when the file cannot be read or written.
-    platform::Result<void> updateGrubMenu();
     // The item choices of the request and the "图片优化" choice into MYSET,
     // and MYSET into Custom.
     platform::Result<void> commitItems();
@@ -179,10 +164,6 @@ public:
     // Why the saved menu would start without the boot screen (each a
     // sentence in Chinese); the save still counts as done.
     const QStringList& warnings() const { return m_warnings; }
-    // What the save did to the kit's UEFI menu: one sentence listing the
-    // lines it changed in grub.cfg (none when no line changed), or, when the
-    // kit has no grub.cfg, the lines that would connect the theme.
-    const QStringList& grubChanges() const { return m_grubChanges; }
     // True once buildFont has built (or taken) a new boot font.
     bool fontToolRan() const { return m_fontToolRan; }
     // True when the save was refused because the archive would not fit and
@@ -202,7 +183,6 @@ private:
     bool m_fontToolRan = false;
     QStringList m_notes;
     QStringList m_warnings;
-    QStringList m_grubChanges;
     // The members of list.txt with the sizes they will be packed with; font
     // is the boot font file to count (empty: the working 16x16.fnt).
     platform::Result<QList<PackedMember>> plannedMembers(const QString& font) const;
@@ -244,15 +224,6 @@ platform::Result<void> storeItemChoices(const QString& appDataPath, const QList<
 // picture is not.
 platform::Result<void> restoreWorkspaceFiles(const QString& appDataPath, const QString& modifyDir,
                                              const QStringList& tempPictures);
-
-// The name of the factory copy of the kit's grub.cfg that the first save
-// keeps beside it and restore puts back.
-QString grubMenuBackupName();
-
-// Puts the factory copy of the kit's grub.cfg back (atomically) when a save
-// kept one; nothing to do otherwise. Fails, naming the file, when it cannot
-// be copied.
-platform::Result<void> restoreKitGrubMenu(const QString& appDataPath);
 
 // Gives every section of the catalogue its factory selection in MYSET and in
 // the matching Items, when the catalogue can be unpacked (false otherwise;

@@ -39,9 +39,6 @@ elseif(KESTOVAN_MAKENSIS AND KESTOVAN_WINDOWS_SDK_DIR)
       -DPROJECT_VERSION=${PROJECT_VERSION}
       -DQEMU_DIR=${KESTOVAN_WINDOWS_QEMU_DIR}
       -DGRUB4DOS_DIR=${CMAKE_SOURCE_DIR}/packaging/grub4dos
-      -DGRUB2_DIR=${CMAKE_SOURCE_DIR}/packaging/grub2
-      -DOVMF_FILE=/usr/share/ovmf/OVMF.fd
-      -DOVMF_COPYRIGHT=/usr/share/doc/ovmf/copyright
       -P ${CMAKE_SOURCE_DIR}/packaging/windows/Stage.cmake
     COMMAND ${KESTOVAN_MAKENSIS} -V2 -NOCD ${KESTOVAN_INSTALLER_DIR}/kestovan-theme.nsi
     DEPENDS kestovan-theme kestovan-sample-kit

@@ -10,11 +10,10 @@
 # user chose that holds other files keeps them).
 # Expects: STAGE, PROGRAMS (;-list), SEVEN_ZIP, QT_PLUGINS_DIR, QT_TRANSLATIONS
 # (;-list of .qm files), DLL_DIRS (;-list), OBJDUMP, TEMPLATE, NSI,
-# INSTALLER_FILE, PROJECT_VERSION, QEMU_DIR, GRUB4DOS_DIR, GRUB2_DIR,
-# OVMF_FILE, OVMF_COPYRIGHT.
+# INSTALLER_FILE, PROJECT_VERSION, QEMU_DIR, GRUB4DOS_DIR.
 cmake_minimum_required(VERSION 3.22)
 foreach(var STAGE PROGRAMS SEVEN_ZIP QT_PLUGINS_DIR QT_TRANSLATIONS DLL_DIRS OBJDUMP TEMPLATE NSI INSTALLER_FILE
-            PROJECT_VERSION QEMU_DIR GRUB4DOS_DIR GRUB2_DIR OVMF_FILE OVMF_COPYRIGHT)
+            PROJECT_VERSION QEMU_DIR GRUB4DOS_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "Stage.cmake: ${var} is not set")
   endif()
@@ -28,17 +27,6 @@ file(COPY ${PROGRAMS} "${SEVEN_ZIP}" DESTINATION "${STAGE}")
 file(COPY "${QEMU_DIR}/" DESTINATION "${STAGE}/qemu")
 file(COPY "${GRUB4DOS_DIR}/grldr" DESTINATION "${STAGE}")
 file(COPY "${GRUB4DOS_DIR}/COPYING" "${GRUB4DOS_DIR}/README.md" DESTINATION "${STAGE}/grub4dos")
-# The GRUB2 UEFI loader and its FAT image beside the program, with GRUB's
-# licence and notes; the UEFI firmware (OVMF) in the folder "qemu", where
-# the program looks for it, with its licence (edk2's, Debian's copyright file).
-file(COPY "${GRUB2_DIR}/BOOTX64.EFI" "${GRUB2_DIR}/efiboot.img" DESTINATION "${STAGE}")
-file(COPY "${GRUB2_DIR}/COPYING" "${GRUB2_DIR}/README.md" "${GRUB2_DIR}/build-loader.sh" DESTINATION "${STAGE}/grub2")
-if(EXISTS "${OVMF_FILE}")
-  file(COPY "${OVMF_FILE}" DESTINATION "${STAGE}/qemu")
-  file(COPY "${OVMF_COPYRIGHT}" DESTINATION "${STAGE}/qemu/licenses/ovmf")
-else()
-  message(FATAL_ERROR "Stage.cmake: no UEFI firmware ${OVMF_FILE} (Debian package ovmf)")
-endif()
 
 # Plugins go into folders beside the program, where Qt looks for them first:
 # the window's platform (the sample-kit maker paints on it too), its style,

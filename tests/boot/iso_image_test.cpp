@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -92,7 +91,7 @@ TEST(IsoImage, XorrisoReadsEveryFolderAndFileWithItsNameSizeAndBytes)
     if (!haveXorriso())
         GTEST_SKIP() << "xorriso is not installed";
     const QList<boot::IsoFile> files = sample();
-    const platform::Result<QByteArray> image = boot::buildIsoImage(files, {QStringLiteral("/grldr"), 4, false, {}});
+    const platform::Result<QByteArray> image = boot::buildIsoImage(files, {QStringLiteral("/grldr"), 4, false});
     ASSERT_TRUE(image) << image.error().toStdString();
     QTemporaryDir dir;
     const QString iso = dir.path() + QStringLiteral("/t.iso");
@@ -148,7 +147,7 @@ TEST(IsoImage, TheBootEntryLoadsTheBootFileAndItsInformationTableIsRight)
         const QByteArray loader = noise(24 * 1024 + 6, 9); // not a whole number of words
         files.append({QStringLiteral("/isolinux/isolinux.bin"), loader});
         const platform::Result<QByteArray> image =
-            boot::buildIsoImage(files, {QStringLiteral("/isolinux/isolinux.bin"), c.sectors, c.infoTable, {}});
+            boot::buildIsoImage(files, {QStringLiteral("/isolinux/isolinux.bin"), c.sectors, c.infoTable});
         ASSERT_TRUE(image) << image.error().toStdString();
         QTemporaryDir dir;
         const QString iso = dir.path() + QStringLiteral("/t.iso");
@@ -186,63 +185,6 @@ TEST(IsoImage, TheBootEntryLoadsTheBootFileAndItsInformationTableIsRight)
     }
 }
 
-// A disc for both boot modes: the BIOS entry first, then a section of its
-// own for UEFI firmware (platform 0xEF) with the shipped loader's FAT image,
-// loaded whole. xorriso lists both entries, each loading its own file's
-// bytes, with no warning about the catalogue.
-TEST(IsoImage, AHybridDiscListsTheBiosEntryAndTheEfiEntry)
-{
-    if (!haveXorriso())
-        GTEST_SKIP() << "xorriso is not installed";
-    QFile shipped(QString::fromUtf8(KESTOVAN_EFIBOOT_DEFAULT));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << KESTOVAN_EFIBOOT_DEFAULT;
-    struct Case {
-        const char* what;
-        QByteArray efiImage;
-    };
-    const Case cases[] = {
-        {"the shipped loader image", shipped.readAll()},
-        {"an image of an odd length", noise(768 * 1024 + 100, 11)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QList<boot::IsoFile> files = sample();
-        files.append({QStringLiteral("/boot/grub/efiboot.img"), c.efiImage});
-        const platform::Result<QByteArray> image = boot::buildIsoImage(
-            files, {QStringLiteral("/grldr"), 4, false, QStringLiteral("/boot/grub/efiboot.img")});
-        ASSERT_TRUE(image) << image.error().toStdString();
-        QTemporaryDir dir;
-        const QString iso = dir.path() + QStringLiteral("/t.iso");
-        QFile out(iso);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(*image) == image->size());
-        out.close();
-
-        const QString report =
-            xorriso({QStringLiteral("-indev"), iso, QStringLiteral("-report_el_torito"), QStringLiteral("plain")});
-        std::printf("%s\n", report.toUtf8().constData());
-        static const QRegularExpression entry(
-            QStringLiteral(R"(El Torito boot img :\s+(\d)\s+(\S+)\s+y\s+none\s+0x0000\s+0x00\s+(\d+)\s+(\d+))"));
-        QList<QRegularExpressionMatch> entries;
-        for (QRegularExpressionMatchIterator it = entry.globalMatch(report); it.hasNext();)
-            entries.append(it.next());
-        ASSERT_EQ(entries.size(), 2) << report.toStdString();
-        EXPECT_EQ(entries[0].captured(2), QStringLiteral("BIOS"));
-        EXPECT_EQ(entries[0].captured(3).toInt(), 4);
-        EXPECT_EQ(entries[1].captured(2), QStringLiteral("UEFI"));
-        EXPECT_EQ(entries[1].captured(3).toLongLong(), (c.efiImage.size() + 511) / 512);
-        const qint64 efiLba = entries[1].captured(4).toLongLong();
-        EXPECT_TRUE(image->mid(efiLba * 2048, c.efiImage.size()) == c.efiImage);
-        const qint64 biosLba = entries[0].captured(4).toLongLong();
-        EXPECT_TRUE(image->mid(biosLba * 2048, 9000) == files[0].data);
-        EXPECT_TRUE(report.contains(QStringLiteral("El Torito img path :   2  /boot/grub/efiboot.img")))
-            << report.toStdString();
-    }
-    // An EFI image that is not among the files is refused.
-    const platform::Result<QByteArray> none =
-        boot::buildIsoImage(sample(), {QStringLiteral("/grldr"), 4, false, QStringLiteral("/boot/grub/efiboot.img")});
-    EXPECT_FALSE(none);
-}
-
 TEST(IsoImage, TreesThatCannotBeWrittenAreRefused)
 {
     struct Case {
@@ -261,7 +203,7 @@ TEST(IsoImage, TreesThatCannotBeWrittenAreRefused)
         {"a file with no name", {F("/grldr"), F("/")}, QStringLiteral("/grldr")},
     };
     for (const Case& c : cases) {
-        const platform::Result<QByteArray> image = boot::buildIsoImage(c.files, {c.bootPath, 4, false, {}});
+        const platform::Result<QByteArray> image = boot::buildIsoImage(c.files, {c.bootPath, 4, false});
         EXPECT_FALSE(image) << c.what;
         if (!image) {
             EXPECT_FALSE(image.error().isEmpty()) << c.what;

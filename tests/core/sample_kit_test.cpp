@@ -3,8 +3,6 @@
 // cpio_archive_test), so the test runs on both systems.
 #include "core/formats/BootFont.h"
 #include "core/formats/CpioArchive.h"
-#include "core/formats/GrubMenu.h"
-#include "core/formats/MenuFile.h"
 #include "core/platform/Settings.h"
 #include "core/session/GbkMap.h"
 #include "tests/support/JpegLayout.h"
@@ -126,7 +124,7 @@ ProgramRun* SampleKit::s_run = nullptr;
 
 TEST_F(SampleKit, WritesEveryFileTheEditorRequires)
 {
-    for (const char* name : {"Desk.tmp", "Back.tmp", "gfba", "MENU.LST", "grub.cfg", "MSG", "MYSET", "Res.7z"}) {
+    for (const char* name : {"Desk.tmp", "Back.tmp", "gfba", "MENU.LST", "MSG", "MYSET", "Res.7z"}) {
         const QFileInfo info(kit(name));
         EXPECT_TRUE(info.isFile()) << name;
         EXPECT_GT(info.size(), 0) << name;
@@ -313,32 +311,6 @@ TEST_F(SampleKit, MenusHaveSixChineseTitlesTimeoutFiveDefaultZero)
     for (const QString& t : titles)
         EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << t.toStdString();
     EXPECT_TRUE(menu.contains("\r\ngfxmenu "));
-}
-
-// The UEFI menu offers what the BIOS menu offers: the same titles in the
-// same order, the same default entry and timeout, in UTF-8 as GRUB2 reads
-// titles, every entry with a body that boots something.
-TEST_F(SampleKit, GrubMenuHasTheEntriesDefaultAndTimeoutOfMenuLst)
-{
-    const QByteArray grub = readAll(kit("grub.cfg"));
-    EXPECT_FALSE(grub.startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(QString::fromUtf8(grub).toUtf8(), grub) << "not UTF-8";
-    EXPECT_FALSE(grub.contains('\r'));
-    const GrubMenuScan scan = scanGrubMenu(grub);
-    ASSERT_TRUE(scan.readable) << scan.problem.toStdString();
-    const MenuScan menu = scanMenu(readAll(kit("MENU.LST")));
-    EXPECT_EQ(scan.titles, menu.titles);
-    EXPECT_EQ(scan.titles.size(), 6);
-    ASSERT_TRUE(scan.defaultEntry.numeric);
-    ASSERT_TRUE(scan.timeout.numeric);
-    EXPECT_EQ(scan.defaultEntry.number, menu.defaultEntry.number);
-    EXPECT_EQ(scan.timeout.number, menu.timeout.number);
-    const QList<QByteArray> bodies = grub.split('}');
-    EXPECT_EQ(bodies.size(), 7);
-    for (qsizetype i = 0; i + 1 < bodies.size(); ++i)
-        EXPECT_TRUE(bodies[i].contains("\tchainloader ") || bodies[i].contains("\treboot")) << i;
-    // The theme is for the save to connect.
-    EXPECT_FALSE(grub.contains("theme"));
 }
 
 TEST_F(SampleKit, CatalogueIsEncryptedAndOpensWithThePassword)

@@ -21,7 +21,6 @@
 #include "core/session/SavePipeline.h"
 #include "core/session/GbkMap.h"
 #include "core/formats/BootFont.h"
-#include "core/formats/GrubMenu.h"
 #include "core/formats/MenuFile.h"
 #include "core/formats/ThemeConfig.h"
 #include "core/session/Workspace.h"
@@ -504,14 +503,13 @@ TEST(SavePipeline, WithoutFontChangeRunsNoFontToolAndWritesAllResults)
                   .replace("timeout 5\r\n", "timeout 9\r\n")
                   .replace("default 0\r\n", "default 2\r\n"));
 
-    // Custom holds the five results.
+    // Custom holds the four results.
     const QString custom = ws.appData + QStringLiteral("Custom/");
     EXPECT_EQ(readTestFile(custom + QStringLiteral("MESSAGE")), msg);
     EXPECT_EQ(readTestFile(custom + QStringLiteral("MENU.LST")), readTestFile(ws.appData + QStringLiteral("MENU.LST")));
     EXPECT_EQ(readTestFile(custom + QStringLiteral("Desk.jpg")), readTestFile(ws.appData + QStringLiteral("Desk.tmp")));
     EXPECT_EQ(readTestFile(custom + QStringLiteral("MYSET")), readTestFile(ws.appData + QStringLiteral("MYSET")));
-    EXPECT_EQ(readTestFile(custom + QStringLiteral("grub.cfg")), readTestFile(ws.appData + QStringLiteral("grub.cfg")));
-    EXPECT_EQ(QDir(custom).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    EXPECT_EQ(QDir(custom).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
 TEST(SavePipeline, NewPicturesGoIntoTheThemeAndCustom)
@@ -647,11 +645,7 @@ TEST(SavePipeline, FailingPackKeepsTheLastGoodResults)
     const QMap<QString, QByteArray> custom = folderFiles(ws.appData + QStringLiteral("Custom"));
     const QByteArray msg = readTestFile(ws.appData + QStringLiteral("msg.ok"));
     const QByteArray menu = readTestFile(ws.appData + QStringLiteral("MENU.LST"));
-    // The five results, and the UEFI menu's theme folder beside them.
-    ASSERT_EQ(custom.size() - std::count_if(custom.keyBegin(), custom.keyEnd(),
-                                            [](const QString& k) { return k.startsWith(QStringLiteral("themes/kestovan/")); }),
-              5);
-    ASSERT_TRUE(custom.contains(QStringLiteral("themes/kestovan/theme.txt")));
+    ASSERT_EQ(custom.size(), 4);
 
     // A member named in list.txt is missing from the working copy.
     ASSERT_TRUE(QFile::remove(ws.mod(QStringLiteral("bar.jpg"))));
@@ -1018,171 +1012,6 @@ TEST(SavePipeline, ResultsKeepOneSpellingPerFile)
     EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("Custom/") + spellings(ws.appData + QStringLiteral("Custom"), QStringLiteral("MESSAGE")).value(0)),
               readTestFile(msg));
     EXPECT_TRUE(QString::fromUtf8(readTestFile(ws.appData + QStringLiteral("Menu.lst"))).contains(QStringLiteral("default 1")));
-}
-
-// ---- the kit's GRUB2 menu ----
-
-namespace {
-
-// The lines of a that b lacks ("-") and those b has in their place or in
-// addition ("+"), in order: a line diff of two versions of a short file.
-QStringList lineDiff(const QByteArray& a, const QByteArray& b)
-{
-    const QList<QByteArray> x = a.split('\n');
-    const QList<QByteArray> y = b.split('\n');
-    QStringList out;
-    qsizetype i = 0, j = 0;
-    while (i < x.size() || j < y.size()) {
-        if (i < x.size() && j < y.size() && x[i] == y[j]) {
-            ++i, ++j;
-            continue;
-        }
-        const qsizetype back = i < x.size() ? y.indexOf(x[i], j) : -1;
-        if (back > j) {
-            for (; j < back; ++j)
-                out << QStringLiteral("+") + QString::fromUtf8(y[j]);
-            continue;
-        }
-        if (i < x.size())
-            out << QStringLiteral("-") + QString::fromUtf8(x[i++]);
-        if (j < y.size())
-            out << QStringLiteral("+") + QString::fromUtf8(y[j++]);
-    }
-    return out;
-}
-
-struct GrubSave {
-    StepOutcome result;
-    QStringList notes;
-    QStringList warnings;
-    QStringList changes;
-};
-
-GrubSave saveWithNotes(const SaveRequest& r)
-{
-    SavePipeline p(r);
-    GrubSave out{runToOutcome(p), p.notes(), p.warnings(), p.grubChanges()};
-    return out;
-}
-
-QString grubNote(const QStringList& notes)
-{
-    for (const QString& n : notes)
-        if (n.contains(QStringLiteral("grub.cfg")))
-            return n;
-    return {};
-}
-
-} // namespace
-
-// The sample kit's grub.cfg after a save: the default entry and timeout of
-// MENU.LST, the theme's lines before the first entry, every other line as it
-// was; the result in Custom; the notes name the changed lines; a second save
-// changes no byte; restore brings the kit's own file back.
-TEST(SavePipeline, GrubMenuTakesMenuLstsValuesAndTheThemeAndRestoreBringsItBack)
-{
-    // The kit's file as the kit maker wrote it, and once more spelled as a
-    // FAT stick may show it.
-    for (const char* spelling : {"grub.cfg", "GRUB.CFG"}) {
-        SCOPED_TRACE(spelling);
-        KitWorkspace ws;
-        ASSERT_TRUE(ws.prepared);
-        const QString name = QString::fromLatin1(spelling);
-        if (name != QLatin1String("grub.cfg")) {
-            ASSERT_TRUE(renameInFolder(ws.appData, QStringLiteral("grub.cfg"), name));
-        }
-        const QString grub = ws.appData + name;
-        const QByteArray factory = readTestFile(grub);
-        ASSERT_TRUE(factory.contains("\nset default=0\nset timeout=5\n"));
-
-        const GrubSave saved = saveWithNotes(ws.request(QStringLiteral("3"), QStringLiteral("9")));
-        ASSERT_TRUE(saved.result.ok()) << saved.result.error().toStdString();
-        const QByteArray after = readTestFile(grub);
-        QStringList expected{QStringLiteral("-set default=0"), QStringLiteral("+set default=2"),
-                             QStringLiteral("-set timeout=5"), QStringLiteral("+set timeout=9")};
-        for (const QByteArray& line : grubThemeLines(QSize(800, 600)))
-            expected << QStringLiteral("+") + QString::fromUtf8(line);
-        EXPECT_EQ(lineDiff(factory, after), expected) << after.toStdString();
-        // Every added line lies before the first entry.
-        EXPECT_LT(after.indexOf("set theme="), after.indexOf("menuentry"));
-        EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("Custom/grub.cfg")), after);
-        EXPECT_EQ(QDir(ws.appData).entryList({QStringLiteral("grub.cfg")}, QDir::Files), QStringList{name});
-        EXPECT_TRUE(grubNote(saved.notes).isEmpty()) << grubNote(saved.notes).toStdString();
-        const QString note = saved.changes.join(u'|');
-        EXPECT_TRUE(note.contains(QStringLiteral("第 2 行：set default=0 → set default=2"))) << note.toStdString();
-        EXPECT_TRUE(note.contains(QStringLiteral("第 3 行：set timeout=5 → set timeout=9"))) << note.toStdString();
-        EXPECT_TRUE(note.contains(QStringLiteral("（新增）：set theme=${prefix}/themes/kestovan/theme.txt")))
-            << note.toStdString();
-        EXPECT_TRUE(saved.warnings.isEmpty()) << saved.warnings.join(u'|').toStdString();
-
-        // The same values again (as the window then shows them): no byte
-        // changes, and there is nothing to report.
-        ws.settings.defaultEntry = QStringLiteral("2");
-        ws.settings.timeout = QStringLiteral("9");
-        const GrubSave again = saveWithNotes(ws.request(QStringLiteral("3"), QStringLiteral("9")));
-        ASSERT_TRUE(again.result.ok()) << again.result.error().toStdString();
-        EXPECT_EQ(readTestFile(grub), after);
-        EXPECT_TRUE(grubNote(again.notes).isEmpty()) << grubNote(again.notes).toStdString();
-        EXPECT_TRUE(again.changes.isEmpty()) << again.changes.join(u'|').toStdString();
-
-        const platform::Result<void> restored = restoreWorkspaceFiles(ws.appData, ws.modifyDir, {});
-        ASSERT_TRUE(restored) << restored.error().toStdString();
-        EXPECT_EQ(readTestFile(grub), factory);
-        EXPECT_EQ(QDir(ws.appData).entryList({QStringLiteral("grub.cfg")}, QDir::Files), QStringList{name});
-        EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("Custom/grub.cfg")), after) << "the saved result stays";
-    }
-}
-
-TEST(SavePipeline, GrubMenuShapesTheSaveMeetsInKits)
-{
-    const struct {
-        const char* what;
-        bool present;
-        QByteArray grub;
-        const char* timeoutText;
-        bool saved;           // Custom/grub.cfg written
-        const char* noteHas;  // in a note naming grub.cfg
-        const char* warnHas;  // in a warning (nullptr: none about grub.cfg)
-    } cases[] = {
-        {"no grub.cfg: the note says how to connect the theme", false, {}, "5", false,
-         "Custom/themes/kestovan", nullptr},
-        {"timeout 0 boots at once", true, "menuentry a {\n}\n", "0", true, "set timeout=0", "set timeout=0"},
-        {"timeout_style=hidden hides the menu", true, "set timeout_style=hidden\nmenuentry a {\n}\n", "5", true,
-         "set default=", "timeout_style=hidden"},
-        {"GBK titles: a warning, the bytes kept", true, "menuentry '\xC6\xF4\xB6\xAF' {\n}\n", "5", true,
-         "UTF-8", nullptr},
-        {"unbalanced braces: left as it was, said so", true, "menuentry a {\n", "5", true, "第 1 行", nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        KitWorkspace ws;
-        ASSERT_TRUE(ws.prepared);
-        const QString grub = ws.appData + QStringLiteral("grub.cfg");
-        if (c.present) {
-            ASSERT_TRUE(writeTestFile(grub, c.grub));
-        } else {
-            ASSERT_TRUE(QFile::remove(grub));
-        }
-        const GrubSave saved = saveWithNotes(ws.request(QStringLiteral("1"), QString::fromLatin1(c.timeoutText)));
-        ASSERT_TRUE(saved.result.ok()) << saved.result.error().toStdString();
-        EXPECT_EQ(QFileInfo::exists(ws.appData + QStringLiteral("Custom/grub.cfg")), c.saved);
-        EXPECT_EQ(QFileInfo::exists(grub), c.present);
-        const QStringList grubNotes = saved.notes.filter(QStringLiteral("grub.cfg")) + saved.changes;
-        EXPECT_TRUE(grubNotes.join(u'|').contains(QString::fromUtf8(c.noteHas))) << grubNotes.join(u'|').toStdString();
-        const QStringList grubWarnings = saved.warnings.filter(QStringLiteral("grub.cfg"));
-        if (c.warnHas) {
-            ASSERT_EQ(grubWarnings.size(), 1) << saved.warnings.join(u'|').toStdString();
-            EXPECT_TRUE(grubWarnings.constFirst().contains(QString::fromUtf8(c.warnHas)));
-        } else {
-            EXPECT_TRUE(grubWarnings.isEmpty()) << grubWarnings.join(u'|').toStdString();
-        }
-        if (c.present) {
-            const QByteArray now = readTestFile(grub);
-            EXPECT_GE(now.size(), c.grub.size()) << "never emptied";
-            EXPECT_EQ(readTestFile(ws.appData + QStringLiteral("Custom/grub.cfg")), now);
-            EXPECT_EQ(readTestFile(ws.appData + grubMenuBackupName()), c.grub) << "the kit's file kept as it was";
-        }
-    }
 }
 
 TEST(SavePipeline, EveryInputIsCheckedBeforeAnythingIsReplaced)

@@ -11,7 +11,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 find "$out" -mindepth 1 -not -name .gitattributes -delete 2>/dev/null || true
-for t in ini theme_config menu_file grub_menu catalogue cpio picture_files jpeg png bmp boot_font; do
+for t in ini theme_config menu_file catalogue cpio picture_files jpeg png bmp boot_font; do
   mkdir -p "$out/$t"
 done
 
@@ -49,13 +49,6 @@ cp "$fixtures/gfba" "$out/menu_file/gfba"
 cp "$fixtures/menu_gbk.lst" "$out/menu_file/menu_gbk.lst"
 printf 'timeout 30\rdefault 2\rtitle a\rtitle \rsavedefault 4\r' >"$out/menu_file/cr_only.lst"
 printf '\n\n  # default 4\ndefault 1\nTIMEOUT 07\nsubtitle title x title y\ndefault -1\n\n' >"$out/menu_file/tricky.lst"
-
-# ---- GRUB2 menus ----
-"$here/../../build/kestovan-sample-kit" "$work/kit" >/dev/null 2>&1 && cp "$work/kit/grub.cfg" "$out/grub_menu/sample_kit.cfg" || true
-printf 'set default="0"\nset timeout=\x275\x27\nif [ x ]; then\n  set timeout=30\nfi\nmenuentry "a \\"b\\"" --class x {\n  set default=4\n}\nsubmenu c { menuentry d { true; } }\n' >"$out/grub_menu/quotes_nesting.cfg"
-printf '\xef\xbb\xbfset timeout=5\r\nmenuentry \x27\xc6\xf4\xb6\xaf\x27 {\r\n\tchainloader /x\r\n}\r\n' >"$out/grub_menu/bom_crlf_gbk.cfg"
-printf 'set \\\n timeout=5 # c\nloadfont ${prefix}/u.pf2\nmenuentry a {\n}\n}\n' >"$out/grub_menu/continued_unbalanced.cfg"
-printf 'set timeout_style=hidden\nset timeout=0\nmenuentry \x27a {\n' >"$out/grub_menu/unclosed_quote.cfg"
 
 # ---- cpio ----
 mkdir -p "$work/theme/sub"

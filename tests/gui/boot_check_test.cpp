@@ -13,15 +13,6 @@
 // screen, preview, difference) there too. The sample kit also boots with
 // isolinux and gfxboot.c32, and a GBK menu with its UTF-8 twin: each pair of
 // frames must be equal.
-// Each case also boots the same disc with UEFI firmware (OVMF): the shipped
-// GRUB2 loader runs the saved Custom/grub.cfg with the saved theme folder
-// Custom/themes/kestovan, and the first frame of GRUB's countdown is
-// compared with the preview and with the GRUB4DOS frame: the background 0
-// pixels off, the menu text the preview's glyphs at one bit a pixel (GRUB's
-// fonts have no grey levels), at most 0.5% of the pixels off by more than 8
-// away from the countdown. Its figures go to figures.txt and the three
-// pictures of each case (preview, UEFI, BIOS) side by side to
-// <case>-preview-uefi-bios.png.
 #include "controls.h"
 #include "archives.h"
 #include "editor_helpers.h"
@@ -31,7 +22,6 @@
 #include "boot/CheckMenus.h"
 #include "core/formats/BootFont.h"
 #include "core/formats/MenuFile.h"
-#include "core/pictures/JpegCodec.h"
 #include "core/pictures/BootMenu.h"
 #include "gui/controls/EventLabel.h"
 #include "core/session/PreviewFont.h"
@@ -41,8 +31,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QFile>
@@ -56,7 +44,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <functional>
@@ -420,118 +407,6 @@ void savePictures(const char* caseName, const QString& kind, const QImage& shot,
     std::printf("pictures of %s (%s) in %s\n", caseName, kind.toUtf8().constData(), out.toUtf8().constData());
 }
 
-// The UEFI frame against a picture of the same state (the preview or the
-// BIOS frame): over the whole picture, pixels off by more than 8; the
-// background away from what either screen draws over it (drawnOver), pixels
-// off at all and off by more than 8; the menu text's pixels (in the chosen
-// colour on either picture, inside textRows) off by more than 8.
-struct UefiFigures {
-    int counted = 0;
-    int differing = 0;
-    QRect where;
-    int countdownDiffering = 0; // of the differing, inside the countdown's bar and seconds (countdown)
-    int backgroundOff = 0;     // any difference
-    int backgroundOver8 = 0;
-    QRect backgroundWhere;
-    int textPixels = 0;
-    int textDiffering = 0;
-    QImage diff;
-};
-
-UefiFigures compareUefi(const QImage& uefi, const QImage& picture, const QImage& back, const QList<QRect>& drawnOver,
-                        const QRect& textRows, QRgb color, const QList<QRect>& countdown)
-{
-    UefiFigures r;
-    r.diff = QImage(uefi.size(), QImage::Format_RGB32);
-    for (int y = 0; y < uefi.height(); ++y) {
-        for (int x = 0; x < uefi.width(); ++x) {
-            const QRgb a = uefi.pixel(x, y);
-            const QRgb b = picture.pixel(x, y);
-            const int d = distance(a, b);
-            const int g = std::min(255, d * 8);
-            r.diff.setPixel(x, y, d > kBackgroundTolerance ? qRgb(255, 0, 0) : qRgb(g, g, g));
-            ++r.counted;
-            if (d > kBackgroundTolerance) {
-                ++r.differing;
-                r.where |= QRect(x, y, 1, 1);
-                r.countdownDiffering +=
-                    std::any_of(countdown.begin(), countdown.end(), [&](const QRect& z) { return z.contains(x, y); });
-            }
-            const bool over = std::any_of(drawnOver.begin(), drawnOver.end(), [&](const QRect& z) { return z.contains(x, y); });
-            if (!over) {
-                r.backgroundOff += d > 0;
-                r.backgroundOver8 += d > kBackgroundTolerance;
-                if (d > 0)
-                    r.backgroundWhere |= QRect(x, y, 1, 1);
-            }
-            const QRgb under = back.pixel(x, y);
-            const bool text = textRows.contains(x, y)
-                && ((distance(a, color) <= kBackgroundTolerance && distance(a, under) > 40)
-                    || (distance(b, color) <= kBackgroundTolerance && distance(b, under) > 40));
-            if (text) {
-                ++r.textPixels;
-                r.textDiffering += d > kBackgroundTolerance;
-            }
-        }
-    }
-    return r;
-}
-
-// The menu text as GRUB's one-bit glyphs must draw it: every pixel of the
-// preview that the boot font covers at half its level or more (measured
-// against what lies under the text: the background, or inside the
-// selection band the background shaded to 160 of 256) is the text colour on
-// the UEFI frame, and no other pixel of the text rows is. Counts the pixels
-// where the two disagree.
-struct GlyphFigures {
-    int covered = 0;  // preview pixels at half level or more
-    int differing = 0;
-    QRect where;
-};
-
-GlyphFigures compareGlyphs(const QImage& uefi, const QImage& preview, const QImage& back, const QRect& textRows,
-                           const QRect& band, QRgb color, const QList<QRect>& countdown)
-{
-    GlyphFigures r;
-    const QRect rows = textRows & uefi.rect();
-    for (int y = rows.top(); y <= rows.bottom(); ++y) {
-        for (int x = rows.left(); x <= rows.right(); ++x) {
-            if (std::any_of(countdown.begin(), countdown.end(), [&](const QRect& z) { return z.contains(x, y); }))
-                continue; // the countdown runs the other way on GRUB
-            QRgb under = back.pixel(x, y);
-            if (band.contains(x, y))
-                under = qRgb(qRed(under) * 160 / 256, qGreen(under) * 160 / 256, qBlue(under) * 160 / 256);
-            const int full = distance(color, under);
-            if (full < 40)
-                continue; // text in the colour of what lies under it shows nothing
-            const bool inPreview = 2 * distance(preview.pixel(x, y), under) >= full;
-            const bool onUefi = distance(uefi.pixel(x, y), color) == 0;
-            r.covered += inPreview;
-            if (inPreview != onUefi) {
-                ++r.differing;
-                r.where |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return r;
-}
-
-QString uefiFiguresText(const UefiFigures& f)
-{
-    return QStringLiteral("%1 of %2 pixels off by >8 (%3%, %10 of them in the countdown's bar and seconds) within %4; background %5 pixels off (%6 by >8) within %7; "
-                          "menu text pixels %8, %9 of them off by >8")
-        .arg(f.differing)
-        .arg(f.counted)
-        .arg(100.0 * f.differing / std::max(1, f.counted), 0, 'f', 3)
-        .arg(rectText(f.where))
-        .arg(f.backgroundOff)
-        .arg(f.backgroundOver8)
-        .arg(rectText(f.backgroundWhere))
-        .arg(f.textPixels)
-        .arg(f.textDiffering)
-        .arg(f.countdownDiffering);
-}
-
 TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
 {
     const BootCase& c = GetParam();
@@ -546,13 +421,6 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
             QFile f(fx.kit().file(QString::fromLatin1(name)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(menu) == menu.size());
         }
-        // The kit's GRUB2 menu with the same entries, in UTF-8 as GRUB2
-        // reads it; the save sets its default entry and timeout.
-        QByteArray grubMenu = "set default=0\nset timeout=5\n";
-        for (QString title : scanMenu(menu).titles)
-            grubMenu += "menuentry '" + title.replace(QLatin1Char('\''), QLatin1Char(' ')).toUtf8() + "' {\n  reboot\n}\n";
-        QFile g(fx.kit().file(QStringLiteral("grub.cfg")));
-        ASSERT_TRUE(g.open(QIODevice::WriteOnly | QIODevice::Truncate) && g.write(grubMenu) == grubMenu.size());
     }
     ASSERT_TRUE(fx.start());
     MainWindow& f = fx.form();
@@ -597,18 +465,6 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     int previewTextPixels = 0;
     const QRect previewText = textBox(preview, previewBack, previewLabel, color, &previewTextPixels);
 
-    // The untouched sample kit as the save left it, kept for
-    // scripts/boot-check (BIOS and --uefi) to boot by hand.
-    if (c.twin == Twin::Isolinux) {
-        const QString kept = outFolder() + QLatin1Char('/') + QString::fromLatin1(c.name) + QStringLiteral("/saved-kit");
-        QDirIterator it(fx.kit().dataPath(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            const QString to = kept + QLatin1Char('/') + QDir(fx.kit().dataPath()).relativeFilePath(from);
-            QDir().mkpath(QFileInfo(to).path());
-            QFile::copy(from, to);
-        }
-    }
     // What the save wrote: the archive's background and layout.
     const platform::Result<boot::SavedTheme> theme = boot::findSavedTheme(fx.kit().dataPath());
     ASSERT_TRUE(theme) << theme.error().toStdString();
@@ -816,134 +672,6 @@ TEST_P(BootCheck, BootScreenShowsTheSavedTheme)
     EXPECT_EQ(whole.textDiffering, 0) << "menu text pixels differ";
     if (failedParts() != failuresBefore)
         savePictures(c.name, QStringLiteral("preview"), shot, preview, p.diff);
-
-    // UEFI: the same disc with its second El Torito entry, the shipped GRUB2
-    // loader running the saved Custom/grub.cfg with the saved theme folder,
-    // booted with OVMF. The first themed frame (the bar full, the seconds at
-    // their start) is the same on every run; later ones follow the countdown.
-    if (!tools.canBootUefi()) {
-        record(QStringLiteral("%1 UEFI: not booted, missing %2")
-                   .arg(QString::fromLatin1(c.name), tools.missingForUefi().join(QStringLiteral(", "))));
-        return;
-    }
-    const QString grubConfig = boot::findGrubConfig(fx.kit().dataPath());
-    ASSERT_TRUE(grubConfig.endsWith(QLatin1String("Custom/grub.cfg"))) << grubConfig.toStdString();
-    const QString grubTheme = fx.kit().dataPath() + QStringLiteral("/Custom/themes/kestovan");
-    const QImage grubBack = boot::grubThemeBackground(grubTheme);
-    ASSERT_EQ(grubBack.size(), screen);
-    const QRect seconds = boot::grubThemeComponent(grubTheme, QStringLiteral("label"));
-    const QRect list = boot::grubThemeComponent(grubTheme, QStringLiteral("boot_menu"));
-    ASSERT_FALSE(list.isNull()) << readTestFile(grubTheme + QStringLiteral("/theme.txt")).toStdString();
-    const QString hybrid = dir.path() + QStringLiteral("/hybrid.iso");
-    const boot::UefiDiscParts parts{QString::fromUtf8(KESTOVAN_EFIBOOT_DEFAULT), readTestFile(grubConfig), grubTheme};
-    const platform::Result<void> madeHybrid =
-        boot::makeGrub4dosDisc(tools, *grldr, archive, boot::menuWithoutCountdown(*savedMenu), hybrid, parts);
-    ASSERT_TRUE(madeHybrid) << madeHybrid.error().toStdString();
-    // The first frame of the countdown: the seconds at their start, GRUB's
-    // bar (which fills as the seconds pass) not yet drawn.
-    const auto themed = [&](const QImage& frame) {
-        return seconds.isEmpty() ? boot::showsGrubTheme(frame, grubBack) : boot::showsGrubCountdown(frame, grubBack, seconds);
-    };
-    boot::BootMachine::Wait u;
-    {
-        boot::BootMachine machine;
-        const platform::Result<void> started = machine.start(tools, hybrid, boot::BootMachine::Firmware::Uefi);
-        ASSERT_TRUE(started) << started.error().toStdString();
-        u = machine.waitForScreen(120000, themed, 0);
-        machine.stop();
-    }
-    ASSERT_TRUE(u.matched) << "no themed GRUB menu after " << u.elapsedMs << " ms " << u.error.toStdString()
-                           << (u.frame.save(outFolder() + QLatin1Char('/') + QString::fromLatin1(c.name)
-                                            + QStringLiteral("-uefi-last.png"))
-                                   ? " (last screen saved)"
-                                   : "");
-    const QImage uefiFrame = u.frame.convertToFormat(QImage::Format_RGB32);
-    const QImage uefiShot = uefiFrame.size() == QSize(800, 600)
-        ? uefiFrame
-        : uefiFrame.scaled(800, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-    // What GRUB drew over its background: the list's band and text.
-    const QRect grubDrawn = changedBox(uefiFrame, grubBack, list, QRect());
-    auto inPreview = [&](const QRect& r) {
-        return r.isNull() ? r
-                          : QRect(QPoint(int(std::floor(r.left() / sx)), int(std::floor(r.top() / sy))),
-                                  QPoint(int(std::ceil(r.right() / sx)), int(std::ceil(r.bottom() / sy))))
-                                .adjusted(-1, -1, 1, 1);
-    };
-    int uefiTextPixels = 0;
-    // The menu's text only: GRUB's seconds may lie below the list in the
-    // same colour.
-    QRect uefiTextArea = previewLabel.adjusted(-8, -40, 200, 80);
-    if (const QRect s = inPreview(seconds); s.isValid() && s.top() > previewText.bottom())
-        uefiTextArea.setBottom(std::min(uefiTextArea.bottom(), s.top() - 1));
-    const QRect uefiText = textBox(uefiShot, previewBack, uefiTextArea, color, &uefiTextPixels);
-    const QList<QRect> drawnOver{(previewText | uefiText).adjusted(-10, -10, 10, 10), previewMark.adjusted(-2, -2, 2, 2),
-                                 previewBar.adjusted(-1, -1, 1, 1), inPreview(themeBar), inPreview(grubDrawn),
-                                 inPreview(seconds), inPreview(marks)};
-    const QRect textRows(0, previewText.top() - 2, 800, previewText.height() + 4);
-    const QList<QRect> countdown{previewBar.adjusted(-1, -1, 1, 1), inPreview(themeBar), inPreview(seconds)};
-    const UefiFigures up = compareUefi(uefiShot, preview, previewBack, drawnOver, textRows, color, countdown);
-    // The selection band on the preview: shaded background around the
-    // selected entry's text.
-    QRect previewBand;
-    for (int y = textRows.top(); y <= textRows.bottom(); ++y)
-        for (int x = 0; x < 800; ++x) {
-            const QRgb b = previewBack.pixel(x, y);
-            const QRgb shaded = qRgb(qRed(b) * 160 / 256, qGreen(b) * 160 / 256, qBlue(b) * 160 / 256);
-            if (distance(b, shaded) > 8 && distance(preview.pixel(x, y), shaded) <= 1)
-                previewBand |= QRect(x, y, 1, 1);
-        }
-    const GlyphFigures glyphs = compareGlyphs(uefiShot, preview, previewBack, textRows, previewBand, color, countdown);
-    const UefiFigures ub = compareUefi(uefiShot, shot, previewBack, drawnOver, textRows, color, countdown);
-    record(QStringLiteral("%1 UEFI (%2x%3, first themed frame %4 ms after QEMU started): menu text %5 (preview %6), "
-                          "GRUB drew %7 over its background in the list %8, seconds at %9")
-               .arg(QString::fromLatin1(c.name))
-               .arg(screen.width())
-               .arg(screen.height())
-               .arg(u.firstShownMs)
-               .arg(rectText(uefiText), rectText(previewText), rectText(grubDrawn), rectText(list), rectText(seconds)));
-    record(QStringLiteral("%1 UEFI frame against the preview: ").arg(QString::fromLatin1(c.name)) + uefiFiguresText(up));
-    record(QStringLiteral("%1 UEFI menu text against the preview's glyphs at one bit a pixel (half level and up; "
-                          "band %2): %3 pixels covered, %4 differ within %5")
-               .arg(QString::fromLatin1(c.name), rectText(previewBand))
-               .arg(glyphs.covered)
-               .arg(glyphs.differing)
-               .arg(rectText(glyphs.where)));
-    record(QStringLiteral("%1 UEFI frame against the GRUB4DOS frame: ").arg(QString::fromLatin1(c.name)) + uefiFiguresText(ub));
-    // The three pictures of the case side by side: preview, UEFI, BIOS.
-    {
-        const QString out = outFolder() + QLatin1Char('/') + QString::fromLatin1(c.name);
-        QDir().mkpath(out);
-        uefiFrame.save(out + QStringLiteral("/uefi.png"));
-        shot.save(out + QStringLiteral("/bios.png"));
-        preview.save(out + QStringLiteral("/preview.png"));
-        up.diff.save(out + QStringLiteral("/difference-uefi-preview.png"));
-        QImage three(3 * 800 + 20, 600, QImage::Format_RGB32);
-        three.fill(Qt::white);
-        QPainter painter(&three);
-        painter.drawImage(0, 0, preview);
-        painter.drawImage(810, 0, uefiShot);
-        painter.drawImage(1620, 0, shot);
-        painter.end();
-        three.save(outFolder() + QLatin1Char('/') + QString::fromLatin1(c.name) + QStringLiteral("-preview-uefi-bios.png"));
-    }
-    // Away from the countdown, which runs the other way on GRUB, at most
-    // 0.5% of the pixels.
-    EXPECT_LE((up.differing - up.countdownDiffering) * 200, up.counted)
-        << "more than 0.5% of the UEFI frame's pixels differ from the preview";
-    EXPECT_EQ(up.backgroundOver8, 0) << "UEFI background pixels differ from the preview within "
-                                     << rectText(up.backgroundWhere).toStdString();
-    if (screen == QSize(800, 600)) {
-        EXPECT_EQ(up.backgroundOff, 0) << "UEFI background pixels differ from the preview within "
-                                       << rectText(up.backgroundWhere).toStdString();
-    }
-    EXPECT_EQ(up.textDiffering, 0) << "UEFI menu text pixels differ from the preview";
-    if (screen == QSize(800, 600)) {
-        EXPECT_EQ(glyphs.differing, 0) << "UEFI menu text differs from the preview's glyphs at one bit a pixel within "
-                                       << rectText(glyphs.where).toStdString();
-    }
-    EXPECT_GT(up.textPixels, 100);
-    EXPECT_TRUE(near(uefiText, previewText, screen == QSize(800, 600) ? 0 : kTextTolerance))
-        << rectText(uefiText).toStdString() << " on UEFI, " << rectText(previewText).toStdString() << " previewed";
 }
 
 // The bar dragged by a person until its corner is at client point to.
@@ -1216,50 +944,6 @@ TEST(BootCheckGbk, EveryCharacterOfTheFontIsDrawnAsInUtf8)
                .arg(presses + 1)
                .arg(differing));
     EXPECT_EQ(differing, 0);
-}
-
-// One disc for both boot modes: the GRUB4DOS boot screen of a disc that
-// also carries the shipped GRUB2 loader's FAT image as a second El Torito
-// entry, with the kit's GRUB2 menu, is the boot screen of the disc without
-// the UEFI parts, pixel for pixel. (Each case of the boot check boots the
-// same disc with UEFI firmware and its saved theme.)
-TEST(BootCheckUefi, TheHybridDiscBootsToTheSameBootScreenOnBios)
-{
-    const platform::Result<QString> grldr = grldrPath();
-    ASSERT_TRUE(grldr) << grldr.error().toStdString();
-    const boot::BootTools tools = boot::findBootTools();
-    if (!tools.canBootLoader())
-        GTEST_SKIP() << "missing: " << tools.missingForLoader().join(QStringLiteral(", ")).toStdString();
-    const QString kit = sampleKitTemplate();
-    const platform::Result<boot::SavedTheme> saved = boot::findSavedTheme(kit);
-    ASSERT_TRUE(saved) << saved.error().toStdString();
-    const QString grubConfig = boot::findGrubConfig(kit);
-    ASSERT_FALSE(grubConfig.isEmpty());
-    QTemporaryDir dir;
-    const QByteArray still = boot::menuWithoutCountdown(readTestFile(saved->menuPath));
-    const QString hybrid = dir.path() + QStringLiteral("/hybrid.iso");
-    const QString biosOnly = dir.path() + QStringLiteral("/bios.iso");
-    const boot::UefiDiscParts parts{QString::fromUtf8(KESTOVAN_EFIBOOT_DEFAULT), readTestFile(grubConfig), QString()};
-    const platform::Result<void> made = boot::makeGrub4dosDisc(tools, *grldr, saved->archivePath, still, hybrid, parts);
-    ASSERT_TRUE(made) << made.error().toStdString();
-    const platform::Result<void> madeBios = boot::makeGrub4dosDisc(tools, *grldr, saved->archivePath, still, biosOnly);
-    ASSERT_TRUE(madeBios) << madeBios.error().toStdString();
-    QImage frames[2];
-    for (int i = 0; i < 2; ++i) {
-        boot::BootMachine machine;
-        const platform::Result<void> started = machine.start(tools, i == 0 ? hybrid : biosOnly);
-        ASSERT_TRUE(started) << started.error().toStdString();
-        const boot::BootMachine::Wait w = machine.waitForScreen(60000, {}, 800);
-        machine.stop();
-        ASSERT_TRUE(w.stable) << (i == 0 ? "hybrid: " : "BIOS only: ") << w.error.toStdString();
-        frames[i] = w.frame;
-    }
-    if (frames[0] != frames[1]) {
-        frames[0].save(outFolder() + QStringLiteral("/bios-hybrid.png"));
-        frames[1].save(outFolder() + QStringLiteral("/bios-only.png"));
-    }
-    EXPECT_EQ(frames[0].size(), QSize(800, 600));
-    EXPECT_TRUE(frames[0] == frames[1]) << "the BIOS boot screen of the hybrid disc differs";
 }
 
 // Besides the edits, the sample kit saved as it is with the menus real kits

@@ -59,22 +59,16 @@ TEST(Restore, AfterASaveShowsTheFactoryThemeAndKeepsTheSavedResults)
     const QByteArray picture = readTestFile(data + QStringLiteral("Back.tmp"));
     ASSERT_TRUE(writeTestFile(form.tempDesktopNew(), picture));
     ASSERT_TRUE(writeTestFile(form.tempBackgroundNew(), picture));
-    const QByteArray factoryGrub = readTestFile(data + QStringLiteral("grub.cfg"));
     clickSave(fx);
     ASSERT_EQ(dlg::takeShownMessages().size(), 2);
-    QMap<QString, QByteArray> saved = folderFiles(data + QStringLiteral("Custom"));
-    // The UEFI menu's theme folder lies beside the five results.
-    saved.removeIf([](const auto& it) { return it.key().startsWith(QStringLiteral("themes/kestovan/")); });
-    ASSERT_EQ(saved.size(), 5);
-    ASSERT_NE(readTestFile(data + QStringLiteral("grub.cfg")), factoryGrub);
+    const QMap<QString, QByteArray> saved = folderFiles(data + QStringLiteral("Custom"));
+    ASSERT_EQ(saved.size(), 4);
     const QByteArray menu = readTestFile(data + QStringLiteral("MENU.LST"));
     ASSERT_TRUE(QString::fromUtf8(menu).contains(QStringLiteral("default 2")));
     const QMap<QString, QByteArray> reference = folderFiles(defaults);
     ASSERT_NE(readTestFile(modify + QStringLiteral("/gfxboot.cfg")), readTestFile(defaults + QStringLiteral("/gfxboot.cfg")));
 
     clickRestore(fx);
-    // The kit's UEFI menu is its own again.
-    EXPECT_EQ(readTestFile(data + QStringLiteral("grub.cfg")), factoryGrub);
 
     EXPECT_TRUE(dlg::takeShownMessages().isEmpty()); // it asks nothing and says nothing
     // The working copy is a fresh copy of the reference copy.
@@ -100,13 +94,10 @@ TEST(Restore, AfterASaveShowsTheFactoryThemeAndKeepsTheSavedResults)
     // What the save wrote for the kit stays.
     EXPECT_EQ(readTestFile(data + QStringLiteral("MENU.LST")), menu);
     QMap<QString, QByteArray> custom = folderFiles(data + QStringLiteral("Custom"));
-    // The UEFI menu's theme folder lies beside the four results.
-    custom.removeIf([](const auto& it) { return it.key().startsWith(QStringLiteral("themes/kestovan/")); });
     EXPECT_EQ(custom.take(QStringLiteral("MESSAGE")), saved.value(QStringLiteral("MESSAGE")));
     EXPECT_EQ(custom.take(QStringLiteral("MENU.LST")), saved.value(QStringLiteral("MENU.LST")));
     EXPECT_EQ(custom.take(QStringLiteral("Desk.jpg")), picture);
     EXPECT_EQ(custom.take(QStringLiteral("MYSET")), readTestFile(data + QStringLiteral("MYSET")));
-    EXPECT_EQ(custom.take(QStringLiteral("grub.cfg")), saved.value(QStringLiteral("grub.cfg")));
     EXPECT_TRUE(custom.isEmpty());
 
     // A save after the restore packs the factory theme again and leaves the

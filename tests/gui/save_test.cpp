@@ -156,15 +156,11 @@ TEST(Save, AsksFirstAndLastAndWritesTheResults)
     const QString menu = QString::fromUtf8(readTestFile(data + QStringLiteral("MENU.LST")));
     EXPECT_TRUE(menu.contains(QStringLiteral("timeout 9\r\ndefault 2\r\n"))) << menu.toStdString();
     const QString custom = data + QStringLiteral("Custom/");
-    EXPECT_EQ(QDir(custom).entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(QDir(custom).entryList(QDir::Files).size(), 4);
     EXPECT_EQ(readTestFile(custom + QStringLiteral("MESSAGE")), msg);
     EXPECT_EQ(readTestFile(custom + QStringLiteral("MENU.LST")), readTestFile(data + QStringLiteral("MENU.LST")));
     EXPECT_EQ(readTestFile(custom + QStringLiteral("Desk.jpg")), readTestFile(data + QStringLiteral("DeskTop.jpg")));
     EXPECT_EQ(readTestFile(custom + QStringLiteral("MYSET")), readTestFile(data + QStringLiteral("MYSET")));
-    // The UEFI menu takes the same default entry and timeout.
-    const QByteArray grub = readTestFile(custom + QStringLiteral("grub.cfg"));
-    EXPECT_EQ(grub, readTestFile(data + QStringLiteral("grub.cfg")));
-    EXPECT_TRUE(grub.contains("\nset default=2\nset timeout=9\n")) << grub.toStdString();
 
     // A second save repeats every step, with the font rebuilt after a size
     // change (the loaded size is still the one to compare with).
@@ -214,9 +210,7 @@ TEST(Save, FailingPackSaysSoAndKeepsTheLastSave)
     const QByteArray msg = readTestFile(data + QStringLiteral("msg.ok"));
     const QByteArray menu = readTestFile(data + QStringLiteral("MENU.LST"));
     const QMap<QString, QByteArray> custom = folderFiles(data + QStringLiteral("Custom"));
-    ASSERT_EQ(custom.size() - std::count_if(custom.keyBegin(), custom.keyEnd(),
-                                            [](const QString& k) { return k.startsWith(QStringLiteral("themes/kestovan/")); }),
-              5);
+    ASSERT_EQ(custom.size(), 4);
 
     // A member of list.txt is missing from the working copy.
     ASSERT_TRUE(QFile::remove(form.modifyDir() + QStringLiteral("/bar.jpg")));
@@ -406,10 +400,7 @@ TEST(Save, ClosingQuestionNamesAMenuThatNeverShowsTheBootScreen)
     clickSave(fx, dlg::No);
     QList<dlg::Shown> shown = dlg::takeShownMessages();
     ASSERT_EQ(shown.size(), 2);
-    // The kit's UEFI menu takes the same timeout, and GRUB2 too then boots at once.
-    const QString grubTimeoutZero =
-        QStringLiteral("GRUB2 菜单 grub.cfg 的超时为 0（set timeout=0）：UEFI 开机时不显示菜单，直接启动默认项。");
-    EXPECT_EQ(shown[1].text, timeoutZero + QStringLiteral("\r\n") + grubTimeoutZero + QStringLiteral("\r\n\r\n") + kClosing);
+    EXPECT_EQ(shown[1].text, timeoutZero + QStringLiteral("\r\n\r\n") + kClosing);
     EXPECT_EQ(shown[1].caption, QStringLiteral("信息提示"));
     EXPECT_EQ(shown[1].icon, dlg::Icon::Warning);
     EXPECT_EQ(shown[1].buttons, int(dlg::Yes | dlg::No));

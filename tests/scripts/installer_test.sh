@@ -3,8 +3,7 @@
 # Chinese Windows (code page 936, the account named in USER: see
 # wine-run.sh):
 #   installer_test.sh SETUP.exe OUT
-# installs silently (/S), checks the installed files (the boot preview's
-# loaders and the UEFI firmware among them), the Start-menu entry
+# installs silently (/S), checks the installed files, the Start-menu entry
 # and the uninstall entry, makes a sample kit with the installed kit maker
 # in the user's data folder (%APPDATA%\Kestovan), starts the installed
 # editor on it under Xvfb (Qt's windows platform) and waits for its 946x640
@@ -42,21 +41,6 @@ for f in kestovan-theme.exe kestovan-sample-kit.exe 7zz.exe uninstall.exe Qt6Cor
          translations/qtbase_zh_CN.qm; do
   [ -f "$dir/$f" ] || { echo "not installed: $f"; fail=1; }
 done
-# The boot preview's loaders beside the editor, where it looks for them: the
-# shipped GRUB4DOS grldr and GRUB2's UEFI loader with its FAT image, with
-# GRUB's licence, README and recipe; the QEMU it boots them with in qemu\,
-# with the UEFI firmware (Debian's OVMF) and Debian's copyright file whole.
-packaging="$(dirname "$0")/../../packaging"
-for f in grldr:grub4dos/grldr BOOTX64.EFI:grub2/BOOTX64.EFI efiboot.img:grub2/efiboot.img \
-         grub2/COPYING:grub2/COPYING grub2/README.md:grub2/README.md grub2/build-loader.sh:grub2/build-loader.sh \
-         qemu/OVMF.fd:/usr/share/ovmf/OVMF.fd qemu/licenses/ovmf/copyright:/usr/share/doc/ovmf/copyright; do
-  installed=${f%%:*}; shipped=${f#*:}
-  case "$shipped" in /*) ;; *) shipped="$packaging/$shipped" ;; esac
-  cmp -s "$dir/$installed" "$shipped" || { echo "not installed or not the shipped bytes of $shipped: $installed"; fail=1; }
-done
-[ -f "$dir/qemu/qemu-system-x86_64.exe" ] || { echo "not installed: qemu/qemu-system-x86_64.exe"; fail=1; }
-[ "$(stat -c %s "$dir/qemu/OVMF.fd" 2>/dev/null || echo 0)" -ge $((1 << 20)) ] \
-  || { echo "qemu/OVMF.fd is not a whole firmware image"; fail=1; }
 [ -f "$link" ] || { echo "no Start-menu entry: $link"; fail=1; }
 w 60 reg query "$key" >"$out/reg-installed.txt" 2>&1 || { echo "no uninstall entry $key"; fail=1; }
 [ $fail -eq 0 ] || exit 1

@@ -134,26 +134,6 @@ bin="$root/usr/bin/kestovan-theme"
 cmp -s "$root/usr/share/kestovan-theme/grldr" "$(dirname "$0")/../../packaging/grub4dos/grldr" \
   || bad "usr/share/kestovan-theme/grldr is missing or not the shipped one"
 [ -f "$root/usr/share/doc/kestovan-theme/grub4dos/COPYING" ] || bad "GRUB4DOS's licence is missing"
-# GRUB2's UEFI loader and the FAT image that holds it, the boot disc's UEFI
-# entry: the shipped bytes, where the program looks for them (the folder
-# ../share/kestovan-theme beside the program, as for grldr), with GRUB's
-# licence, where its source is and the recipe that makes both again.
-for file in BOOTX64.EFI efiboot.img; do
-  cmp -s "$root/usr/share/kestovan-theme/$file" "$(dirname "$0")/../../packaging/grub2/$file" \
-    || bad "usr/share/kestovan-theme/$file is missing or not the shipped one"
-done
-[ -f "$(dirname "$bin")/../share/kestovan-theme/efiboot.img" ] \
-  || bad "efiboot.img is not in ../share/kestovan-theme beside the installed program"
-for file in COPYING README.md build-loader.sh; do
-  cmp -s "$root/usr/share/doc/kestovan-theme/grub2/$file" "$(dirname "$0")/../../packaging/grub2/$file" \
-    || bad "usr/share/doc/kestovan-theme/grub2/$file is missing or not the shipped one"
-done
-grep -q 'GNU GENERAL PUBLIC LICENSE' "$root/usr/share/doc/kestovan-theme/grub2/COPYING" \
-  || bad "GRUB's licence under doc/kestovan-theme/grub2 is not the GPL"
-# The UEFI firmware is recommended, not required: without it the BIOS boot
-# preview works and the UEFI one says which package to install.
-dpkg-deb --field "$deb" Recommends | grep -qw ovmf || bad "Recommends lacks ovmf"
-has_dep ovmf && bad "Depends names ovmf, which only the UEFI boot needs"
 
 check_desktop_tree() { # $1: a root; $2: what it is
   local base=$1 what=$2
@@ -218,9 +198,9 @@ check_desktop_tree() { # $1: a root; $2: what it is
   fi
 }
 check_desktop_tree "$root/usr" "package"
-# Only the files named here (the boot preview's GRUB4DOS and GRUB2 loaders among them);
+# Only the files named here (the boot preview's GRUB4DOS loader among them);
 # nothing of the build or the tests.
-unexpected=$(grep -vE '^\./usr/(bin/kestovan-theme|bin/kestovan-sample-kit|share/applications/kestovan-theme\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/kestovan-theme\.png|share/man/man1/kestovan-(theme|sample-kit)\.1\.gz|share/kestovan-theme/(grldr|BOOTX64\.EFI|efiboot\.img)|share/doc/kestovan-theme/.*)$' "$out/files.txt" || true)
+unexpected=$(grep -vE '^\./usr/(bin/kestovan-theme|bin/kestovan-sample-kit|share/applications/kestovan-theme\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/kestovan-theme\.png|share/man/man1/kestovan-(theme|sample-kit)\.1\.gz|share/kestovan-theme/grldr|share/doc/kestovan-theme/.*)$' "$out/files.txt" || true)
 [ -z "$unexpected" ] || bad "unexpected files in the package: $unexpected"
 
 # --- The installed programs: a sample kit, then the editor on it ---------------

@@ -72,51 +72,6 @@ QByteArray menuText()
     });
 }
 
-QByteArray grubMenuText()
-{
-    const QStringList lines{
-        QStringLiteral("# UEFI menu of the Kestovan sample kit (GRUB2, x86_64-efi)"),
-        QStringLiteral("set default=0"),
-        QStringLiteral("set timeout=5"),
-        QStringLiteral("insmod part_gpt"),
-        QStringLiteral("insmod part_msdos"),
-        QStringLiteral("insmod fat"),
-        QStringLiteral("insmod iso9660"),
-        QString(),
-        QStringLiteral("menuentry '【01】运行 Kestovan Win10PE 精简版（新机型）' --class windows {"),
-        QStringLiteral("\tsearch --no-floppy --set=root --file /boot/kestovan/w10pe.iso"),
-        QStringLiteral("\tloopback loop /boot/kestovan/w10pe.iso"),
-        QStringLiteral("\tchainloader (loop)/efi/boot/bootx64.efi"),
-        QStringLiteral("}"),
-        QString(),
-        QStringLiteral("menuentry '【02】运行 Kestovan Win2003PE 增强版（旧机型）' --class windows {"),
-        QStringLiteral("\tsearch --no-floppy --set=root --file /boot/kestovan/w03pe.iso"),
-        QStringLiteral("\tloopback loop /boot/kestovan/w03pe.iso"),
-        QStringLiteral("\tchainloader (loop)/efi/boot/bootx64.efi"),
-        QStringLiteral("}"),
-        QString(),
-        QStringLiteral("menuentry '【03】运行 硬盘分区与数据恢复工具' --class tool {"),
-        QStringLiteral("\tsearch --no-floppy --set=root --file /boot/kestovan/disktool.efi"),
-        QStringLiteral("\tchainloader /boot/kestovan/disktool.efi"),
-        QStringLiteral("}"),
-        QString(),
-        QStringLiteral("menuentry '【04】运行 内存检测工具' --class tool {"),
-        QStringLiteral("\tsearch --no-floppy --set=root --file /boot/kestovan/memtest.efi"),
-        QStringLiteral("\tchainloader /boot/kestovan/memtest.efi"),
-        QStringLiteral("}"),
-        QString(),
-        QStringLiteral("menuentry '【05】从本地硬盘启动系统' --class windows {"),
-        QStringLiteral("\tsearch --no-floppy --set=root --file /EFI/Microsoft/Boot/bootmgfw.efi"),
-        QStringLiteral("\tchainloader /EFI/Microsoft/Boot/bootmgfw.efi"),
-        QStringLiteral("}"),
-        QString(),
-        QStringLiteral("menuentry '【06】重新启动计算机' --class restart {"),
-        QStringLiteral("\treboot"),
-        QStringLiteral("}"),
-    };
-    return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
-}
-
 QByteArray gfxbootConfig()
 {
     // The timeout bar's design place in the editor is client (244, 491),

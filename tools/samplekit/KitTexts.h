@@ -24,13 +24,6 @@ QString defaultTitle();
 // default 0. UTF-8 without byte-order mark, CR LF line ends.
 QByteArray menuText();
 
-// The GRUB2 menu for UEFI starts (grub.cfg): the same six titles as
-// menuText, in the same order, default 0 and timeout 5, each entry with a
-// body of the kind kits use (chainloader, linux, reboot). UTF-8 without
-// byte-order mark, LF line ends; the theme is not connected yet (the save
-// does that).
-QByteArray grubMenuText();
-
 // gfxboot.cfg with its [Config] section laid out for an 800 x 600 screen.
 QByteArray gfxbootConfig();
 

@@ -217,7 +217,6 @@ int run(const QString& target)
     writeFile(dir + QStringLiteral("Back.tmp"), readFile(back));
     writeFile(dir + QStringLiteral("gfba"), menu);
     writeFile(dir + QStringLiteral("MENU.LST"), menu);
-    writeFile(dir + QStringLiteral("grub.cfg"), samplekit::grubMenuText());
     writeFile(dir + QStringLiteral("MSG"), readFile(msg));
     writeFile(dir + QStringLiteral("MYSET"), samplekit::mySet(samplekit::kitItems()));
     writeFile(dir + QStringLiteral("Res.7z"), readFile(res));
