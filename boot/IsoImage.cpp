@@ -401,9 +401,10 @@ platform::Result<QByteArray> buildIsoImage(const QList<IsoFile>& files, const Is
         image[p] = 0;
         image.replace(p + 1, 5, "CD001");
         image[p + 6] = 1;
-        // The boot system identifier: the firmware matches these exact
-        // bytes before it reads the boot catalogue, so they cannot change.
-        putText(image, p + 7, "EL TORITO SPECIFICATION", 32, '\0');
+        // The boot system identifier: the firmware matches these exact 23
+        // ASCII bytes before it reads the boot catalogue, so they cannot
+        // change; they are given by their codes here.
+        putText(image, p + 7, QByteArray::fromHex("454C20544F5249544F2053504543494649434154494F4E"), 32, '\0');
         put32le(image, p + 71, catalogLba);
     }
     // End of the descriptors.

@@ -232,8 +232,9 @@ TEST(BootFontBuilder, SameBytesAsGfxbootFontForTheSameChoices)
                 << std::hex << uint(ch);
         for (const char32_t ch : titles.toUcs4())
             EXPECT_FALSE(fitted->leftOut.contains(ch)) << std::hex << uint(ch);
-        if (read.unreachable().isEmpty())
+        if (read.unreachable().isEmpty()) {
             EXPECT_TRUE(fitted->bytes == built->bytes); // nothing to give up: the same font
+        }
     }
 }
 

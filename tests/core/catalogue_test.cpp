@@ -163,8 +163,9 @@ TEST_F(CatalogueTest, EachUnpackingGetsItsOwnFolderAndNoneIsLeft)
         EXPECT_TRUE(QFileInfo(c.tempPath() + QStringLiteral("Config.ini")).isFile());
         EXPECT_FALSE(QFileInfo::exists(first)); // the earlier folder is not left behind
         // The unpacking folder is private to this user.
-        if (keepsPermissionBits())
+        if (keepsPermissionBits()) {
             EXPECT_FALSE(QFileInfo(c.tempPath()).permissions().testAnyFlags(QFile::ReadOther | QFile::ReadGroup));
+        }
     }
     EXPECT_EQ(tempEntries(), QStringList()); // the destructor removed the last one
 }
